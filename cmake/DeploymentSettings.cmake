@@ -1,0 +1,44 @@
+# Deployment settings: addresses, keys and identifiers supplied by whoever builds or installs
+# Orzola. Each is a cache variable ORZOLA_<NAME>; at run time the environment variable of the
+# same name overrides the built-in value. The repository holds no key or identifier, and the
+# addresses point nowhere real (".invalid").
+set(ORZOLA_DEPLOYMENT_SETTINGS
+    SERVER_API_BASE_URL     "https://api.orzola.invalid/mapi/v6/"   "Recipe service API base address (ends in /mapi/v6/)"
+    METADATA_BASE_URL       "https://metadata.orzola.invalid/"      "Filter vocabulary (metadata) base address"
+    WEB_SITE_URL            "https://www.orzola.invalid/"           "The service's web site"
+    DEEP_LINK_SERVICE_URL   "https://deeplink.orzola.invalid/"      "Deep-link attribution service address"
+    DEEP_LINK_KEY           ""                                      "Deep-link attribution service key"
+    TRACKER_ID              ""                                      "Web-analytics tracking identifier"
+    TRACKER_ENDPOINT        ""                                      "Web-analytics hit endpoint (empty: send nothing)"
+    TELEMETRY_ENDPOINT      ""                                      "Telemetry envelope endpoint (empty: send nothing)"
+    TELEMETRY_KEY           ""                                      "Telemetry instrumentation key"
+    FACEBOOK_APP_ID         ""                                      "Facebook application identifier"
+    GOOGLE_CLIENT_CONFIG    ""                                      "Path of the Google OAuth client configuration file"
+    STORE_APP_ID            ""                                      "The application's store identifier (a GUID)"
+    STORE_REVIEW_URL        ""                                      "Where the review link leads"
+    SHARE_SHORT_URL         ""                                      "Short link to the download page, carried by share texts"
+    SUPPORT_EMAIL           ""                                      "Support e-mail address for feedback"
+    EXCLUDED_RECIPE_SOURCE  ""                                      "Recipe source left out of searches and the feed"
+    SHARE_MAIL_IMAGES       ""                                      "Image addresses of the share e-mails, comma-separated"
+)
+
+set(_names "")
+set(_entries "")
+list(LENGTH ORZOLA_DEPLOYMENT_SETTINGS _count)
+math(EXPR _last "${_count} - 1")
+foreach(_i RANGE 0 ${_last} 3)
+    math(EXPR _vi "${_i} + 1")
+    math(EXPR _di "${_i} + 2")
+    list(GET ORZOLA_DEPLOYMENT_SETTINGS ${_i} _name)
+    list(GET ORZOLA_DEPLOYMENT_SETTINGS ${_vi} _default)
+    list(GET ORZOLA_DEPLOYMENT_SETTINGS ${_di} _doc)
+    set(ORZOLA_${_name} "${_default}" CACHE STRING "${_doc}")
+    string(REPLACE "\\" "\\\\" _value "${ORZOLA_${_name}}")
+    string(REPLACE "\"" "\\\"" _value "${_value}")
+    string(APPEND _names "    ${_name},\n")
+    string(APPEND _entries "    DeploymentEntry { \"ORZOLA_${_name}\", \"${_value}\" },\n")
+endforeach()
+set(ORZOLA_DEPLOYMENT_KEYS "${_names}")
+set(ORZOLA_DEPLOYMENT_ENTRIES "${_entries}")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/DeploymentSettingsValues.h.in
+               ${CMAKE_BINARY_DIR}/generated/DeploymentSettingsValues.h @ONLY)
