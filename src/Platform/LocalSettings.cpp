@@ -23,7 +23,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcLocalSettings, "orzola.platform.settings")
 
-using Json = nlohmann::ordered_json;
+using Json = nlohmann::json;
 
 // On disk every entry is an object with one member whose name is the type:
 // {"double": 13.0}, {"uint16": 1}, {"container": {...}}.

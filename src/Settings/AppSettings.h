@@ -24,7 +24,7 @@ public:
     static void SetValue(const QString &key, const Platform::SettingValue &value);
 
     /// The most recent search term, through which a term is handed to the search screen.
-    static inline QString LastSearch;
+    static inline QString LastSearch = QStringLiteral("");
     /// The Facebook identity of the signed-in user as the profile gave it.
     static inline std::optional<QString> UserFacebookId;
     /// Set where something changes what a search should show while the search screen is away.
