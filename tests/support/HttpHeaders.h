@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 
+#include <initializer_list>
 #include <optional>
 #include <utility>
 
@@ -25,8 +26,6 @@ public:
     bool HasToken(const QByteArray& name, const QByteArray& token) const;
     QList<QByteArray> Names() const;
     const QList<Field>& Fields() const { return m_fields; }
-
-    bool operator==(const HttpHeaders&) const = default;
 
 private:
     QList<Field> m_fields;

@@ -10,7 +10,7 @@ namespace {
 // Bounds keep a confused or hostile client from growing the buffer without end.
 constexpr qsizetype maxHeadSize = 64 * 1024;
 constexpr qsizetype maxBodySize = 64 * 1024 * 1024;
-constexpr qsizetype maxChunkSizeDigits = 15;
+constexpr qsizetype maxLengthDigits = 15;
 
 constexpr QByteArrayView crlf = "\r\n";
 
@@ -22,11 +22,13 @@ bool IsToken(QByteArrayView text)
     });
 }
 
-bool IsAll(QByteArrayView text, int (*predicate)(int))
+bool IsNumber(QByteArrayView text, int base)
 {
-    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [predicate](char c) {
-        return predicate(static_cast<unsigned char>(c)) != 0;
-    });
+    return !text.isEmpty() && text.size() <= maxLengthDigits
+        && std::all_of(text.begin(), text.end(), [base](char c) {
+               const auto byte = static_cast<unsigned char>(c);
+               return base == 16 ? std::isxdigit(byte) != 0 : std::isdigit(byte) != 0;
+           });
 }
 
 bool HasControlCharacter(QByteArrayView text)
@@ -76,7 +78,7 @@ std::optional<RecordedRequest> RequestParser::Next()
 
     qsizetype length = 0;
     if (const auto value = request.Headers.Value("Content-Length")) {
-        if (!IsAll(*value, isdigit) || value->size() > maxChunkSizeDigits)
+        if (!IsNumber(*value, 10))
             return Fail(400);
         length = value->toLongLong();
         if (length > maxBodySize)
@@ -146,7 +148,7 @@ std::optional<std::pair<QByteArray, qsizetype>> RequestParser::ParseChunked(qsiz
         if (const qsizetype extension = sizeText.indexOf(';'); extension >= 0)
             sizeText = sizeText.first(extension);
         sizeText = sizeText.trimmed();
-        if (!IsAll(sizeText, isxdigit) || sizeText.size() > maxChunkSizeDigits) {
+        if (!IsNumber(sizeText, 16)) {
             Fail(400);
             return std::nullopt;
         }

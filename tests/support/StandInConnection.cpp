@@ -53,7 +53,7 @@ void StandInConnection::ReadRequests()
     if (!m_readingDone && m_parser.FailureStatus() != 0) {
         m_readingDone = true;
         const int status = m_parser.FailureStatus();
-        m_answers.append({ StandInResponse::WithStatus(status, StandInResponse::ReasonPhrase(status) + '\n'),
+        m_answers.append({ StandInResponse::Text(status, StandInResponse::ReasonPhrase(status) + '\n'),
                            false, true });
     }
     SendNext();
@@ -93,6 +93,7 @@ bool StandInConnection::Write(const Answer& answer)
     case StandInResponse::Breakage::None:
         break;
     case StandInResponse::Breakage::CloseMidBody:
+        announced = qMax<qsizetype>(body.size(), 1);
         body.truncate(body.size() / 2);
         close = true;
         break;

@@ -9,7 +9,7 @@
 
 namespace Orzola::Testing {
 
-StandInResponse StandInResponse::WithStatus(int status, const QByteArray& body)
+StandInResponse StandInResponse::Text(int status, const QByteArray& body)
 {
     StandInResponse response;
     response.Status = status;
@@ -33,7 +33,7 @@ StandInResponse StandInResponse::File(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         qCWarning(lcStandIn) << "cannot read" << path << file.errorString();
-        return WithStatus(500, "cannot read " + QFileInfo(path).fileName().toUtf8() + '\n');
+        return Text(500, "cannot read " + QFileInfo(path).fileName().toUtf8() + '\n');
     }
     StandInResponse response;
     response.Body = file.readAll();
@@ -47,32 +47,36 @@ StandInResponse StandInResponse::File(const QString& path)
 
 StandInResponse StandInResponse::Redirect(const QByteArray& location, int status)
 {
-    return WithStatus(status).WithHeader("Location", location);
+    return Text(status).WithHeader("Location", location);
 }
 
-StandInResponse& StandInResponse::WithHeader(const QByteArray& name, const QByteArray& value)
+StandInResponse StandInResponse::WithHeader(const QByteArray& name, const QByteArray& value) const
 {
-    Headers.Append(name, value);
-    return *this;
+    StandInResponse response = *this;
+    response.Headers.Append(name, value);
+    return response;
 }
 
-StandInResponse& StandInResponse::WithDelay(int milliseconds)
+StandInResponse StandInResponse::WithDelay(int milliseconds) const
 {
-    DelayMs = milliseconds;
-    return *this;
+    StandInResponse response = *this;
+    response.DelayMs = milliseconds;
+    return response;
 }
 
-StandInResponse& StandInResponse::BrokenBy(Breakage breakage)
+StandInResponse StandInResponse::BrokenBy(Breakage breakage) const
 {
-    Breaks = breakage;
-    return *this;
+    StandInResponse response = *this;
+    response.Breaks = breakage;
+    return response;
 }
 
-StandInResponse& StandInResponse::Gzipped()
+StandInResponse StandInResponse::Gzipped() const
 {
-    Body = GzipCompress(Body);
-    Headers.Append("Content-Encoding", "gzip");
-    return *this;
+    StandInResponse response = *this;
+    response.Body = GzipCompress(Body);
+    response.Headers.Append("Content-Encoding", "gzip");
+    return response;
 }
 
 QByteArray StandInResponse::ReasonPhrase(int status)

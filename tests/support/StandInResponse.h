@@ -15,7 +15,8 @@ public:
     /// Ways to break an answer after its status line, so clients meet faulty servers.
     enum class Breakage {
         None,
-        /// Announces the whole body, sends its first half and closes the connection.
+        /// Announces the whole body (at least one byte), sends its first half and closes the
+        /// connection.
         CloseMidBody,
         /// Sends only the first half of the body with a Content-Length that matches it:
         /// a well-formed answer whose content is cut off.
@@ -31,17 +32,19 @@ public:
     int DelayMs = 0;
     Breakage Breaks = Breakage::None;
 
-    static StandInResponse WithStatus(int status, const QByteArray& body = {});
+    /// A plain-text answer; without a body it has no Content-Type either.
+    static StandInResponse Text(int status, const QByteArray& body = {});
     static StandInResponse Json(const QByteArray& body, int status = 200);
     /// The file's bytes with a content type after its name; 500 and a warning when it cannot be read.
     static StandInResponse File(const QString& path);
     static StandInResponse Redirect(const QByteArray& location, int status = 302);
 
-    StandInResponse& WithHeader(const QByteArray& name, const QByteArray& value);
-    StandInResponse& WithDelay(int milliseconds);
-    StandInResponse& BrokenBy(Breakage breakage);
-    /// Compresses the body as a gzip stream and labels it "Content-Encoding: gzip".
-    StandInResponse& Gzipped();
+    [[nodiscard]] StandInResponse WithHeader(const QByteArray& name, const QByteArray& value) const;
+    /// Waits this long before answering; later requests on the connection wait their turn.
+    [[nodiscard]] StandInResponse WithDelay(int milliseconds) const;
+    [[nodiscard]] StandInResponse BrokenBy(Breakage breakage) const;
+    /// The body compressed as a gzip stream and labelled "Content-Encoding: gzip".
+    [[nodiscard]] StandInResponse Gzipped() const;
 
     static QByteArray ReasonPhrase(int status);
 };

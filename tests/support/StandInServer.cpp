@@ -96,7 +96,7 @@ StandInResponse StandInServer::Respond(const RecordedRequest& request)
 {
     m_requests.append(request);
     qCDebug(lcStandIn) << request.Method << request.Path();
-    StandInResponse response = StandInResponse::WithStatus(404, "no stand-in route\n");
+    StandInResponse response = StandInResponse::Text(404, "no stand-in route\n");
     const QByteArray path = request.Path();
     for (auto route = m_routes.crbegin(); route != m_routes.crend(); ++route) {
         const bool pathMatches = route->Match == PathMatch::Exact ? path == route->Path

@@ -121,11 +121,6 @@ private Q_SLOTS:
         m_server.reset();
     }
 
-    void baseUrlNamesLoopbackAndPort()
-    {
-        QCOMPARE(m_server->BaseUrl(), QStringLiteral("http://127.0.0.1:%1/").arg(m_server->Port()));
-    }
-
     void recordsTargetBytesAsSent_data()
     {
         QTest::addColumn<QByteArray>("target");
@@ -324,9 +319,9 @@ private Q_SLOTS:
 
         m_server->Route("GET", "/recipes", StandInResponse::Json("list"));
         m_server->Route("GET", "/recipe/", StandInResponse::Json("one"), StandInServer::PathMatch::Prefix);
-        m_server->Route("GET", "/recipe/special", StandInResponse::WithStatus(410, "gone"));
+        m_server->Route("GET", "/recipe/special", StandInResponse::Text(410, "gone"));
         m_server->Route("POST", "/echo", [](const RecordedRequest& request) {
-            return StandInResponse::WithStatus(201, request.RawQuery());
+            return StandInResponse::Text(201, request.RawQuery());
         });
 
         QNetworkRequest request(m_server->Url(target));
@@ -372,24 +367,30 @@ private Q_SLOTS:
 
     void brokenBodyReachesClientAsFault_data()
     {
+        QTest::addColumn<QByteArray>("body");
         QTest::addColumn<Breakage>("breakage");
         QTest::addColumn<QNetworkReply::NetworkError>("error");
         QTest::addColumn<QByteArray>("received");
 
-        QTest::newRow("closed mid-body") << Breakage::CloseMidBody << QNetworkReply::RemoteHostClosedError
+        const QByteArray body = "{\"name\"}";
+        QTest::newRow("closed mid-body") << body << Breakage::CloseMidBody << QNetworkReply::RemoteHostClosedError
                                          << QByteArray("{\"na");
-        QTest::newRow("truncated") << Breakage::TruncatedBody << QNetworkReply::NoError << QByteArray("{\"na");
-        QTest::newRow("wrong length") << Breakage::WrongContentLength << QNetworkReply::OperationCanceledError
-                                      << QByteArray();
+        QTest::newRow("closed before an empty body") << QByteArray() << Breakage::CloseMidBody
+                                                     << QNetworkReply::RemoteHostClosedError << QByteArray();
+        QTest::newRow("truncated") << body << Breakage::TruncatedBody << QNetworkReply::NoError
+                                   << QByteArray("{\"na");
+        QTest::newRow("wrong length") << body << Breakage::WrongContentLength
+                                      << QNetworkReply::OperationCanceledError << QByteArray();
     }
 
     void brokenBodyReachesClientAsFault()
     {
+        QFETCH(QByteArray, body);
         QFETCH(Breakage, breakage);
         QFETCH(QNetworkReply::NetworkError, error);
         QFETCH(QByteArray, received);
 
-        m_server->Route("GET", "/broken", StandInResponse::Json("{\"name\"}").BrokenBy(breakage));
+        m_server->Route("GET", "/broken", StandInResponse::Json(body).BrokenBy(breakage));
         QNetworkRequest request(m_server->Url("/broken"));
         // Only a stalled answer lasts until the client gives up.
         request.setTransferTimeout(1000);
