@@ -133,18 +133,25 @@ bool RequestParser::ParseHead(QByteArrayView head, RecordedRequest& request)
     return true;
 }
 
+std::optional<qsizetype> RequestParser::FindLineEnd(qsizetype from, int tooLongStatus)
+{
+    const qsizetype end = m_buffer.indexOf(crlf, from);
+    if (end >= 0)
+        return end;
+    if (m_buffer.size() - from > maxHeadSize)
+        Fail(tooLongStatus);
+    return std::nullopt;
+}
+
 std::optional<std::pair<QByteArray, qsizetype>> RequestParser::ParseChunked(qsizetype from)
 {
     QByteArray body;
     qsizetype position = from;
     for (;;) {
-        const qsizetype lineEnd = m_buffer.indexOf(crlf, position);
-        if (lineEnd < 0) {
-            if (m_buffer.size() - position > maxHeadSize)
-                Fail(400);
+        const auto lineEnd = FindLineEnd(position, 400);
+        if (!lineEnd)
             return std::nullopt;
-        }
-        QByteArrayView sizeText = QByteArrayView(m_buffer).sliced(position, lineEnd - position);
+        QByteArrayView sizeText = QByteArrayView(m_buffer).sliced(position, *lineEnd - position);
         if (const qsizetype extension = sizeText.indexOf(';'); extension >= 0)
             sizeText = sizeText.first(extension);
         sizeText = sizeText.trimmed();
@@ -157,20 +164,18 @@ std::optional<std::pair<QByteArray, qsizetype>> RequestParser::ParseChunked(qsiz
             Fail(413);
             return std::nullopt;
         }
-        position = lineEnd + crlf.size();
+        position = *lineEnd + crlf.size();
 
         if (size == 0) {
             // Trailer fields, if any, end with an empty line; they are not recorded.
             for (;;) {
-                const qsizetype trailerEnd = m_buffer.indexOf(crlf, position);
-                if (trailerEnd < 0) {
-                    if (m_buffer.size() - position > maxHeadSize)
-                        Fail(431);
+                const auto trailerEnd = FindLineEnd(position, 431);
+                if (!trailerEnd)
                     return std::nullopt;
-                }
-                if (trailerEnd == position)
-                    return std::pair { body, trailerEnd + crlf.size() };
-                position = trailerEnd + crlf.size();
+                const bool emptyLine = *trailerEnd == position;
+                position = *trailerEnd + crlf.size();
+                if (emptyLine)
+                    return std::pair { body, position };
             }
         }
 

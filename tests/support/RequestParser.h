@@ -22,6 +22,9 @@ public:
 private:
     std::optional<RecordedRequest> Fail(int status);
     bool ParseHead(QByteArrayView head, RecordedRequest& request);
+    /// Where the line starting at `from` ends; none while it is incomplete, and a failure
+    /// with the status once it has grown too long.
+    std::optional<qsizetype> FindLineEnd(qsizetype from, int tooLongStatus);
     /// The joined body and the bytes it took from the buffer; none while it is incomplete.
     std::optional<std::pair<QByteArray, qsizetype>> ParseChunked(qsizetype from);
 
