@@ -1,0 +1,3 @@
+#include "support/StandInLog.h"
+
+Q_LOGGING_CATEGORY(lcStandIn, "orzola.standin")
