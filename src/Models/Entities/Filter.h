@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace Orzola {
+
+/// A search filter of the service's metadata.
+struct Filter
+{
+    QString Description;
+    QString Id;
+    QString Name;
+    /// The value sent with a search when the filter is chosen.
+    QString SearchValue;
+    /// "course", "cuisine" or "technique".
+    QString Type;
+};
+
+/// Members by name regardless of letter case; missing ones keep their values.
+void from_json(const nlohmann::ordered_json& json, Filter& filter);
+
+} // namespace Orzola

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace Orzola {
+
+/// The user's diets and allergies were refreshed; the dietary-preferences page reloads its lists.
+struct AllergiesAndDietsRefreshMessage
+{
+};
+
+} // namespace Orzola

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace Orzola {
+
+/// The navigation shell is about to share an invitation; screens withdraw their own share content.
+struct DataRequestedClearMessage
+{
+};
+
+} // namespace Orzola

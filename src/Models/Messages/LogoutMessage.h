@@ -1,0 +1,10 @@
+#pragma once
+
+namespace Orzola {
+
+/// The user signed out.
+struct LogoutMessage
+{
+};
+
+} // namespace Orzola

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace Orzola {
+
+/// A request failed for want of a network; the active screen shows the network-error alert.
+struct NetworkErrorMessage
+{
+};
+
+} // namespace Orzola

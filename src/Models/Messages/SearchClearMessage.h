@@ -1,0 +1,10 @@
+#pragma once
+
+namespace Orzola {
+
+/// The search box was emptied.
+struct SearchClearMessage
+{
+};
+
+} // namespace Orzola

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace Orzola {
+
+/// A new search started.
+struct SearchNewMessage
+{
+};
+
+} // namespace Orzola
