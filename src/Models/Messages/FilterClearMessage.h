@@ -1,15 +1,8 @@
 #pragma once
 
-#include <QtGlobal>
+#include "Settings/Enumerations.h"
 
 namespace Orzola {
-
-// Defined with the settings' enumerations (Settings/Enumerations.h); this message only
-// carries the value, so the declaration suffices here.
-namespace Enumerations {
-enum class FilterTypes : qint32;
-}
-using Enumerations::FilterTypes;
 
 /// A kind of search filter was reset; the search page clears that selection.
 struct FilterClearMessage
