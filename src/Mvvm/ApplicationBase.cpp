@@ -5,6 +5,7 @@
 #include "Mvvm/MvvmLogging.h"
 
 #include <QCoroSignal>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQuickWindow>
@@ -21,11 +22,8 @@ ApplicationBase::ApplicationBase(QObject *parent)
     : QObject(parent)
 {
     m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        QGuiApplication::setQuitOnLastWindowClosed(false);
-        connect(app, &QGuiApplication::lastWindowClosed, this,
-                [this] { Execute::FireAndForget(SuspendThenQuitAsync()); });
-    }
+    // Closing the window must not end the event loop before the suspension work ran.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
 }
 
 ApplicationBase::~ApplicationBase() = default;
@@ -118,8 +116,17 @@ bool ApplicationBase::CreateWindow()
     root.release();
     m_window.reset(window);
     m_rootFrame = frame;
+    window->installEventFilter(this);
     PrepareViewFirst(frame);
     return true;
+}
+
+bool ApplicationBase::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window.get() && event->type() == QEvent::Close) {
+        Execute::FireAndForget(SuspendThenQuitAsync());
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 QCoro::Task<> ApplicationBase::SuspendThenQuitAsync()

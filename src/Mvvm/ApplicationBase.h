@@ -20,7 +20,7 @@ class Frame;
 
 /// Base of the application object: hands launches, activations and suspension to the
 /// hooks, configures the application once before the first root view is displayed, and
-/// owns the window with its root frame. Closing the last window suspends, then quits.
+/// owns the window with its root frame. Closing the window suspends, then quits.
 class ApplicationBase : public QObject
 {
     Q_OBJECT
@@ -55,6 +55,8 @@ protected:
 
     /// Shows `pageType` in the window's root frame, creating and showing the window first.
     void DisplayRootView(const QString &pageType, const QVariant &parameter = {});
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool CreateWindow();
