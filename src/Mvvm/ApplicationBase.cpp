@@ -45,7 +45,12 @@ void ApplicationBase::Activate(const ActivatedEventArgs &args)
 QCoro::Task<> ApplicationBase::SuspendAsync(std::chrono::milliseconds deadline)
 {
     SuspendingOperation operation(QDateTime::currentDateTimeUtc().addMSecs(deadline.count()));
-    OnSuspending(operation);
+    // A failing hook is handled; the deadline still bounds the wait for its deferrals.
+    try {
+        OnSuspending(operation);
+    } catch (...) {
+        Execute::HandleFailure(std::current_exception());
+    }
     if (!operation.IsComplete()) {
         co_await qCoro(&operation, &SuspendingOperation::Completed, deadline);
     }

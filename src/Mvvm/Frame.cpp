@@ -143,14 +143,14 @@ bool Frame::NavigateTo(const PageStackEntry &entry, NavigationMode mode)
     if (!component) {
         return false;
     }
-    Q_EMIT Navigating(entry.SourcePageType, mode);
-    if (FrameAttached *attached = FrameAttached::Of(m_current.item)) {
-        Q_EMIT attached->navigatingFrom(mode);
-    }
-
+    // The page is ready before anything is left, so a page that fails leaves all as it was.
     const Page next = PageFor(entry.SourcePageType, component);
     if (!next.item) {
         return false;
+    }
+    Q_EMIT Navigating(entry.SourcePageType, mode);
+    if (FrameAttached *attached = FrameAttached::Of(m_current.item)) {
+        Q_EMIT attached->navigatingFrom(mode);
     }
     if (mode == NavigationMode::Back) {
         m_backStack.removeLast();

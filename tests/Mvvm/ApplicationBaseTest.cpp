@@ -32,6 +32,7 @@ public:
     QList<ActivatedEventArgs> activations;
     bool failActivation = false;
     int suspensions = 0;
+    bool failSuspending = false;
     // Where the suspension's deferral waits; null when it completes none.
     std::optional<SuspendingDeferral> *heldDeferral = nullptr;
 
@@ -64,6 +65,9 @@ protected:
         ++suspensions;
         if (heldDeferral) {
             heldDeferral->emplace(operation.GetDeferral());
+        }
+        if (failSuspending) {
+            throw std::runtime_error("suspension failed");
         }
     }
 };
@@ -149,6 +153,19 @@ private Q_SLOTS:
         QCoro::waitFor(app.SuspendAsync(std::chrono::milliseconds(1)));
         // Completing after the deadline is harmless.
         deferral->Complete();
+    }
+
+    void failingSuspensionIsHandledAndEndsAtItsDeadline()
+    {
+        int failures = 0;
+        Execute::SetFailureHook([&failures](std::exception_ptr) { ++failures; });
+        TestApplication app;
+        std::optional<SuspendingDeferral> deferral;
+        app.heldDeferral = &deferral;
+        app.failSuspending = true;
+        QTest::ignoreMessage(QtWarningMsg, "Suspension ended by its deadline");
+        QCoro::waitFor(app.SuspendAsync(std::chrono::milliseconds(1)));
+        QCOMPARE(failures, 1);
     }
 
     void closingTheWindowSuspends()

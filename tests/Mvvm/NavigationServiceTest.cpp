@@ -165,6 +165,21 @@ private Q_SLOTS:
         QVERIFY(!navigation->CanGoBack());
     }
 
+    void pageThatCannotBeCreatedChangesNothing()
+    {
+        navigation->NavigateToViewModel<TourViewModel>();
+        const auto tour = current<TourViewModel>();
+        // The home page requires a view model, which the container no longer makes.
+        container->UnregisterHandler<HomeViewModel>();
+        QSignalSpy navigating(frame.get(), &Frame::Navigating);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Cannot create the page")));
+        QVERIFY(!navigation->NavigateToViewModel<HomeViewModel>());
+        QCOMPARE(navigating.size(), 0);
+        QCOMPARE(current<TourViewModel>(), tour);
+        QVERIFY(tour->IsActive());
+        QVERIFY(!navigation->CanGoBack());
+    }
+
     void viewModelParameterLivesWithItsBackStackEntry()
     {
         auto recipe = std::make_shared<RecipeViewModel>();
