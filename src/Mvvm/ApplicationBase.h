@@ -3,7 +3,7 @@
 #include "Mvvm/ActivatedEventArgs.h"
 #include "Mvvm/SuspendingOperation.h"
 
-#include <QCoro/QCoroTask>
+#include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
