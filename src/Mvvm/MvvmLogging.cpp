@@ -1,0 +1,3 @@
+#include "Mvvm/MvvmLogging.h"
+
+Q_LOGGING_CATEGORY(lcMvvm, "orzola.mvvm")

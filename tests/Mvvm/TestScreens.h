@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Mvvm/Screen.h"
+
+#include <QStringList>
+
+// Screens named like the application's, so that the naming convention finds their pages.
+namespace Orzola::ViewModels::Screens {
+
+/// Writes down every life-cycle step, with the parameter seen on activation.
+class RecordingScreen : public Mvvm::Screen
+{
+    Q_OBJECT
+
+public:
+    using Screen::Screen;
+    QStringList log;
+
+protected:
+    void OnInitialize() override { log.append(QStringLiteral("initialize")); }
+    void OnActivate() override { log.append(QStringLiteral("activate ") + Parameter().toString()); }
+    void OnDeactivate(bool close) override { log.append(close ? QStringLiteral("close") : QStringLiteral("deactivate")); }
+};
+
+class HomeViewModel : public RecordingScreen
+{
+    Q_OBJECT
+
+public:
+    using RecordingScreen::RecordingScreen;
+};
+
+class TourViewModel : public RecordingScreen
+{
+    Q_OBJECT
+
+public:
+    using RecordingScreen::RecordingScreen;
+};
+
+class RecipeDetailViewModel : public RecordingScreen
+{
+    Q_OBJECT
+
+public:
+    using RecordingScreen::RecordingScreen;
+};
+
+/// Has no view.
+class MissingViewModel : public RecordingScreen
+{
+    Q_OBJECT
+
+public:
+    using RecordingScreen::RecordingScreen;
+};
+
+} // namespace Orzola::ViewModels::Screens
+
+namespace Orzola::ViewModels::Entities {
+
+class RecipeViewModel : public QObject
+{
+    Q_OBJECT
+};
+
+} // namespace Orzola::ViewModels::Entities

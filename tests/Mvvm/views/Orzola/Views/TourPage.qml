@@ -1,0 +1,8 @@
+import QtQuick
+import Orzola.Mvvm
+
+Item {
+    property QtObject viewModel
+
+    Frame.cacheMode: Frame.Disabled
+}
