@@ -9,8 +9,8 @@
 
 namespace Orzola {
 
-/// Device, application and network facts, the installation and session identifiers,
-/// and the layout sizes of the recipe grid.
+/// Device, application and network facts, the installation and session identifiers, locale,
+/// time zone and device position, and the layout sizes of the recipe grid and parallax images.
 class IPlatformService
 {
 public:
@@ -35,8 +35,6 @@ public:
     virtual int GetRecipeItemSize() const = 0;
     virtual int GetRecipeItemSize(int padding) const = 0;
     virtual QCoro::Task<> TryInitializeGeoPositionAsync() = 0;
-    virtual QCoro::Task<> SetupAppAsync() = 0;
-    virtual void PrepareAppStart() = 0;
 };
 
 } // namespace Orzola
