@@ -1,9 +1,8 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QString>
 #include <QUuid>
-
-#include <QCoro/QCoroTask>
 
 #include <optional>
 

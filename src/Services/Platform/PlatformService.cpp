@@ -7,6 +7,7 @@
 #include "Settings/AppSettings.h"
 #include "Settings/Constants.h"
 
+#include <QCoroFuture>
 #include <QDateTime>
 #include <QFuture>
 #include <QGeoCoordinate>
@@ -20,8 +21,6 @@
 #include <QTimer>
 #include <QVersionNumber>
 #include <QWindow>
-
-#include <QCoro/QCoroFuture>
 
 #include <chrono>
 #include <cmath>

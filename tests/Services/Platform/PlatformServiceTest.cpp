@@ -6,14 +6,13 @@
 
 #include <QFile>
 #include <QBuffer>
+#include <QCoroTask>
 #include <QNmeaPositionInfoSource>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 #include <QXmlStreamReader>
-
-#include <QCoro/QCoroTask>
 
 #include <functional>
 #include <memory>
@@ -72,6 +71,15 @@ private:
     QByteArray m_recording;
     int m_sourcesCreated = 0;
 };
+
+template <typename T>
+Reader ReaderOf(std::optional<T> (PlatformService::*get)() const)
+{
+    return [get](const PlatformService &service) {
+        const std::optional<T> value = (service.*get)();
+        return value ? QVariant::fromValue(*value) : QVariant();
+    };
+}
 
 // Reaches the receiver count that QObject keeps to itself.
 struct Receivers : QObject
@@ -203,22 +211,10 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("expected");
 
         const QUuid guid = QUuid::fromString(QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"));
-        const Reader installation = [](const PlatformService &service) {
-            const std::optional<QUuid> value = service.InstallationGuid();
-            return value ? QVariant(*value) : QVariant();
-        };
-        const Reader session = [](const PlatformService &service) {
-            const std::optional<QUuid> value = service.SessionGuid();
-            return value ? QVariant(*value) : QVariant();
-        };
-        const Reader readLatitude = [](const PlatformService &service) {
-            const std::optional<double> value = service.Latitude();
-            return value ? QVariant(*value) : QVariant();
-        };
-        const Reader readLongitude = [](const PlatformService &service) {
-            const std::optional<double> value = service.Longitude();
-            return value ? QVariant(*value) : QVariant();
-        };
+        const Reader installation = ReaderOf(&PlatformService::InstallationGuid);
+        const Reader session = ReaderOf(&PlatformService::SessionGuid);
+        const Reader readLatitude = ReaderOf(&PlatformService::Latitude);
+        const Reader readLongitude = ReaderOf(&PlatformService::Longitude);
 
         const QString installationKey = QStringLiteral("InstallationGuid");
         const QString sessionKey = QStringLiteral("SessionGuid");
