@@ -148,7 +148,7 @@ QCoro::Task<std::optional<QGeoCoordinate>> GetGeopositionAsync(std::unique_ptr<Q
                          qCInfo(lcPlatform) << "No device position:" << error;
                          promise.finish();
                      });
-    // The source promises an answer within the timeout; this holds it to the promise.
+    // A source that never answers must not hold up its caller: the wait ends at the timeout.
     QTimer::singleShot(positionTimeout, source.get(), [&promise] { promise.finish(); });
     source->requestUpdate(static_cast<int>(std::chrono::milliseconds(positionTimeout).count()));
     co_await position;
