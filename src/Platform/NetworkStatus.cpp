@@ -1,0 +1,61 @@
+#include "Platform/NetworkStatus.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QNetworkInformation>
+#include <QPointer>
+
+namespace Orzola::Platform {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcNetworkStatus, "orzola.platform.network")
+
+bool HasInternetAccess(const QNetworkInformation *information)
+{
+    if (!information)
+        return true;
+    switch (information->reachability()) {
+    case QNetworkInformation::Reachability::Unknown:
+        return true;
+    case QNetworkInformation::Reachability::Online:
+        // Behind a captive portal only the portal answers.
+        return !information->isBehindCaptivePortal();
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+NetworkStatus &NetworkStatus::Instance()
+{
+    static QPointer<NetworkStatus> instance;
+    if (!instance)
+        instance = new NetworkStatus();
+    return *instance;
+}
+
+NetworkStatus::NetworkStatus()
+    : QObject(QCoreApplication::instance())
+{
+    if (!QNetworkInformation::loadDefaultBackend()) {
+        qCInfo(lcNetworkStatus) << "No network-status backend answers; the device counts as online";
+        return;
+    }
+    const QNetworkInformation *information = QNetworkInformation::instance();
+    connect(information, &QNetworkInformation::reachabilityChanged, this, &NetworkStatus::Update);
+    connect(information, &QNetworkInformation::isBehindCaptivePortalChanged, this, &NetworkStatus::Update);
+    m_internetAvailable = HasInternetAccess(information);
+}
+
+void NetworkStatus::Update()
+{
+    const bool available = HasInternetAccess(QNetworkInformation::instance());
+    if (available == m_internetAvailable)
+        return;
+    m_internetAvailable = available;
+    Q_EMIT InternetAvailabilityChanged(available);
+}
+
+} // namespace Orzola::Platform

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+
+namespace Orzola::Platform {
+
+/// Whether the device has internet access, and when that changes. Where no network-status
+/// backend answers, the device counts as online, so that nothing is held back by a desktop
+/// that cannot tell.
+class NetworkStatus : public QObject
+{
+    Q_OBJECT
+
+public:
+    /// The process's one instance, made on first use on the thread of the application object.
+    static NetworkStatus &Instance();
+
+    bool IsInternetAvailable() const { return m_internetAvailable; }
+
+Q_SIGNALS:
+    void InternetAvailabilityChanged(bool available);
+
+private:
+    NetworkStatus();
+
+    void Update();
+
+    bool m_internetAvailable = true;
+};
+
+} // namespace Orzola::Platform

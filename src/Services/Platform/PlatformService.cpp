@@ -1,0 +1,343 @@
+#include "Services/Platform/PlatformService.h"
+
+#include "Platform/LocalSettings.h"
+#include "Platform/NetworkStatus.h"
+#include "Platform/TileUpdater.h"
+#include "Platform/TimeZoneDatabase.h"
+#include "Settings/AppSettings.h"
+#include "Settings/Constants.h"
+
+#include <QCoroFuture>
+#include <QDateTime>
+#include <QFuture>
+#include <QGeoCoordinate>
+#include <QGeoPositionInfo>
+#include <QGeoPositionInfoSource>
+#include <QGuiApplication>
+#include <QLatin1StringView>
+#include <QLoggingCategory>
+#include <QPromise>
+#include <QTimeZone>
+#include <QTimer>
+#include <QVersionNumber>
+#include <QWindow>
+
+#include <chrono>
+#include <cmath>
+
+namespace Orzola {
+
+using Platform::LocalSettings;
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcPlatform, "orzola.platform")
+
+constexpr QLatin1StringView isNewAppSettingKey{"IsNewApp"};
+constexpr QLatin1StringView installationGuidSettingKey{"InstallationGuid"};
+constexpr QLatin1StringView sessionGuidSettingKey{"SessionGuid"};
+constexpr QLatin1StringView locationContainerName{"Location"};
+constexpr QLatin1StringView latitudeSettingKey{"Latitude"};
+constexpr QLatin1StringView longitudeSettingKey{"Longitude"};
+
+const QString locale = QStringLiteral("en-US");
+const QString mobileSuffix = QStringLiteral(" Mobile");
+const QString unknownOperatingSystem = QStringLiteral("Linux");
+const QString unknownFact = QStringLiteral("Unknown");
+
+// Horizontal space the grid leaves around its items: two columns, then three or four.
+constexpr int twoColumnGridMargin = 48;
+constexpr int wideGridMargin = 200;
+
+constexpr auto positionMaximumAge = std::chrono::minutes(5);
+constexpr auto positionTimeout = std::chrono::seconds(10);
+
+const QString tileStart = QStringLiteral("<tile><visual version='2'>");
+const QString tileEnd = QStringLiteral("</visual></tile>");
+// %1 is the image address, %2 the title.
+const QString tileBindings[] = {
+    QStringLiteral("<binding template='TileSquare150x150PeekImageAndText04' fallback='TileSquarePeekImageAndText04'>"
+                   "<image id='1' src='%1' alt='%2' /><text id='1'>%2</text></binding>"),
+    QStringLiteral("<binding template='TileWide310x150PeekImage03' fallback='TileWidePeekImage03'>"
+                   "<image id='1' src='%1' alt='%2' /><text id='1'>%2</text></binding>"),
+    QStringLiteral("<binding template='TileSquare310x310ImageAndText01'>"
+                   "<image id='1' src='%1' alt='%2' /><text id='1'>%2</text></binding>"),
+};
+
+QString ValueOr(const QString &value, const QString &fallback)
+{
+    return value.isEmpty() ? fallback : value;
+}
+
+std::optional<int> CurrentWindowWidth()
+{
+    // A background task runs without a graphical application, and so without windows.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return std::nullopt;
+    if (const QWindow *window = QGuiApplication::focusWindow())
+        return window->width();
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    for (const QWindow *window : windows) {
+        if (window->isVisible())
+            return window->width();
+    }
+    return std::nullopt;
+}
+
+// Escaped for both attribute values and character data. Line breaks and tabs become
+// references, so that parsing gives them back unchanged; characters that XML cannot carry
+// at all are dropped.
+QString XmlEscaped(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar character = text.at(i);
+        switch (character.unicode()) {
+        case u'&': escaped += QStringLiteral("&amp;"); break;
+        case u'<': escaped += QStringLiteral("&lt;"); break;
+        case u'>': escaped += QStringLiteral("&gt;"); break;
+        case u'\'': escaped += QStringLiteral("&apos;"); break;
+        case u'"': escaped += QStringLiteral("&quot;"); break;
+        case u'\t':
+        case u'\n':
+        case u'\r': escaped += QStringLiteral("&#%1;").arg(character.unicode()); break;
+        default:
+            if (character.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+                escaped += character;
+                escaped += text.at(++i);
+            } else if (character.unicode() >= 0x20 && !character.isSurrogate() && character.unicode() < 0xFFFE) {
+                escaped += character;
+            }
+        }
+    }
+    return escaped;
+}
+
+QString TileDocument(const QString &title, const QString &imageUrl)
+{
+    const QString source = XmlEscaped(imageUrl);
+    const QString text = XmlEscaped(title);
+    QString document = tileStart;
+    for (const QString &binding : tileBindings)
+        document += binding.arg(source, text);
+    return document + tileEnd;
+}
+
+QCoro::Task<std::optional<QGeoCoordinate>> GetGeopositionAsync(std::unique_ptr<QGeoPositionInfoSource> source)
+{
+    if (!source) {
+        qCInfo(lcPlatform) << "No position source; the device position stays unknown";
+        co_return std::nullopt;
+    }
+    const QGeoPositionInfo lastKnown = source->lastKnownPosition();
+    if (lastKnown.isValid()
+        && lastKnown.timestamp().secsTo(QDateTime::currentDateTimeUtc()) <= std::chrono::seconds(positionMaximumAge).count())
+        co_return lastKnown.coordinate();
+
+    QPromise<QGeoCoordinate> promise;
+    QFuture<QGeoCoordinate> position = promise.future();
+    promise.start();
+    QObject::connect(source.get(), &QGeoPositionInfoSource::positionUpdated, source.get(),
+                     [&promise](const QGeoPositionInfo &update) {
+                         promise.addResult(update.coordinate());
+                         promise.finish();
+                     });
+    QObject::connect(source.get(), &QGeoPositionInfoSource::errorOccurred, source.get(),
+                     [&promise](QGeoPositionInfoSource::Error error) {
+                         qCInfo(lcPlatform) << "No device position:" << error;
+                         promise.finish();
+                     });
+    // A source that never answers must not hold up its caller: the wait ends at the timeout.
+    QTimer::singleShot(positionTimeout, source.get(), [&promise] { promise.finish(); });
+    source->requestUpdate(static_cast<int>(std::chrono::milliseconds(positionTimeout).count()));
+    co_await position;
+
+    if (position.resultCount() == 0 || !position.result().isValid())
+        co_return std::nullopt;
+    co_return position.result();
+}
+
+void StoreCoordinate(LocalSettings &location, const QString &key, std::optional<double> value)
+{
+    if (value)
+        location.SetValue(key, *value);
+    else
+        location.Remove(key);
+}
+
+} // namespace
+
+PlatformService::PlatformService()
+{
+    const Platform::NetworkStatus &networkStatus = Platform::NetworkStatus::Instance();
+    networkStatusChanged(networkStatus.IsInternetAvailable());
+    connect(&networkStatus, &Platform::NetworkStatus::InternetAvailabilityChanged, this,
+            &PlatformService::networkStatusChanged);
+    _isMobile = Platform::DeviceInformation::IsMobile();
+}
+
+bool PlatformService::IsInternetAvailable() const
+{
+    return _isNetworkAvailable;
+}
+
+bool PlatformService::IsNewApp()
+{
+    LocalSettings settings = LocalSettings::Default();
+    if (const std::optional<bool> isNewApp = settings.Get<bool>(isNewAppSettingKey))
+        return *isNewApp;
+    if (settings.HasKey(isNewAppSettingKey))
+        qCWarning(lcPlatform) << "Setting" << isNewAppSettingKey << "is not a boolean; the installation counts as new";
+    settings.SetValue(isNewAppSettingKey, true);
+    return true;
+}
+
+void PlatformService::SetIsNewApp(bool value)
+{
+    LocalSettings::Default().SetValue(isNewAppSettingKey, value);
+}
+
+QString PlatformService::AppVersion()
+{
+    if (_appVersion.isNull()) {
+        const QVersionNumber version = QVersionNumber::fromString(QLatin1StringView(ORZOLA_VERSION));
+        _appVersion = QStringLiteral("%1.%2.%3.%4")
+                          .arg(version.segmentAt(0))
+                          .arg(version.segmentAt(1))
+                          .arg(version.segmentAt(2))
+                          .arg(version.segmentAt(3));
+    }
+    return _appVersion;
+}
+
+QString PlatformService::OperatingSystem() const
+{
+    const QString name = ValueOr(_deviceInfo.OperatingSystem(), unknownOperatingSystem);
+    return _isMobile ? name + mobileSuffix : name;
+}
+
+QString PlatformService::OperatingSystemVersion() const
+{
+    return ValueOr(_deviceInfo.OperatingSystemVersion(), unknownFact);
+}
+
+QString PlatformService::DeviceName() const
+{
+    return ValueOr(_deviceInfo.SystemProductName(), unknownFact);
+}
+
+QString PlatformService::DeviceVersion() const
+{
+    return ValueOr(_deviceInfo.SystemHardwareVersion(), unknownFact);
+}
+
+QUuid PlatformService::AppId() const
+{
+    return QUuid::fromString(AppSettings::StoreAppUrl());
+}
+
+std::optional<QUuid> PlatformService::InstallationGuid() const
+{
+    return LocalSettings::Default().Get<QUuid>(installationGuidSettingKey);
+}
+
+std::optional<QUuid> PlatformService::SessionGuid() const
+{
+    return LocalSettings::Default().Get<QUuid>(sessionGuidSettingKey);
+}
+
+QString PlatformService::Locale() const
+{
+    return locale;
+}
+
+QString PlatformService::TimeZone()
+{
+    if (_timeZone.isNull())
+        _timeZone = Platform::TimeZoneDatabase::CanonicalId(QString::fromUtf8(QTimeZone::systemTimeZoneId()));
+    return _timeZone;
+}
+
+std::optional<double> PlatformService::Latitude() const
+{
+    return LocalSettings::Default().Container(locationContainerName).Get<double>(latitudeSettingKey);
+}
+
+std::optional<double> PlatformService::Longitude() const
+{
+    return LocalSettings::Default().Container(locationContainerName).Get<double>(longitudeSettingKey);
+}
+
+int PlatformService::GetParallaxEffectSize() const
+{
+    return ParallaxEffectSize(CurrentWindowWidth());
+}
+
+int PlatformService::GetRecipeItemSize() const
+{
+    return GetRecipeItemSize(0);
+}
+
+int PlatformService::GetRecipeItemSize(int padding) const
+{
+    return RecipeItemSize(CurrentWindowWidth(), padding);
+}
+
+QCoro::Task<> PlatformService::TryInitializeGeoPositionAsync()
+{
+    // Obtained once per installation and then kept.
+    if (Latitude() && Longitude())
+        co_return;
+
+    // The service may be gone by the time the position arrives: nothing below uses it.
+    const std::optional<QGeoCoordinate> position = co_await GetGeopositionAsync(CreatePositionSource());
+    LocalSettings location = LocalSettings::Default().Container(locationContainerName);
+    StoreCoordinate(location, latitudeSettingKey, position ? std::optional(position->latitude()) : std::nullopt);
+    StoreCoordinate(location, longitudeSettingKey, position ? std::optional(position->longitude()) : std::nullopt);
+}
+
+void PlatformService::UpdateAppTile(const QString &title, const QString &imageUrl)
+{
+    Platform::TileUpdater updater = Platform::TileUpdater::CreateTileUpdaterForApplication();
+    if (title.isEmpty() || imageUrl.isEmpty() || !updater.Update(TileDocument(title, imageUrl)))
+        updater.Clear();
+}
+
+void PlatformService::ClearAppTile()
+{
+    Platform::TileUpdater::CreateTileUpdaterForApplication().Clear();
+}
+
+int PlatformService::RecipeItemSize(std::optional<int> windowWidth, int padding)
+{
+    if (!windowWidth)
+        return Constants::RECIPE_GRID_DEFAULT_SIZE;
+    const int width = *windowWidth;
+    if (width < Constants::RECIPE_GRID_TWO_COLUMN_MIN)
+        return width - padding;
+    if (width < Constants::RECIPE_GRID_THREE_COLUMN_MIN)
+        return (width - twoColumnGridMargin - padding) / 2;
+    const int columns = width < Constants::RECIPE_GRID_FOUR_COLUMN_MIN ? 3 : 4;
+    return (width - wideGridMargin - padding) / columns;
+}
+
+int PlatformService::ParallaxEffectSize(std::optional<int> windowWidth)
+{
+    // Without a window there is nothing to move.
+    if (!windowWidth)
+        return 0;
+    return static_cast<int>(std::nearbyint(*windowWidth * _parallaxEffectRatio));
+}
+
+std::unique_ptr<QGeoPositionInfoSource> PlatformService::CreatePositionSource()
+{
+    return std::unique_ptr<QGeoPositionInfoSource>(QGeoPositionInfoSource::createDefaultSource(nullptr));
+}
+
+void PlatformService::networkStatusChanged(bool available)
+{
+    _isNetworkAvailable = available;
+}
+
+} // namespace Orzola
