@@ -141,14 +141,18 @@ QString HtmlEntityDecoder::Decode(const QString &text)
             break;
         }
         decoded.append(QStringView(text).mid(position, ampersand - position));
-        const qsizetype semicolon = text.indexOf(u';', ampersand + 1);
-        const std::optional<char32_t> codePoint = semicolon < 0
-            ? std::nullopt
-            : CodePointOf(QStringView(text).mid(ampersand + 1, semicolon - ampersand - 1));
+        // A reference is letters, digits and "#" up to its ";"; stopping at anything else keeps
+        // the scan linear however many ampersands a text holds.
+        qsizetype end = ampersand + 1;
+        while (end < text.size() && (text.at(end).isLetterOrNumber() || text.at(end) == u'#'))
+            ++end;
+        const std::optional<char32_t> codePoint = end < text.size() && text.at(end) == u';'
+            ? CodePointOf(QStringView(text).mid(ampersand + 1, end - ampersand - 1))
+            : std::nullopt;
         if (codePoint) {
             const char32_t character[] = {*codePoint};
             decoded.append(QString::fromUcs4(character, 1));
-            position = semicolon + 1;
+            position = end + 1;
         } else {
             decoded.append(u'&');
             position = ampersand + 1;

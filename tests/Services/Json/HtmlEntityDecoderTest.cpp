@@ -41,6 +41,7 @@ private Q_SLOTS:
             << QStringLiteral("&#0; &#xD800; &#x110000; &#99999999999;");
         QTest::newRow("reference after a lone ampersand")
             << QStringLiteral("salt & pepper &amp; oil") << QStringLiteral("salt & pepper & oil");
+        QTest::newRow("semicolon beyond the reference") << QStringLiteral("&amp x;") << QStringLiteral("&amp x;");
         QTest::newRow("empty") << QStringLiteral("") << QStringLiteral("");
     }
 
