@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Models/Entities/Recipe.h"
+#include "Services/Analytics/IAnalyticsService.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+
+namespace Orzola {
+
+/// Reads the recipe service's JSON for one recipe into a `Recipe`, and later its ingredient
+/// lines, nutrient estimates and direction facts from the JSON the recipe keeps. Fields that
+/// are missing or of another shape keep their defaults and are reported in one analytics
+/// warning per call; only unreadable JSON fails, as a `JsonException`.
+class RecipeJsonParser
+{
+public:
+    using Json = nlohmann::ordered_json;
+    using AnalyticsServiceFactory = std::function<std::shared_ptr<IAnalyticsService>()>;
+
+    RecipeJsonParser() = delete;
+
+    /// Makes the analytics service the parser creates for itself on its first warning; without
+    /// one the warnings only reach the log.
+    static void SetAnalyticsServiceFactory(AnalyticsServiceFactory factory);
+
+    /// The whole text as a token tree; malformed or truncated text throws `JsonException`.
+    static Json LoadJsonFromString(const QString &jsonString);
+    /// A new recipe from one recipe object; its `Json` is the object as indented text.
+    static Recipe LoadRecipeFromJToken(const Json &itemContent);
+    /// Replaces the recipe's `Ingredients`, in the measure system of the settings, and sets
+    /// its `OriginalNumberOfServings`.
+    static void ParseIngredients(Recipe &recipe);
+    /// Replaces the recipe's `Nutrients`.
+    static void ParseNutrients(Recipe &recipe);
+    /// Sets the recipe's `SourceDisplayName`, `SourceRecipeUrl` and `TotalTimeInSeconds`.
+    static void ParseDirections(Recipe &recipe);
+    /// Sends the warning that names the fields which were not as expected, with the JSON.
+    static void LogUnexpectedJsonFormat(const QStringList &jsonUnexpected, const QString &json);
+
+private:
+    static inline AnalyticsServiceFactory _analyticsServiceFactory;
+    static inline std::shared_ptr<IAnalyticsService> _analyticsService;
+};
+
+} // namespace Orzola
