@@ -1,5 +1,7 @@
 #include "Platform/DataProtection.h"
 
+#include "KeyFileOnly.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -26,10 +28,8 @@ class DataProtectionTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        // No Secret Service answers here: the key must land in the key file.
         QVERIFY(m_home.isValid());
-        qputenv("XDG_DATA_HOME", m_home.path().toUtf8());
-        qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray("unix:path=") + m_home.filePath(QStringLiteral("no-bus")).toUtf8());
+        UseOnlyAKeyFileIn(m_home);
     }
 
     void protectedValueReadsBackAndHidesTheValue_data()

@@ -20,8 +20,6 @@ public:
 
     DbConnection(QString path, OpenMode mode);
 
-    const QString &Path() const { return m_path; }
-
     /// Runs work(SqlSession &) on the database thread; see DbThread::RunAsync.
     template <typename Work>
     auto RunAsync(Work work) const -> QFuture<std::invoke_result_t<Work &, SqlSession &>>

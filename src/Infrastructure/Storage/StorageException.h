@@ -11,7 +11,6 @@ public:
     /// resultCode: SQLite's result code, 0 when the failure did not come from SQLite.
     explicit StorageException(const QString &message, int resultCode = 0);
 
-    int ResultCode() const { return m_resultCode; }
     /// The file is not a database or its content is damaged: it can only be recreated.
     bool IsUnreadableFile() const;
 

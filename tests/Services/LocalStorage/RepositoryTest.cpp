@@ -6,6 +6,7 @@
 #include "Models/Entities/Diet.h"
 #include "Models/Entities/Recipe.h"
 #include "Models/Entities/User.h"
+#include "Platform/KeyFileOnly.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -64,10 +65,8 @@ class RepositoryTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        // The token key goes to a key file in the test's own data folder, never to a keyring.
         QVERIFY(m_home.isValid());
-        qputenv("XDG_DATA_HOME", m_home.path().toUtf8());
-        qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray("unix:path=") + m_home.filePath(QStringLiteral("no-bus")).toUtf8());
+        UseOnlyAKeyFileIn(m_home);
     }
 
     void init()
