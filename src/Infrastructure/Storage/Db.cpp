@@ -1,0 +1,147 @@
+#include "Infrastructure/Storage/Db.h"
+
+#include "Infrastructure/Storage/SqlSession.h"
+#include "Infrastructure/Storage/StorageException.h"
+#include "Models/Entities/Allergy.h"
+#include "Models/Entities/Diet.h"
+#include "Models/Entities/Recipe.h"
+#include "Models/Entities/User.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+
+namespace Orzola {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcDb, "orzola.db")
+
+const QString databaseName = QStringLiteral("orzola.db");
+
+QString &Folder()
+{
+    static QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    return folder;
+}
+
+struct CatalogueRow
+{
+    int Index;
+    const char *ResourceKey;
+    const char *ServerGetName;
+    const char *ServerPostName;
+};
+
+// In insertion order: a new database gives them the Id values 1, 2, ... in this order.
+constexpr CatalogueRow diets[] = {
+    {388, "LactoVegetarian", "lacto-vegetarian", "Lacto vegetarian"},
+    {387, "Vegetarian", "vegetarian", "Lacto-ovo vegetarian"},
+    {389, "OvoVegetarian", "ovo-vegetarian", "Ovo vegetarian"},
+    {403, "Paleo", "paleo", "Paleo"},
+    {390, "Pescetarian", "pescetarian", "Pescetarian"},
+    {386, "Vegan", "vegan", "Vegan"},
+};
+
+constexpr CatalogueRow allergies[] = {
+    {396, "DairyFree", "dairy-free", "Dairy-Free"},
+    {397, "EggFree", "egg-free", "Egg-Free"},
+    {393, "GlutenFree", "gluten-free", "Gluten-Free"},
+    {394, "PeanutFree", "peanut-free", "Peanut-Free"},
+    {398, "SeafoodFree", "seafood-free", "Seafood-Free"},
+    {399, "SesameFree", "sesame-free", "Sesame-Free"},
+    {400, "SoyFree", "soy-free", "Soy-Free"},
+    {401, "SulfiteFree", "sulfite-free", "Sulfite-Free"},
+    {395, "TreeNutFree", "tree-nut-free", "Tree Nut-Free"},
+    {392, "WheatFree", "wheat-free", "Wheat-Free"},
+};
+
+// Seeds the table of T unless it holds rows already, so a repeated start adds none.
+template <typename T, std::size_t N>
+void SeedWhenEmpty(SqlSession &session, const CatalogueRow (&rows)[N])
+{
+    const TableMapping mapping = TableMapping::Of<T>();
+    if (!session.Select(mapping, {}, 1).isEmpty())
+        return;
+    QList<QVariant> entities;
+    for (const CatalogueRow &row : rows) {
+        T entry;
+        entry.Index = row.Index;
+        entry.ResourceKey = QString::fromUtf8(row.ResourceKey);
+        entry.ServerGetName = QString::fromUtf8(row.ServerGetName);
+        entry.ServerPostName = QString::fromUtf8(row.ServerPostName);
+        entities.append(QVariant::fromValue(entry));
+    }
+    session.InsertAll(mapping, entities);
+}
+
+} // namespace
+
+QString Db::FullPath()
+{
+    return QDir(Folder()).filePath(databaseName);
+}
+
+void Db::SetFolder(const QString &folder)
+{
+    Folder() = folder;
+}
+
+DbConnection Db::GetConnection()
+{
+    return DbConnection(FullPath(), DbConnection::OpenMode::ReadWrite);
+}
+
+QCoro::Task<> Db::CreateDbAsync()
+{
+    if (!QDir().mkpath(Folder()))
+        throw StorageException(QStringLiteral("The local data folder cannot be created."));
+    DbConnection connection(FullPath(), DbConnection::OpenMode::ReadWriteCreate);
+    // Temporaries never span a suspension here: GCC 12 destroys some of them twice.
+    try {
+        const QFuture<void> created = connection.RunAsync(&Db::CreateTablesAndSeed);
+        co_await created;
+        co_return;
+    } catch (const StorageException &error) {
+        if (!error.IsUnreadableFile())
+            throw;
+        qCWarning(lcDb) << "The database file is unreadable and is created anew:" << error.Message();
+    }
+    QCoro::Task<> deleted = DeleteDbAsync();
+    co_await deleted;
+    const QFuture<void> created = connection.RunAsync(&Db::CreateTablesAndSeed);
+    co_await created;
+}
+
+QCoro::Task<> Db::DeleteDbAsync()
+{
+    const QFuture<void> deleted = DbThread::Instance().RunAsync([path = FullPath()] {
+        DbThread::Instance().Close(path);
+        for (const char *suffix : {"", "-journal", "-wal", "-shm"}) {
+            QFile file(path + QLatin1String(suffix));
+            if (file.exists() && !file.remove())
+                throw StorageException(QStringLiteral("The database file cannot be deleted: ") + file.errorString());
+        }
+    });
+    co_await deleted;
+}
+
+void Db::CreateTablesAndSeed(SqlSession &session)
+{
+    session.InTransaction([&] {
+        session.CreateTable(TableMapping::Of<Recipe>());
+        session.CreateTable(TableMapping::Of<User>());
+        session.CreateTable(TableMapping::Of<Diet>());
+        session.CreateTable(TableMapping::Of<Allergy>());
+        SeedData(session);
+    });
+}
+
+void Db::SeedData(SqlSession &session)
+{
+    SeedWhenEmpty<Diet>(session, diets);
+    SeedWhenEmpty<Allergy>(session, allergies);
+}
+
+} // namespace Orzola

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Infrastructure/Storage/DbConnection.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+namespace Orzola {
+
+class SqlSession;
+
+/// The application's one database file, "orzola.db" in the local data folder: where it lies,
+/// its four tables, the diet and allergy catalogue it is seeded with, and its deletion.
+class Db
+{
+public:
+    static QString FullPath();
+    /// Places the database in folder instead of the local data folder (tests).
+    static void SetFolder(const QString &folder);
+
+    /// A connection that opens the existing file only: statements on a missing file fail
+    /// and create none.
+    static DbConnection GetConnection();
+    /// Creates the file when missing, the tables that are missing, and seeds catalogue tables
+    /// that are empty, in one transaction. A file that is not a readable database is deleted
+    /// and created anew (logged).
+    static QCoro::Task<> CreateDbAsync();
+    /// Closes the process's connection and deletes the file with its journal files; a missing
+    /// file is no failure.
+    static QCoro::Task<> DeleteDbAsync();
+
+private:
+    static void CreateTablesAndSeed(SqlSession &session);
+    static void SeedData(SqlSession &session);
+};
+
+} // namespace Orzola

@@ -1,0 +1,138 @@
+#include "Services/LocalStorage/Repository.h"
+
+#include "Infrastructure/Storage/Db.h"
+#include "Models/Entities/User.h"
+#include "Platform/DataProtection.h"
+
+#include <QCoro/QCoroFuture>
+#include <QLoggingCategory>
+
+#include <mutex>
+#include <stdexcept>
+
+namespace Orzola {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcRepository, "orzola.localstorage")
+
+bool IsUser(const TableMapping &mapping)
+{
+    return mapping.Type() == QMetaType::fromType<User>();
+}
+
+// Database thread: the rows as they are stored, the user's tokens sealed.
+QList<QVariant> Stored(const TableMapping &mapping, QList<QVariant> rows)
+{
+    if (!IsUser(mapping))
+        return rows;
+    const Platform::DataProtection &protection = Platform::DataProtection::ForCurrentUser();
+    for (QVariant &row : rows) {
+        User user = row.value<User>();
+        user.Token = protection.Protect(user.Token);
+        user.ExternalToken = protection.Protect(user.ExternalToken);
+        row = QVariant::fromValue(user);
+    }
+    return rows;
+}
+
+QString Readable(const Platform::DataProtection &protection, const QString &stored)
+{
+    if (const std::optional<QString> token = protection.Unprotect(stored))
+        return *token;
+    static std::once_flag logged;
+    std::call_once(logged, [] {
+        qCWarning(lcRepository) << "A stored token cannot be read any more; the user must sign in again";
+    });
+    return QString();
+}
+
+// Database thread: the rows as the rest of the system sees them, the user's tokens in clear.
+QList<QVariant> Read(const TableMapping &mapping, QList<QVariant> rows)
+{
+    if (!IsUser(mapping) || rows.isEmpty())
+        return rows;
+    const Platform::DataProtection &protection = Platform::DataProtection::ForCurrentUser();
+    for (QVariant &row : rows) {
+        User user = row.value<User>();
+        user.Token = Readable(protection, user.Token);
+        user.ExternalToken = Readable(protection, user.ExternalToken);
+        row = QVariant::fromValue(user);
+    }
+    return rows;
+}
+
+QList<QVariant> Keys(const TableMapping &mapping, const QList<QVariant> &rows)
+{
+    QList<QVariant> keys;
+    for (const QVariant &row : rows)
+        keys.append(mapping.Value(row, mapping.PrimaryKey()));
+    return keys;
+}
+
+} // namespace
+
+Repository::Repository()
+    : _connection(Db::GetConnection())
+{
+}
+
+QCoro::Task<QList<QVariant>> Repository::Select(TableMapping mapping, QList<ColumnEquals> where, int limit)
+{
+    if (IsUser(mapping)) {
+        for (const ColumnEquals &test : where) {
+            // Sealed values differ at every write, so no value can be found by them.
+            if (test.Column == QLatin1String("Token") || test.Column == QLatin1String("ExternalToken"))
+                throw std::invalid_argument("a protected column cannot be searched");
+        }
+    }
+    const QFuture<QList<QVariant>> selected = _connection.RunAsync([mapping, where, limit](SqlSession &session) {
+        return Read(mapping, session.Select(mapping, where, limit));
+    });
+    co_return co_await selected;
+}
+
+QCoro::Task<QList<QVariant>> Repository::InsertAll(TableMapping mapping, QList<QVariant> rows)
+{
+    const QFuture<QList<QVariant>> keys = _connection.RunAsync([mapping, rows](SqlSession &session) {
+        QList<QVariant> stored = Stored(mapping, rows);
+        session.InsertAll(mapping, stored);
+        return Keys(mapping, stored);
+    });
+    co_return co_await keys;
+}
+
+QCoro::Task<QList<QVariant>> Repository::Overwrite(TableMapping mapping, QList<QVariant> rows)
+{
+    const QFuture<QList<QVariant>> keys = _connection.RunAsync([mapping, rows](SqlSession &session) {
+        QList<QVariant> stored = Stored(mapping, rows);
+        session.InTransaction([&] {
+            session.DeleteAll(mapping);
+            session.InsertAll(mapping, stored);
+        });
+        return Keys(mapping, stored);
+    });
+    co_return co_await keys;
+}
+
+QCoro::Task<> Repository::Update(TableMapping mapping, QVariant row)
+{
+    const QFuture<void> done = _connection.RunAsync([mapping, row](SqlSession &session) {
+        session.Update(mapping, Stored(mapping, {row}).first());
+    });
+    co_await done;
+}
+
+QCoro::Task<> Repository::Delete(TableMapping mapping, QVariant row)
+{
+    const QFuture<void> done = _connection.RunAsync([mapping, row](SqlSession &session) { session.Delete(mapping, row); });
+    co_await done;
+}
+
+QCoro::Task<> Repository::DeleteAll(TableMapping mapping)
+{
+    const QFuture<void> done = _connection.RunAsync([mapping](SqlSession &session) { session.DeleteAll(mapping); });
+    co_await done;
+}
+
+} // namespace Orzola

@@ -1,0 +1,225 @@
+#include "Infrastructure/Storage/Db.h"
+
+#include "Infrastructure/Storage/SqlSession.h"
+#include "Infrastructure/Storage/StorageException.h"
+#include "Models/Entities/Diet.h"
+#include "StorageTesting.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <memory>
+
+using namespace Orzola;
+using StorageTesting::Await;
+using StorageTesting::Raw;
+
+namespace {
+
+const QStringList dietRows = {
+    QStringLiteral("1|388|LactoVegetarian|lacto-vegetarian|Lacto vegetarian"),
+    QStringLiteral("2|387|Vegetarian|vegetarian|Lacto-ovo vegetarian"),
+    QStringLiteral("3|389|OvoVegetarian|ovo-vegetarian|Ovo vegetarian"),
+    QStringLiteral("4|403|Paleo|paleo|Paleo"),
+    QStringLiteral("5|390|Pescetarian|pescetarian|Pescetarian"),
+    QStringLiteral("6|386|Vegan|vegan|Vegan"),
+};
+
+const QStringList allergyRows = {
+    QStringLiteral("1|396|DairyFree|dairy-free|Dairy-Free"),
+    QStringLiteral("2|397|EggFree|egg-free|Egg-Free"),
+    QStringLiteral("3|393|GlutenFree|gluten-free|Gluten-Free"),
+    QStringLiteral("4|394|PeanutFree|peanut-free|Peanut-Free"),
+    QStringLiteral("5|398|SeafoodFree|seafood-free|Seafood-Free"),
+    QStringLiteral("6|399|SesameFree|sesame-free|Sesame-Free"),
+    QStringLiteral("7|400|SoyFree|soy-free|Soy-Free"),
+    QStringLiteral("8|401|SulfiteFree|sulfite-free|Sulfite-Free"),
+    QStringLiteral("9|395|TreeNutFree|tree-nut-free|Tree Nut-Free"),
+    QStringLiteral("10|392|WheatFree|wheat-free|Wheat-Free"),
+};
+
+const QString selectCatalogue =
+    QStringLiteral("SELECT \"Id\", \"Index\", \"ResourceKey\", \"ServerGetName\", \"ServerPostName\" FROM \"%1\" ORDER BY \"Id\"");
+
+const QStringList catalogueColumns = {
+    QStringLiteral("Id|integer|1"), QStringLiteral("Index|integer|0"), QStringLiteral("ResourceKey|varchar|0"),
+    QStringLiteral("ServerGetName|varchar|0"), QStringLiteral("ServerPostName|varchar|0"),
+};
+
+QCoro::Task<QList<QVariant>> SelectDiets()
+{
+    const QFuture<QList<QVariant>> rows =
+        Db::GetConnection().RunAsync([](SqlSession &session) { return session.Select(TableMapping::Of<Diet>()); });
+    co_return co_await rows;
+}
+
+} // namespace
+
+class DbTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        Db::SetFolder(m_dir->path());
+    }
+
+    void cleanup() { Await(Db::DeleteDbAsync()); }
+
+    void newDatabaseHasTheFourTablesWithTheirColumns_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("columns");
+        QTest::newRow("Recipe") << QStringLiteral("Recipe")
+                                << QStringList{QStringLiteral("Id|integer|1"), QStringLiteral("ServerId|varchar|0"),
+                                               QStringLiteral("Name|varchar|0"), QStringLiteral("GroupName|varchar|0"),
+                                               QStringLiteral("SourceName|varchar|0"), QStringLiteral("ImagePath|varchar|0"),
+                                               QStringLiteral("Zofs|integer|0"), QStringLiteral("IsZoffed|integer|0"),
+                                               QStringLiteral("Json|varchar|0"), QStringLiteral("ImageBytes|blob|0")};
+        QTest::newRow("User") << QStringLiteral("User")
+                              << QStringList{QStringLiteral("Id|integer|1"),
+                                             QStringLiteral("IsNewUser|integer|0"),
+                                             QStringLiteral("IsDietaryPreferencesChanged|integer|0"),
+                                             QStringLiteral("Email|varchar|0"),
+                                             QStringLiteral("Username|varchar|0"),
+                                             QStringLiteral("FirstName|varchar|0"),
+                                             QStringLiteral("LastName|varchar|0"),
+                                             QStringLiteral("PictureUrl|varchar|0"),
+                                             QStringLiteral("DislikedIngredients|varchar|0"),
+                                             QStringLiteral("Diets|varchar|0"),
+                                             QStringLiteral("Allergies|varchar|0"),
+                                             QStringLiteral("AuthenticationProviderName|varchar|0"),
+                                             QStringLiteral("Token|varchar|0"),
+                                             QStringLiteral("TokenExpiration|bigint|0"),
+                                             QStringLiteral("ExternalToken|varchar|0"),
+                                             QStringLiteral("ExternalTokenExpiration|bigint|0")};
+        QTest::newRow("Diet") << QStringLiteral("Diet") << catalogueColumns;
+        QTest::newRow("Allergy") << QStringLiteral("Allergy") << catalogueColumns;
+    }
+
+    void newDatabaseHasTheFourTablesWithTheirColumns()
+    {
+        QFETCH(QString, table);
+        QFETCH(QStringList, columns);
+        Await(Db::CreateDbAsync());
+
+        QCOMPARE(Raw(Db::FullPath(), QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                                     "AND name NOT LIKE 'sqlite_%' ORDER BY rowid")),
+                 (QStringList{QStringLiteral("Recipe"), QStringLiteral("User"), QStringLiteral("Diet"),
+                              QStringLiteral("Allergy")}));
+        QCOMPARE(Raw(Db::FullPath(), QStringLiteral("SELECT name, lower(type), pk FROM pragma_table_info('%1')").arg(table)),
+                 columns);
+        QCOMPARE(Raw(Db::FullPath(), QStringLiteral("SELECT sql LIKE '%\"Id\" integer primary key autoincrement%' "
+                                                     "FROM sqlite_master WHERE name = '%1'").arg(table)),
+                 QStringList{QStringLiteral("1")});
+    }
+
+    void newDatabaseHoldsTheCatalogueInOrder_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("Diet") << QStringLiteral("Diet") << dietRows;
+        QTest::newRow("Allergy") << QStringLiteral("Allergy") << allergyRows;
+    }
+
+    void newDatabaseHoldsTheCatalogueInOrder()
+    {
+        QFETCH(QString, table);
+        QFETCH(QStringList, rows);
+        Await(Db::CreateDbAsync());
+        QCOMPARE(Raw(Db::FullPath(), selectCatalogue.arg(table)), rows);
+    }
+
+    void creatingAgainKeepsRowsAndSeedsNothingTwice()
+    {
+        Await(Db::CreateDbAsync());
+        Raw(Db::FullPath(), QStringLiteral("INSERT INTO \"Recipe\"(\"Name\") VALUES ('Soup')"));
+
+        Await(Db::CreateDbAsync());
+
+        QCOMPARE(Raw(Db::FullPath(), selectCatalogue.arg(QStringLiteral("Diet"))), dietRows);
+        QCOMPARE(Raw(Db::FullPath(), selectCatalogue.arg(QStringLiteral("Allergy"))), allergyRows);
+        QCOMPARE(Raw(Db::FullPath(), QStringLiteral("SELECT \"Name\" FROM \"Recipe\"")), QStringList{QStringLiteral("Soup")});
+    }
+
+    void seedingFailureFailsCreationAndStoresNoCatalogue()
+    {
+        Await(Db::CreateDbAsync());
+        Raw(Db::FullPath(), QStringLiteral("DELETE FROM \"Diet\""));
+        Raw(Db::FullPath(), QStringLiteral("DELETE FROM \"Allergy\""));
+        Raw(Db::FullPath(), QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"Allergy\" "
+                                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+
+        QVERIFY_THROWS_EXCEPTION(StorageException, Await(Db::CreateDbAsync()));
+
+        QCOMPARE(Raw(Db::FullPath(), QStringLiteral("SELECT count(*) FROM \"Diet\"")), QStringList{QStringLiteral("0")});
+    }
+
+    void statementOnMissingFileFailsAndCreatesNoFile()
+    {
+        QVERIFY_THROWS_EXCEPTION(StorageException, Await(SelectDiets()));
+        QVERIFY(!QFile::exists(Db::FullPath()));
+    }
+
+    void deletingMissingDatabaseSucceeds()
+    {
+        Await(Db::DeleteDbAsync());
+        QVERIFY(!QFile::exists(Db::FullPath()));
+    }
+
+    void deletingClosesTheOpenConnectionAndRemovesTheFile()
+    {
+        Await(Db::CreateDbAsync());
+        QCOMPARE(Await(SelectDiets()).size(), dietRows.size());
+
+        Await(Db::DeleteDbAsync());
+
+        QVERIFY(!QFile::exists(Db::FullPath()));
+        QVERIFY(!QFile::exists(Db::FullPath() + QStringLiteral("-journal")));
+        QVERIFY_THROWS_EXCEPTION(StorageException, Await(SelectDiets()));
+        QVERIFY(!QFile::exists(Db::FullPath()));
+    }
+
+    void fileThatIsNoDatabaseIsCreatedAnew()
+    {
+        QFile file(Db::FullPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+        file.close();
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("unreadable and is created anew")));
+        Await(Db::CreateDbAsync());
+
+        QCOMPARE(Raw(Db::FullPath(), selectCatalogue.arg(QStringLiteral("Diet"))), dietRows);
+    }
+
+    void statementsRunOffTheCallingThreadAndResultsComeBackToIt()
+    {
+        Await(Db::CreateDbAsync());
+        QThread *const caller = QThread::currentThread();
+        QThread *ranOn = nullptr;
+        QThread *resumedOn = nullptr;
+        const DbConnection connection = Db::GetConnection();
+        Await([&]() -> QCoro::Task<> {
+            const QFuture<QThread *> thread = connection.RunAsync([](SqlSession &) { return QThread::currentThread(); });
+            ranOn = co_await thread;
+            resumedOn = QThread::currentThread();
+        }());
+        QVERIFY(ranOn != nullptr);
+        QVERIFY(ranOn != caller);
+        QCOMPARE(resumedOn, caller);
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+QTEST_GUILESS_MAIN(DbTest)
+#include "DbTest.moc"
