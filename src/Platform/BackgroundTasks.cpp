@@ -65,10 +65,16 @@ QCoro::Task<ProcessOutcome> RunAsync(QString program, QStringList arguments, std
     co_return outcome;
 }
 
+// Characters of a task name, which becomes part of a unit name.
+const QString namePattern = QStringLiteral("[A-Za-z0-9_-]+");
+
 bool IsSafeTaskName(const QString &name)
 {
-    static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9_-]+$"));
-    return safe.match(name).hasMatch();
+    static const QRegularExpression safe(QRegularExpression::anchoredPattern(namePattern));
+    if (safe.match(name).hasMatch())
+        return true;
+    qCWarning(lcBackgroundTasks) << "Background task name refused:" << name;
+    return false;
 }
 
 bool IsEntryPoint(const QString &entryPoint)
@@ -118,7 +124,8 @@ QCoro::Task<QStringList> BackgroundTasks::AllTasksAsync() const
         qCWarning(lcBackgroundTasks).noquote() << "Background tasks cannot be listed:" << outcome.Failure;
         co_return QStringList();
     }
-    static const QRegularExpression timerUnit(QStringLiteral("^orzola-task-([A-Za-z0-9_-]+)\\.timer$"));
+    static const QRegularExpression timerUnit(
+        QRegularExpression::anchoredPattern(QRegularExpression::escape(unitPrefix) + QLatin1Char('(') + namePattern + QStringLiteral(")\\.timer")));
     QStringList names;
     for (const QString &line : QString::fromUtf8(outcome.Output).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QRegularExpressionMatch match = timerUnit.match(line.trimmed().section(QLatin1Char(' '), 0, 0));
@@ -131,10 +138,8 @@ QCoro::Task<QStringList> BackgroundTasks::AllTasksAsync() const
 
 QCoro::Task<bool> BackgroundTasks::RegisterAsync(QString name, QString entryPoint, TimeTrigger trigger) const
 {
-    if (!IsSafeTaskName(name)) {
-        qCWarning(lcBackgroundTasks) << "Background task name refused:" << name;
+    if (!IsSafeTaskName(name))
         co_return false;
-    }
     if (!IsEntryPoint(entryPoint)) {
         qCWarning(lcBackgroundTasks) << "Background task entry point refused:" << entryPoint;
         co_return false;
@@ -168,10 +173,8 @@ QCoro::Task<bool> BackgroundTasks::RegisterAsync(QString name, QString entryPoin
 
 QCoro::Task<bool> BackgroundTasks::UnregisterAsync(QString name) const
 {
-    if (!IsSafeTaskName(name)) {
-        qCWarning(lcBackgroundTasks) << "Background task name refused:" << name;
+    if (!IsSafeTaskName(name))
         co_return false;
-    }
     const QString unit = UnitName(name);
     const QStringList arguments{QStringLiteral("--user"), QStringLiteral("stop"), unit + QStringLiteral(".timer"), unit + QStringLiteral(".service")};
     const ProcessOutcome outcome = co_await RunAsync(systemctl, arguments, m_timeout);

@@ -263,7 +263,5 @@ private Q_SLOTS:
     }
 };
 
-Q_DECLARE_METATYPE(TimeTrigger)
-
 QTEST_GUILESS_MAIN(BackgroundTasksTest)
 #include "BackgroundTasksTest.moc"
