@@ -1,6 +1,7 @@
 #include "Services/Authentication/AuthenticationJsonParser.h"
 
 #include "Infrastructure/Exceptions/JsonException.h"
+#include "Services/Json/JsonTokens.h"
 #include "Settings/AppSettings.h"
 
 #include <QStringList>
@@ -100,20 +101,6 @@ qint64 ToInt64(const QString &text)
     return value;
 }
 
-bool ToBoolean(const Json &value)
-{
-    if (value.is_boolean())
-        return value.get<bool>();
-    if (value.is_string()) {
-        const QString text = TextOf(value).trimmed();
-        if (text.compare(QLatin1StringView("true"), Qt::CaseInsensitive) == 0)
-            return true;
-        if (text.compare(QLatin1StringView("false"), Qt::CaseInsensitive) == 0)
-            return false;
-    }
-    Fail(std::string("a Boolean is needed, but the value is ") + value.type_name());
-}
-
 /// The items' texts, each with every occurrence of prefix removed, joined with ",".
 QString JoinedItems(const Json &array, QLatin1StringView prefix = {})
 {
@@ -189,7 +176,7 @@ User AuthenticationJsonParser::ParseUser(const QString &jsonResult) const
         user.LastName = TextOf(Required(profile, lastNameKey));
         user.PictureUrl = WithScheme(TextOf(Required(profile, pictureUrlKey)));
         user.Username = TextOf(Required(profile, userNameKey));
-        user.IsNewUser = ToBoolean(Required(profile, newUserKey));
+        user.IsNewUser = JsonTokens::ToBoolean(&Required(profile, newUserKey));
         const Json &dislikes = Required(profile, dislikesKey);
         user.DislikedIngredients = dislikes.is_null() ? QStringLiteral("") : JoinedItems(dislikes);
         const Json &attributes = Required(profile, attributesKey);
