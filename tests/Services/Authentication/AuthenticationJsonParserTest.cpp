@@ -195,37 +195,25 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("property");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("null text") << Replace("/email", nullptr)
-                                   << QByteArray("Email") << "";
-        QTest::newRow("number as text") << Replace("/userName", 1234)
-                                        << QByteArray("Username") << "1234";
+        QTest::newRow("null text") << Replace("/email", nullptr) << QByteArray("Email") << "";
+        QTest::newRow("number as text") << Replace("/userName", 1234) << QByteArray("Username") << "1234";
         QTest::newRow("fraction as text") << Replace("/userName", 2.5) << QByteArray("Username") << "2.5";
-        QTest::newRow("picture without scheme gets https")
-            << Replace("/pictureUrl", "//images.example.org/a.png")
+        QTest::newRow("picture without scheme gets https") << Replace("/pictureUrl", "//images.example.org/a.png")
             << QByteArray("PictureUrl") << "https://images.example.org/a.png";
-        QTest::newRow("http picture stays")
-            << Replace("/pictureUrl", "http://images.example.org/a.png")
+        QTest::newRow("http picture stays") << Replace("/pictureUrl", "http://images.example.org/a.png")
             << QByteArray("PictureUrl") << "http://images.example.org/a.png";
-        QTest::newRow("upper-case scheme stays")
-            << Replace("/pictureUrl", "HTTPS://images.example.org/a.png")
+        QTest::newRow("upper-case scheme stays") << Replace("/pictureUrl", "HTTPS://images.example.org/a.png")
             << QByteArray("PictureUrl") << "HTTPS://images.example.org/a.png";
-        QTest::newRow("empty picture stays empty")
-            << Replace("/pictureUrl", "") << QByteArray("PictureUrl") << "";
-        QTest::newRow("null picture is empty")
-            << Replace("/pictureUrl", nullptr) << QByteArray("PictureUrl") << "";
-        QTest::newRow("new user") << Replace("/newUser", true)
-                                  << QByteArray("IsNewUser") << "true";
-        QTest::newRow("new user as text") << Replace("/newUser", "True")
-                                          << QByteArray("IsNewUser") << "true";
+        QTest::newRow("empty picture stays empty") << Replace("/pictureUrl", "") << QByteArray("PictureUrl") << "";
+        QTest::newRow("null picture is empty") << Replace("/pictureUrl", nullptr) << QByteArray("PictureUrl") << "";
+        QTest::newRow("new user") << Replace("/newUser", true) << QByteArray("IsNewUser") << "true";
+        QTest::newRow("new user as text") << Replace("/newUser", "True") << QByteArray("IsNewUser") << "true";
         QTest::newRow("empty dislikes") << Replace("/dislikes", Json::array())
                                         << QByteArray("DislikedIngredients") << "";
-        QTest::newRow("null dislikes") << Replace("/dislikes", nullptr)
-                                       << QByteArray("DislikedIngredients") << "";
-        QTest::newRow("dislikes keep their prefixes")
-            << Replace("/dislikes", Json::parse(R"(["diet-soda",7])"))
+        QTest::newRow("null dislikes") << Replace("/dislikes", nullptr) << QByteArray("DislikedIngredients") << "";
+        QTest::newRow("dislikes keep their prefixes") << Replace("/dislikes", Json::parse(R"(["diet-soda",7])"))
             << QByteArray("DislikedIngredients") << "diet-soda,7";
-        QTest::newRow("no diets") << Remove("/attributes/diet-preference")
-                                  << QByteArray("Diets") << noText;
+        QTest::newRow("no diets") << Remove("/attributes/diet-preference") << QByteArray("Diets") << noText;
         QTest::newRow("empty attributes") << Replace("/attributes", Json::object())
                                           << QByteArray("Allergies") << noText;
         QTest::newRow("null diets") << Replace("/attributes/diet-preference", nullptr)
@@ -257,10 +245,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
 
         QTest::newRow("identity") << QByteArray() << "1000123";
-        QTest::newRow("numeric id") << Replace("/identities/fb/id", 77)
-                                    << "77";
-        QTest::newRow("no identities keeps the earlier one")
-            << Remove("/identities") << "earlier";
+        QTest::newRow("numeric id") << Replace("/identities/fb/id", 77) << "77";
+        QTest::newRow("no identities keeps the earlier one") << Remove("/identities") << "earlier";
         QTest::newRow("google only keeps the earlier one")
             << Replace("/identities", Json::parse(R"({"google":{"id":"g1"}})")) << "earlier";
         QTest::newRow("no id keeps the earlier one")
@@ -294,11 +280,9 @@ private Q_SLOTS:
         QTest::newRow("null attributes") << Replace("/attributes", nullptr);
         QTest::newRow("attributes as list") << Replace("/attributes", Json::array());
         QTest::newRow("dislikes as text") << Replace("/dislikes", "olives");
-        QTest::newRow("diets as text")
-            << Replace("/attributes/diet-preference", "diet-vegan");
+        QTest::newRow("diets as text") << Replace("/attributes/diet-preference", "diet-vegan");
         QTest::newRow("text is an object") << Replace("/email", Json::parse(R"({"a":1})"));
-        QTest::newRow("list item is a list")
-            << Replace("/dislikes", Json::parse(R"([["olives"]])"));
+        QTest::newRow("list item is a list") << Replace("/dislikes", Json::parse(R"([["olives"]])"));
     }
 
     void parseUserFails()
