@@ -4,6 +4,7 @@
 # addresses point nowhere real (".invalid").
 set(ORZOLA_DEPLOYMENT_SETTINGS
     SERVER_API_BASE_URL     "https://api.orzola.invalid/mapi/v6/"   "Recipe service API base address (ends in /mapi/v6/)"
+    UPDATE_USER_URL         "https://api.orzola.invalid/api/taste"  "Taste-profile update address (on the API host, path /api/taste)"
     METADATA_BASE_URL       "https://metadata.orzola.invalid/"      "Filter vocabulary (metadata) base address"
     WEB_SITE_URL            "https://www.orzola.invalid/"           "The service's web site"
     DEEP_LINK_SERVICE_URL   "https://deeplink.orzola.invalid/"      "Deep-link attribution service address"
