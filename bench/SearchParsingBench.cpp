@@ -23,7 +23,7 @@ using Json = nlohmann::ordered_json;
 
 constexpr int recipeCount = 500;
 constexpr int ingredientLinesPerRecipe = 12;
-constexpr int rounds = 10;
+constexpr int rounds = 3;
 constexpr const char *nutrientCodes[] = {"ENERC_KCAL", "FAT_KCAL", "FAT", "FASAT", "FATRN", "CHOLE", "NA", "K",
                                          "CHOCDF", "FIBTG", "SUGAR", "PROCNT", "VITA_IU", "VITC", "CA", "FE"};
 

@@ -116,7 +116,7 @@ private Q_SLOTS:
         QCOMPARE(result.Recipes.size(), 2);
         const Json matches = Json::parse(answer.toStdString()).at("matches");
         for (int i = 0; i < 2; ++i)
-            QCOMPARE(Json::parse(result.Recipes[i].Json.toStdString()), matches.at(std::size_t(i)));
+            QCOMPARE(Json::parse(result.Recipes[i].Json.toStdString()).dump(), matches.at(std::size_t(i)).dump());
         QCOMPARE(result.Recipes[0].ServerId, QStringLiteral("Lemon-Tart-1234567"));
         QCOMPARE(result.Recipes[0].SourceName, QStringLiteral("Tarts & Co"));
         QCOMPARE(result.Recipes[0].ImagePath, QStringLiteral("https://images.example/tart"));

@@ -71,7 +71,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("useOnlyIngredients");
 
         QTest::newRow("not JSON") << QStringLiteral("<html>timeout</html>") << false;
-        QTest::newRow("truncated") << QStringLiteral(R"({"searches":["app)") << false;
+        QTest::newRow("truncated") << QStringLiteral("{\"searches\":[\"app") << false;
         QTest::newRow("literal null") << QStringLiteral("null") << true;
         QTest::newRow("root an array") << QStringLiteral(R"(["apple"])") << false;
         QTest::newRow("root a text") << QStringLiteral(R"("apple")") << false;
