@@ -4,6 +4,8 @@
 #include "Services/Json/JsonTokens.h"
 #include "Services/Json/RecipeJsonParser.h"
 
+#include <nlohmann/json.hpp>
+
 #include <exception>
 #include <string_view>
 

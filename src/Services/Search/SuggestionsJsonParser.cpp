@@ -2,6 +2,10 @@
 
 #include "Services/Json/JsonTokens.h"
 
+#include <nlohmann/json.hpp>
+
+#include <string>
+
 namespace Orzola {
 
 QStringList SuggestionsJsonParser::ParseSuggestions(const QString &jsonString, bool useOnlyIngredients)

@@ -1,11 +1,13 @@
 #include "Services/Search/SearchRecipeJsonParser.h"
 
 #include "../Json/RecordingAnalyticsService.h"
+#include "SearchFixture.h"
 #include "Infrastructure/Exceptions/JsonException.h"
 #include "Services/Json/RecipeJsonParser.h"
 
-#include <QFile>
 #include <QTest>
+
+#include <nlohmann/json.hpp>
 
 #include <memory>
 
@@ -15,18 +17,6 @@ using Orzola::RecordingAnalyticsService;
 using Orzola::SearchRecipeJsonParser;
 using Orzola::SearchResult;
 using Json = SearchRecipeJsonParser::Json;
-
-namespace {
-
-QByteArray PageFixture()
-{
-    QFile file(QStringLiteral(ORZOLA_FIXTURES_DIR "/search/page.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("The search page fixture cannot be read");
-    return file.readAll();
-}
-
-} // namespace
 
 class SearchRecipeJsonParserTest : public QObject
 {
@@ -108,7 +98,7 @@ private Q_SLOTS:
 
     void pageKeepsEveryMatchInOrderWithItsOwnJson()
     {
-        const QByteArray answer = PageFixture();
+        const QByteArray answer = SearchFixture(QStringLiteral("page.json"));
 
         const SearchResult result = SearchRecipeJsonParser::ParseSearchResult(QString::fromUtf8(answer));
 
@@ -127,7 +117,9 @@ private Q_SLOTS:
 
     void recipeNotAsExpectedIsKeptAndReported()
     {
-        const SearchResult result = SearchRecipeJsonParser::ParseSearchResult(QString::fromUtf8(PageFixture()));
+        const QByteArray answer = SearchFixture(QStringLiteral("page.json"));
+
+        const SearchResult result = SearchRecipeJsonParser::ParseSearchResult(QString::fromUtf8(answer));
 
         QCOMPARE(result.Recipes.size(), 2);
         QCOMPARE(m_analytics->Warnings.size(), 1);

@@ -1,22 +1,13 @@
 #include "Services/Search/SuggestionsJsonParser.h"
 
-#include <QFile>
+#include "SearchFixture.h"
+
 #include <QTest>
+
+#include <nlohmann/json.hpp>
 
 using Orzola::SuggestionsJsonParser;
 using Json = SuggestionsJsonParser::Json;
-
-namespace {
-
-QByteArray SuggestionsFixture()
-{
-    QFile file(QStringLiteral(ORZOLA_FIXTURES_DIR "/search/suggestions.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("The suggestions fixture cannot be read");
-    return file.readAll();
-}
-
-} // namespace
 
 class SuggestionsJsonParserTest : public QObject
 {
@@ -29,7 +20,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("useOnlyIngredients");
         QTest::addColumn<QStringList>("expected");
 
-        const QString answer = QString::fromUtf8(SuggestionsFixture());
+        const QString answer = QString::fromUtf8(SearchFixture(QStringLiteral("suggestions.json")));
         const QStringList ingredients{QStringLiteral("apple"), QStringLiteral("apple juice")};
         const QString onlyIngredients = QStringLiteral(R"("ingredients":["apple","apple juice"])");
         const auto withSearches = [&](const char *searches) {

@@ -16,6 +16,7 @@ using Orzola::Testing::StandInServer;
 namespace {
 
 constexpr char baseUrlVariable[] = "ORZOLA_SERVER_API_BASE_URL";
+constexpr char suggestPath[] = "/mapi/v6/suggest?q=";
 
 } // namespace
 
@@ -41,26 +42,27 @@ private Q_SLOTS:
     void termReachesTheServicePercentEncoded_data()
     {
         QTest::addColumn<QString>("term");
-        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QByteArray>("encodedTerm");
 
-        QTest::newRow("plain") << QStringLiteral("apple") << QByteArray("/mapi/v6/suggest?q=apple");
-        QTest::newRow("trailing blank while typing") << QStringLiteral("apple ") << QByteArray("/mapi/v6/suggest?q=apple%20");
+        QTest::newRow("plain") << QStringLiteral("apple") << QByteArray("apple");
+        QTest::newRow("trailing blank while typing") << QStringLiteral("apple ") << QByteArray("apple%20");
         QTest::newRow("ampersand and hash") << QStringLiteral("mac & cheese #1")
-                                            << QByteArray("/mapi/v6/suggest?q=mac%20%26%20cheese%20%231");
-        QTest::newRow("caret") << QStringLiteral("a^b") << QByteArray("/mapi/v6/suggest?q=a%5Eb");
+                                            << QByteArray("mac%20%26%20cheese%20%231");
+        QTest::newRow("caret") << QStringLiteral("a^b") << QByteArray("a%5Eb");
         QTest::newRow("non-ASCII letters") << QStringLiteral("crème brûlée")
-                                           << QByteArray("/mapi/v6/suggest?q=cr%C3%A8me%20br%C3%BBl%C3%A9e");
-        QTest::newRow("letters outside Latin") << QStringLiteral("日本") << QByteArray("/mapi/v6/suggest?q=%E6%97%A5%E6%9C%AC");
-        QTest::newRow("plus and percent") << QStringLiteral("1+1%") << QByteArray("/mapi/v6/suggest?q=1%2B1%25");
-        QTest::newRow("address delimiters") << QStringLiteral("a=b?c/d;e") << QByteArray("/mapi/v6/suggest?q=a%3Db%3Fc%2Fd%3Be");
-        QTest::newRow("unreserved kept") << QStringLiteral("Az-09._~") << QByteArray("/mapi/v6/suggest?q=Az-09._~");
-        QTest::newRow("no text") << QString() << QByteArray("/mapi/v6/suggest?q=");
+                                           << QByteArray("cr%C3%A8me%20br%C3%BBl%C3%A9e");
+        QTest::newRow("letters outside Latin") << QStringLiteral("日本") << QByteArray("%E6%97%A5%E6%9C%AC");
+        QTest::newRow("plus and percent") << QStringLiteral("1+1%") << QByteArray("1%2B1%25");
+        QTest::newRow("address delimiters") << QStringLiteral("a=b?c/d;e") << QByteArray("a%3Db%3Fc%2Fd%3Be");
+        QTest::newRow("unreserved kept") << QStringLiteral("Az-09._~") << QByteArray("Az-09._~");
+        QTest::newRow("no text") << QString() << QByteArray("");
     }
 
     void termReachesTheServicePercentEncoded()
     {
         QFETCH(QString, term);
-        QFETCH(QByteArray, target);
+        QFETCH(QByteArray, encodedTerm);
+        const QByteArray target = suggestPath + encodedTerm;
 
         const QUrl url = SuggestionsUriBuilder().WithSearchTerm(term).Build();
 
@@ -72,13 +74,14 @@ private Q_SLOTS:
 
     void builderWithoutTermAsksWithEmptyQuery()
     {
-        QCOMPARE(SuggestionsUriBuilder().Build().toEncoded(), m_server.BaseUrl().toUtf8() + "mapi/v6/suggest?q=");
+        QCOMPARE(SuggestionsUriBuilder().Build().toEncoded(), m_server.BaseUrl().toUtf8().chopped(1) + suggestPath);
     }
 
     void laterTermReplacesEarlierOne()
     {
         SuggestionsUriBuilder builder;
-        SuggestionsUriBuilder &chained = builder.WithSearchTerm(QStringLiteral("pie")).WithSearchTerm(QStringLiteral("tart"));
+        SuggestionsUriBuilder &chained =
+            builder.WithSearchTerm(QStringLiteral("pie")).WithSearchTerm(QStringLiteral("tart"));
 
         QCOMPARE(&chained, &builder);
         QCOMPARE(builder.Build().query(QUrl::FullyEncoded), QStringLiteral("q=tart"));
