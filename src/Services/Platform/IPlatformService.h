@@ -1,16 +1,15 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QString>
 #include <QUuid>
-
-#include <QCoro/QCoroTask>
 
 #include <optional>
 
 namespace Orzola {
 
-/// Device, application and network facts, the installation and session identifiers,
-/// and the layout sizes of the recipe grid.
+/// Device, application and network facts, the installation and session identifiers, locale,
+/// time zone and device position, and the layout sizes of the recipe grid and parallax images.
 class IPlatformService
 {
 public:
@@ -35,8 +34,6 @@ public:
     virtual int GetRecipeItemSize() const = 0;
     virtual int GetRecipeItemSize(int padding) const = 0;
     virtual QCoro::Task<> TryInitializeGeoPositionAsync() = 0;
-    virtual QCoro::Task<> SetupAppAsync() = 0;
-    virtual void PrepareAppStart() = 0;
 };
 
 } // namespace Orzola
