@@ -107,7 +107,8 @@ QNetworkRequest HttpClient::MakeRequest(const QUrl &url, const QByteArray &conte
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     for (const auto &[name, value] : m_defaultHeaders) {
-        request.setRawHeader(name, value);
+        // Qt drops a field whose value is null; an empty value is still sent.
+        request.setRawHeader(name, value.isNull() ? QByteArrayLiteral("") : value);
     }
     if (!contentType.isEmpty()) {
         request.setRawHeader(QByteArrayLiteral("Content-Type"), contentType);
@@ -119,8 +120,11 @@ QCoro::Task<HttpResponse> HttpClient::SendAsync(QByteArray method, QUrl url, QBy
 {
     for (int redirects = 0;; ++redirects) {
         const QNetworkRequest request = MakeRequest(url, contentType);
+        QNetworkAccessManager *manager = Platform::NetworkAccess::Manager();
+        // Without data Qt sends no Content-Length, as a GET or DELETE should have.
         std::unique_ptr<QNetworkReply, DeleteLater> reply(
-            Platform::NetworkAccess::Manager()->sendCustomRequest(request, method, body));
+            body.isEmpty() && method != "POST" ? manager->sendCustomRequest(request, method)
+                                               : manager->sendCustomRequest(request, method, body));
         co_await reply.get();
 
         HttpResponse response;
