@@ -17,7 +17,8 @@ using Orzola::Testing::StandInServer;
 
 namespace {
 
-// What Qt writes by itself on every request; none of it is ours to change.
+// What Qt writes by itself on every request ("Host" first, then "Connection: Keep-Alive" and
+// "Accept-Language: en,*" after ours); it adds them whenever a request has none.
 const QList<QByteArray> qtAddedHeaders{"Host", "Connection", "Accept-Language"};
 
 const QDateTime fixedMoment = QDateTime::fromMSecsSinceEpoch(1765800000400, Qt::UTC);
@@ -142,6 +143,15 @@ private Q_SLOTS:
         QCOMPARE(request.Header("x-orzola-locale"), QByteArray("en-US"));
     }
 
+    void phoneNamesItselfInTheUserAgent()
+    {
+        qputenv("ORZOLA_DEVICE_FAMILY", "Mobile");
+        const RecordedRequest request = Get(HttpClientBuilder(m_platform).Build());
+        qunsetenv("ORZOLA_DEVICE_FAMILY");
+        QCOMPARE(request.Header("User-Agent"),
+                 QByteArray("Orzola-WindowsPhone/1.2.3.4 (Debian GNU/Linux 12 (bookworm)/12; ThinkPad X1/Gen 9)"));
+    }
+
     void timeStampRoundsToTheNearestSecond_data()
     {
         QTest::addColumn<qint64>("msecs");
@@ -165,6 +175,40 @@ private Q_SLOTS:
         HttpClient client = HttpClientBuilder(m_platform).Build();
         const QString text = await(client.GetStringAsync(m_server.Url("/zipped")));
         QCOMPARE(text, QStringLiteral(R"({"recipes":["tarte"]})"));
+    }
+
+    void corruptGzipAnswerFails()
+    {
+        m_server.Route("GET", "/broken-zip",
+                       StandInResponse::Json("plain text").WithHeader("Content-Encoding", "gzip"));
+        HttpClient client = HttpClientBuilder(m_platform).Build();
+        try {
+            await(client.GetAsync(m_server.Url("/broken-zip")));
+            QFAIL("A body that is not gzip cannot be inflated");
+        } catch (const HttpRequestException &failure) {
+            QCOMPARE(failure.NetworkError(), QNetworkReply::ProtocolFailure);
+        }
+    }
+
+    void postAndDeleteReachTheServiceAsSent()
+    {
+        m_server.Route("POST", "/collections", StandInResponse::Json("{}", 201));
+        m_server.Route("DELETE", "/collections/1", StandInResponse::Text(204));
+        HttpClient client = HttpClientBuilder(m_platform).Build();
+
+        const HttpResponse created = await(
+            client.PostAsync(m_server.Url("/collections"), R"({"name":"Soups"})", "application/json; charset=utf-8"));
+        const HttpResponse deleted = await(client.DeleteAsync(m_server.Url("/collections/1")));
+
+        QCOMPARE(created.StatusCode, 201);
+        QCOMPARE(deleted.StatusCode, 204);
+        const RecordedRequest &post = m_server.Requests().at(0);
+        QCOMPARE(post.Method, QByteArray("POST"));
+        QCOMPARE(post.Body, QByteArray(R"({"name":"Soups"})"));
+        QCOMPARE(post.Header("Content-Type"), QByteArray("application/json; charset=utf-8"));
+        const RecordedRequest &removal = m_server.Requests().at(1);
+        QCOMPARE(removal.Method, QByteArray("DELETE"));
+        QVERIFY(!removal.Headers.Contains("Content-Length"));
     }
 
     void redirectWithinTheOriginKeepsTheToken()
