@@ -136,8 +136,8 @@ QCoro::Task<HttpResponse> HttpClient::SendAsync(QByteArray method, QUrl url, QBy
         response.Error = reply->error();
         response.Headers = reply->rawHeaderPairs();
 
-        const QUrl target = url.resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
         if (isRedirect(response.StatusCode) && reply->hasRawHeader("Location") && redirects < maxRedirects) {
+            const QUrl target = url.resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
             if (isSameOrigin(url, target)) {
                 if (response.StatusCode == 303 || (response.StatusCode <= 302 && method == "POST")) {
                     method = QByteArrayLiteral("GET");
