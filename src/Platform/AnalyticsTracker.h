@@ -20,10 +20,6 @@ public:
     /// The description is redacted before it is sent.
     void SendException(const QString &description, bool isFatal);
 
-    QString AppName() const { return m_appName; }
-    QString AppVersion() const { return m_appVersion; }
-    QString TrackingId() const { return m_trackingId; }
-
 private:
     template<typename TJson>
     void Send(const QString &hitType, TJson hit);

@@ -8,8 +8,8 @@ namespace Orzola::Platform {
 class Redaction
 {
 public:
-    /// The text with every URL's query and fragment removed and the value of every
-    /// password, token, secret or key assignment masked.
+    /// The text with every URL's user information masked and its query and fragment removed,
+    /// and the value of every password, token, secret or key assignment masked.
     static QString Redact(const QString &text);
 };
 

@@ -28,8 +28,6 @@ public:
     HttpClient() = default;
     explicit HttpClient(HeaderList defaultHeaders);
 
-    const HeaderList &DefaultRequestHeaders() const { return m_defaultHeaders; }
-
     QCoro::Task<HttpResponse> GetAsync(const QUrl &url);
     /// The body as UTF-8 text; throws HttpRequestException unless the status is a success.
     QCoro::Task<QString> GetStringAsync(const QUrl &url);
