@@ -1,0 +1,62 @@
+#include "Platform/TelemetryClient.h"
+
+#include "Platform/DeploymentSettings.h"
+#include "Platform/NetworkAccess.h"
+#include "Platform/Redaction.h"
+
+#include <QDateTime>
+#include <QLoggingCategory>
+#include <QUrl>
+
+#include <nlohmann/json.hpp>
+
+namespace Orzola::Platform {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcTelemetry, "orzola.platform.telemetry")
+
+nlohmann::ordered_json toJson(const TelemetryClient::Properties &properties, bool redact)
+{
+    auto json = nlohmann::ordered_json::object();
+    for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
+        json[it.key().toStdString()] = (redact ? Redaction::Redact(it.value()) : it.value()).toStdString();
+    }
+    return json;
+}
+
+} // namespace
+
+void TelemetryClient::TrackException(const QString &typeName, const QString &message, const Properties &properties)
+{
+    Send(QStringLiteral("Exception"), nlohmann::ordered_json{{"typeName", typeName.toStdString()},
+                                                            {"message", Redaction::Redact(message).toStdString()},
+                                                            {"properties", toJson(properties, true)}});
+}
+
+void TelemetryClient::TrackEvent(const QString &name, const Properties &properties)
+{
+    Send(QStringLiteral("Event"),
+         nlohmann::ordered_json{{"name", name.toStdString()}, {"properties", toJson(properties, false)}});
+}
+
+template<typename TJson>
+void TelemetryClient::Send(const QString &recordType, TJson data)
+{
+    try {
+        const QUrl endpoint(DeploymentSettings::Value(DeploymentKey::TELEMETRY_ENDPOINT));
+        if (endpoint.isEmpty()) {
+            return;
+        }
+        const nlohmann::ordered_json envelope{
+            {"name", recordType.toStdString()},
+            {"time", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString()},
+            {"iKey", DeploymentSettings::Value(DeploymentKey::TELEMETRY_KEY).toStdString()},
+            {"data", data}};
+        NetworkAccess::PostJson(endpoint, QByteArray::fromStdString(envelope.dump()));
+    } catch (const std::exception &failure) {
+        qCWarning(lcTelemetry) << "A record could not be sent:" << failure.what();
+    }
+}
+
+} // namespace Orzola::Platform

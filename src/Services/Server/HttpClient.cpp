@@ -1,0 +1,163 @@
+#include "Services/Server/HttpClient.h"
+
+#include "Platform/NetworkAccess.h"
+#include "Platform/Redaction.h"
+#include "Services/Server/HttpRequestException.h"
+
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <QCoroNetworkReply>
+
+#include <zlib.h>
+
+#include <memory>
+
+namespace Orzola {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcHttp, "orzola.http")
+
+constexpr int maxRedirects = 10;
+const QByteArray acceptEncodingHeader = QByteArrayLiteral("Accept-Encoding");
+
+struct DeleteLater
+{
+    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
+};
+
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool isSameOrigin(const QUrl &from, const QUrl &to)
+{
+    return from.scheme() == to.scheme() && from.host() == to.host()
+        && from.port(from.scheme() == QLatin1String("https") ? 443 : 80)
+        == to.port(to.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+QByteArray inflateGzip(const QByteArray &compressed)
+{
+    z_stream stream{};
+    // 16 added to the window bits makes zlib expect a gzip header and trailer.
+    constexpr int gzipWindowBits = MAX_WBITS + 16;
+    if (inflateInit2(&stream, gzipWindowBits) != Z_OK) {
+        throw HttpRequestException(QStringLiteral("The gzip decoder could not start."), QNetworkReply::ProtocolFailure);
+    }
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(compressed.constData()));
+    stream.avail_in = uInt(compressed.size());
+    QByteArray inflated;
+    char chunk[16384];
+    int result = Z_OK;
+    while (result == Z_OK) {
+        stream.next_out = reinterpret_cast<Bytef *>(chunk);
+        stream.avail_out = sizeof chunk;
+        result = inflate(&stream, Z_NO_FLUSH);
+        inflated.append(chunk, qsizetype(sizeof chunk - stream.avail_out));
+    }
+    inflateEnd(&stream);
+    if (result != Z_STREAM_END) {
+        throw HttpRequestException(QStringLiteral("The gzip-encoded answer is corrupt."), QNetworkReply::ProtocolFailure);
+    }
+    return inflated;
+}
+
+} // namespace
+
+HttpClient::HttpClient(HeaderList defaultHeaders)
+    : m_defaultHeaders(std::move(defaultHeaders))
+{
+}
+
+QCoro::Task<HttpResponse> HttpClient::GetAsync(const QUrl &url)
+{
+    co_return co_await SendAsync(QByteArrayLiteral("GET"), url, {}, {});
+}
+
+QCoro::Task<QString> HttpClient::GetStringAsync(const QUrl &url)
+{
+    const HttpResponse response = co_await GetAsync(url);
+    response.EnsureSuccessStatusCode();
+    co_return response.Text();
+}
+
+QCoro::Task<HttpResponse> HttpClient::PostAsync(const QUrl &url, const QByteArray &body, const QByteArray &contentType)
+{
+    co_return co_await SendAsync(QByteArrayLiteral("POST"), url, body, contentType);
+}
+
+QCoro::Task<HttpResponse> HttpClient::DeleteAsync(const QUrl &url)
+{
+    co_return co_await SendAsync(QByteArrayLiteral("DELETE"), url, {}, {});
+}
+
+QNetworkRequest HttpClient::MakeRequest(const QUrl &url, const QByteArray &contentType) const
+{
+    QNetworkRequest request(url);
+    // HTTP/1.1 keeps the header names in the letter case in which they are given.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    for (const auto &[name, value] : m_defaultHeaders) {
+        // Qt drops a field whose value is null; an empty value is still sent.
+        request.setRawHeader(name, value.isNull() ? QByteArrayLiteral("") : value);
+    }
+    if (!contentType.isEmpty()) {
+        request.setRawHeader(QByteArrayLiteral("Content-Type"), contentType);
+    }
+    return request;
+}
+
+QCoro::Task<HttpResponse> HttpClient::SendAsync(QByteArray method, QUrl url, QByteArray body, QByteArray contentType)
+{
+    for (int redirects = 0;; ++redirects) {
+        const QNetworkRequest request = MakeRequest(url, contentType);
+        QNetworkAccessManager *manager = Platform::NetworkAccess::Manager();
+        // Without data Qt sends no Content-Length, as a GET or DELETE should have.
+        std::unique_ptr<QNetworkReply, DeleteLater> reply(
+            body.isEmpty() && method != "POST" ? manager->sendCustomRequest(request, method)
+                                               : manager->sendCustomRequest(request, method, body));
+        co_await reply.get();
+
+        HttpResponse response;
+        response.StatusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (response.StatusCode == 0) {
+            // Qt's text may quote the address, query and all.
+            throw HttpRequestException(Platform::Redaction::Redact(reply->errorString()), reply->error());
+        }
+        response.Error = reply->error();
+        response.Headers = reply->rawHeaderPairs();
+
+        if (isRedirect(response.StatusCode) && reply->hasRawHeader("Location") && redirects < maxRedirects) {
+            const QUrl target = url.resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
+            if (isSameOrigin(url, target)) {
+                if (response.StatusCode == 303 || (response.StatusCode <= 302 && method == "POST")) {
+                    method = QByteArrayLiteral("GET");
+                    body.clear();
+                    contentType.clear();
+                }
+                url = target;
+                continue;
+            }
+            qCInfo(lcHttp) << "A redirect from" << url.host() << "to" << target.host() << "was not followed";
+        }
+
+        response.Body = reply->readAll();
+        // Qt inflates only what it asked for itself; where we ask, we inflate.
+        if (request.hasRawHeader(acceptEncodingHeader)
+            && response.Header(QByteArrayLiteral("Content-Encoding")).trimmed().compare("gzip", Qt::CaseInsensitive) == 0) {
+            response.Body = inflateGzip(response.Body);
+        }
+        co_return response;
+    }
+}
+
+} // namespace Orzola

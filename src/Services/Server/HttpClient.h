@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Services/Server/HttpResponse.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <QCoroTask>
+
+#include <utility>
+
+class QNetworkReply;
+class QNetworkRequest;
+
+namespace Orzola {
+
+/// The client of one request: sends its default header fields, in their order and letter case,
+/// over HTTP/1.1 on the process's network access manager. Redirects are followed only within
+/// the same scheme, host and port, so header fields never reach another origin; gzip answers
+/// are inflated. A transport failure throws HttpRequestException.
+class HttpClient
+{
+public:
+    using HeaderList = QList<std::pair<QByteArray, QByteArray>>;
+
+    HttpClient() = default;
+    explicit HttpClient(HeaderList defaultHeaders);
+
+    QCoro::Task<HttpResponse> GetAsync(const QUrl &url);
+    /// The body as UTF-8 text; throws HttpRequestException unless the status is a success.
+    QCoro::Task<QString> GetStringAsync(const QUrl &url);
+    QCoro::Task<HttpResponse> PostAsync(const QUrl &url, const QByteArray &body, const QByteArray &contentType);
+    QCoro::Task<HttpResponse> DeleteAsync(const QUrl &url);
+
+private:
+    QCoro::Task<HttpResponse> SendAsync(QByteArray method, QUrl url, QByteArray body, QByteArray contentType);
+    QNetworkRequest MakeRequest(const QUrl &url, const QByteArray &contentType) const;
+
+    HeaderList m_defaultHeaders;
+};
+
+} // namespace Orzola

@@ -1,0 +1,165 @@
+#include "Infrastructure/Exceptions/ExceptionHandler.h"
+
+#include "Infrastructure/Exceptions/JsonException.h"
+#include "Infrastructure/Exceptions/NetworkException.h"
+#include "Infrastructure/Exceptions/ServerException.h"
+#include "Models/Messages/NetworkErrorMessage.h"
+#include "Models/Messages/ServerErrorMessage.h"
+#include "Mvvm/EventAggregator.h"
+#include "Mvvm/Execute.h"
+#include "Mvvm/IoC.h"
+#include "Services/Analytics/IAnalyticsService.h"
+#include "Services/Server/FixedPlatformService.h"
+
+#include <QTest>
+#include <QThread>
+
+#include <QCoroTask>
+#include <QCoroTimer>
+
+#include <stdexcept>
+
+using namespace Orzola;
+
+namespace {
+
+class RecordingAnalyticsService : public IAnalyticsService
+{
+public:
+    void SendPageVisit(const QString &) override {}
+    void SendEvent(const AnalyticsEvent &) override {}
+    void SendException(std::exception_ptr) override { ++Exceptions; }
+    void SendException(std::exception_ptr, const QMap<QString, QString> &properties) override
+    {
+        ++Exceptions;
+        LastProperties = properties;
+    }
+    void SendWarning(const QString &) override {}
+
+    int Exceptions = 0;
+    QMap<QString, QString> LastProperties;
+};
+
+class AlertRecorder : public QObject, public Mvvm::IHandle<ServerErrorMessage>, public Mvvm::IHandle<NetworkErrorMessage>
+{
+public:
+    void Handle(const ServerErrorMessage &) override { Messages.append(QStringLiteral("server")); }
+    void Handle(const NetworkErrorMessage &) override { Messages.append(QStringLiteral("network")); }
+
+    QStringList Messages;
+};
+
+std::exception_ptr failureOfKind(const QString &kind)
+{
+    if (kind == QLatin1String("server")) {
+        return std::make_exception_ptr(ServerException(ServerException::RetrieveMessage));
+    }
+    if (kind == QLatin1String("json")) {
+        return std::make_exception_ptr(JsonException(JsonException::ParseMessage));
+    }
+    if (kind == QLatin1String("network")) {
+        return std::make_exception_ptr(NetworkException(QStringLiteral("lost")));
+    }
+    return std::make_exception_ptr(std::runtime_error("other"));
+}
+
+} // namespace
+
+class ExceptionHandlerTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_container = std::make_shared<Mvvm::SimpleContainer>();
+        m_platform = std::make_shared<Testing::FixedPlatformService>();
+        m_analytics = std::make_shared<RecordingAnalyticsService>();
+        m_aggregator = std::make_shared<Mvvm::EventAggregator>();
+        m_container->Instance<IPlatformService>(m_platform);
+        m_container->Instance<IAnalyticsService>(m_analytics);
+        m_container->Instance<Mvvm::EventAggregator>(m_aggregator);
+        Mvvm::IoC::SetContainer(m_container);
+        m_alerts = std::make_unique<AlertRecorder>();
+        m_aggregator->Subscribe(m_alerts.get());
+    }
+
+    void failureTurnsIntoAlertAndReport_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<QString>("alert");
+        QTest::addColumn<int>("reports");
+
+        QTest::newRow("server, online") << "server" << true << "server" << 0;
+        QTest::newRow("json, online") << "json" << true << "server" << 1;
+        QTest::newRow("other, online") << "other" << true << "server" << 1;
+        QTest::newRow("network, online") << "network" << true << "network" << 0;
+        QTest::newRow("server, offline") << "server" << false << "network" << 0;
+        QTest::newRow("json, offline") << "json" << false << "network" << 0;
+        QTest::newRow("other, offline") << "other" << false << "network" << 0;
+        QTest::newRow("network, offline") << "network" << false << "network" << 0;
+    }
+
+    void failureTurnsIntoAlertAndReport()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, online);
+        QFETCH(QString, alert);
+        QFETCH(int, reports);
+        m_platform->Online = online;
+
+        ExceptionHandler::HandleException(failureOfKind(kind));
+
+        QCOMPARE(m_alerts->Messages, QStringList{alert});
+        QCOMPARE(m_analytics->Exceptions, reports);
+    }
+
+    void decisionFromAWorkerRunsOnTheUIThread()
+    {
+        QThread *worker = QThread::create([] { ExceptionHandler::HandleException(failureOfKind(QStringLiteral("other"))); });
+        worker->start();
+        QTRY_VERIFY(worker->isFinished());
+        delete worker;
+        QTRY_COMPARE(m_alerts->Messages, QStringList{QStringLiteral("server")});
+        QCOMPARE(m_analytics->Exceptions, 1);
+    }
+
+    void installedHooksHandleAndReportDetachedFailures()
+    {
+        ExceptionHandler::Install();
+        Mvvm::Execute::FireAndForget([]() -> QCoro::Task<> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+            throw std::runtime_error("click handler failed");
+        }());
+        QTRY_COMPARE(m_alerts->Messages, QStringList{QStringLiteral("server")});
+        QCOMPARE(m_analytics->Exceptions, 1);
+
+        Mvvm::Execute::FireAndForgetReportOnly([]() -> QCoro::Task<> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+            throw ServerException(ServerException::SendMessage);
+        }());
+        QTRY_COMPARE(m_analytics->Exceptions, 2);
+        QCOMPARE(m_alerts->Messages.size(), 1);
+        Mvvm::Execute::SetFailureHook({});
+        Mvvm::Execute::SetReportHook({});
+    }
+
+    void sendExceptionPassesPropertiesOn()
+    {
+        const QMap<QString, QString> properties{{QStringLiteral("message"), QStringLiteral("Google Authnetication Client login")}};
+        ExceptionHandler::SendException(failureOfKind(QStringLiteral("other")), properties);
+        QCOMPARE(m_analytics->Exceptions, 1);
+        QCOMPARE(m_analytics->LastProperties, properties);
+    }
+
+private:
+    std::shared_ptr<Mvvm::SimpleContainer> m_container;
+    std::shared_ptr<Testing::FixedPlatformService> m_platform;
+    std::shared_ptr<RecordingAnalyticsService> m_analytics;
+    std::shared_ptr<Mvvm::EventAggregator> m_aggregator;
+    std::unique_ptr<AlertRecorder> m_alerts;
+};
+
+QTEST_GUILESS_MAIN(ExceptionHandlerTest)
+#include "ExceptionHandlerTest.moc"
