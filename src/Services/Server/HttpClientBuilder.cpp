@@ -1,5 +1,6 @@
 #include "Services/Server/HttpClientBuilder.h"
 
+#include "Platform/DeviceInformation.h"
 #include "Services/Platform/IPlatformService.h"
 
 #include <QLocale>
@@ -14,11 +15,6 @@ namespace {
 // The peer parses these texts; their form stays as the service knows it.
 constexpr auto desktopUserAgent = "Orzola-Windows/%1 (%2/%3; %4/%5)";
 constexpr auto phoneUserAgent = "Orzola-WindowsPhone/%1 (%2/%3; %4/%5)";
-
-bool isPhone()
-{
-    return qEnvironmentVariable("ORZOLA_DEVICE_FAMILY") == QLatin1String("Mobile");
-}
 
 QByteArray guidText(const std::optional<QUuid> &guid)
 {
@@ -75,7 +71,7 @@ HttpClient HttpClientBuilder::Build() const
         headers.append({QByteArray(name), value.toUtf8()});
     };
 
-    add("User-Agent", QString::fromLatin1(isPhone() ? phoneUserAgent : desktopUserAgent)
+    add("User-Agent", QString::fromLatin1(Platform::DeviceInformation::IsMobile() ? phoneUserAgent : desktopUserAgent)
                           .arg(platform.AppVersion(), platform.OperatingSystem(), platform.OperatingSystemVersion(),
                                platform.DeviceName(), platform.DeviceVersion()));
     add("x-orzola-device-info", QStringLiteral("%1, %2; %3; %4")
