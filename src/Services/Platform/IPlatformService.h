@@ -34,6 +34,8 @@ public:
     virtual int GetRecipeItemSize() const = 0;
     virtual int GetRecipeItemSize(int padding) const = 0;
     virtual QCoro::Task<> TryInitializeGeoPositionAsync() = 0;
+    virtual QCoro::Task<> SetupAppAsync() = 0;
+    virtual void PrepareAppStart() = 0;
 };
 
 } // namespace Orzola

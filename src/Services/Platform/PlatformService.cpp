@@ -1,9 +1,12 @@
 #include "Services/Platform/PlatformService.h"
 
+#include "Infrastructure/Storage/Db.h"
+#include "Mvvm/Execute.h"
 #include "Platform/LocalSettings.h"
 #include "Platform/NetworkStatus.h"
 #include "Platform/TileUpdater.h"
 #include "Platform/TimeZoneDatabase.h"
+#include "Services/Analytics/BranchService.h"
 #include "Settings/AppSettings.h"
 #include "Settings/Constants.h"
 
@@ -22,6 +25,7 @@
 #include <QVersionNumber>
 #include <QWindow>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 
@@ -37,6 +41,19 @@ constexpr QLatin1StringView isNewAppSettingKey{"IsNewApp"};
 constexpr QLatin1StringView installationGuidSettingKey{"InstallationGuid"};
 constexpr QLatin1StringView sessionGuidSettingKey{"SessionGuid"};
 constexpr QLatin1StringView locationContainerName{"Location"};
+constexpr QLatin1StringView appVersionContainerName{"AppVersion"};
+constexpr std::array<QLatin1StringView, 4> versionPartKeys{
+    QLatin1StringView("Major"), QLatin1StringView("Minor"), QLatin1StringView("Build"), QLatin1StringView("Revision")};
+
+// The package version in its four parts: major, minor, build and revision.
+std::array<quint16, 4> packageVersion()
+{
+    const QVersionNumber version = QVersionNumber::fromString(QLatin1StringView(ORZOLA_VERSION));
+    std::array<quint16, 4> parts{};
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        parts[i] = static_cast<quint16>(version.segmentAt(static_cast<int>(i)));
+    return parts;
+}
 constexpr QLatin1StringView latitudeSettingKey{"Latitude"};
 constexpr QLatin1StringView longitudeSettingKey{"Longitude"};
 
@@ -201,12 +218,8 @@ void PlatformService::SetIsNewApp(bool value)
 QString PlatformService::AppVersion()
 {
     if (_appVersion.isNull()) {
-        const QVersionNumber version = QVersionNumber::fromString(QLatin1StringView(ORZOLA_VERSION));
-        _appVersion = QStringLiteral("%1.%2.%3.%4")
-                          .arg(version.segmentAt(0))
-                          .arg(version.segmentAt(1))
-                          .arg(version.segmentAt(2))
-                          .arg(version.segmentAt(3));
+        const std::array<quint16, 4> version = packageVersion();
+        _appVersion = QStringLiteral("%1.%2.%3.%4").arg(version[0]).arg(version[1]).arg(version[2]).arg(version[3]);
     }
     return _appVersion;
 }
@@ -338,6 +351,59 @@ std::unique_ptr<QGeoPositionInfoSource> PlatformService::CreatePositionSource()
 void PlatformService::networkStatusChanged(bool available)
 {
     _isNetworkAvailable = available;
+}
+
+QCoro::Task<> PlatformService::SetupAppAsync()
+{
+    if (IsNewApp()) {
+        co_await Db::CreateDbAsync();
+    } else if (CheckIfAppVersionChanged()) {
+        co_await Db::DeleteDbAsync();
+        co_await Db::CreateDbAsync();
+    }
+    StoreAppVersion();
+}
+
+void PlatformService::PrepareAppStart()
+{
+    CreateInstallationGuid();
+    CreateSessionGuid();
+}
+
+bool PlatformService::CheckIfAppVersionChanged() const
+{
+    const LocalSettings stored = LocalSettings::Default().Container(appVersionContainerName);
+    if (!stored.HasKey(versionPartKeys[0]))
+        return true;
+    const std::array<quint16, 4> current = packageVersion();
+    for (std::size_t i = 0; i < versionPartKeys.size(); ++i) {
+        // A part that is missing or of another type counts as a change: the four are stored together.
+        if (stored.Get<quint16>(versionPartKeys[i]) != current[i])
+            return true;
+    }
+    return false;
+}
+
+void PlatformService::StoreAppVersion() const
+{
+    LocalSettings stored = LocalSettings::Default().Container(appVersionContainerName);
+    const std::array<quint16, 4> current = packageVersion();
+    for (std::size_t i = 0; i < versionPartKeys.size(); ++i)
+        stored.SetValue(versionPartKeys[i], current[i]);
+}
+
+void PlatformService::CreateInstallationGuid() const
+{
+    if (InstallationGuid())
+        return;
+    // Stored before the ping starts, because the ping sends it.
+    LocalSettings::Default().SetValue(installationGuidSettingKey, QUuid::createUuid());
+    Mvvm::Execute::FireAndForgetReportOnly(BranchService::Ping(std::make_shared<PlatformService>()));
+}
+
+void PlatformService::CreateSessionGuid() const
+{
+    LocalSettings::Default().SetValue(sessionGuidSettingKey, QUuid::createUuid());
 }
 
 } // namespace Orzola

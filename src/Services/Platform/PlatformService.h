@@ -48,6 +48,11 @@ public:
     int GetRecipeItemSize(int padding) const override;
     /// Obtains and stores the device position unless it is stored already; never fails.
     QCoro::Task<> TryInitializeGeoPositionAsync() override;
+    /// Brings the local database into the state the installed version expects.
+    QCoro::Task<> SetupAppAsync() override;
+    /// Gives the installation its identifier once (sending the install ping) and the
+    /// session a new one.
+    void PrepareAppStart() override;
 
     /// Shows a recipe on the application's tile; clears the tile when either text is empty.
     void UpdateAppTile(const QString &title, const QString &imageUrl);
@@ -64,6 +69,10 @@ protected:
 
 private:
     void networkStatusChanged(bool available);
+    bool CheckIfAppVersionChanged() const;
+    void StoreAppVersion() const;
+    void CreateInstallationGuid() const;
+    void CreateSessionGuid() const;
 
     static constexpr double _parallaxEffectRatio = 0.32;
 

@@ -29,6 +29,8 @@ public:
     int GetRecipeItemSize() const override { return 0; }
     int GetRecipeItemSize(int) const override { return 0; }
     QCoro::Task<> TryInitializeGeoPositionAsync() override { co_return; }
+    QCoro::Task<> SetupAppAsync() override { co_return; }
+    void PrepareAppStart() override {}
 
     bool Online = true;
     std::optional<QUuid> Installation = QUuid(QStringLiteral("{0F8FAD5B-D9CB-469F-A165-70867728950E}"));
