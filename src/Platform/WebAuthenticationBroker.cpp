@@ -101,7 +101,7 @@ LoopbackListener::Response HtmlPage(int status, const QByteArray &body)
 
 LoopbackListener::Response Refused()
 {
-    qCWarning(lcWebAuthentication) << "Refused a sign-in answer without this sign-in's state";
+    qCWarning(lcWebAuthentication) << "Refused an answer that does not belong to this sign-in";
     return HtmlPage(400, "<p>This sign-in answer is not valid.</p>");
 }
 
