@@ -32,6 +32,7 @@ public:
     /// The recipes of the feed in feed order; any failure throws `JsonException`.
     static QList<Recipe> ParseHomeFeed(const QString &jsonString);
     /// The recipes of a parsed answer; an answer without "feed" gives none and no warning.
+    /// A root or entry that is not an object fails with nlohmann's type_error.
     static QList<Recipe> LoadRecipeListFromJToken(const Json &jsonRoot);
     /// Sends the warning that names the keys which were not as expected, with the whole JSON.
     static void LogUnexpectedJsonFormat(const QStringList &jsonUnexpected, const QString &json);
