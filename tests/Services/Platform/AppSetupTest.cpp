@@ -1,0 +1,138 @@
+#include "Services/Platform/PlatformService.h"
+
+#include "Infrastructure/Storage/Db.h"
+#include "Infrastructure/Storage/StorageTesting.h"
+#include "Platform/LocalSettings.h"
+#include "support/StandInServer.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using Orzola::Db;
+using Orzola::PlatformService;
+using Orzola::Platform::LocalSettings;
+using Orzola::Testing::StandInResponse;
+using Orzola::Testing::StandInServer;
+using StorageTesting::Await;
+using StorageTesting::Raw;
+
+// Start-up preparation: which database work each installation state leads to, and the
+// installation and session identifiers with the one install ping.
+class AppSetupTest : public QObject
+{
+    Q_OBJECT
+
+    enum class Installation { New, NewAgain, SameVersion, ChangedRevision, VersionWithoutMajor };
+
+    static void storeVersion(std::optional<quint16> major, quint16 revision)
+    {
+        LocalSettings version = LocalSettings::Default().Container(QStringLiteral("AppVersion"));
+        if (major)
+            version.SetValue(QStringLiteral("Major"), *major);
+        version.SetValue(QStringLiteral("Minor"), quint16(0));
+        version.SetValue(QStringLiteral("Build"), quint16(0));
+        version.SetValue(QStringLiteral("Revision"), revision);
+    }
+
+    static QStringList markerRows()
+    {
+        return Raw(Db::FullPath(), QStringLiteral("SELECT ServerId FROM Recipe"));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_home = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_home->isValid());
+        qputenv("XDG_CONFIG_HOME", m_home->filePath(QStringLiteral("config")).toUtf8());
+        qputenv("XDG_DATA_HOME", m_home->filePath(QStringLiteral("data")).toUtf8());
+        Db::SetFolder(m_home->filePath(QStringLiteral("db")));
+        m_deepLink = std::make_unique<StandInServer>();
+        QVERIFY(m_deepLink->Start());
+        m_deepLink->Route("POST", "/v1/install", StandInResponse::Json(QByteArrayLiteral("{}"), 200));
+        qputenv("ORZOLA_DEEP_LINK_SERVICE_URL", m_deepLink->BaseUrl().toUtf8());
+    }
+
+    void cleanup()
+    {
+        Await(Db::DeleteDbAsync());
+        qunsetenv("ORZOLA_DEEP_LINK_SERVICE_URL");
+        m_deepLink.reset();
+        m_home.reset();
+    }
+
+    void setupDoesTheDatabaseWorkOfTheInstallationState_data()
+    {
+        QTest::addColumn<Installation>("installation");
+        QTest::addColumn<bool>("markerKept");
+
+        QTest::newRow("new installation creates and seeds") << Installation::New << false;
+        QTest::newRow("still new: tables stay, seed not repeated") << Installation::NewAgain << true;
+        QTest::newRow("same version: no database work") << Installation::SameVersion << true;
+        QTest::newRow("changed revision: rebuilt") << Installation::ChangedRevision << false;
+        QTest::newRow("version without Major: rebuilt") << Installation::VersionWithoutMajor << false;
+    }
+
+    void setupDoesTheDatabaseWorkOfTheInstallationState()
+    {
+        QFETCH(Installation, installation);
+        QFETCH(bool, markerKept);
+
+        PlatformService platform;
+        if (installation != Installation::New) {
+            Await(platform.SetupAppAsync());
+            Raw(Db::FullPath(), QStringLiteral("INSERT INTO Recipe (ServerId) VALUES ('marker')"));
+            QCOMPARE(markerRows(), QStringList{QStringLiteral("marker")});
+        }
+        if (installation == Installation::SameVersion || installation == Installation::ChangedRevision
+            || installation == Installation::VersionWithoutMajor)
+            platform.SetIsNewApp(false);
+        if (installation == Installation::ChangedRevision)
+            storeVersion(quint16(1), 1);
+        if (installation == Installation::VersionWithoutMajor) {
+            LocalSettings::Default().Remove(QStringLiteral("AppVersion"));
+            storeVersion(std::nullopt, 0);
+        }
+
+        Await(platform.SetupAppAsync());
+
+        QCOMPARE(markerRows(), markerKept ? QStringList{QStringLiteral("marker")} : QStringList{});
+        QCOMPARE(Raw(Db::FullPath(), QStringLiteral("SELECT COUNT(*) FROM Diet")), QStringList{QStringLiteral("6")});
+        const LocalSettings version = LocalSettings::Default().Container(QStringLiteral("AppVersion"));
+        QCOMPARE(QStringLiteral("%1.%2.%3.%4")
+                     .arg(*version.Get<quint16>(QStringLiteral("Major")))
+                     .arg(*version.Get<quint16>(QStringLiteral("Minor")))
+                     .arg(*version.Get<quint16>(QStringLiteral("Build")))
+                     .arg(*version.Get<quint16>(QStringLiteral("Revision"))),
+                 platform.AppVersion());
+    }
+
+    void prepareAppStartKeepsOneInstallationAndPingsOnce()
+    {
+        PlatformService platform;
+        QVERIFY(!platform.InstallationGuid());
+
+        platform.PrepareAppStart();
+        const auto installation = platform.InstallationGuid();
+        const auto firstSession = platform.SessionGuid();
+        QVERIFY(installation && firstSession);
+        QVERIFY(m_deepLink->WaitForRequests(1));
+        QVERIFY(m_deepLink->Requests().first().Body.contains(installation->toByteArray(QUuid::WithoutBraces)));
+
+        PlatformService().PrepareAppStart();
+        QCOMPARE(platform.InstallationGuid(), installation);
+        QVERIFY(platform.SessionGuid() && platform.SessionGuid() != firstSession);
+        QTest::qWait(300);
+        QCOMPARE(m_deepLink->Requests().size(), 1);
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<StandInServer> m_deepLink;
+};
+
+QTEST_MAIN(AppSetupTest)
+#include "AppSetupTest.moc"
