@@ -10,6 +10,7 @@
 #include "Mvvm/IoC.h"
 #include "Services/Analytics/IAnalyticsService.h"
 #include "Services/Server/FixedPlatformService.h"
+#include "support/RecordingAnalyticsService.h"
 
 #include <QTest>
 #include <QThread>
@@ -22,23 +23,6 @@
 using namespace Orzola;
 
 namespace {
-
-class RecordingAnalyticsService : public IAnalyticsService
-{
-public:
-    void SendPageVisit(const QString &) override {}
-    void SendEvent(const AnalyticsEvent &) override {}
-    void SendException(std::exception_ptr) override { ++Exceptions; }
-    void SendException(std::exception_ptr, const QMap<QString, QString> &properties) override
-    {
-        ++Exceptions;
-        LastProperties = properties;
-    }
-    void SendWarning(const QString &) override {}
-
-    int Exceptions = 0;
-    QMap<QString, QString> LastProperties;
-};
 
 class AlertRecorder : public QObject, public Mvvm::IHandle<ServerErrorMessage>, public Mvvm::IHandle<NetworkErrorMessage>
 {

@@ -1,6 +1,6 @@
 #include "Services/HomeFeed/HomeFeedJsonParser.h"
 
-#include "../Json/RecordingAnalyticsService.h"
+#include "support/RecordingAnalyticsService.h"
 #include "Infrastructure/Exceptions/JsonException.h"
 
 #include <QFile>

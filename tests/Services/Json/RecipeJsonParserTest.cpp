@@ -1,7 +1,7 @@
 #include "Services/Json/RecipeJsonParser.h"
 
 #include "Infrastructure/Exceptions/JsonException.h"
-#include "RecordingAnalyticsService.h"
+#include "support/RecordingAnalyticsService.h"
 #include "Settings/AppSettings.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "Services/Search/SearchRecipeJsonParser.h"
 
-#include "../Json/RecordingAnalyticsService.h"
+#include "support/RecordingAnalyticsService.h"
 #include "SearchFixture.h"
 #include "Infrastructure/Exceptions/JsonException.h"
 #include "Services/Json/RecipeJsonParser.h"

@@ -2,6 +2,7 @@
 
 #include "Services/Analytics/IAnalyticsService.h"
 
+#include <QMap>
 #include <QStringList>
 
 namespace Orzola {
@@ -19,6 +20,8 @@ public:
     QStringList Warnings;
     /// Everything other than warnings, by operation name.
     QStringList OtherSends;
+    int Exceptions = 0;
+    QMap<QString, QString> LastProperties;
 };
 
 } // namespace Orzola

@@ -1,4 +1,4 @@
-#include "RecordingAnalyticsService.h"
+#include "support/RecordingAnalyticsService.h"
 
 namespace Orzola {
 
@@ -12,14 +12,16 @@ void RecordingAnalyticsService::SendEvent(const AnalyticsEvent &)
     OtherSends.append(QStringLiteral("SendEvent"));
 }
 
-void RecordingAnalyticsService::SendException(std::exception_ptr)
+void RecordingAnalyticsService::SendException(std::exception_ptr e)
 {
-    OtherSends.append(QStringLiteral("SendException"));
+    SendException(std::move(e), {});
 }
 
-void RecordingAnalyticsService::SendException(std::exception_ptr, const QMap<QString, QString> &)
+void RecordingAnalyticsService::SendException(std::exception_ptr, const QMap<QString, QString> &properties)
 {
     OtherSends.append(QStringLiteral("SendException"));
+    ++Exceptions;
+    LastProperties = properties;
 }
 
 void RecordingAnalyticsService::SendWarning(const QString &message)
