@@ -3,10 +3,10 @@
 #include "Infrastructure/Storage/Db.h"
 #include "Infrastructure/Storage/StorageTesting.h"
 #include "Platform/LocalSettings.h"
+#include "support/TemporaryHome.h"
 #include "support/StandInServer.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -45,11 +45,9 @@ class AppSetupTest : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_home = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_home->isValid());
-        qputenv("XDG_CONFIG_HOME", m_home->filePath(QStringLiteral("config")).toUtf8());
-        qputenv("XDG_DATA_HOME", m_home->filePath(QStringLiteral("data")).toUtf8());
-        Db::SetFolder(m_home->filePath(QStringLiteral("db")));
+        m_home = std::make_unique<Orzola::Testing::TemporaryHome>();
+        QVERIFY(m_home->IsValid());
+        Db::SetFolder(m_home->FilePath(QStringLiteral("db")));
         m_deepLink = std::make_unique<StandInServer>();
         QVERIFY(m_deepLink->Start());
         m_deepLink->Route("POST", "/v1/install", StandInResponse::Json(QByteArrayLiteral("{}"), 200));
@@ -130,7 +128,7 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<Orzola::Testing::TemporaryHome> m_home;
     std::unique_ptr<StandInServer> m_deepLink;
 };
 

@@ -1,6 +1,7 @@
 #include "Services/Platform/PlatformService.h"
 
 #include "Platform/LocalSettings.h"
+#include "support/TemporaryHome.h"
 #include "Platform/NetworkStatus.h"
 #include "Platform/TileUpdater.h"
 
@@ -9,7 +10,6 @@
 #include <QCoroTask>
 #include <QNmeaPositionInfoSource>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 #include <QXmlStreamReader>
@@ -130,10 +130,8 @@ private Q_SLOTS:
     // Each test gets settings and a local data folder of its own.
     void init()
     {
-        m_home = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_home->isValid());
-        qputenv("XDG_CONFIG_HOME", m_home->filePath(QStringLiteral("config")).toUtf8());
-        qputenv("XDG_DATA_HOME", m_home->filePath(QStringLiteral("data")).toUtf8());
+        m_home = std::make_unique<Orzola::Testing::TemporaryHome>();
+        QVERIFY(m_home->IsValid());
         qunsetenv("ORZOLA_DEVICE_FAMILY");
     }
 
@@ -436,7 +434,7 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<Orzola::Testing::TemporaryHome> m_home;
 };
 
 QTEST_MAIN(PlatformServiceTest)
