@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Services/Authentication/IAuthenticationService.h"
+#include "Services/LocalStorage/IRepository.h"
+#include "Services/Platform/IPlatformService.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+namespace Orzola::Mvvm {
+class EventAggregator;
+}
+
+namespace Orzola {
+
+/// The one place that knows who is signed in: the user is read once from the local table,
+/// replaced by every sign-in and forgotten at sign-out.
+class AuthenticationService : public QObject, public IAuthenticationService
+{
+    Q_OBJECT
+
+public:
+    /// eventAggregator may be null (instances made outside the container publish nothing).
+    AuthenticationService(Mvvm::EventAggregator *eventAggregator, std::shared_ptr<IRepository> repository,
+                          std::shared_ptr<IPlatformService> platformService);
+
+    QCoro::Task<std::optional<User>> GetCurrentUserAsync() override;
+    QCoro::Task<bool> CheckLoggedInLocallyAsync() override;
+    QCoro::Task<AuthenticationResult> LoginAsync(QString email, QString password) override;
+    void LoginOAuth(const QString &providerName, CompleteCallback completeCallback) override;
+    QCoro::Task<> LogoutAsync() override;
+    QCoro::Task<AuthenticationResult> RegisterAsync(QString firstName, QString lastName, QString email,
+                                                    QString password) override;
+    QCoro::Task<std::optional<User>> UpdateUserFromServerAsync() override;
+    QCoro::Task<> UpdateUserOnServerAsync(std::optional<User> user) override;
+
+private:
+    QCoro::Task<> loadUserFromDb();
+
+    bool _hasLoadedFromDb = false;
+    std::optional<User> _currentUser;
+    std::shared_ptr<IRepository> _repository;
+    std::shared_ptr<IPlatformService> _platformService;
+    QPointer<Mvvm::EventAggregator> _eventAggregator;
+    CompleteCallback _oauthCompleteCallback;
+};
+
+} // namespace Orzola

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Models/Entities/User.h"
+#include "Services/Authentication/AuthenticationResult.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace Orzola {
+
+/// Who is signed in, and the ways of signing in and out.
+class IAuthenticationService
+{
+public:
+    using CompleteCallback = std::function<void(const AuthenticationResult &)>;
+
+    virtual ~IAuthenticationService() = default;
+
+    /// The signed-in user, or none; the user table is read once per instance.
+    virtual QCoro::Task<std::optional<User>> GetCurrentUserAsync() = 0;
+    virtual QCoro::Task<bool> CheckLoggedInLocallyAsync() = 0;
+    virtual QCoro::Task<AuthenticationResult> LoginAsync(QString email, QString password) = 0;
+    /// Starts a sign-in with "Facebook" or "Google"; the outcome reaches completeCallback
+    /// later, on the UI thread.
+    virtual void LoginOAuth(const QString &providerName, CompleteCallback completeCallback) = 0;
+    virtual QCoro::Task<> LogoutAsync() = 0;
+    virtual QCoro::Task<AuthenticationResult> RegisterAsync(QString firstName, QString lastName, QString email,
+                                                            QString password) = 0;
+    virtual QCoro::Task<std::optional<User>> UpdateUserFromServerAsync() = 0;
+    virtual QCoro::Task<> UpdateUserOnServerAsync(std::optional<User> user) = 0;
+};
+
+} // namespace Orzola
