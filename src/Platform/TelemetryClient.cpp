@@ -1,12 +1,14 @@
 #include "Platform/TelemetryClient.h"
 
 #include "Platform/DeploymentSettings.h"
+#include "Platform/DeviceInformation.h"
 #include "Platform/NetworkAccess.h"
 #include "Platform/Redaction.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
 #include <QUrl>
+#include <QUuid>
 
 #include <nlohmann/json.hpp>
 
@@ -25,7 +27,47 @@ nlohmann::ordered_json toJson(const TelemetryClient::Properties &properties, boo
     return json;
 }
 
+struct Collection
+{
+    TelemetryClient::Collectors collectors;
+    nlohmann::ordered_json tags = nlohmann::ordered_json::object();
+};
+
+Collection &collection()
+{
+    static Collection state;
+    return state;
+}
+
 } // namespace
+
+void TelemetryClient::Initialize(Collectors collectors)
+{
+    Collection &state = collection();
+    state.collectors = collectors;
+    state.tags = nlohmann::ordered_json::object();
+    if (collectors.testFlag(DeviceMetadata)) {
+        const DeviceInformation device;
+        state.tags["device.os"] = device.OperatingSystem().toStdString();
+        state.tags["device.osVersion"] = device.OperatingSystemVersion().toStdString();
+        state.tags["device.model"] = device.SystemProductName().toStdString();
+    }
+    if (collectors.testFlag(Session)) {
+        state.tags["session.id"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    }
+}
+
+TelemetryClient::Collectors TelemetryClient::ActiveCollectors()
+{
+    return collection().collectors;
+}
+
+void TelemetryClient::TrackPageView(const QString &name)
+{
+    if (ActiveCollectors().testFlag(PageView)) {
+        Send(QStringLiteral("PageView"), nlohmann::ordered_json{{"name", name.toStdString()}});
+    }
+}
 
 void TelemetryClient::TrackException(const QString &typeName, const QString &message, const Properties &properties)
 {
@@ -52,6 +94,7 @@ void TelemetryClient::Send(const QString &recordType, TJson data)
             {"name", recordType.toStdString()},
             {"time", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString()},
             {"iKey", DeploymentSettings::Value(DeploymentKey::TELEMETRY_KEY).toStdString()},
+            {"tags", collection().tags},
             {"data", data}};
         NetworkAccess::PostJson(endpoint, QByteArray::fromStdString(envelope.dump()));
     } catch (const std::exception &failure) {

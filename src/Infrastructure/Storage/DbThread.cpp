@@ -2,10 +2,20 @@
 
 #include "Infrastructure/Storage/StorageException.h"
 
+#include <QCoreApplication>
 #include <QSqlError>
 #include <QUrl>
 
 namespace Orzola {
+
+namespace {
+
+void stopAtExit()
+{
+    DbThread::Instance().Stop();
+}
+
+} // namespace
 
 DbThread &DbThread::Instance()
 {
@@ -14,11 +24,19 @@ DbThread &DbThread::Instance()
     std::call_once(started, [] {
         thread.setObjectName(QStringLiteral("orzola-db"));
         thread.start();
+        // Static destruction would come after Qt Sql's own, with connections still open.
+        if (QCoreApplication::instance())
+            qAddPostRoutine(stopAtExit);
     });
     return thread;
 }
 
 DbThread::~DbThread()
+{
+    Stop();
+}
+
+void DbThread::Stop()
 {
     {
         const std::lock_guard lock(m_mutex);

@@ -53,6 +53,10 @@ public:
     /// Database thread only: closes the connection to path, if one is open.
     void Close(const QString &path);
 
+    /// Runs what was posted, closes the connections and ends the thread; nothing posted later
+    /// runs. Happens by itself when the application object goes, while Qt Sql still exists.
+    void Stop();
+
 protected:
     void run() override;
 

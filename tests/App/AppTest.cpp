@@ -1,0 +1,194 @@
+#include "App/App.h"
+#include "App/GuardedApplication.h"
+
+#include "Models/Messages/ServerErrorMessage.h"
+#include "Mvvm/EventAggregator.h"
+#include "Mvvm/Frame.h"
+#include "Mvvm/IoC.h"
+#include "Platform/AnalyticsTracker.h"
+#include "Services/Analytics/IAnalyticsService.h"
+#include "Services/Platform/PlatformService.h"
+#include "Services/Server/FixedPlatformService.h"
+#include "support/StandInServer.h"
+#include "support/RecordingAnalyticsService.h"
+#include "support/TemporaryHome.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QQuickWindow>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <stdexcept>
+
+using namespace Orzola;
+
+namespace {
+
+class AlertRecorder : public QObject, public Mvvm::IHandle<ServerErrorMessage>
+{
+public:
+    void Handle(const ServerErrorMessage &) override { ++Alerts; }
+
+    int Alerts = 0;
+};
+
+// Stands for any click or key handler that fails.
+class FailingReceiver : public QObject
+{
+public:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::User)
+            throw std::runtime_error("the handler failed");
+        return QObject::event(event);
+    }
+};
+
+int countRows(const QString &databasePath, const QString &table)
+{
+    int count = -1;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        database.setDatabaseName(databasePath);
+        if (database.open()) {
+            QSqlQuery query(database);
+            if (query.exec(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)) && query.next())
+                count = query.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    return count;
+}
+
+} // namespace
+
+class AppTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_home.IsValid());
+        QVERIFY(m_tracker.Start());
+        m_tracker.Route("POST", "/hits", Testing::StandInResponse::Text(204));
+        qputenv("ORZOLA_TRACKER_ENDPOINT", m_tracker.Url("/hits").toString().toUtf8());
+        qputenv("ORZOLA_TRACKER_ID", "UA-7");
+        // Nothing else of this test may leave the machine.
+        qputenv("ORZOLA_DEEP_LINK_SERVICE_URL", m_tracker.Url("/ping").toString().toUtf8());
+
+        m_container = std::make_shared<Mvvm::SimpleContainer>();
+        m_analytics = std::make_shared<RecordingAnalyticsService>();
+        m_aggregator = std::make_shared<Mvvm::EventAggregator>();
+        m_container->Instance<IPlatformService>(std::make_shared<Testing::FixedPlatformService>());
+        m_container->Instance<IAnalyticsService>(m_analytics);
+        m_container->Instance<Mvvm::EventAggregator>(m_aggregator);
+        Mvvm::IoC::SetContainer(m_container);
+        m_aggregator->Subscribe(&m_alerts);
+
+        m_app = std::make_unique<App>();
+    }
+
+    void trackerCarriesTheApplicationNameAndVersion()
+    {
+        Platform::AnalyticsTracker::Default().SendView(QStringLiteral("Home"));
+        QVERIFY(m_tracker.WaitForRequests(1));
+        const QJsonObject hit = QJsonDocument::fromJson(m_tracker.Requests().constLast().Body).object();
+        QCOMPARE(hit.value(QStringLiteral("appName")).toString(), QStringLiteral("Orzola"));
+        QCOMPARE(hit.value(QStringLiteral("appVersion")).toString(), PlatformService().AppVersion());
+        QCOMPARE(hit.value(QStringLiteral("trackingId")).toString(), QStringLiteral("UA-7"));
+    }
+
+    void failingEventHandlerShowsAnAlertAndTheApplicationGoesOn()
+    {
+        FailingReceiver receiver;
+        QEvent event(QEvent::User);
+        QVERIFY(QCoreApplication::sendEvent(&receiver, &event));
+        QCOMPARE(m_alerts.Alerts, 1);
+        QCOMPARE(m_analytics->Exceptions, 1);
+
+        QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
+        QTRY_COMPARE(m_alerts.Alerts, 2);
+    }
+
+    void launchPreparesTheDatabaseThenShowsTheRootPage()
+    {
+        m_app->Activate(Mvvm::ActivatedEventArgs{});
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->RootFrame() != nullptr, 20000);
+        QTRY_COMPARE(m_app->RootFrame()->SourcePageType(), QStringLiteral("Orzola.Views.NavigationRootPage"));
+        QVERIFY(m_app->Window()->isVisible());
+
+        const QString database = m_home.FilePath(QStringLiteral("data/Orzola/orzola.db"));
+        QVERIFY(QFile::exists(database));
+        QVERIFY(countRows(database, QStringLiteral("Diet")) > 0);
+        QCOMPARE(countRows(database, QStringLiteral("User")), 0);
+    }
+
+    void cleanupTestCase()
+    {
+        m_app.reset();
+        Mvvm::IoC::SetContainer(nullptr);
+    }
+
+private:
+    Testing::TemporaryHome m_home;
+    Testing::StandInServer m_tracker;
+    std::shared_ptr<Mvvm::SimpleContainer> m_container;
+    std::shared_ptr<RecordingAnalyticsService> m_analytics;
+    std::shared_ptr<Mvvm::EventAggregator> m_aggregator;
+    AlertRecorder m_alerts;
+    std::unique_ptr<App> m_app;
+};
+
+// The process, as a user starts it: it prepares its data and ends in order when the session
+// asks it to.
+class ProcessTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startsPreparesItsDataAndQuitsCleanly()
+    {
+        Testing::TemporaryHome home;
+        QProcess orzola;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("ORZOLA_DEEP_LINK_SERVICE_URL"), QStringLiteral("http://127.0.0.1:9/"));
+        orzola.setProcessEnvironment(environment);
+        orzola.setProcessChannelMode(QProcess::ForwardedChannels);
+        orzola.start(QStringLiteral(ORZOLA_EXECUTABLE), {});
+        QVERIFY(orzola.waitForStarted());
+
+        const QString database = home.FilePath(QStringLiteral("data/Orzola/orzola.db"));
+        QTRY_VERIFY_WITH_TIMEOUT(countRows(database, QStringLiteral("Allergy")) > 0, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.FilePath(QStringLiteral("config/Orzola/settings.json"))), 30000);
+
+        orzola.terminate();
+        QVERIFY(orzola.waitForFinished(30000));
+        QCOMPARE(orzola.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(orzola.exitCode(), 0);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    // The application's own event delivery, so a failing handler meets the real guard.
+    GuardedApplication application(argc, argv);
+    GuardedApplication::setApplicationName(QStringLiteral("Orzola"));
+    int status = 0;
+    {
+        ProcessTest processTest;
+        status |= QTest::qExec(&processTest, argc, argv);
+    }
+    {
+        AppTest appTest;
+        status |= QTest::qExec(&appTest, argc, argv);
+    }
+    return status;
+}
+
+#include "AppTest.moc"
