@@ -7,6 +7,9 @@
 #include "Platform/AnalyticsTracker.h"
 #include "Platform/DeploymentSettings.h"
 #include "Platform/TelemetryClient.h"
+#include "Services/Analytics/AnalyticsService.h"
+#include "Services/HomeFeed/HomeFeedJsonParser.h"
+#include "Services/Json/RecipeJsonParser.h"
 #include "Services/Platform/PlatformService.h"
 
 #include <QQuickWindow>
@@ -41,6 +44,10 @@ void App::initializeTrackers()
     Platform::AnalyticsTracker::Default().Configure(
         QStringLiteral("Orzola"), platformService.AppVersion(),
         Platform::DeploymentSettings::Value(Platform::DeploymentKey::TRACKER_ID));
+    // The parsers report unexpected answers through an analytics service of their own.
+    const auto makeAnalyticsService = [] { return std::make_shared<AnalyticsService>(); };
+    RecipeJsonParser::SetAnalyticsServiceFactory(makeAnalyticsService);
+    HomeFeedJsonParser::SetAnalyticsServiceFactory(makeAnalyticsService);
 }
 
 QCoro::Task<std::shared_ptr<PlatformService>> App::initPlatformService()

@@ -7,6 +7,7 @@
 #include "Mvvm/IoC.h"
 #include "Platform/AnalyticsTracker.h"
 #include "Services/Analytics/IAnalyticsService.h"
+#include "Services/Json/RecipeJsonParser.h"
 #include "Services/Platform/PlatformService.h"
 #include "Services/Server/FixedPlatformService.h"
 #include "support/StandInServer.h"
@@ -76,7 +77,9 @@ private Q_SLOTS:
         QVERIFY(m_home.IsValid());
         QVERIFY(m_tracker.Start());
         m_tracker.Route("POST", "/hits", Testing::StandInResponse::Text(204));
+        m_tracker.Route("POST", "/envelopes", Testing::StandInResponse::Text(204));
         qputenv("ORZOLA_TRACKER_ENDPOINT", m_tracker.Url("/hits").toString().toUtf8());
+        qputenv("ORZOLA_TELEMETRY_ENDPOINT", m_tracker.Url("/envelopes").toString().toUtf8());
         qputenv("ORZOLA_TRACKER_ID", "UA-7");
         // Nothing else of this test may leave the machine.
         qputenv("ORZOLA_DEEP_LINK_SERVICE_URL", m_tracker.Url("/ping").toString().toUtf8());
@@ -95,12 +98,26 @@ private Q_SLOTS:
 
     void trackerCarriesTheApplicationNameAndVersion()
     {
+        m_tracker.ClearRequests();
         Platform::AnalyticsTracker::Default().SendView(QStringLiteral("Home"));
         QVERIFY(m_tracker.WaitForRequests(1));
         const QJsonObject hit = QJsonDocument::fromJson(m_tracker.Requests().constLast().Body).object();
         QCOMPARE(hit.value(QStringLiteral("appName")).toString(), QStringLiteral("Orzola"));
         QCOMPARE(hit.value(QStringLiteral("appVersion")).toString(), PlatformService().AppVersion());
         QCOMPARE(hit.value(QStringLiteral("trackingId")).toString(), QStringLiteral("UA-7"));
+    }
+
+    void parserWarningsReachTelemetryWithSessionAndDevice()
+    {
+        m_tracker.ClearRequests();
+        RecipeJsonParser::LoadRecipeFromJToken(RecipeJsonParser::LoadJsonFromString(QStringLiteral("{\"id\":\"r1\"}")));
+        QVERIFY(m_tracker.WaitForRequests(1));
+        const QJsonObject envelope = QJsonDocument::fromJson(m_tracker.Requests().constLast().Body).object();
+        QCOMPARE(envelope.value(QStringLiteral("data")).toObject().value(QStringLiteral("name")).toString(),
+                 QStringLiteral("Warning"));
+        const QJsonObject tags = envelope.value(QStringLiteral("tags")).toObject();
+        QVERIFY(!tags.value(QStringLiteral("session.id")).toString().isEmpty());
+        QVERIFY(tags.contains(QStringLiteral("device.os")));
     }
 
     void failingEventHandlerShowsAnAlertAndTheApplicationGoesOn()
