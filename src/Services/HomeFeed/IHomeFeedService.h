@@ -13,8 +13,8 @@ class IHomeFeedService
 public:
     virtual ~IHomeFeedService() = default;
 
-    /// The recipes of one page in feed order, each with imageSize as its `ImageSize`; without
-    /// an image address only when AppSettings::RecipesWithImages is off.
+    /// The recipes of one page in feed order, each with imageSize as its `ImageSize`. While
+    /// AppSettings::RecipesWithImages is on, recipes without an image address are left out.
     virtual QCoro::Task<QList<Recipe>> GetHomeFeedAsync(int start, int limit, int imageSize) = 0;
 };
 

@@ -3,8 +3,8 @@
 
 #include "Infrastructure/Exceptions/JsonException.h"
 #include "Infrastructure/Exceptions/ServerException.h"
-#include "Services/HomeFeed/SignedInHome.h"
 #include "Services/HomeFeed/HomeFeedJsonParser.h"
+#include "Services/HomeFeed/SignedInHome.h"
 #include "Settings/AppSettings.h"
 #include "support/RecordingAnalyticsService.h"
 #include "support/StandInServer.h"
