@@ -1,0 +1,119 @@
+#include "Services/Recipes/RecipeService.h"
+
+#include "Infrastructure/Exceptions/ServerException.h"
+#include "Platform/BackgroundTasks.h"
+#include "Services/Authentication/UriEncoding.h"
+#include "Services/Collections/PathSegment.h"
+#include "Services/Json/RecipeJsonParser.h"
+#include "Services/Server/HttpClientBuilder.h"
+#include "Settings/AppSettings.h"
+#include "Settings/Constants.h"
+
+#include <QDir>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <nlohmann/json.hpp>
+
+#include <exception>
+#include <stdexcept>
+
+namespace Orzola {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcRecipes, "orzola.recipes")
+
+bool IsGranted(Platform::BackgroundAccessStatus status)
+{
+    return status == Platform::BackgroundAccessStatus::AllowedWithAlwaysOnRealTimeConnectivity
+        || status == Platform::BackgroundAccessStatus::AllowedMayUseActiveRealTimeConnectivity;
+}
+
+// Replaces the whole file at once, so neither a shorter text nor an interrupted write leaves
+// a mix of two recipes for the reminder task.
+void WriteReminderFile(const QByteArray &text)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    if (!QDir().mkpath(folder))
+        throw std::runtime_error("the local folder cannot be created");
+    QSaveFile file(QDir(folder).filePath(Constants::RECIPE_REMINDER_FILE_NAME));
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        throw std::runtime_error("the reminder file cannot be written: " + file.errorString().toStdString());
+}
+
+} // namespace
+
+RecipeService::RecipeService(std::shared_ptr<IAuthenticationService> authenticationService,
+                             std::shared_ptr<IPlatformService> platformService)
+    : _authenticationService(std::move(authenticationService))
+    , _platformService(std::move(platformService))
+{
+}
+
+QCoro::Task<std::optional<Recipe>> RecipeService::GetById(QString recipeId)
+{
+    QCoro::Task<std::optional<User>> currentUser = _authenticationService->GetCurrentUserAsync();
+    const std::optional<User> user = co_await currentUser;
+    if (!user)
+        throw OrzolaException(NotLoggedInMessage);
+    // The identifier may come from a link or a file: as one checked segment it cannot send the
+    // user's token to another path.
+    const QUrl url = UriEncoding::AbsoluteUrl(UriEncoding::EscapeAddress(AppSettings::ServerApiBaseUrl()) + "recipe/"
+                                              + PathSegment::Encode(recipeId, QStringLiteral("recipeId")));
+    HttpClient client = HttpClientBuilder(_platformService).WithAuthenticationHeaders(user).Build();
+    std::optional<Recipe> recipe;
+    try {
+        QCoro::Task<QString> reply = client.GetStringAsync(url);
+        const QString answer = co_await reply;
+        if (!answer.isEmpty())
+            recipe = RecipeJsonParser::LoadRecipeFromJToken(RecipeJsonParser::LoadJsonFromString(answer));
+    } catch (const std::exception &) {
+        throw ServerException(ServerException::RetrieveMessage, std::current_exception());
+    }
+    co_return recipe;
+}
+
+void RecipeService::SaveLastRecipeViewedInDetail(const Recipe &recipe)
+{
+    _lastViewedRecipe = recipe;
+}
+
+QCoro::Task<> RecipeService::Suspend()
+{
+    try {
+        QCoro::Task<> reminded = RemindOfLastViewedRecipe();
+        co_await reminded;
+    } catch (const std::exception &e) {
+        qCWarning(lcRecipes).noquote() << "The recipe reminder is not set up:" << e.what();
+    }
+}
+
+QCoro::Task<> RecipeService::RemindOfLastViewedRecipe()
+{
+    if (!_lastViewedRecipe)
+        co_return;
+    const Platform::BackgroundTasks tasks;
+    QCoro::Task<Platform::BackgroundAccessStatus> access = tasks.RequestAccessAsync();
+    if (!IsGranted(co_await access))
+        co_return;
+
+    const nlohmann::ordered_json json = *_lastViewedRecipe;
+    const std::string text = json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    WriteReminderFile(QByteArray::fromStdString(text));
+
+    const QString name = Constants::RECIPE_REMINDER_TASK_NAME;
+    QCoro::Task<QStringList> registered = tasks.AllTasksAsync();
+    for (const QString &task : co_await registered) {
+        if (task != name)
+            continue;
+        QCoro::Task<bool> unregistered = tasks.UnregisterAsync(task);
+        co_await unregistered;
+    }
+    QCoro::Task<bool> registration = tasks.RegisterAsync(
+        name, Constants::RECIPE_REMINDER_TASK_ENTRY_POINT, {Constants::RECIPE_REMINDER_TASK_INTERVAL, true});
+    co_await registration;
+}
+
+} // namespace Orzola
