@@ -86,6 +86,8 @@ int main(int argc, char *argv[])
         nanoseconds.push_back(sinceAnswer.nsecsElapsed());
     }
     std::sort(nanoseconds.begin(), nanoseconds.end());
+    // Closed while the process still runs: the database thread must not outlive Qt's SQL layer.
+    QCoro::waitFor(Db::DeleteDbAsync());
 
     out << "Search page: " << pageSize << " recipes, " << answer.size() / 1024 << " KiB, " << rounds << " rounds\n";
     out << "Stand-in answer to recipe list: median " << Milliseconds(nanoseconds[nanoseconds.size() / 2])
