@@ -5,7 +5,6 @@
 #include "GeneratedSearchAnswer.h"
 #include "Infrastructure/Storage/Db.h"
 #include "Services/Authentication/AuthenticationService.h"
-#include "Services/ImageDownload/ImageDownloadService.h"
 #include "Services/LocalStorage/Repository.h"
 #include "Services/Search/SearchService.h"
 #include "Services/Server/FixedPlatformService.h"
@@ -74,7 +73,7 @@ int main(int argc, char *argv[])
     const auto platform = std::make_shared<Testing::FixedPlatformService>();
     const auto repository = std::make_shared<Repository>();
     SearchService service(std::make_shared<AuthenticationService>(nullptr, repository, platform), nullptr, platform,
-                          std::make_shared<ImageDownloadService>(platform), repository);
+                          repository);
 
     // The first round opens the connection and warms the caches; it is not counted.
     if (!QCoro::waitFor(Search(service)))

@@ -88,6 +88,12 @@ QString HtmlEncoded(const QString &text)
     return text.toHtmlEscaped().replace(u'\'', QLatin1StringView("&#39;"));
 }
 
+/// The failure being handled, wrapped as the failure to fetch from the service.
+ServerException RetrieveFailure()
+{
+    return ServerException(ServerException::RetrieveMessage, std::current_exception());
+}
+
 QStringList CommaSeparated(const QString &text)
 {
     return text.split(u',', Qt::SkipEmptyParts);
@@ -166,11 +172,9 @@ std::optional<QList<Filter>> ParseSavedFilters(const QByteArray &text)
 
 SearchService::SearchService(std::shared_ptr<IAuthenticationService> authenticationService,
                              Mvvm::EventAggregator *eventAggregator, std::shared_ptr<IPlatformService> platformService,
-                             std::shared_ptr<IImageDownloadService> imageDownloadService,
                              std::shared_ptr<IRepository> repository)
     : _authenticationService(std::move(authenticationService))
     , _platformService(std::move(platformService))
-    , _imageDownloadService(std::move(imageDownloadService))
     , _repository(std::move(repository))
     , _eventAggregator(eventAggregator)
 {
@@ -369,7 +373,7 @@ QCoro::Task<SearchResult> SearchService::GetRecipesAsync(QString searchTerm, int
         QCoro::Task<QString> fetched = client.GetStringAsync(url);
         text = co_await fetched;
     } catch (...) {
-        throw ServerException(ServerException::RetrieveMessage, std::current_exception());
+        throw RetrieveFailure();
     }
 
     SearchResult result = SearchRecipeJsonParser::ParseSearchResult(text);
@@ -413,9 +417,9 @@ QCoro::Task<std::optional<QStringList>> SearchService::GetSuggestionsAsync(QStri
     } catch (const HttpRequestException &e) {
         // A time-out of the suggestion request is no failure: there are simply no suggestions.
         if (e.StatusCode() != requestTimeoutStatus)
-            failure = std::make_exception_ptr(ServerException(ServerException::RetrieveMessage, std::current_exception()));
+            failure = std::make_exception_ptr(RetrieveFailure());
     } catch (...) {
-        failure = std::make_exception_ptr(ServerException(ServerException::RetrieveMessage, std::current_exception()));
+        failure = std::make_exception_ptr(RetrieveFailure());
     }
     if (cancellationToken.IsCancellationRequested())
         co_return std::nullopt;

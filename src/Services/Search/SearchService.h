@@ -5,7 +5,6 @@
 #include "Models/Messages/LogoutMessage.h"
 #include "Mvvm/IHandle.h"
 #include "Services/Authentication/IAuthenticationService.h"
-#include "Services/ImageDownload/IImageDownloadService.h"
 #include "Services/LocalStorage/IRepository.h"
 #include "Services/Platform/IPlatformService.h"
 #include "Services/Search/ISearchService.h"
@@ -39,7 +38,6 @@ public:
     /// eventAggregator may be null (then no message reaches the instance).
     SearchService(std::shared_ptr<IAuthenticationService> authenticationService,
                   Mvvm::EventAggregator *eventAggregator, std::shared_ptr<IPlatformService> platformService,
-                  std::shared_ptr<IImageDownloadService> imageDownloadService,
                   std::shared_ptr<IRepository> repository);
 
     /// Recipe sources never to be returned: the deployment's excluded source, when it names one.
@@ -105,7 +103,6 @@ private:
 
     std::shared_ptr<IAuthenticationService> _authenticationService;
     std::shared_ptr<IPlatformService> _platformService;
-    std::shared_ptr<IImageDownloadService> _imageDownloadService;
     std::shared_ptr<IRepository> _repository;
     QPointer<Mvvm::EventAggregator> _eventAggregator;
     QList<Filter> _allowedFilters;

@@ -67,8 +67,10 @@ private Q_SLOTS:
 
         QTest::newRow("no size") << QByteArray("/img/tart") << -1 << QByteArray("/img/tart");
         QTest::newRow("size 300") << QByteArray("/img/tart") << 300 << QByteArray("/img/tart=s300");
-        QTest::newRow("blank in the address") << QByteArray("/img/lemon tart") << 300 << QByteArray("/img/lemon%20tart=s300");
-        QTest::newRow("existing escape kept") << QByteArray("/img/lemon%20tart") << -1 << QByteArray("/img/lemon%20tart");
+        QTest::newRow("blank in the address") << QByteArray("/img/lemon tart") << 300
+            << QByteArray("/img/lemon%20tart=s300");
+        QTest::newRow("existing escape kept") << QByteArray("/img/lemon%20tart") << -1
+            << QByteArray("/img/lemon%20tart");
         QTest::newRow("letters beyond ASCII") << QByteArray("/img/crème") << -1 << QByteArray("/img/cr%C3%A8me");
         QTest::newRow("characters an address may not hold") << QByteArray("/img/a\"b<c>d^e|f") << -1
                                                             << QByteArray("/img/a%22b%3Cc%3Ed%5Ee%7Cf");
@@ -93,7 +95,8 @@ private Q_SLOTS:
 
     void answerThatIsNoSuccessGivesNoneWithoutAReport()
     {
-        QVERIFY(!Await(m_service->DownloadImageAsync(m_server.BaseUrl() + QStringLiteral("img/missing"), std::nullopt)));
+        const QString address = m_server.BaseUrl() + QStringLiteral("img/missing");
+        QVERIFY(!Await(m_service->DownloadImageAsync(address, std::nullopt)));
         QCOMPARE(m_server.Requests().size(), 1);
         QCOMPARE(m_analytics->Exceptions, 0);
     }

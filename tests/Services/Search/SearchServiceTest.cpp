@@ -7,7 +7,6 @@
 #include "Models/Messages/DietaryPreferencesUpdatedMessage.h"
 #include "Mvvm/EventAggregator.h"
 #include "Services/Authentication/AuthenticationService.h"
-#include "Services/ImageDownload/ImageDownloadService.h"
 #include "Services/Json/RecipeJsonParser.h"
 #include "Services/LocalStorage/Repository.h"
 #include "Services/Server/FixedPlatformService.h"
@@ -158,8 +157,6 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_server.Start());
-        m_server.Route("GET", recipesPath, StandInResponse::Json(SearchFixture(QStringLiteral("page.json"))));
-        m_server.Route("GET", suggestPath, StandInResponse::Json(SearchFixture(QStringLiteral("suggestions.json"))));
         qputenv("ORZOLA_SERVER_API_BASE_URL", (m_server.BaseUrl() + QStringLiteral("mapi/v6/")).toUtf8());
         qputenv("ORZOLA_EXCLUDED_RECIPE_SOURCE", excludedSource);
         // Tokens go to a key file of the test's home, never to a keyring.
@@ -169,6 +166,8 @@ private Q_SLOTS:
 
     void init()
     {
+        m_server.Route("GET", recipesPath, StandInResponse::Json(SearchFixture(QStringLiteral("page.json"))));
+        m_server.Route("GET", suggestPath, StandInResponse::Json(SearchFixture(QStringLiteral("suggestions.json"))));
         m_home = std::make_unique<TemporaryHome>();
         QVERIFY(m_home->IsValid());
         Db::SetFolder(m_home->FilePath(QStringLiteral("db")));
@@ -206,22 +205,27 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("settings");
         QTest::addColumn<QByteArray>("parameters");
 
-        QTest::newRow("cholesterol 30 mg as grams") << QStringList{"cholesterol=30"} << QByteArray("&nutrition.CHOLE.max=0.03");
+        QTest::newRow("cholesterol 30 mg as grams") << QStringList{"cholesterol=30"}
+            << QByteArray("&nutrition.CHOLE.max=0.03");
         QTest::newRow("calories 800") << QStringList{"calories=800"} << QByteArray("&nutrition.ENERC_KCAL.max=800");
         QTest::newRow("carbs 50.5") << QStringList{"carbs=50.5"} << QByteArray("&nutrition.CHOCDF.max=50.5");
         QTest::newRow("fat 10") << QStringList{"fat=10"} << QByteArray("&nutrition.FASAT.max=10");
         QTest::newRow("prep step 0") << QStringList{"prep=0"} << QByteArray("&maxTotalTimeInSeconds=300");
-        QTest::newRow("prep step 6.7 truncated") << QStringList{"prep=6.7"} << QByteArray("&maxTotalTimeInSeconds=2700");
+        QTest::newRow("prep step 6.7 truncated") << QStringList{"prep=6.7"}
+            << QByteArray("&maxTotalTimeInSeconds=2700");
         QTest::newRow("prep step 12") << QStringList{"prep=12"} << QByteArray("&maxTotalTimeInSeconds=43200");
         QTest::newRow("prep step beyond the scale") << QStringList{"prep=20"} << QByteArray("&maxTotalTimeInSeconds=");
         QTest::newRow("salty 1") << QStringList{"salty=1"} << QByteArray("&flavor.salty.min=0&flavor.salty.max=0.4");
         QTest::newRow("sour 0") << QStringList{"sour=0"} << QByteArray("&flavor.sour.min=0&flavor.sour.max=0.16");
-        QTest::newRow("bitter 2") << QStringList{"bitter=2"} << QByteArray("&flavor.bitter.min=0&flavor.bitter.max=0.66");
+        QTest::newRow("bitter 2") << QStringList{"bitter=2"}
+            << QByteArray("&flavor.bitter.min=0&flavor.bitter.max=0.66");
         QTest::newRow("sweet 4") << QStringList{"sweet=4"} << QByteArray("&flavor.sweet.min=0.4&flavor.sweet.max=1");
-        QTest::newRow("savory 5 as meaty") << QStringList{"savory=5"} << QByteArray("&flavor.meaty.min=0.66&flavor.meaty.max=1");
+        QTest::newRow("savory 5 as meaty") << QStringList{"savory=5"}
+            << QByteArray("&flavor.meaty.min=0.66&flavor.meaty.max=1");
         QTest::newRow("spicy 6 as piquant") << QStringList{"spicy=6"}
                                             << QByteArray("&flavor.piquant.min=0.83&flavor.piquant.max=1");
-        QTest::newRow("taste beyond the scale") << QStringList{"salty=7"} << QByteArray("&flavor.salty.min=&flavor.salty.max=");
+        QTest::newRow("taste beyond the scale") << QStringList{"salty=7"}
+            << QByteArray("&flavor.salty.min=&flavor.salty.max=");
         QTest::newRow("fixed order whatever the setting order")
             << QStringList{"spicy=0", "salty=6", "cholesterol=102", "prep=1", "calories=0"}
             << QByteArray("&maxTotalTimeInSeconds=600&nutrition.ENERC_KCAL.max=0&nutrition.CHOLE.max=0.102"
@@ -241,7 +245,8 @@ private Q_SLOTS:
 
         Await(service.GetRecipesAsync(QStringLiteral("tart"), 0, 15, 300));
 
-        QCOMPARE(AfterTerm(m_server.Requests().first(), "tart"), noPreferences + excludedSourceParameter + parameters + pageEnd);
+        QCOMPARE(AfterTerm(m_server.Requests().first(), "tart"),
+                 noPreferences + excludedSourceParameter + parameters + pageEnd);
     }
 
     void searchTermArrivesIntactInItsQueryValue_data()
@@ -249,8 +254,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("term");
         QTest::addColumn<QByteArray>("sent");
 
-        QTest::newRow("ampersand, hash, caret") << QStringLiteral("salt & pepper #1 ^") << QByteArray("salt%20%26%20pepper%20%231%20%5E");
-        QTest::newRow("letters beyond ASCII") << QStringLiteral("crème brûlée") << QByteArray("cr%C3%A8me%20br%C3%BBl%C3%A9e");
+        QTest::newRow("ampersand, hash, caret") << QStringLiteral("salt & pepper #1 ^")
+            << QByteArray("salt%20%26%20pepper%20%231%20%5E");
+        QTest::newRow("letters beyond ASCII") << QStringLiteral("crème brûlée")
+            << QByteArray("cr%C3%A8me%20br%C3%BBl%C3%A9e");
         QTest::newRow("trailing blank kept") << QStringLiteral("tart ") << QByteArray("tart%20");
         QTest::newRow("plus, equals, slash") << QStringLiteral("a+b=c/d") << QByteArray("a%2Bb%3Dc%2Fd");
         QTest::newRow("unreserved marks") << QStringLiteral("a-b_c.d~e") << QByteArray("a-b_c.d~e");
@@ -336,7 +343,8 @@ private Q_SLOTS:
     void preferenceCachesAreEmptiedByMessagesAndTheSwitch()
     {
         QFETCH(QString, cause);
-        SignInAnew(UserWith(QStringLiteral("cook"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("Garlic")));
+        SignInAnew(
+            UserWith(QStringLiteral("cook"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("Garlic")));
         SearchService &service = Service();
         service.SetUseDietPref(true);
         Await(service.GetRecipesAsync(QStringLiteral("tart"), 0, 15, 300));
@@ -356,7 +364,8 @@ private Q_SLOTS:
 
     void anotherUsersSignInNeverSeesTheFirstUsersPreferences()
     {
-        SignInAnew(UserWith(QStringLiteral("first"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("Garlic")));
+        SignInAnew(
+            UserWith(QStringLiteral("first"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("Garlic")));
         SearchService &service = Service();
         service.SetUseDietPref(true);
         Await(service.GetRecipesAsync(QStringLiteral("tart"), 0, 15, 300));
@@ -422,16 +431,13 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QString, kind);
         m_server.Route("GET", recipesPath, StandInResponse::Json(body, status));
-        const auto restore = qScopeGuard([this] {
-            m_server.Route("GET", recipesPath, StandInResponse::Json(SearchFixture(QStringLiteral("page.json"))));
-        });
 
         QString caught;
         try {
             Await(Service().GetRecipesAsync(QStringLiteral("tart"), 0, 15, 300));
         } catch (const ServerException &e) {
-            caught = e.Message() == ServerException::RetrieveMessage && e.InnerException() ? QStringLiteral("server")
-                                                                                              : QStringLiteral("bare server");
+            const bool wrapsTheFailure = e.Message() == ServerException::RetrieveMessage && e.InnerException();
+            caught = wrapsTheFailure ? QStringLiteral("server") : QStringLiteral("bare server");
         } catch (const JsonException &) {
             caught = QStringLiteral("json");
         }
@@ -543,9 +549,6 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         if (status != 200)
             m_server.Route("GET", suggestPath, StandInResponse::Text(status, "slow"));
-        const auto restore = qScopeGuard([this] {
-            m_server.Route("GET", suggestPath, StandInResponse::Json(SearchFixture(QStringLiteral("suggestions.json"))));
-        });
         SearchService &service = Service();
 
         const std::optional<QStringList> suggestions =
@@ -569,11 +572,9 @@ private Q_SLOTS:
     void failedSuggestionRequestIsAServerFailure()
     {
         m_server.Route("GET", suggestPath, StandInResponse::Text(500, "down"));
-        const auto restore = qScopeGuard([this] {
-            m_server.Route("GET", suggestPath, StandInResponse::Json(SearchFixture(QStringLiteral("suggestions.json"))));
-        });
 
-        QVERIFY_THROWS_EXCEPTION(ServerException, Await(Service().GetSearchSuggestionsAsync(QStringLiteral("apple"), {})));
+        QVERIFY_THROWS_EXCEPTION(ServerException,
+                                 Await(Service().GetSearchSuggestionsAsync(QStringLiteral("apple"), {})));
     }
 
     void supersededSuggestionCallYieldsNothing_data()
@@ -588,13 +589,10 @@ private Q_SLOTS:
     {
         QFETCH(int, lateStatus);
         const QByteArray answer = SearchFixture(QStringLiteral("suggestions.json"));
-        m_server.Route("GET", suggestPath, [&](const RecordedRequest &request) {
+        m_server.Route("GET", suggestPath, [answer, lateStatus](const RecordedRequest &request) {
             const StandInResponse response = lateStatus == 200 ? StandInResponse::Json(answer)
                                                                : StandInResponse::Text(lateStatus, "down");
             return request.RawQuery() == "q=ap" ? response.WithDelay(300) : StandInResponse::Json(answer);
-        });
-        const auto restore = qScopeGuard([this] {
-            m_server.Route("GET", suggestPath, StandInResponse::Json(SearchFixture(QStringLiteral("suggestions.json"))));
         });
         SearchService &service = Service();
 
@@ -614,9 +612,7 @@ private:
     SearchService &Service()
     {
         if (!m_service) {
-            m_service = std::make_unique<SearchService>(m_signIn, m_aggregator.get(), m_platform,
-                                                        std::make_shared<ImageDownloadService>(m_platform),
-                                                        m_repository);
+            m_service = std::make_unique<SearchService>(m_signIn, m_aggregator.get(), m_platform, m_repository);
         }
         return *m_service;
     }
