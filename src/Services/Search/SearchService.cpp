@@ -274,8 +274,7 @@ QCoro::Task<QByteArray> SearchService::preferenceParameters(std::optional<User> 
         co_return QByteArray(noPreferences);
 
     // One user's preferences must never filter another user's search.
-    const PreferencesOwner owner =
-        user ? PreferencesOwner(std::pair(user->Id, user->Username)) : PreferencesOwner();
+    const PreferencesOwner owner = user ? PreferencesOwner(std::pair(user->Id, user->Username)) : PreferencesOwner();
     if (owner != _preferencesOwner) {
         clearUserPrefs();
         _preferencesOwner = owner;
@@ -307,12 +306,10 @@ QCoro::Task<QByteArray> SearchService::preferenceParameters(std::optional<User> 
 
     QByteArray parameters;
     for (const Allergy &allergy : *allergies) {
-        parameters += Parameter("allowedAllergy[]",
-                                QString::number(allergy.Index) + u'^' + allergy.ServerPostName);
+        parameters += Parameter("allowedAllergy[]", QString::number(allergy.Index) + u'^' + allergy.ServerPostName);
     }
     for (const Diet &diet : *diets) {
-        parameters +=
-            Parameter("allowedDiet[]", QString::number(diet.Index) + u'^' + diet.ServerPostName);
+        parameters += Parameter("allowedDiet[]", QString::number(diet.Index) + u'^' + diet.ServerPostName);
     }
     for (const QString &ingredient : *disliked)
         parameters += Parameter("excludedIngredient[]", ingredient.toLower());
