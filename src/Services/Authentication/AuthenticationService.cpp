@@ -24,7 +24,8 @@ QCoro::Task<std::optional<User>> AuthenticationService::GetCurrentUserAsync()
         QCoro::Task<> loaded = loadUserFromDb();
         co_await loaded;
     }
-    co_return _currentUser;
+    std::optional<User> current = _currentUser;
+    co_return current;
 }
 
 QCoro::Task<bool> AuthenticationService::CheckLoggedInLocallyAsync()
