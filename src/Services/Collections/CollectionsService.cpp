@@ -59,7 +59,7 @@ QCoro::Task<QString> replyText(QCoro::Task<HttpResponse> sent, QString failureTe
         response.EnsureSuccessStatusCode();
         // The client hands over a body cut off by a closed connection with the error beside it.
         if (response.Error != QNetworkReply::NoError)
-            throw HttpRequestException(QStringLiteral("The answer ended before its end."), response.Error,
+            throw HttpRequestException(QStringLiteral("The answer was cut off."), response.Error,
                                        response.StatusCode);
         co_return response.Text();
     } catch (...) {
