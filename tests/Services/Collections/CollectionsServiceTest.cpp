@@ -538,7 +538,7 @@ private Q_SLOTS:
         QCOMPARE(m_server->Requests().last().Target, listPath + "?limit=5");
     }
 
-    void addAndRemoveEditTheCachedCollection_data()
+    void changesEditTheirCachedCollection_data()
     {
         QTest::addColumn<Operation>("operation");
         QTest::addColumn<QString>("allZofs");
@@ -574,7 +574,7 @@ private Q_SLOTS:
         QTest::newRow("zof") << Zof(id) << QStringLiteral("13|https://images.invalid/a,null") << QStringLiteral("3|");
     }
 
-    void addAndRemoveEditTheCachedCollection()
+    void changesEditTheirCachedCollection()
     {
         QFETCH(Operation, operation);
         QFETCH(QString, allZofs);
