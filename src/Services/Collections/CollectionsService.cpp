@@ -1,0 +1,261 @@
+#include "Services/Collections/CollectionsService.h"
+
+#include "Infrastructure/Exceptions/OrzolaException.h"
+#include "Infrastructure/Exceptions/ServerException.h"
+#include "Mvvm/EventAggregator.h"
+#include "Services/Authentication/UriEncoding.h"
+#include "Services/Collections/MyZofsJsonParser.h"
+#include "Services/Collections/MyZofsUriBuilder.h"
+#include "Services/Collections/PathSegment.h"
+#include "Services/Collections/YuckUriBuilder.h"
+#include "Services/Collections/ZoffUriBuilder.h"
+#include "Services/Server/HttpClientBuilder.h"
+#include "Services/Server/HttpRequestException.h"
+#include "Settings/AppSettings.h"
+#include "Settings/Constants.h"
+
+#include <QLoggingCategory>
+
+#include <exception>
+
+namespace Orzola {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcCollections, "orzola.collections")
+
+const QString noUserForZofs = QStringLiteral("Cannot get zoffs without being logged in!");
+const QString noUserForZoff = QStringLiteral("Cannot Zoff without being logged in!");
+const QByteArray formContentType = QByteArrayLiteral("application/x-www-form-urlencoded");
+
+QByteArray segment(const QString &identifier, const char *paramName)
+{
+    return PathSegment::Encode(identifier, QString::fromLatin1(paramName));
+}
+
+/// base + "collections/" + path, whose segments are already encoded.
+QUrl collectionsUrl(const QByteArray &path)
+{
+    return UriEncoding::AbsoluteUrl(UriEncoding::EscapeAddress(AppSettings::ServerApiBaseUrl()) + "collections/"
+                                    + path);
+}
+
+QByteArray formBody(const QString &recipeId)
+{
+    return "recipe=" + UriEncoding::FormUrlEncode(recipeId);
+}
+
+HttpClient clientFor(const std::shared_ptr<IPlatformService> &platformService, const std::optional<User> &user)
+{
+    return HttpClientBuilder(platformService).WithAuthenticationHeaders(user).Build();
+}
+
+/// The whole text of the reply to a sent request; the client that sent it must outlive the
+/// task. Whatever keeps that text from arriving becomes a ServerException with the cause inside.
+QCoro::Task<QString> replyText(QCoro::Task<HttpResponse> sent, QString failureText)
+{
+    try {
+        const HttpResponse response = co_await sent;
+        response.EnsureSuccessStatusCode();
+        // The client hands over a body cut off by a closed connection with the error beside it.
+        if (response.Error != QNetworkReply::NoError)
+            throw HttpRequestException(QStringLiteral("The answer was cut off."), response.Error,
+                                       response.StatusCode);
+        co_return response.Text();
+    } catch (...) {
+        throw ServerException(failureText, std::current_exception());
+    }
+}
+
+bool readSuccess(const QString &reply)
+{
+    if (reply.trimmed().isEmpty()) {
+        qCWarning(lcCollections) << "The service answered a save or removal with nothing; taken as not done";
+        return false;
+    }
+    return MyZofsJsonParser().ParseSuccess(reply);
+}
+
+} // namespace
+
+CollectionsService::CollectionsService(std::shared_ptr<IAuthenticationService> authenticationService,
+                                       Mvvm::EventAggregator *eventAggregator,
+                                       std::shared_ptr<IPlatformService> platformService)
+    : _authenticationService(std::move(authenticationService))
+    , _platformService(std::move(platformService))
+{
+    eventAggregator->Subscribe(this);
+}
+
+HttpClient CollectionsService::buildHttpClientWithHeaders() const
+{
+    return clientFor(_platformService, _user);
+}
+
+QCoro::Task<User> CollectionsService::requireCurrentUser(QString missingUserText)
+{
+    QCoro::Task<std::optional<User>> current = _authenticationService->GetCurrentUserAsync();
+    const std::optional<User> user = co_await current;
+    if (!user)
+        throw OrzolaException(missingUserText);
+    co_return *user;
+}
+
+QCoro::Task<ICollectionsService::CollectionList> CollectionsService::GetMyZofCategoriesAsync()
+{
+    // QCoro moves out of a named value handed to co_return, so the cache goes out as a copy.
+    if (_collections)
+        co_return CollectionList(_collections);
+    const quint64 session = _session;
+    QCoro::Task<User> required = requireCurrentUser(noUserForZofs);
+    const User user = co_await required;
+    const QUrl url = collectionsUrl(segment(user.Username, "username") + "/images?limit=5");
+    HttpClient client = clientFor(_platformService, user);
+    QCoro::Task<QString> replied = replyText(client.GetAsync(url), ServerException::RetrieveMessage);
+    const QString reply = co_await replied;
+    if (reply.trimmed().isEmpty())
+        co_return session == _session ? _collections : CollectionList();
+    auto collections = std::make_shared<QList<Collection>>(MyZofsJsonParser().ParseCollections(reply));
+    if (session == _session)
+        _collections = collections;
+    else
+        qCInfo(lcCollections) << "A list of collections arrived after a sign-out and is not kept";
+    co_return collections;
+}
+
+QCoro::Task<QList<Recipe>> CollectionsService::getRecipes(User user, QUrl url, int imageSize)
+{
+    HttpClient client = clientFor(_platformService, user);
+    QCoro::Task<QString> replied = replyText(client.GetAsync(url), ServerException::RetrieveMessage);
+    const QString reply = co_await replied;
+    QList<Recipe> recipes = MyZofsJsonParser().ParseMyZofs(reply);
+    if (AppSettings::RecipesWithImages())
+        recipes.removeIf([](const Recipe &recipe) { return recipe.ImagePath.isEmpty(); });
+    for (Recipe &recipe : recipes)
+        recipe.ImageSize = imageSize;
+    co_return recipes;
+}
+
+QCoro::Task<QList<Recipe>> CollectionsService::GetMyZofsAsync(QString collectionName, int start, int limit,
+                                                              int imageSize)
+{
+    QCoro::Task<User> required = requireCurrentUser(noUserForZofs);
+    const User user = co_await required;
+    const QUrl url = MyZofsUriBuilder(user.Username, collectionName).WithStart(start).WithLimit(limit).Build();
+    QCoro::Task<QList<Recipe>> recipes = getRecipes(user, url, imageSize);
+    co_return co_await recipes;
+}
+
+QCoro::Task<QList<Recipe>> CollectionsService::GetMyZofsAllByCategory(QString collectionName, int imageSize)
+{
+    QCoro::Task<User> required = requireCurrentUser(noUserForZofs);
+    const User user = co_await required;
+    const QUrl url = collectionsUrl(segment(user.Username, "username") + "/collection/"
+                                    + segment(collectionName, "collectionName") + "?expand-recipes=true");
+    QCoro::Task<QList<Recipe>> recipes = getRecipes(user, url, imageSize);
+    co_return co_await recipes;
+}
+
+QCoro::Task<bool> CollectionsService::ZoffRecipeAsync(QString recipeId)
+{
+    const quint64 session = _session;
+    QCoro::Task<std::optional<User>> current = _authenticationService->GetCurrentUserAsync();
+    _user = co_await current;
+    if (!_user)
+        throw OrzolaException(noUserForZoff);
+    const QByteArray body = formBody(recipeId);
+    HttpClient client = buildHttpClientWithHeaders();
+    const QUrl url = ZoffUriBuilder(_user->Username).Build();
+    QCoro::Task<QString> replied = replyText(client.PostAsync(url, body, formContentType),
+                                               ServerException::SendMessage);
+    const QString reply = co_await replied;
+    const bool saved = readSuccess(reply);
+    // A refused save leaves the count as the service has it.
+    if (saved) {
+        if (Collection *allZofs = cachedCollection(Constants::ALL_ZOFS, session))
+            ++allZofs->TotalCount;
+    }
+    co_return saved;
+}
+
+QCoro::Task<bool> CollectionsService::YuckRecipeAsync(QString recipeId)
+{
+    QCoro::Task<std::optional<User>> current = _authenticationService->GetCurrentUserAsync();
+    _user = co_await current;
+    if (!_user)
+        throw OrzolaException(noUserForZoff);
+    HttpClient client = buildHttpClientWithHeaders();
+    const QUrl url = YuckUriBuilder(_user->Username, recipeId).Build();
+    QCoro::Task<QString> replied = replyText(client.DeleteAsync(url), ServerException::SendMessage);
+    const QString reply = co_await replied;
+    const bool removed = readSuccess(reply);
+    _collections.reset();
+    co_return removed;
+}
+
+QCoro::Task<> CollectionsService::AddRecipeToCollection(QString collectionName, QString recipeId, QString imagePath)
+{
+    const quint64 session = _session;
+    QCoro::Task<User> required = requireCurrentUser(noUserForZofs);
+    const User user = co_await required;
+    HttpClient client = clientFor(_platformService, user);
+    const QUrl url = collectionsUrl(segment(collectionName, "collectionName") + "/recipe");
+    QCoro::Task<QString> replied = replyText(client.PostAsync(url, formBody(recipeId), formContentType),
+                                               ServerException::RetrieveMessage);
+    co_await replied;
+    if (Collection *collection = cachedCollection(collectionName, session)) {
+        if (!collection->RecipeImages.contains(imagePath)) {
+            const qsizetype firstNull = collection->RecipeImages.indexOf(QString());
+            if (firstNull >= 0)
+                collection->RecipeImages.removeAt(firstNull);
+            collection->RecipeImages.prepend(imagePath);
+        }
+        ++collection->TotalCount;
+    }
+}
+
+QCoro::Task<> CollectionsService::RemoveRecipeFromCollection(QString collectionName, QString recipeId,
+                                                             QString imagePath)
+{
+    const quint64 session = _session;
+    QCoro::Task<User> required = requireCurrentUser(noUserForZofs);
+    const User user = co_await required;
+    HttpClient client = clientFor(_platformService, user);
+    const QUrl url = collectionsUrl(segment(user.Username, "username") + "/collection/"
+                                    + segment(collectionName, "collectionName") + "/recipes/"
+                                    + segment(recipeId, "recipeId"));
+    QCoro::Task<QString> replied = replyText(client.DeleteAsync(url), ServerException::RetrieveMessage);
+    co_await replied;
+    if (Collection *collection = cachedCollection(collectionName, session)) {
+        collection->RecipeImages.removeOne(imagePath);
+        --collection->TotalCount;
+    }
+}
+
+Collection *CollectionsService::cachedCollection(const QString &urlName, quint64 session)
+{
+    if (!_collections || session != _session)
+        return nullptr;
+    for (Collection &collection : *_collections) {
+        if (collection.UrlName == urlName)
+            return &collection;
+    }
+    return nullptr;
+}
+
+void CollectionsService::ClearMyZofCategories()
+{
+    _collections.reset();
+}
+
+void CollectionsService::Handle(const LogoutMessage &)
+{
+    _isNewUserForMyZofs = true;
+    _isNewUserForRecipeDetail = true;
+    // The next user must neither see nor post to the previous one's collections.
+    _collections.reset();
+    _user.reset();
+    ++_session;
+}
+
+} // namespace Orzola

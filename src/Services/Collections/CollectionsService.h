@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Models/Entities/User.h"
+#include "Models/Messages/LogoutMessage.h"
+#include "Mvvm/IHandle.h"
+#include "Services/Authentication/IAuthenticationService.h"
+#include "Services/Collections/ICollectionsService.h"
+#include "Services/Platform/IPlatformService.h"
+#include "Services/Server/HttpClient.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+namespace Orzola::Mvvm {
+class EventAggregator;
+}
+
+namespace Orzola {
+
+/// The client of the collection endpoints and the one keeper of the signed-in user's list of
+/// collections, which it edits in place after every change so that screens follow without
+/// asking again. A sign-out forgets the list and the user.
+class CollectionsService : public QObject, public ICollectionsService, public Mvvm::IHandle<LogoutMessage>
+{
+    Q_OBJECT
+
+public:
+    /// Subscribes to eventAggregator (not null) for the sign-outs.
+    CollectionsService(std::shared_ptr<IAuthenticationService> authenticationService,
+                       Mvvm::EventAggregator *eventAggregator, std::shared_ptr<IPlatformService> platformService);
+
+    QCoro::Task<> AddRecipeToCollection(QString collectionName, QString recipeId, QString imagePath) override;
+    void ClearMyZofCategories() override;
+    QCoro::Task<QList<Recipe>> GetMyZofsAllByCategory(QString collectionName, int imageSize) override;
+    QCoro::Task<QList<Recipe>> GetMyZofsAsync(QString collectionName, int start, int limit, int imageSize) override;
+    QCoro::Task<CollectionList> GetMyZofCategoriesAsync() override;
+    bool IsNewUserForMyZofs() const override { return _isNewUserForMyZofs; }
+    void SetIsNewUserForMyZofs(bool value) override { _isNewUserForMyZofs = value; }
+    bool IsNewUserForRecipeDetail() const override { return _isNewUserForRecipeDetail; }
+    void SetIsNewUserForRecipeDetail(bool value) override { _isNewUserForRecipeDetail = value; }
+    QCoro::Task<> RemoveRecipeFromCollection(QString collectionName, QString recipeId, QString imagePath) override;
+    QCoro::Task<bool> YuckRecipeAsync(QString recipeId) override;
+    QCoro::Task<bool> ZoffRecipeAsync(QString recipeId) override;
+
+    void Handle(const LogoutMessage &msg) override;
+
+private:
+    HttpClient buildHttpClientWithHeaders() const;
+    QCoro::Task<User> requireCurrentUser(QString missingUserText);
+    QCoro::Task<QList<Recipe>> getRecipes(User user, QUrl url, int imageSize);
+    /// The cached collection of that URL name while the list was loaded in this session.
+    Collection *cachedCollection(const QString &urlName, quint64 session);
+
+    std::shared_ptr<IAuthenticationService> _authenticationService;
+    std::shared_ptr<IPlatformService> _platformService;
+    std::optional<User> _user;
+    CollectionList _collections;
+    /// Counts sign-outs, so that an answer for the previous user never lands in the cache.
+    quint64 _session = 0;
+    bool _isNewUserForMyZofs = false;
+    bool _isNewUserForRecipeDetail = false;
+};
+
+} // namespace Orzola

@@ -1,0 +1,670 @@
+#include "Services/Collections/CollectionsService.h"
+
+#include "Infrastructure/Exceptions/JsonException.h"
+#include "Infrastructure/Exceptions/ServerException.h"
+#include "Infrastructure/Storage/Db.h"
+#include "Infrastructure/Storage/StorageTesting.h"
+#include "Models/Messages/LogoutMessage.h"
+#include "Mvvm/EventAggregator.h"
+#include "Platform/KeyFileOnly.h"
+#include "Services/Authentication/AuthenticationService.h"
+#include "Services/LocalStorage/Repository.h"
+#include "Services/Server/FixedPlatformService.h"
+#include "Services/Server/HttpRequestException.h"
+#include "Settings/AppSettings.h"
+#include "support/StandInServer.h"
+#include "support/TemporaryHome.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+using namespace Orzola;
+using Orzola::Testing::FixedPlatformService;
+using Orzola::Testing::RecordedRequest;
+using Orzola::Testing::StandInResponse;
+using Orzola::Testing::StandInServer;
+using StorageTesting::Await;
+
+using Operation = std::function<QCoro::Task<>(ICollectionsService &)>;
+Q_DECLARE_METATYPE(Operation)
+Q_DECLARE_METATYPE(Orzola::Testing::StandInResponse)
+
+namespace {
+
+const QByteArray api = QByteArrayLiteral("/mapi/v6/");
+const QByteArray listPath = api + "collections/cook42/images";
+const QByteArray successAnswer = QByteArrayLiteral(R"({"success": true})");
+
+QString FixturePath(const QString &name)
+{
+    return QStringLiteral(ORZOLA_FIXTURES_DIR "/collections/") + name;
+}
+
+template<typename T>
+QCoro::Task<> Discard(QCoro::Task<T> task)
+{
+    co_await task;
+}
+
+Operation Zof(const QString &recipeId)
+{
+    return [recipeId](ICollectionsService &service) { return Discard(service.ZoffRecipeAsync(recipeId)); };
+}
+
+Operation Yuck(const QString &recipeId)
+{
+    return [recipeId](ICollectionsService &service) { return Discard(service.YuckRecipeAsync(recipeId)); };
+}
+
+Operation Page(const QString &collectionName, int start, int limit)
+{
+    return [=](ICollectionsService &service) {
+        return Discard(service.GetMyZofsAsync(collectionName, start, limit, 300));
+    };
+}
+
+Operation AllOf(const QString &collectionName)
+{
+    return [collectionName](ICollectionsService &service) {
+        return Discard(service.GetMyZofsAllByCategory(collectionName, 300));
+    };
+}
+
+Operation List()
+{
+    return [](ICollectionsService &service) { return Discard(service.GetMyZofCategoriesAsync()); };
+}
+
+Operation Add(const QString &collectionName, const QString &recipeId, const QString &imagePath = QString())
+{
+    return [=](ICollectionsService &service) {
+        return service.AddRecipeToCollection(collectionName, recipeId, imagePath);
+    };
+}
+
+Operation Remove(const QString &collectionName, const QString &recipeId, const QString &imagePath = QString())
+{
+    return [=](ICollectionsService &service) {
+        return service.RemoveRecipeFromCollection(collectionName, recipeId, imagePath);
+    };
+}
+
+// "count|first image,second image", a null image written as "null".
+QString Described(const Collection &collection)
+{
+    QStringList images;
+    for (const QString &image : collection.RecipeImages)
+        images.append(image.isNull() ? QStringLiteral("null") : image);
+    return QString::number(collection.TotalCount) + u'|' + images.join(u',');
+}
+
+User Cook(const QString &username, const QString &token)
+{
+    User user;
+    user.Email = username + QStringLiteral("@example.org");
+    user.Username = username;
+    user.AuthenticationProviderName = QStringLiteral("orzola");
+    user.Token = token;
+    return user;
+}
+
+// The signed-in account as the user table holds it. Every call goes to a new authentication
+// service, which reads the table afresh: one instance hands its cached user out only once,
+// as QCoro's co_return moves out of the member it is given.
+class SignedInAccount : public IAuthenticationService
+{
+public:
+    SignedInAccount(Mvvm::EventAggregator *events, std::shared_ptr<IRepository> repository,
+                    std::shared_ptr<IPlatformService> platform)
+        : m_events(events)
+        , m_repository(std::move(repository))
+        , m_platform(std::move(platform))
+    {
+    }
+
+    QCoro::Task<std::optional<User>> GetCurrentUserAsync() override { return Fresh().GetCurrentUserAsync(); }
+    QCoro::Task<bool> CheckLoggedInLocallyAsync() override { return Fresh().CheckLoggedInLocallyAsync(); }
+    QCoro::Task<AuthenticationResult> LoginAsync(QString email, QString password) override
+    {
+        return Fresh().LoginAsync(std::move(email), std::move(password));
+    }
+    void LoginOAuth(const QString &providerName, CompleteCallback completeCallback) override
+    {
+        Fresh().LoginOAuth(providerName, std::move(completeCallback));
+    }
+    QCoro::Task<> LogoutAsync() override { return Fresh().LogoutAsync(); }
+    QCoro::Task<AuthenticationResult> RegisterAsync(QString firstName, QString lastName, QString email,
+                                                    QString password) override
+    {
+        return Fresh().RegisterAsync(std::move(firstName), std::move(lastName), std::move(email),
+                                     std::move(password));
+    }
+    QCoro::Task<std::optional<User>> UpdateUserFromServerAsync() override
+    {
+        return Fresh().UpdateUserFromServerAsync();
+    }
+    QCoro::Task<> UpdateUserOnServerAsync(std::optional<User> user) override
+    {
+        return Fresh().UpdateUserOnServerAsync(std::move(user));
+    }
+
+private:
+    // Kept to the end of the test, so that no pending call outlives its service.
+    AuthenticationService &Fresh()
+    {
+        m_services.push_back(std::make_unique<AuthenticationService>(m_events, m_repository, m_platform));
+        return *m_services.back();
+    }
+
+    Mvvm::EventAggregator *m_events;
+    std::shared_ptr<IRepository> m_repository;
+    std::shared_ptr<IPlatformService> m_platform;
+    std::vector<std::unique_ptr<AuthenticationService>> m_services;
+};
+
+} // namespace
+
+class CollectionsServiceTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_home.IsValid());
+        QVERIFY(m_keyHome.isValid());
+        UseOnlyAKeyFileIn(m_keyHome);
+    }
+
+    void init()
+    {
+        m_server = std::make_unique<StandInServer>();
+        QVERIFY(m_server->Start());
+        qputenv("ORZOLA_SERVER_API_BASE_URL", (m_server->BaseUrl() + QStringLiteral("mapi/v6/")).toUtf8());
+        m_server->Route("GET", listPath, StandInResponse::File(FixturePath(QStringLiteral("collections-list.json"))));
+        AppSettings::SetRecipesWithImages(false);
+
+        m_dbFolder = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dbFolder->isValid());
+        Db::SetFolder(m_dbFolder->path());
+        Await(Db::CreateDbAsync());
+        m_repository = std::make_shared<Repository>();
+        m_platform = std::make_shared<FixedPlatformService>();
+        m_events = std::make_unique<Mvvm::EventAggregator>();
+        m_account = std::make_shared<SignedInAccount>(m_events.get(), m_repository, m_platform);
+        SignIn(Cook(QStringLiteral("cook42"), QStringLiteral("tok-1")));
+        m_service = std::make_unique<CollectionsService>(m_account, m_events.get(), m_platform);
+    }
+
+    void cleanup()
+    {
+        m_service.reset();
+        m_account.reset();
+        Await(Db::DeleteDbAsync());
+        qunsetenv("ORZOLA_SERVER_API_BASE_URL");
+    }
+
+    void listIsReadOnceAndSharedWithEveryCaller()
+    {
+        const auto first = Await(m_service->GetMyZofCategoriesAsync());
+        const auto second = Await(m_service->GetMyZofCategoriesAsync());
+
+        QVERIFY(first);
+        QCOMPARE(first.get(), second.get());
+        QCOMPARE(first->size(), 2);
+        QCOMPARE(first->at(0).UrlName, QStringLiteral("all-zofs"));
+        QCOMPARE(m_server->Requests().size(), 1);
+        const RecordedRequest &request = m_server->Requests().first();
+        QCOMPARE(request.Method, QByteArray("GET"));
+        QCOMPARE(request.Target, listPath + "?limit=5");
+        QCOMPARE(request.Header("X-Orzola-Auth-Token"), QByteArray("tok-1"));
+        QCOMPARE(request.Header("x-orzola-tracking-username"), QByteArray("cook42"));
+    }
+
+    void clearedListIsReadAgain()
+    {
+        Await(m_service->GetMyZofCategoriesAsync());
+        m_service->ClearMyZofCategories();
+        const auto again = Await(m_service->GetMyZofCategoriesAsync());
+
+        QVERIFY(again);
+        QCOMPARE(m_server->Requests().size(), 2);
+    }
+
+    void emptyListAnswerLeavesNothingCached()
+    {
+        m_server->Route("GET", listPath, StandInResponse::Text(200));
+
+        QVERIFY(!Await(m_service->GetMyZofCategoriesAsync()));
+        QVERIFY(!Await(m_service->GetMyZofCategoriesAsync()));
+        QCOMPARE(m_server->Requests().size(), 2);
+    }
+
+    void requestsReachTheirAddresses_data()
+    {
+        QTest::addColumn<Operation>("operation");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QByteArray>("body");
+
+        const QByteArray collections = api + "collections/";
+        QTest::newRow("page") << Page(QStringLiteral("weeknight"), 40, 20) << QByteArray("GET")
+                              << collections + "cook42/collection/weeknight?expand-recipes=true&offset=40&limit=20"
+                              << QByteArray();
+        QTest::newRow("page of an encoded name")
+            << Page(QStringLiteral("Soups & Stews"), 0, 10) << QByteArray("GET")
+            << collections + "cook42/collection/Soups%20%26%20Stews?expand-recipes=true&offset=0&limit=10"
+            << QByteArray();
+        QTest::newRow("whole collection") << AllOf(QStringLiteral("weeknight")) << QByteArray("GET")
+                                          << collections + "cook42/collection/weeknight?expand-recipes=true"
+                                          << QByteArray();
+        QTest::newRow("zof") << Zof(QStringLiteral("Lemon-Tart-1")) << QByteArray("POST")
+                             << collections + "cook42/zof" << QByteArray("recipe=Lemon-Tart-1");
+        QTest::newRow("zof of a form-encoded id")
+            << Zof(QString::fromUtf8("Crème brûlée&x=1")) << QByteArray("POST") << collections + "cook42/zof"
+            << QByteArray("recipe=Cr%C3%A8me+br%C3%BBl%C3%A9e%26x%3D1");
+        QTest::newRow("un-zof") << Yuck(QStringLiteral("Lemon-Tart-1")) << QByteArray("DELETE")
+                                << collections + "cook42/collection/all-zofs/recipes/Lemon-Tart-1" << QByteArray();
+        QTest::newRow("un-zof of an encoded id")
+            << Yuck(QStringLiteral("tart 100%")) << QByteArray("DELETE")
+            << collections + "cook42/collection/all-zofs/recipes/tart%20100%25" << QByteArray();
+        QTest::newRow("add") << Add(QStringLiteral("weeknight"), QStringLiteral("Lemon-Tart-1"))
+                             << QByteArray("POST") << collections + "weeknight/recipe"
+                             << QByteArray("recipe=Lemon-Tart-1");
+        QTest::newRow("remove") << Remove(QStringLiteral("weeknight"), QStringLiteral("Lemon-Tart-1"))
+                                << QByteArray("DELETE")
+                                << collections + "cook42/collection/weeknight/recipes/Lemon-Tart-1" << QByteArray();
+    }
+
+    void requestsReachTheirAddresses()
+    {
+        QFETCH(Operation, operation);
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, target);
+        QFETCH(QByteArray, body);
+        AnswerEveryCollectionRequest();
+
+        Await(operation(*m_service));
+
+        QCOMPARE(m_server->Requests().size(), 1);
+        const RecordedRequest &request = m_server->Requests().first();
+        QCOMPARE(request.Method, method);
+        QCOMPARE(request.Target, target);
+        QCOMPARE(request.Body, body);
+        QCOMPARE(request.Header("Content-Type"),
+                 body.isEmpty() ? QByteArray() : QByteArray("application/x-www-form-urlencoded"));
+        QCOMPARE(request.Header("X-Orzola-Auth-Token"), QByteArray("tok-1"));
+        QCOMPARE(request.Header("x-orzola-tracking-username"), QByteArray("cook42"));
+    }
+
+    void withoutUserEachOperationSaysSoAndSendsNothing_data()
+    {
+        QTest::addColumn<Operation>("operation");
+        QTest::addColumn<QString>("message");
+
+        const QString zoffs = QStringLiteral("Cannot get zoffs without being logged in!");
+        const QString zoff = QStringLiteral("Cannot Zoff without being logged in!");
+        QTest::newRow("list") << List() << zoffs;
+        QTest::newRow("page") << Page(QStringLiteral("weeknight"), 0, 10) << zoffs;
+        QTest::newRow("whole collection") << AllOf(QStringLiteral("weeknight")) << zoffs;
+        QTest::newRow("zof") << Zof(QStringLiteral("Lemon-Tart-1")) << zoff;
+        QTest::newRow("un-zof") << Yuck(QStringLiteral("Lemon-Tart-1")) << zoff;
+        QTest::newRow("add") << Add(QStringLiteral("weeknight"), QStringLiteral("Lemon-Tart-1")) << zoffs;
+        QTest::newRow("remove") << Remove(QStringLiteral("weeknight"), QStringLiteral("Lemon-Tart-1")) << zoffs;
+    }
+
+    void withoutUserEachOperationSaysSoAndSendsNothing()
+    {
+        QFETCH(Operation, operation);
+        QFETCH(QString, message);
+        AnswerEveryCollectionRequest();
+        Await(m_account->LogoutAsync());
+
+        try {
+            Await(operation(*m_service));
+            QFAIL("An operation without a signed-in user must fail");
+        } catch (const ServerException &) {
+            QFAIL("A missing user is not a failure of the service");
+        } catch (const OrzolaException &failure) {
+            QCOMPARE(failure.Message(), message);
+        }
+        QVERIFY(m_server->Requests().isEmpty());
+    }
+
+    void unfitIdentifiersAreRefusedBeforeAnyRequest_data()
+    {
+        QTest::addColumn<Operation>("operation");
+        QTest::addColumn<QString>("username");
+
+        const QString cook = QStringLiteral("cook42");
+        QTest::newRow("un-zof of a climbing id") << Yuck(QStringLiteral("abc/../x")) << cook;
+        QTest::newRow("un-zof of a dotted id") << Yuck(QStringLiteral("..")) << cook;
+        QTest::newRow("remove of an id with a query")
+            << Remove(QStringLiteral("weeknight"), QStringLiteral("a?b")) << cook;
+        QTest::newRow("page of a name with a fragment") << Page(QStringLiteral("x#y"), 0, 10) << cook;
+        QTest::newRow("whole collection of a climbing name") << AllOf(QStringLiteral("../admin")) << cook;
+        QTest::newRow("add to a name with a slash")
+            << Add(QStringLiteral("a/b"), QStringLiteral("Lemon-Tart-1")) << cook;
+        QTest::newRow("remove from an empty name") << Remove(QString(), QStringLiteral("Lemon-Tart-1")) << cook;
+        QTest::newRow("list of a climbing user") << List() << QStringLiteral("eve/../admin");
+        QTest::newRow("zof of a user with a query") << Zof(QStringLiteral("Lemon-Tart-1")) << QStringLiteral("eve?x=1");
+    }
+
+    void unfitIdentifiersAreRefusedBeforeAnyRequest()
+    {
+        QFETCH(Operation, operation);
+        QFETCH(QString, username);
+        AnswerEveryCollectionRequest();
+        Await(m_account->LogoutAsync());
+        SignIn(Cook(username, QStringLiteral("tok-1")));
+
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, Await(operation(*m_service)));
+        QVERIFY(m_server->Requests().isEmpty());
+    }
+
+    void failuresCarryTheOperationsText_data()
+    {
+        QTest::addColumn<Operation>("operation");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<StandInResponse>("answer");
+        QTest::addColumn<QString>("message");
+
+        const QString retrieve = ServerException::RetrieveMessage;
+        const QString send = ServerException::SendMessage;
+        const StandInResponse refused = StandInResponse::Json(R"({"success": false})", 500);
+        const StandInResponse cut =
+            StandInResponse::Json(successAnswer).BrokenBy(StandInResponse::Breakage::CloseMidBody);
+        QTest::newRow("list refused") << List() << QByteArray("GET") << refused << retrieve;
+        QTest::newRow("page cut off") << Page(QStringLiteral("weeknight"), 0, 10) << QByteArray("GET") << cut
+                                      << retrieve;
+        QTest::newRow("whole collection refused") << AllOf(QStringLiteral("weeknight")) << QByteArray("GET")
+                                                  << refused << retrieve;
+        QTest::newRow("zof refused") << Zof(QStringLiteral("Lemon-Tart-1")) << QByteArray("POST") << refused << send;
+        QTest::newRow("zof cut off") << Zof(QStringLiteral("Lemon-Tart-1")) << QByteArray("POST") << cut << send;
+        QTest::newRow("un-zof refused") << Yuck(QStringLiteral("Lemon-Tart-1")) << QByteArray("DELETE") << refused
+                                        << send;
+        QTest::newRow("add refused") << Add(QStringLiteral("weeknight"), QStringLiteral("Lemon-Tart-1"))
+                                     << QByteArray("POST") << refused << retrieve;
+        QTest::newRow("remove refused") << Remove(QStringLiteral("weeknight"), QStringLiteral("Lemon-Tart-1"))
+                                        << QByteArray("DELETE") << refused << retrieve;
+    }
+
+    void failuresCarryTheOperationsText()
+    {
+        QFETCH(Operation, operation);
+        QFETCH(QByteArray, method);
+        QFETCH(StandInResponse, answer);
+        QFETCH(QString, message);
+        m_server->Route(method, api + "collections/", answer, StandInServer::PathMatch::Prefix);
+
+        try {
+            Await(operation(*m_service));
+            QFAIL("The operation must fail");
+        } catch (const ServerException &failure) {
+            QCOMPARE(failure.Message(), message);
+            QVERIFY_THROWS_EXCEPTION(HttpRequestException, std::rethrow_exception(failure.InnerException()));
+        }
+    }
+
+    void unreadableRecipesAnswerFailsAsJson_data()
+    {
+        QTest::addColumn<Operation>("operation");
+        QTest::newRow("page") << Page(QStringLiteral("weeknight"), 0, 10);
+        QTest::newRow("whole collection") << AllOf(QStringLiteral("weeknight"));
+    }
+
+    void unreadableRecipesAnswerFailsAsJson()
+    {
+        QFETCH(Operation, operation);
+        m_server->Route("GET", api + "collections/", StandInResponse::Json(R"({"collection": {})"),
+                        StandInServer::PathMatch::Prefix);
+
+        try {
+            Await(operation(*m_service));
+            QFAIL("An unreadable answer must fail");
+        } catch (const JsonException &failure) {
+            QCOMPARE(failure.Message(), QStringLiteral("An error occurred while parsing the Json from Server."));
+        }
+    }
+
+    void recipesFollowThePicturesSetting_data()
+    {
+        QTest::addColumn<bool>("wholeCollection");
+        QTest::addColumn<bool>("picturesOnly");
+        QTest::addColumn<QStringList>("recipeIds");
+
+        const QStringList both{QStringLiteral("Lemon-Tart-1"), QStringLiteral("Pea-Soup-2")};
+        const QStringList pictured{QStringLiteral("Lemon-Tart-1")};
+        QTest::newRow("page, every recipe") << false << false << both;
+        QTest::newRow("page, pictures only") << false << true << pictured;
+        QTest::newRow("whole collection, every recipe") << true << false << both;
+        QTest::newRow("whole collection, pictures only") << true << true << pictured;
+    }
+
+    void recipesFollowThePicturesSetting()
+    {
+        QFETCH(bool, wholeCollection);
+        QFETCH(bool, picturesOnly);
+        QFETCH(QStringList, recipeIds);
+        AnswerEveryCollectionRequest();
+        AppSettings::SetRecipesWithImages(picturesOnly);
+
+        const QString name = QStringLiteral("weeknight");
+        const QList<Recipe> recipes = wholeCollection ? Await(m_service->GetMyZofsAllByCategory(name, 240))
+                                                      : Await(m_service->GetMyZofsAsync(name, 0, 10, 240));
+
+        QStringList ids;
+        for (const Recipe &recipe : recipes) {
+            ids.append(recipe.ServerId);
+            QCOMPARE(recipe.ImageSize, 240);
+        }
+        QCOMPARE(ids, recipeIds);
+    }
+
+    void zofRaisesTheCountOnlyWhenSaved_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("saved");
+
+        QTest::newRow("true") << QByteArray(R"({"success": true})") << true;
+        QTest::newRow("text in capitals with blanks") << QByteArray(R"({"id": 7, "success": " TRUE "})") << true;
+        QTest::newRow("false") << QByteArray(R"({"success": false})") << false;
+        QTest::newRow("no success") << QByteArray("{}") << false;
+        QTest::newRow("unreadable success") << QByteArray(R"({"success": "yes"})") << false;
+        QTest::newRow("empty answer") << QByteArray() << false;
+    }
+
+    void zofRaisesTheCountOnlyWhenSaved()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, saved);
+        m_server->Route("POST", api + "collections/cook42/zof", StandInResponse::Json(answer));
+        const auto collections = Await(m_service->GetMyZofCategoriesAsync());
+
+        QCOMPARE(Await(m_service->ZoffRecipeAsync(QStringLiteral("Lemon-Tart-1"))), saved);
+
+        QCOMPARE(collections->at(0).TotalCount, saved ? 13 : 12);
+        QCOMPARE(collections->at(1).TotalCount, 3);
+        QCOMPARE(Await(m_service->GetMyZofCategoriesAsync()).get(), collections.get());
+    }
+
+    void zofAnswerOfAnotherShapeFailsAndKeepsTheCount_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("array") << QByteArray(R"([{"success": true}])");
+        QTest::newRow("nested member") << QByteArray(R"({"success": true, "recipe": {"id": 1}})");
+        QTest::newRow("not JSON") << QByteArray("saved");
+    }
+
+    void zofAnswerOfAnotherShapeFailsAndKeepsTheCount()
+    {
+        QFETCH(QByteArray, answer);
+        m_server->Route("POST", api + "collections/cook42/zof", StandInResponse::Json(answer));
+        const auto collections = Await(m_service->GetMyZofCategoriesAsync());
+
+        QVERIFY_THROWS_EXCEPTION(nlohmann::json::exception,
+                                 Await(m_service->ZoffRecipeAsync(QStringLiteral("Lemon-Tart-1"))));
+        QCOMPARE(collections->at(0).TotalCount, 12);
+    }
+
+    void unZofDropsTheListWhateverTheAnswer_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("removed") << QByteArray(R"({"success": "true"})") << true;
+        QTest::newRow("not removed") << QByteArray(R"({"success": false})") << false;
+    }
+
+    void unZofDropsTheListWhateverTheAnswer()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, removed);
+        m_server->Route("DELETE", api + "collections/cook42/collection/all-zofs/recipes/Lemon-Tart-1",
+                        StandInResponse::Json(answer));
+        const auto before = Await(m_service->GetMyZofCategoriesAsync());
+
+        QCOMPARE(Await(m_service->YuckRecipeAsync(QStringLiteral("Lemon-Tart-1"))), removed);
+        const auto after = Await(m_service->GetMyZofCategoriesAsync());
+
+        QVERIFY(after.get() != before.get());
+        QCOMPARE(m_server->Requests().size(), 3);
+        QCOMPARE(m_server->Requests().last().Target, listPath + "?limit=5");
+    }
+
+    void changesEditTheirCachedCollection_data()
+    {
+        QTest::addColumn<Operation>("operation");
+        QTest::addColumn<QString>("allZofs");
+        QTest::addColumn<QString>("weeknight");
+
+        const QString a = QStringLiteral("https://images.invalid/a");
+        const QString b = QStringLiteral("https://images.invalid/b");
+        const QString id = QStringLiteral("Lemon-Tart-1");
+        const QString allZofs = QStringLiteral("all-zofs");
+        const QString weeknight = QStringLiteral("weeknight");
+        // As read: all-zofs "12|https://images.invalid/a,null", weeknight "3|" (no previews).
+        QTest::newRow("add a new image")
+            << Add(allZofs, id, b) << QStringLiteral("13|https://images.invalid/b,https://images.invalid/a")
+            << QStringLiteral("3|");
+        QTest::newRow("add a known image")
+            << Add(allZofs, id, a) << QStringLiteral("13|https://images.invalid/a,null") << QStringLiteral("3|");
+        QTest::newRow("add to a collection without previews")
+            << Add(weeknight, id, b) << QStringLiteral("12|https://images.invalid/a,null")
+            << QStringLiteral("4|https://images.invalid/b");
+        QTest::newRow("add to an unknown collection")
+            << Add(QStringLiteral("brunch"), id, b) << QStringLiteral("12|https://images.invalid/a,null")
+            << QStringLiteral("3|");
+        QTest::newRow("remove a known image")
+            << Remove(allZofs, id, a) << QStringLiteral("11|null") << QStringLiteral("3|");
+        QTest::newRow("remove an unknown image")
+            << Remove(allZofs, id, b) << QStringLiteral("11|https://images.invalid/a,null") << QStringLiteral("3|");
+        QTest::newRow("remove from a collection without previews")
+            << Remove(weeknight, id, a) << QStringLiteral("12|https://images.invalid/a,null")
+            << QStringLiteral("2|");
+        QTest::newRow("remove from an unknown collection")
+            << Remove(QStringLiteral("brunch"), id, a) << QStringLiteral("12|https://images.invalid/a,null")
+            << QStringLiteral("3|");
+        QTest::newRow("zof") << Zof(id) << QStringLiteral("13|https://images.invalid/a,null") << QStringLiteral("3|");
+    }
+
+    void changesEditTheirCachedCollection()
+    {
+        QFETCH(Operation, operation);
+        QFETCH(QString, allZofs);
+        QFETCH(QString, weeknight);
+        AnswerEveryCollectionRequest();
+        const auto collections = Await(m_service->GetMyZofCategoriesAsync());
+
+        Await(operation(*m_service));
+
+        QCOMPARE(Described(collections->at(0)), allZofs);
+        QCOMPARE(Described(collections->at(1)), weeknight);
+    }
+
+    void addAndRemoveWithNothingCachedChangeNothingLocally()
+    {
+        AnswerEveryCollectionRequest();
+        const QString image = QStringLiteral("https://images.invalid/b");
+        Await(m_service->AddRecipeToCollection(QStringLiteral("all-zofs"), QStringLiteral("Lemon-Tart-1"), image));
+        Await(m_service->RemoveRecipeFromCollection(QStringLiteral("weeknight"), QStringLiteral("Lemon-Tart-1"),
+                                                    image));
+
+        const auto collections = Await(m_service->GetMyZofCategoriesAsync());
+
+        QCOMPARE(Described(collections->at(0)), QStringLiteral("12|https://images.invalid/a,null"));
+        QCOMPARE(Described(collections->at(1)), QStringLiteral("3|"));
+    }
+
+    void signOutForgetsTheListAndTheNextUserGetsTheirOwn()
+    {
+        const auto first = Await(m_service->GetMyZofCategoriesAsync());
+        QVERIFY(!m_service->IsNewUserForMyZofs());
+        QVERIFY(!m_service->IsNewUserForRecipeDetail());
+
+        Await(m_account->LogoutAsync());
+        SignIn(Cook(QStringLiteral("baker7"), QStringLiteral("tok-2")));
+        const QByteArray bakerList = api + "collections/baker7/images";
+        m_server->Route("GET", bakerList, StandInResponse::Json(R"([{"UrlName": "all-zofs", "TotalCount": 1}])"));
+        const auto second = Await(m_service->GetMyZofCategoriesAsync());
+
+        QVERIFY(m_service->IsNewUserForMyZofs());
+        QVERIFY(m_service->IsNewUserForRecipeDetail());
+        QVERIFY(second.get() != first.get());
+        QCOMPARE(second->size(), 1);
+        QCOMPARE(m_server->Requests().size(), 2);
+        const RecordedRequest &request = m_server->Requests().last();
+        QCOMPARE(request.Target, bakerList + "?limit=5");
+        QCOMPARE(request.Header("X-Orzola-Auth-Token"), QByteArray("tok-2"));
+    }
+
+    void listArrivingAfterSignOutIsNotKept()
+    {
+        QCoro::Task<ICollectionsService::CollectionList> pending = m_service->GetMyZofCategoriesAsync();
+        m_events->PublishOnUIThread(LogoutMessage{});
+        QVERIFY(Await(std::move(pending)));
+
+        Await(m_service->GetMyZofCategoriesAsync());
+
+        QCOMPARE(m_server->Requests().size(), 2);
+    }
+
+private:
+    // What a sign-in leaves behind: the user's row, alone in the table.
+    void SignIn(User user)
+    {
+        Await(m_repository->DeleteAllAsync<User>());
+        Await(m_repository->InsertAsync(user));
+    }
+
+    void AnswerEveryCollectionRequest()
+    {
+        const QString items = FixturePath(QStringLiteral("collection-items.json"));
+        m_server->Route("GET", api + "collections/cook42/collection/", StandInResponse::File(items),
+                        StandInServer::PathMatch::Prefix);
+        m_server->Route("POST", api + "collections/", StandInResponse::Json(successAnswer),
+                        StandInServer::PathMatch::Prefix);
+        m_server->Route("DELETE", api + "collections/", StandInResponse::Json(successAnswer),
+                        StandInServer::PathMatch::Prefix);
+        m_server->Route("GET", listPath, StandInResponse::File(FixturePath(QStringLiteral("collections-list.json"))));
+    }
+
+    Testing::TemporaryHome m_home;
+    QTemporaryDir m_keyHome;
+    std::unique_ptr<StandInServer> m_server;
+    std::unique_ptr<QTemporaryDir> m_dbFolder;
+    std::shared_ptr<Repository> m_repository;
+    std::shared_ptr<FixedPlatformService> m_platform;
+    std::unique_ptr<Mvvm::EventAggregator> m_events;
+    std::shared_ptr<SignedInAccount> m_account;
+    std::unique_ptr<CollectionsService> m_service;
+};
+
+QTEST_GUILESS_MAIN(CollectionsServiceTest)
+#include "CollectionsServiceTest.moc"
