@@ -57,10 +57,6 @@ QCoro::Task<QString> replyText(QCoro::Task<HttpResponse> sent, QString failureTe
     try {
         const HttpResponse response = co_await sent;
         response.EnsureSuccessStatusCode();
-        // The client hands over a body cut off by a closed connection with the error beside it.
-        if (response.Error != QNetworkReply::NoError)
-            throw HttpRequestException(QStringLiteral("The answer was cut off."), response.Error,
-                                       response.StatusCode);
         co_return response.Text();
     } catch (...) {
         throw ServerException(failureText, std::current_exception());

@@ -29,6 +29,14 @@ struct DeleteLater
     void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
 };
 
+// Qt reports failed HTTP statuses as errors too (content, server and some protocol codes);
+// those are answers. Connection-level failures (below 100) and a broken protocol are not.
+bool isTransportFailure(QNetworkReply::NetworkError error)
+{
+    return (error > QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError)
+        || error == QNetworkReply::ProtocolFailure;
+}
+
 bool isRedirect(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -151,6 +159,12 @@ QCoro::Task<HttpResponse> HttpClient::SendAsync(QByteArray method, QUrl url, QBy
         }
 
         response.Body = reply->readAll();
+        // A status line came, but the body did not arrive whole (closed connection, time-out,
+        // malformed framing): the text is not the service's answer.
+        if (isTransportFailure(response.Error)) {
+            throw HttpRequestException(Platform::Redaction::Redact(reply->errorString()), response.Error,
+                                       response.StatusCode);
+        }
         // Qt inflates only what it asked for itself; where we ask, we inflate.
         if (request.hasRawHeader(acceptEncodingHeader)
             && response.Header(QByteArrayLiteral("Content-Encoding")).trimmed().compare("gzip", Qt::CaseInsensitive) == 0) {

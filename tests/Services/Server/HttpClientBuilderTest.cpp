@@ -256,6 +256,20 @@ private Q_SLOTS:
         }
     }
 
+    void answerCutOffAfterItsStatusFails()
+    {
+        m_server.Route("GET", "/cut",
+                       StandInResponse::Json(R"({"matches":[1,2,3,4,5,6,7,8]})").BrokenBy(StandInResponse::Breakage::CloseMidBody));
+        HttpClient client = HttpClientBuilder(m_platform).Build();
+        try {
+            await(client.GetStringAsync(m_server.Url("/cut")));
+            QFAIL("Half an answer is no success");
+        } catch (const HttpRequestException &failure) {
+            QCOMPARE(failure.StatusCode(), 200);
+            QVERIFY(failure.NetworkError() != QNetworkReply::NoError);
+        }
+    }
+
     void transportFailureCarriesTheNetworkError()
     {
         HttpClient client = HttpClientBuilder(m_platform).Build();
