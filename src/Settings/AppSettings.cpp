@@ -61,6 +61,14 @@ QString AppSettings::ServerApiBaseUrl()
     return DeploymentSettings::Value(DeploymentKey::SERVER_API_BASE_URL);
 }
 
+QStringList AppSettings::ExcludedRecipeSources()
+{
+    const QString title = DeploymentSettings::Value(DeploymentKey::EXCLUDED_RECIPE_SOURCE).trimmed();
+    if (title.isEmpty())
+        return {};
+    return {title};
+}
+
 MeasureUnits AppSettings::MeasureUnit()
 {
     const QString name = ValueOrDefault(measureUnitSettingKey, NameOf(measureUnitDefault));

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QLatin1StringView>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -34,6 +35,10 @@ public:
     static QString StoreAppUrl();
     /// The recipe service's API base address; it ends in a slash.
     static QString ServerApiBaseUrl();
+    /// Recipe sources that neither search nor the home feed may return: the one title of the
+    /// deployment setting, or none when it is blank (an empty title would drop recipes
+    /// without a source).
+    static QStringList ExcludedRecipeSources();
 
     static MeasureUnits MeasureUnit();
     static void SetMeasureUnit(MeasureUnits value);

@@ -42,6 +42,11 @@ QByteArray UriEncoding::FormUrlEncode(const QString &value)
     return Escaped(value, formMarks, true);
 }
 
+QString UriEncoding::HtmlEncode(const QString &text)
+{
+    return text.toHtmlEscaped().replace(u'\'', QLatin1StringView("&#39;"));
+}
+
 QByteArray UriEncoding::PercentEncode(const QString &value)
 {
     return QUrl::toPercentEncoding(value);

@@ -18,6 +18,8 @@ public:
     static QByteArray FormUrlEncode(const QString &value);
     /// One query value, percent-encoded as UTF-8 (RFC 3986: only unreserved characters stay).
     static QByteArray PercentEncode(const QString &value);
+    /// Markup characters as character references, as the service expects of source titles.
+    static QString HtmlEncode(const QString &text);
     /// A whole address made valid: blanks around are dropped, characters that may not appear
     /// in an address are percent-encoded, reserved characters and existing escapes stay.
     static QByteArray EscapeAddress(const QString &address);

@@ -1,6 +1,5 @@
 #include "Services/HomeFeed/HomeFeedService.h"
 
-#include "Platform/DeploymentSettings.h"
 #include "Services/HomeFeed/HomeFeedClient.h"
 #include "Services/HomeFeed/HomeFeedUriBuilder.h"
 #include "Settings/AppSettings.h"
@@ -16,11 +15,7 @@ HomeFeedService::HomeFeedService(std::shared_ptr<IAuthenticationService> authent
 
 QStringList HomeFeedService::ExcludedSources()
 {
-    const QString title = Platform::DeploymentSettings::Value(Platform::DeploymentKey::EXCLUDED_RECIPE_SOURCE).trimmed();
-    // An empty title would ask the service to leave out recipes without a source.
-    if (title.isEmpty())
-        return {};
-    return {title};
+    return AppSettings::ExcludedRecipeSources();
 }
 
 QCoro::Task<QList<Recipe>> HomeFeedService::GetHomeFeedAsync(int start, int limit, int imageSize)

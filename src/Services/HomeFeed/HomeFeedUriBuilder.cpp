@@ -5,16 +5,6 @@
 
 namespace Orzola {
 
-namespace {
-
-/// Markup characters as character references, as the service expects of source titles.
-QString HtmlEncoded(const QString &text)
-{
-    return text.toHtmlEscaped().replace(u'\'', QLatin1StringView("&#39;"));
-}
-
-} // namespace
-
 HomeFeedUriBuilder::HomeFeedUriBuilder()
     : HomeFeedUrl(UriEncoding::EscapeAddress(AppSettings::ServerApiBaseUrl()) + "homefeed")
 {
@@ -45,7 +35,7 @@ QUrl HomeFeedUriBuilder::Build() const
     // A title is one query value: encoded, its "&" and "#" (also those of the references)
     // cannot start another key or cut the query short.
     for (const QString &title : _excludedSources.value_or(QStringList()))
-        address += "&excludedSource[]=" + UriEncoding::PercentEncode(HtmlEncoded(title));
+        address += "&excludedSource[]=" + UriEncoding::PercentEncode(UriEncoding::HtmlEncode(title));
     address += AppSettings::RecipesWithImages() ? "&requirePictures=1" : "&requirePictures=0";
     return UriEncoding::AbsoluteUrl(address);
 }

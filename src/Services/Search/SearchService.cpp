@@ -2,7 +2,6 @@
 
 #include "Infrastructure/Exceptions/ServerException.h"
 #include "Mvvm/EventAggregator.h"
-#include "Platform/DeploymentSettings.h"
 #include "Services/Authentication/UriEncoding.h"
 #include "Services/Search/SearchRecipeJsonParser.h"
 #include "Services/Search/SuggestionsJsonParser.h"
@@ -80,12 +79,6 @@ QByteArray TasteValueParams(const QByteArray &name, double value)
     const QString min = known ? QString::fromLatin1(tasteBounds.at(std::size_t(level)).Min) : QString();
     const QString max = known ? QString::fromLatin1(tasteBounds.at(std::size_t(level)).Max) : QString();
     return Parameter(name + ".min", min) + Parameter(name + ".max", max);
-}
-
-/// Markup characters as character references, as the service expects of source titles.
-QString HtmlEncoded(const QString &text)
-{
-    return text.toHtmlEscaped().replace(u'\'', QLatin1StringView("&#39;"));
 }
 
 /// The failure being handled, wrapped as the failure to fetch from the service.
@@ -185,8 +178,7 @@ SearchService::SearchService(std::shared_ptr<IAuthenticationService> authenticat
 
 QStringList SearchService::ExcludedSources()
 {
-    const QString source = Platform::DeploymentSettings::Value(Platform::DeploymentKey::EXCLUDED_RECIPE_SOURCE);
-    return source.isEmpty() ? QStringList() : QStringList{source};
+    return AppSettings::ExcludedRecipeSources();
 }
 
 // Everything is read here, before the first search can start, so no search runs without
@@ -320,7 +312,7 @@ QByteArray SearchService::filterParameters() const
 {
     QByteArray parameters;
     for (const QString &source : ExcludedSources())
-        parameters += Parameter("excludedSource[]", HtmlEncoded(source));
+        parameters += Parameter("excludedSource[]", UriEncoding::HtmlEncode(source));
     for (const Filter &filter : _allowedFilters)
         parameters += Parameter("allowedAttribute[]", filter.SearchValue);
     if (_prepTimeValue != prepTimeNoLimit)
