@@ -37,7 +37,7 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 constexpr int waitMs = 10000;
-constexpr auto samplePassword = "orzola";
+const QString samplePassword = QStringLiteral("orzola");
 
 struct Reply
 {
@@ -201,9 +201,7 @@ private Q_SLOTS:
         QFETCH(bool, firstIsDecimal);
         AppSettings::SetMeasureUnit(measures);
 
-        const Reply reply = Get(m_base.toUtf8() + "mapi/v6/recipe/lemon-tart");
-        QCOMPARE(reply.Status, 200);
-        Recipe recipe = RecipeJsonParser::LoadRecipeFromJToken(RecipeJsonParser::LoadJsonFromString(reply.Text()));
+        Recipe recipe = RecipeById("lemon-tart", {});
         RecipeJsonParser::ParseIngredients(recipe);
         RecipeJsonParser::ParseNutrients(recipe);
         RecipeJsonParser::ParseDirections(recipe);
@@ -319,10 +317,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("password");
         QTest::addColumn<int>("status");
 
-        QTest::newRow("sample password") << QStringLiteral("ada.byron@example.org") << QString::fromLatin1(samplePassword)
-                                         << 200;
-        QTest::newRow("address with a plus sign") << QStringLiteral("ada+cakes@example.org")
-                                                  << QString::fromLatin1(samplePassword) << 200;
+        QTest::newRow("sample password") << QStringLiteral("ada.byron@example.org") << samplePassword << 200;
+        QTest::newRow("address with a plus sign") << QStringLiteral("ada+cakes@example.org") << samplePassword << 200;
         QTest::newRow("other password") << QStringLiteral("ada.byron@example.org") << QStringLiteral("orzola1") << 401;
     }
 
@@ -340,8 +336,7 @@ private Q_SLOTS:
             const AuthenticationResult result = parser.ParseAuthenticationResult(reply.Text());
             QVERIFY(result.IsSuccessful);
             QVERIFY(!result.Token.isEmpty());
-            const User user = parser.ParseUser(Get(GetUserUriBuilder().Build(), result.Token.toUtf8()).Text());
-            QCOMPARE(user.Email, email);
+            QCOMPARE(ProfileOf(result.Token.toUtf8()).Email, email);
         } else {
             QCOMPARE(parser.ParseAuthError(reply.Text()), QStringLiteral("invalid-password"));
         }
@@ -364,9 +359,9 @@ private Q_SLOTS:
 
     void registrationNamesTheNewProfile()
     {
-        const QString token = SignIn(LoginUriBuilder(QStringLiteral("Grace"), QStringLiteral("Hopper"),
-                                                     QStringLiteral("grace@example.org"), QString::fromLatin1(samplePassword)));
-        const User user = AuthenticationJsonParser().ParseUser(Get(GetUserUriBuilder().Build(), token.toUtf8()).Text());
+        const QByteArray token = SignIn(LoginUriBuilder(QStringLiteral("Grace"), QStringLiteral("Hopper"),
+                                                        QStringLiteral("grace@example.org"), samplePassword));
+        const User user = ProfileOf(token);
 
         QCOMPARE(user.FirstName, QStringLiteral("Grace"));
         QCOMPARE(user.LastName, QStringLiteral("Hopper"));
@@ -376,13 +371,13 @@ private Q_SLOTS:
 
     void tasteUpdateReachesTheProfile()
     {
-        const QString token = SignIn(LoginUriBuilder(QStringLiteral("taste@example.org"), QString::fromLatin1(samplePassword)));
+        const QByteArray token = SignIn(LoginUriBuilder(QStringLiteral("taste@example.org"), samplePassword));
 
-        const Reply update = Send("POST", UpdateUserUriBuilder().Build(), token.toUtf8(),
+        const Reply update = Send("POST", UpdateUserUriBuilder().Build(), token,
                                   "dislikedIng[]=blue+cheese&diet-preference[]=386%5EVegan"
                                   "&allergy-preference[]=395%5ETree+Nut-Free&allergy-preference[]=1%5EUnknown");
         QCOMPARE(update.Status, 200);
-        const User user = AuthenticationJsonParser().ParseUser(Get(GetUserUriBuilder().Build(), token.toUtf8()).Text());
+        const User user = ProfileOf(token);
 
         QCOMPARE(user.DislikedIngredients, QStringLiteral("blue cheese"));
         QCOMPARE(user.Diets, QStringLiteral("vegan"));
@@ -391,10 +386,8 @@ private Q_SLOTS:
 
     void zofAndUnZofChangeTheCollections()
     {
-        const QString token = SignIn(LoginUriBuilder(QStringLiteral("zof.fan@example.org"), QString::fromLatin1(samplePassword)));
-        const QByteArray auth = token.toUtf8();
-        const QString userName
-            = AuthenticationJsonParser().ParseUser(Get(GetUserUriBuilder().Build(), auth).Text()).Username;
+        const QByteArray auth = SignIn(LoginUriBuilder(QStringLiteral("zof.fan@example.org"), samplePassword));
+        const QString userName = ProfileOf(auth).Username;
         const MyZofsJsonParser parser;
         const auto allZofsCount = [&] {
             const QUrl list(m_base + QStringLiteral("mapi/v6/collections/%1/images?limit=5").arg(userName));
@@ -411,7 +404,7 @@ private Q_SLOTS:
         QCOMPARE(zof.Status, 200);
         QVERIFY(parser.ParseSuccess(zof.Text()));
         QCOMPARE(allZofsCount(), before + 1);
-        const QList<Recipe> saved = parser.ParseMyZofs(Get(MyZofsUriBuilder(userName, QStringLiteral("all-zofs")).Build(), auth).Text());
+        const QList<Recipe> saved = CollectionRecipes(userName, QStringLiteral("all-zofs"), auth);
         QCOMPARE(saved.first().ServerId, QStringLiteral("greek-salad"));
         QVERIFY(saved.first().IsZoffed);
 
@@ -419,21 +412,16 @@ private Q_SLOTS:
         QCOMPARE(yuck.Status, 200);
         QVERIFY(parser.ParseSuccess(yuck.Text()));
         QCOMPARE(allZofsCount(), before);
-        const Recipe recipe = RecipeJsonParser::LoadRecipeFromJToken(
-            RecipeJsonParser::LoadJsonFromString(Get(m_base.toUtf8() + "mapi/v6/recipe/greek-salad", auth).Text()));
-        QVERIFY(!recipe.IsZoffed);
+        QVERIFY(!RecipeById("greek-salad", auth).IsZoffed);
     }
 
     void addAndRemoveEditTheNamedCollection()
     {
-        const QString token = SignIn(LoginUriBuilder(QStringLiteral("sorter@example.org"), QString::fromLatin1(samplePassword)));
-        const QByteArray auth = token.toUtf8();
-        const QString userName
-            = AuthenticationJsonParser().ParseUser(Get(GetUserUriBuilder().Build(), auth).Text()).Username;
-        const MyZofsJsonParser parser;
+        const QByteArray auth = SignIn(LoginUriBuilder(QStringLiteral("sorter@example.org"), samplePassword));
+        const QString userName = ProfileOf(auth).Username;
         const auto guestRecipes = [&] {
             QStringList ids;
-            for (const Recipe& recipe : parser.ParseMyZofs(Get(MyZofsUriBuilder(userName, QStringLiteral("for-guests")).Build(), auth).Text()))
+            for (const Recipe& recipe : CollectionRecipes(userName, QStringLiteral("for-guests"), auth))
                 ids.append(recipe.ServerId);
             return ids;
         };
@@ -441,22 +429,21 @@ private Q_SLOTS:
         QCOMPARE(Send("POST", QUrl(m_base + QStringLiteral("mapi/v6/collections/for-guests/recipe")), auth,
                       "recipe=mango-lassi").Status, 200);
         QCOMPARE(guestRecipes(), QStringList { "mango-lassi" });
-        const Recipe inCollection = RecipeJsonParser::LoadRecipeFromJToken(
-            RecipeJsonParser::LoadJsonFromString(Get(m_base.toUtf8() + "mapi/v6/recipe/mango-lassi", auth).Text()));
-        QCOMPARE(inCollection.Collections, QStringList { "for-guests" });
+        QCOMPARE(RecipeById("mango-lassi", auth).Collections, QStringList { "for-guests" });
 
-        const QUrl remove(m_base + QStringLiteral("mapi/v6/collections/%1/collection/for-guests/recipes/mango-lassi").arg(userName));
+        const QUrl remove(m_base + QStringLiteral("mapi/v6/collections/") + userName
+                          + QStringLiteral("/collection/for-guests/recipes/mango-lassi"));
         QCOMPARE(Send("DELETE", remove, auth).Status, 200);
         QCOMPARE(guestRecipes(), QStringList());
     }
 
     void collectionsOfAnotherAccountAreRefused()
     {
-        const QString token = SignIn(LoginUriBuilder(QStringLiteral("nosy@example.org"), QString::fromLatin1(samplePassword)));
-        SignIn(LoginUriBuilder(QStringLiteral("owner@example.org"), QString::fromLatin1(samplePassword)));
+        const QByteArray token = SignIn(LoginUriBuilder(QStringLiteral("nosy@example.org"), samplePassword));
+        SignIn(LoginUriBuilder(QStringLiteral("owner@example.org"), samplePassword));
 
-        QCOMPARE(Send("POST", ZoffUriBuilder(QStringLiteral("owner")).Build(), token.toUtf8(), "recipe=greek-salad").Status,
-                 401);
+        const Reply zof = Send("POST", ZoffUriBuilder(QStringLiteral("owner")).Build(), token, "recipe=greek-salad");
+        QCOMPARE(zof.Status, 401);
         QCOMPARE(Get(MyZofsUriBuilder(QStringLiteral("owner"), QStringLiteral("all-zofs")).Build()).Status, 401);
     }
 
@@ -465,8 +452,9 @@ private Q_SLOTS:
         StandInProgram program(m_home.FilePath(QStringLiteral("second-port")));
         const quint16 port = program.WaitForPort();
         QVERIFY(port != 0);
-        const QUrl signIn(QStringLiteral("http://127.0.0.1:%1/mapi/v6/auth?type=email&email-address=secret%40example.org"
-                                         "&password=hidden-word&app=mobile-shopping").arg(port));
+        const QUrl signIn(QStringLiteral("http://127.0.0.1:%1/mapi/v6/auth?type=email"
+                                         "&email-address=secret%40example.org&password=hidden-word")
+                              .arg(port));
         QCOMPARE(Get(signIn).Status, 401);
 
         const QByteArray log = program.StopAndReadLog();
@@ -518,10 +506,27 @@ private:
     }
 
     // The token of a successful sign-in or registration, empty otherwise.
-    QString SignIn(const LoginUriBuilder& address)
+    QByteArray SignIn(const LoginUriBuilder& address)
     {
         const Reply reply = Get(address.Build());
-        return reply.Status == 200 ? AuthenticationJsonParser().ParseAuthenticationResult(reply.Text()).Token : QString();
+        return reply.Status == 200 ? AuthenticationJsonParser().ParseAuthenticationResult(reply.Text()).Token.toUtf8()
+                                   : QByteArray();
+    }
+
+    User ProfileOf(const QByteArray& token)
+    {
+        return AuthenticationJsonParser().ParseUser(Get(GetUserUriBuilder().Build(), token).Text());
+    }
+
+    Recipe RecipeById(const QByteArray& id, const QByteArray& token)
+    {
+        const Reply reply = Get(m_base.toUtf8() + "mapi/v6/recipe/" + id, token);
+        return RecipeJsonParser::LoadRecipeFromJToken(RecipeJsonParser::LoadJsonFromString(reply.Text()));
+    }
+
+    QList<Recipe> CollectionRecipes(const QString& userName, const QString& collectionName, const QByteArray& token)
+    {
+        return MyZofsJsonParser().ParseMyZofs(Get(MyZofsUriBuilder(userName, collectionName).Build(), token).Text());
     }
 
     Testing::TemporaryHome m_home;

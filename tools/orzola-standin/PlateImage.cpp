@@ -27,7 +27,8 @@ QByteArray PlateImage::Svg(const QString& title, const QString& foodColour, cons
         "<ellipse cx=\"46\" cy=\"42\" rx=\"15\" ry=\"11\" fill=\"%2\"/>"
         "<circle cx=\"60\" cy=\"50\" r=\"7\" fill=\"%3\"/>"
         "<circle cx=\"40\" cy=\"53\" r=\"4\" fill=\"%3\"/>"
-        "<text x=\"50\" y=\"92\" font-family=\"sans-serif\" font-size=\"8\" text-anchor=\"middle\" fill=\"#4a4036\">%4</text>"
+        "<text x=\"50\" y=\"92\" font-family=\"sans-serif\" font-size=\"8\" text-anchor=\"middle\""
+        " fill=\"#4a4036\">%4</text>"
         "</svg>")
                               .arg(size)
                               .arg(food, side, title.toHtmlEscaped());

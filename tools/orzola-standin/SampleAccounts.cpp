@@ -72,7 +72,8 @@ nlohmann::ordered_json SampleAccounts::ProfileJson(const SampleProfile& profile)
         { "userName", profile.UserName.toStdString() },
         { "newUser", profile.NewUser },
         { "dislikes", Texts(profile.Dislikes) },
-        { "attributes", { { "diet-preference", Texts(profile.Diets) }, { "allergy-preference", Texts(profile.Allergies) } } },
+        { "attributes",
+          { { "diet-preference", Texts(profile.Diets) }, { "allergy-preference", Texts(profile.Allergies) } } },
     };
     if (!profile.FacebookId.isEmpty())
         json["identities"] = { { "fb", { { "id", profile.FacebookId.toStdString() } } } };
@@ -106,7 +107,8 @@ SampleAccounts::Grant SampleAccounts::NewGrant(const QString& email)
 QString SampleAccounts::UniqueUserName(const QString& email) const
 {
     // Letters, digits and dashes only, so the name is one plain segment of a collection address.
-    QString base = email.section(u'@', 0, 0).replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("-"));
+    QString base = email.section(u'@', 0, 0);
+    base.replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("-"));
     base.remove(QRegularExpression(QStringLiteral("^-+|-+$")));
     if (base.isEmpty())
         base = QStringLiteral("cook");

@@ -66,8 +66,8 @@ SampleCatalogue::Json Amount(const SampleCatalogue::Json& authored, bool metric)
     if (!authored.is_array() || authored.size() != 3)
         return Json::object();
     const bool hasUnit = !SampleCatalogue::Text(authored[1]).isEmpty();
-    return Json { { "quantity", authored[0] },
-                  { "unit", { { "name", authored[1] }, { "plural", authored[2] }, { "decimal", metric && hasUnit } } } };
+    const Json unit = { { "name", authored[1] }, { "plural", authored[2] }, { "decimal", metric && hasUnit } };
+    return Json { { "quantity", authored[0] }, { "unit", unit } };
 }
 
 SampleCatalogue::Json Nutrients(const SampleCatalogue::Json& authored)
@@ -143,7 +143,8 @@ SampleCatalogue::Json SampleCatalogue::ServiceRecipe(const Json& recipe, const Q
         { "name", recipe["name"] },
         { "source", { { "sourceDisplayName", sourceName }, { "sourceRecipeUrl", Utf8(baseUrl + "sources/" + id) } } },
         { "images", Json::array({ { { "resizableImageUrl", Utf8(ImageUrl(baseUrl, id)) } } }) },
-        { "zofs", { { "count", recipe.value("zofs", 0) + (zoffed ? 1 : 0) }, { "this-user", zoffed ? "zoffed" : "none" } } },
+        { "zofs",
+          { { "count", recipe.value("zofs", 0) + (zoffed ? 1 : 0) }, { "this-user", zoffed ? "zoffed" : "none" } } },
         { "numberOfServings", recipe.value("servings", 1) },
         { "totalTimeInSeconds", recipe.value("minutes", 0) * 60 },
         { "ingredientLines", lines },

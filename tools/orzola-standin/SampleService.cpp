@@ -55,7 +55,8 @@ SampleService::SampleService(SampleCatalogue catalogue, Testing::StandInServer& 
     const auto prefix = Testing::StandInServer::PathMatch::Prefix;
     m_server.Route("GET", api + "recipes.mobile", [this](const Request& request) { return Search(request); });
     m_server.Route("GET", api + "suggest", [this](const Request& request) { return Suggestions(request); });
-    m_server.Route("GET", "/api/v1/metadata/mobile", [this](const Request&) { return JsonAnswer(m_catalogue.Metadata()); });
+    m_server.Route("GET", "/api/v1/metadata/mobile",
+                   [this](const Request&) { return JsonAnswer(m_catalogue.Metadata()); });
     m_server.Route("GET", api + "homefeed", [this](const Request& request) { return HomeFeed(request); });
     m_server.Route("GET", api + "recipe/", [this](const Request& request) { return RecipeById(request); }, prefix);
     m_server.Route("GET", api + "auth", [this](const Request& request) { return Authenticate(request); });
@@ -229,7 +230,8 @@ SampleService::Response SampleService::ChangeCollections(const Request& request)
     if (segments[1] == QLatin1StringView("zof")) {
         if (!CallerNamed(request, segments[0]))
             return Refusal(401, "sign in as this user first");
-        return JsonAnswer({ { "success", known && m_collections.Add(segments[0], SampleCollections::AllZofs, recipeId) } });
+        const bool saved = known && m_collections.Add(segments[0], SampleCollections::AllZofs, recipeId);
+        return JsonAnswer({ { "success", saved } });
     }
     if (segments[1] != QLatin1StringView("recipe"))
         return Refusal(404, "no such collection address");

@@ -19,7 +19,7 @@ namespace Orzola::StandIn {
 class SampleService
 {
 public:
-    /// Routes every endpoint of the server to this service, which must outlive it.
+    /// Routes the server's endpoints to this service, which must outlive the server's last request.
     SampleService(SampleCatalogue catalogue, Testing::StandInServer& server);
 
 private:

@@ -46,7 +46,8 @@ int main(int argc, char* argv[])
         "Every e-mail address signs in with the password \"%1\".").arg(QLatin1StringView(
         Orzola::StandIn::SampleAccounts::SamplePassword)));
     parser.addHelpOption();
-    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on; 0 picks a free one."),
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("Port to listen on; 0 picks a free one."),
                                         QStringLiteral("n"), QStringLiteral("0"));
     const QCommandLineOption portFileOption(QStringLiteral("port-file"),
                                             QStringLiteral("File to write the port into once listening."),
@@ -77,6 +78,7 @@ int main(int argc, char* argv[])
     if (parser.isSet(portFileOption) && !WritePortFile(parser.value(portFileOption), server.Port()))
         return Fail(QStringLiteral("cannot write the port file"));
 
-    qCInfo(lcStandInTool).noquote() << "serving the sample catalogue at" << server.BaseUrl() + QStringLiteral("mapi/v6/");
+    qCInfo(lcStandInTool).noquote() << "serving the sample catalogue at"
+                                    << server.BaseUrl() + QStringLiteral("mapi/v6/");
     return app.exec();
 }
