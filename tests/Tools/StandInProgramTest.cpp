@@ -156,6 +156,9 @@ private Q_SLOTS:
         QTest::newRow("one allowed cuisine")
             << QByteArray("q=&allowedAttribute[]=cuisine%5Ecuisine-italian&start=0&maxResult=15")
             << 2 << QStringList { "tomato-basil-soup", "green-pea-risotto" };
+        QTest::newRow("attribute of no known kind is ignored")
+            << QByteArray("q=&allowedAttribute[]=name%5ELemon%20Tart&start=0&maxResult=1") << 12
+            << QStringList { "lemon-tart" };
         QTest::newRow("two cuisines widen, a course narrows")
             << QByteArray("q=&allowedAttribute[]=cuisine%5Ecuisine-italian&allowedAttribute[]=cuisine%5Ecuisine-thai"
                           "&allowedAttribute[]=course%5Ecourse-Main%20Dishes&start=0&maxResult=15")

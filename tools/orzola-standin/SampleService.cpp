@@ -17,6 +17,8 @@ constexpr char collectionsPath[] = "/mapi/v6/collections/";
 constexpr char imagesPath[] = "/images/";
 constexpr char sourcesPath[] = "/sources/";
 constexpr int suggestionCount = 5;
+// The recipe members that allowed attributes of a search compare with.
+const QStringList attributeKinds { QStringLiteral("course"), QStringLiteral("cuisine"), QStringLiteral("technique") };
 
 Testing::StandInResponse Refusal(int status, const QByteArray& text)
 {
@@ -76,8 +78,11 @@ SampleService::Response SampleService::Search(const Request& request)
     const FormFields query(request.RawQuery());
     const QString term = query.Value(QStringLiteral("q")).trimmed().toLower();
     QHash<QString, QStringList> allowed;
-    for (const QString& attribute : query.Values(QStringLiteral("allowedAttribute[]")))
-        allowed[attribute.section(u'^', 0, 0)].append(attribute.section(u'^', 1));
+    for (const QString& attribute : query.Values(QStringLiteral("allowedAttribute[]"))) {
+        const QString kind = attribute.section(u'^', 0, 0);
+        if (attributeKinds.contains(kind))
+            allowed[kind].append(attribute.section(u'^', 1));
+    }
     const int start = std::max(0, query.Number(QStringLiteral("start"), 0));
     const int pageSize = std::clamp(query.Number(QStringLiteral("maxResult"), 10), 0, 100);
 
