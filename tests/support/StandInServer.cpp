@@ -16,11 +16,11 @@ StandInServer::StandInServer(QObject* parent)
     connect(&m_listener, &QTcpServer::newConnection, this, &StandInServer::AcceptConnections);
 }
 
-bool StandInServer::Start(const QHostAddress& address)
+bool StandInServer::Start(const QHostAddress& address, quint16 port)
 {
-    if (m_listener.listen(address, 0))
+    if (m_listener.listen(address, port))
         return true;
-    qCWarning(lcStandIn) << "cannot listen on" << address << m_listener.errorString();
+    qCWarning(lcStandIn) << "cannot listen on" << address << port << m_listener.errorString();
     return false;
 }
 

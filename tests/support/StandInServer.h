@@ -25,8 +25,9 @@ public:
 
     explicit StandInServer(QObject* parent = nullptr);
 
-    /// Listens on a free port of the address; any address of 127.0.0.0/8 makes another "host".
-    bool Start(const QHostAddress& address = QHostAddress::LocalHost);
+    /// Listens on the port (0: a free one) of the address; any address of 127.0.0.0/8 makes
+    /// another "host".
+    bool Start(const QHostAddress& address = QHostAddress::LocalHost, quint16 port = 0);
     quint16 Port() const;
     /// "http://127.0.0.1:<port>/"
     QString BaseUrl() const;

@@ -1,0 +1,350 @@
+#include "SampleService.h"
+
+#include "FormFields.h"
+#include "PlateImage.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace Orzola::StandIn {
+
+namespace {
+
+constexpr char apiPath[] = "/mapi/v6/";
+constexpr char collectionsPath[] = "/mapi/v6/collections/";
+// Where SampleCatalogue::ImageUrl points.
+constexpr char imagesPath[] = "/images/";
+constexpr char sourcesPath[] = "/sources/";
+constexpr int suggestionCount = 5;
+// The recipe members that allowed attributes of a search compare with.
+const QStringList attributeKinds { QStringLiteral("course"), QStringLiteral("cuisine"), QStringLiteral("technique") };
+
+Testing::StandInResponse Refusal(int status, const QByteArray& text)
+{
+    return Testing::StandInResponse::Text(status, text + '\n');
+}
+
+bool Contains(const SampleCatalogue::Json& text, const QString& term)
+{
+    return SampleCatalogue::Text(text).toLower().contains(term);
+}
+
+// A term matches a recipe's name or one of its ingredients; the allowed attributes of each
+// kind ("course", "cuisine", "technique") need one of theirs in the recipe.
+bool Matches(const SampleCatalogue::Json& recipe, const QString& term, const QHash<QString, QStringList>& allowed)
+{
+    for (auto kind = allowed.cbegin(); kind != allowed.cend(); ++kind) {
+        if (!kind->contains(SampleCatalogue::Text(recipe.value(kind.key().toStdString(), SampleCatalogue::Json()))))
+            return false;
+    }
+    if (term.isEmpty() || Contains(recipe["name"], term))
+        return true;
+    const SampleCatalogue::Json lines = recipe.value("ingredients", SampleCatalogue::Json::array());
+    return std::any_of(lines.begin(), lines.end(), [&](const SampleCatalogue::Json& line) {
+        return Contains(line.value("name", SampleCatalogue::Json()), term);
+    });
+}
+
+} // namespace
+
+SampleService::SampleService(SampleCatalogue catalogue, Testing::StandInServer& server)
+    : m_catalogue(std::move(catalogue))
+    , m_collections(m_catalogue.StartingCollections())
+    , m_server(server)
+{
+    const QByteArray api(apiPath);
+    const auto prefix = Testing::StandInServer::PathMatch::Prefix;
+    m_server.Route("GET", api + "recipes.mobile", [this](const Request& request) { return Search(request); });
+    m_server.Route("GET", api + "suggest", [this](const Request& request) { return Suggestions(request); });
+    m_server.Route("GET", "/api/v1/metadata/mobile",
+                   [this](const Request&) { return JsonAnswer(m_catalogue.Metadata()); });
+    m_server.Route("GET", api + "homefeed", [this](const Request& request) { return HomeFeed(request); });
+    m_server.Route("GET", api + "recipe/", [this](const Request& request) { return RecipeById(request); }, prefix);
+    m_server.Route("GET", api + "auth", [this](const Request& request) { return Authenticate(request); });
+    m_server.Route("GET", api + "user", [this](const Request& request) { return UserProfile(request); });
+    m_server.Route("POST", "/api/taste", [this](const Request& request) { return UpdateTaste(request); });
+    m_server.Route("GET", collectionsPath, [this](const Request& request) { return ReadCollections(request); }, prefix);
+    m_server.Route("POST", collectionsPath, [this](const Request& request) { return ChangeCollections(request); },
+                   prefix);
+    m_server.Route("DELETE", collectionsPath,
+                   [this](const Request& request) { return RemoveFromCollection(request); }, prefix);
+    m_server.Route("GET", imagesPath, [this](const Request& request) { return Image(request); }, prefix);
+    m_server.Route("GET", sourcesPath, [this](const Request& request) { return SourcePage(request); }, prefix);
+}
+
+SampleService::Response SampleService::Search(const Request& request)
+{
+    const FormFields query(request.RawQuery());
+    const QString term = query.Value(QStringLiteral("q")).trimmed().toLower();
+    QHash<QString, QStringList> allowed;
+    for (const QString& attribute : query.Values(QStringLiteral("allowedAttribute[]"))) {
+        const QString kind = attribute.section(u'^', 0, 0);
+        if (attributeKinds.contains(kind))
+            allowed[kind].append(attribute.section(u'^', 1));
+    }
+    const int start = std::max(0, query.Number(QStringLiteral("start"), 0));
+    const int pageSize = std::clamp(query.Number(QStringLiteral("maxResult"), 10), 0, 100);
+
+    SampleProfile* caller = Caller(request);
+    Json matches = Json::array();
+    int total = 0;
+    for (const Json& recipe : m_catalogue.Recipes()) {
+        if (!Matches(recipe, term, allowed))
+            continue;
+        if (total >= start && int(matches.size()) < pageSize)
+            matches.push_back(RecipeFor(recipe, caller));
+        ++total;
+    }
+    return JsonAnswer({ { "totalMatchCount", total }, { "matches", matches } });
+}
+
+SampleService::Response SampleService::Suggestions(const Request& request) const
+{
+    const QString term = FormFields(request.RawQuery()).Value(QStringLiteral("q")).trimmed().toLower();
+    Json searches = Json::array();
+    Json ingredients = Json::array();
+    if (!term.isEmpty()) {
+        for (const Json& recipe : m_catalogue.Recipes()) {
+            if (searches.size() < suggestionCount && Contains(recipe["name"], term))
+                searches.push_back(SampleCatalogue::Text(recipe["name"]).toLower().toStdString());
+        }
+        for (const QString& name : m_catalogue.IngredientNames()) {
+            if (ingredients.size() < suggestionCount && name.toLower().contains(term))
+                ingredients.push_back(name.toStdString());
+        }
+    }
+    return JsonAnswer({ { "searches", searches }, { "ingredients", ingredients } });
+}
+
+SampleService::Response SampleService::HomeFeed(const Request& request)
+{
+    // The feed pages by "start", the glance by "offset".
+    const FormFields query(request.RawQuery());
+    const int start = std::max(0, query.Number(QStringLiteral("start"), query.Number(QStringLiteral("offset"), 0)));
+    const int limit = std::clamp(query.Number(QStringLiteral("limit"), 10), 0, 100);
+    SampleProfile* caller = Caller(request);
+    Json feed = Json::array();
+    const Json& recipes = m_catalogue.Recipes();
+    for (int index = start; index < int(recipes.size()) && int(feed.size()) < limit; ++index) {
+        feed.push_back({ { "content", RecipeFor(recipes[index], caller) },
+                         { "display", { { "flag", recipes[index].value("flag", "") } } } });
+    }
+    return JsonAnswer({ { "feed", feed } });
+}
+
+SampleService::Response SampleService::RecipeById(const Request& request)
+{
+    const QStringList segments = SegmentsAfter(request, QByteArray(apiPath) + "recipe/");
+    const Json* recipe = segments.size() == 1 ? m_catalogue.Find(segments.first()) : nullptr;
+    if (!recipe)
+        return Refusal(404, "no such recipe");
+    return JsonAnswer(RecipeFor(*recipe, Caller(request)));
+}
+
+SampleService::Response SampleService::Authenticate(const Request& request)
+{
+    const FormFields query(request.RawQuery());
+    const QString type = query.Value(QStringLiteral("type"));
+    std::optional<SampleAccounts::Grant> grant;
+    if (type == QLatin1StringView("email")) {
+        const QString email = query.Value(QStringLiteral("email-address"));
+        const QString password = query.Value(QStringLiteral("password"));
+        if (email.trimmed().isEmpty() || password.isEmpty())
+            return Refusal(400, "an e-mail address and a password are required");
+        grant = m_accounts.SignIn(email, password, query.Value(QStringLiteral("first-name")),
+                                  query.Value(QStringLiteral("last-name")));
+        if (!grant)
+            return JsonAnswer({ { "errorCode", "invalid-password" } }, 401);
+    } else {
+        grant = m_accounts.SignInExternally(type, query.Value(QStringLiteral("token")));
+        if (!grant)
+            return Refusal(401, "unknown sign-in type or empty token");
+    }
+    return JsonAnswer({ { "access_token", grant->Token.toStdString() }, { "expires", grant->Expires } });
+}
+
+SampleService::Response SampleService::UserProfile(const Request& request)
+{
+    const SampleProfile* caller = Caller(request);
+    if (!caller)
+        return Refusal(401, "sign in first");
+    return JsonAnswer(SampleAccounts::ProfileJson(*caller));
+}
+
+SampleService::Response SampleService::UpdateTaste(const Request& request)
+{
+    SampleProfile* caller = Caller(request);
+    if (!caller)
+        return Refusal(401, "sign in first");
+    const FormFields form(request.Body);
+    const auto known = [this, &form](const char* type, const QString& key) {
+        QStringList ids;
+        for (const QString& value : form.Values(key)) {
+            const QString id = m_catalogue.PreferenceId(type, value);
+            if (!id.isEmpty())
+                ids.append(id);
+        }
+        return ids;
+    };
+    caller->Dislikes = form.Values(QStringLiteral("dislikedIng[]"));
+    caller->Diets = known("diet", QStringLiteral("diet-preference[]"));
+    caller->Allergies = known("allergy", QStringLiteral("allergy-preference[]"));
+    return JsonAnswer({ { "success", true } });
+}
+
+SampleService::Response SampleService::ReadCollections(const Request& request)
+{
+    const QStringList segments = SegmentsAfter(request, collectionsPath);
+    const FormFields query(request.RawQuery());
+    if (segments.size() == 2 && segments[1] == QLatin1StringView("images")) {
+        if (!CallerNamed(request, segments[0]))
+            return Refusal(401, "sign in as this user first");
+        const int imageLimit = std::clamp(query.Number(QStringLiteral("limit"), 5), 0, 50);
+        Json list = Json::array();
+        for (const SampleCollection& collection : m_collections.Of(segments[0]))
+            list.push_back(CollectionJson(collection, imageLimit));
+        return JsonAnswer(list);
+    }
+    if (segments.size() != 3 || segments[1] != QLatin1StringView("collection"))
+        return Refusal(404, "no such collection address");
+    SampleProfile* caller = CallerNamed(request, segments[0]);
+    if (!caller)
+        return Refusal(401, "sign in as this user first");
+    const SampleCollection* collection = m_collections.Find(segments[0], segments[2]);
+    if (!collection)
+        return Refusal(404, "no such collection");
+    // Without a limit the whole collection is asked for.
+    const int offset = std::max(0, query.Number(QStringLiteral("offset"), 0));
+    const int limit = std::max(0, query.Number(QStringLiteral("limit"), int(collection->RecipeIds.size())));
+    Json items = Json::array();
+    for (const QString& id : collection->RecipeIds.mid(offset, limit)) {
+        if (const Json* recipe = m_catalogue.Find(id))
+            items.push_back(RecipeFor(*recipe, caller));
+    }
+    return JsonAnswer({ { "collection", CollectionJson(*collection, 0) }, { "collection-items", items } });
+}
+
+SampleService::Response SampleService::ChangeCollections(const Request& request)
+{
+    const QStringList segments = SegmentsAfter(request, collectionsPath);
+    if (segments.size() != 2)
+        return Refusal(404, "no such collection address");
+    const QString recipeId = FormFields(request.Body).Value(QStringLiteral("recipe"));
+    const bool known = m_catalogue.Find(recipeId) != nullptr;
+    if (segments[1] == QLatin1StringView("zof")) {
+        if (!CallerNamed(request, segments[0]))
+            return Refusal(401, "sign in as this user first");
+        const bool saved = known && m_collections.Add(segments[0], SampleCollections::AllZofs, recipeId);
+        return JsonAnswer({ { "success", saved } });
+    }
+    if (segments[1] != QLatin1StringView("recipe"))
+        return Refusal(404, "no such collection address");
+    // This address names the collection only; the account is the caller's.
+    const SampleProfile* caller = Caller(request);
+    if (!caller)
+        return Refusal(401, "sign in first");
+    if (!m_collections.Find(caller->UserName, segments[0]))
+        return Refusal(404, "no such collection");
+    return JsonAnswer({ { "success", known && m_collections.Add(caller->UserName, segments[0], recipeId) } });
+}
+
+SampleService::Response SampleService::RemoveFromCollection(const Request& request)
+{
+    const QStringList segments = SegmentsAfter(request, collectionsPath);
+    if (segments.size() != 5 || segments[1] != QLatin1StringView("collection")
+        || segments[3] != QLatin1StringView("recipes"))
+        return Refusal(404, "no such collection address");
+    if (!CallerNamed(request, segments[0]))
+        return Refusal(401, "sign in as this user first");
+    if (segments[2] == QLatin1StringView(SampleCollections::AllZofs)) {
+        m_collections.Unsave(segments[0], segments[4]);
+        return JsonAnswer({ { "success", true } });
+    }
+    if (!m_collections.Remove(segments[0], segments[2], segments[4]))
+        return Refusal(404, "no such collection");
+    return JsonAnswer({ { "success", true } });
+}
+
+SampleService::Response SampleService::Image(const Request& request) const
+{
+    // The application asks for a size by appending "=s<pixels>" to the address.
+    const QStringList segments = SegmentsAfter(request, imagesPath);
+    const QString name = segments.value(0);
+    const Json* recipe = segments.size() == 1 ? m_catalogue.Find(name.section(QStringLiteral("=s"), 0, 0)) : nullptr;
+    if (!recipe)
+        return Refusal(404, "no such image");
+    bool sized = false;
+    const int size = name.section(QStringLiteral("=s"), 1).toInt(&sized);
+    const Json colours = recipe->value("colours", Json::array());
+    const auto colour = [&colours](std::size_t index) {
+        return colours.is_array() && index < colours.size() ? SampleCatalogue::Text(colours[index]) : QString();
+    };
+    Response response;
+    response.Body = PlateImage::Svg(SampleCatalogue::Text((*recipe)["name"]), colour(0), colour(1),
+                                    sized ? std::clamp(size, 16, 2048) : 400);
+    response.Headers.Append("Content-Type", "image/svg+xml");
+    return response;
+}
+
+SampleService::Response SampleService::SourcePage(const Request& request) const
+{
+    const QStringList segments = SegmentsAfter(request, sourcesPath);
+    const Json* recipe = segments.size() == 1 ? m_catalogue.Find(segments.first()) : nullptr;
+    if (!recipe)
+        return Refusal(404, "no such recipe");
+    Response response;
+    response.Body = SampleCatalogue::SourcePage(*recipe);
+    response.Headers.Append("Content-Type", "text/html; charset=utf-8");
+    return response;
+}
+
+SampleProfile* SampleService::Caller(const Request& request)
+{
+    return m_accounts.ProfileOf(QString::fromUtf8(request.Header("X-Orzola-Auth-Token")));
+}
+
+SampleProfile* SampleService::CallerNamed(const Request& request, const QString& userName)
+{
+    SampleProfile* caller = Caller(request);
+    return caller && caller->UserName == userName ? caller : nullptr;
+}
+
+SampleService::Json SampleService::RecipeFor(const Json& recipe, const SampleProfile* caller)
+{
+    std::optional<QStringList> holding;
+    if (caller)
+        holding = m_collections.Holding(caller->UserName, SampleCatalogue::Text(recipe["id"]));
+    return m_catalogue.ServiceRecipe(recipe, m_server.BaseUrl(), holding);
+}
+
+SampleService::Json SampleService::CollectionJson(const SampleCollection& collection, int imageLimit) const
+{
+    Json images = Json::array();
+    for (const QString& id : collection.RecipeIds.mid(0, imageLimit))
+        images.push_back(SampleCatalogue::ImageUrl(m_server.BaseUrl(), id).toStdString());
+    return { { "name", collection.Name.toStdString() },
+             { "urlName", collection.UrlName.toStdString() },
+             { "totalCount", collection.RecipeIds.size() },
+             { "type", collection.Type.toStdString() },
+             { "description", collection.Description.toStdString() },
+             { "recipes", images } };
+}
+
+SampleService::Response SampleService::JsonAnswer(const Json& json, int status)
+{
+    return Response::Json(QByteArray::fromStdString(json.dump()), status);
+}
+
+QStringList SampleService::SegmentsAfter(const Request& request, const QByteArray& prefix)
+{
+    const QByteArray path = request.Path();
+    if (!path.startsWith(prefix))
+        return {};
+    QStringList segments;
+    for (const QByteArray& segment : path.mid(prefix.size()).split('/'))
+        segments.append(QString::fromUtf8(QByteArray::fromPercentEncoding(segment)));
+    return segments;
+}
+
+} // namespace Orzola::StandIn

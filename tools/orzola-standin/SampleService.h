@@ -1,0 +1,60 @@
+#pragma once
+
+#include "SampleAccounts.h"
+#include "SampleCatalogue.h"
+#include "SampleCollections.h"
+
+#include "support/RecordedRequest.h"
+#include "support/StandInResponse.h"
+#include "support/StandInServer.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace Orzola::StandIn {
+
+/// The recipe service as the application talks to it, over the sample catalogue: search,
+/// suggestions, metadata, the home feed and glance, recipes, sign-in and profiles, the taste
+/// profile, collections and images. Accounts and collections live as long as the program.
+class SampleService
+{
+public:
+    /// Routes the server's endpoints to this service, which must outlive the server's last request.
+    SampleService(SampleCatalogue catalogue, Testing::StandInServer& server);
+
+private:
+    using Json = SampleCatalogue::Json;
+    using Request = Testing::RecordedRequest;
+    using Response = Testing::StandInResponse;
+
+    Response Search(const Request& request);
+    Response Suggestions(const Request& request) const;
+    Response HomeFeed(const Request& request);
+    Response RecipeById(const Request& request);
+    Response Authenticate(const Request& request);
+    Response UserProfile(const Request& request);
+    Response UpdateTaste(const Request& request);
+    Response ReadCollections(const Request& request);
+    Response ChangeCollections(const Request& request);
+    Response RemoveFromCollection(const Request& request);
+    Response Image(const Request& request) const;
+    Response SourcePage(const Request& request) const;
+
+    /// The signed-in account of a request, by its token, or null.
+    SampleProfile* Caller(const Request& request);
+    /// The account of a request whose address names it: null unless the token belongs to it.
+    SampleProfile* CallerNamed(const Request& request, const QString& userName);
+    Json RecipeFor(const Json& recipe, const SampleProfile* caller);
+    Json CollectionJson(const SampleCollection& collection, int imageLimit) const;
+
+    static Response JsonAnswer(const Json& json, int status = 200);
+    /// The decoded path segments after a prefix of the request path.
+    static QStringList SegmentsAfter(const Request& request, const QByteArray& prefix);
+
+    SampleCatalogue m_catalogue;
+    SampleAccounts m_accounts;
+    SampleCollections m_collections;
+    Testing::StandInServer& m_server;
+};
+
+} // namespace Orzola::StandIn

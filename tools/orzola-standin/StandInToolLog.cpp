@@ -1,0 +1,3 @@
+#include "StandInToolLog.h"
+
+Q_LOGGING_CATEGORY(lcStandInTool, "orzola.standin.tool")
