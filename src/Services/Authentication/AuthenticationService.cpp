@@ -113,8 +113,7 @@ QCoro::Task<std::optional<User>> AuthenticationService::GetCurrentUserAsync()
 QCoro::Task<bool> AuthenticationService::CheckLoggedInLocallyAsync()
 {
     QCoro::Task<std::optional<User>> current = GetCurrentUserAsync();
-    const std::optional<User> user = co_await current;
-    co_return user.has_value();
+    co_return (co_await current).has_value();
 }
 
 QCoro::Task<> AuthenticationService::loadUserFromDb()

@@ -10,7 +10,6 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,31 +18,20 @@
 using namespace Orzola;
 using Orzola::Testing::FixedPlatformService;
 using SignInTesting::ContainerServices;
+using SignInTesting::Fixture;
 using SignInTesting::Outcomes;
 using SignInTesting::RecordedRequest;
 using SignInTesting::SignInBrowser;
 using SignInTesting::StandInProviders;
 using SignInTesting::StandInResponse;
 using SignInTesting::StandInServer;
+using SignInTesting::UnansweredUrl;
 using StorageTesting::Await;
 using StorageTesting::Raw;
 
 namespace {
 
 const QByteArray accepted = R"({"access_token":"svc-token","expires":900})";
-
-QByteArray Fixture(const QString &name)
-{
-    QFile file(QStringLiteral(ORZOLA_FIXTURES_DIR "/Authentication/") + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QByteArray ClosedPortBase()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return "http://127.0.0.1:" + QByteArray::number(probe.serverPort()) + "/mapi/v6/";
-}
 
 User StoredUser(const QString &provider)
 {
@@ -427,14 +415,14 @@ private Q_SLOTS:
             m_api.Route("GET", "/mapi/v6/auth", StandInResponse::Json(R"({"errorCode":"oauth-unauthorized"})", 401));
             break;
         case SocialFault::ProviderUnreachable:
-            qputenv("ORZOLA_GOOGLE_TOKEN_URL", ClosedPortBase() + "token");
+            qputenv("ORZOLA_GOOGLE_TOKEN_URL", UnansweredUrl("/token"));
             break;
         case SocialFault::ProfileUnreadable:
             m_api.Route("GET", "/mapi/v6/user", StandInResponse::Json("[]"));
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Signed in, but")));
             break;
         case SocialFault::ServiceUnreachable:
-            qputenv("ORZOLA_SERVER_API_BASE_URL", ClosedPortBase());
+            qputenv("ORZOLA_SERVER_API_BASE_URL", UnansweredUrl("/mapi/v6/"));
             break;
         }
 

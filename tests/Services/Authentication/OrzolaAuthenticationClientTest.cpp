@@ -6,41 +6,20 @@
 #include "Services/Server/FixedPlatformService.h"
 #include "Services/Server/HttpRequestException.h"
 
-#include <QFile>
-#include <QTcpServer>
 #include <QTest>
 
-#include <functional>
 #include <memory>
 #include <stdexcept>
 
 using namespace Orzola;
 using Orzola::Testing::FixedPlatformService;
 using SignInTesting::ContainerServices;
+using SignInTesting::Fixture;
 using SignInTesting::RecordedRequest;
 using SignInTesting::StandInResponse;
 using SignInTesting::StandInServer;
+using SignInTesting::UnansweredUrl;
 using StorageTesting::Await;
-
-namespace {
-
-using Exchange = std::function<QCoro::Task<AuthenticationResult>(OrzolaAuthenticationClient &)>;
-
-QByteArray Fixture(const QString &name)
-{
-    QFile file(QStringLiteral(ORZOLA_FIXTURES_DIR "/Authentication/") + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// A port on which nothing listens.
-quint16 ClosedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return probe.serverPort();
-}
-
-} // namespace
 
 class OrzolaAuthenticationClientTest : public QObject
 {
@@ -163,7 +142,7 @@ private Q_SLOTS:
 
     void unreachableServiceIsNoResponseWithoutReport()
     {
-        UseApiBase(QStringLiteral("http://127.0.0.1:%1/mapi/v6/").arg(ClosedPort()));
+        UseApiBase(QString::fromLatin1(UnansweredUrl("/mapi/v6/")));
 
         const AuthenticationResult result = Await(m_client->LoginAsync(QStringLiteral("a@b.c"), QStringLiteral("pw")));
 
@@ -249,7 +228,7 @@ private Q_SLOTS:
 
     void tokenExchangeTransportFailureFailsTheTask()
     {
-        UseApiBase(QStringLiteral("http://127.0.0.1:%1/mapi/v6/").arg(ClosedPort()));
+        UseApiBase(QString::fromLatin1(UnansweredUrl("/mapi/v6/")));
 
         QVERIFY_THROWS_EXCEPTION(HttpRequestException,
                                  Await(m_client->ExternalAuthLoginAsync(QStringLiteral("fb"), QStringLiteral("t"))));
@@ -286,7 +265,7 @@ private Q_SLOTS:
         if (reachable)
             m_server.Route("GET", "/mapi/v6/user", StandInResponse::Json(Fixture(QStringLiteral("profile.json")), status));
         else
-            UseApiBase(QStringLiteral("http://127.0.0.1:%1/mapi/v6/").arg(ClosedPort()));
+            UseApiBase(QString::fromLatin1(UnansweredUrl("/mapi/v6/")));
 
         QVERIFY(!Await(m_client->GetUserAsync(QStringLiteral("t"))));
     }

@@ -16,10 +16,12 @@
 
 #include <QCoroNetworkReply>
 #include <QCryptographicHash>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTcpServer>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -47,6 +49,20 @@ Outcomes(const std::function<void(std::function<void(const Orzola::Authenticatio
         qWarning("The sign-in gave no outcome");
     QCoreApplication::processEvents();
     return *results;
+}
+
+inline QByteArray Fixture(const QString &name)
+{
+    QFile file(QStringLiteral(ORZOLA_FIXTURES_DIR "/Authentication/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// An address on loopback where nothing listens: connections to it are refused.
+inline QByteArray UnansweredUrl(const QByteArray &path)
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return "http://127.0.0.1:" + QByteArray::number(probe.serverPort()) + path;
 }
 
 inline QString QueryValue(const QByteArray &encoded, const QString &name)

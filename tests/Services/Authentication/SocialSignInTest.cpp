@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,6 +21,7 @@ using SignInTesting::QueryValue;
 using SignInTesting::RecordedRequest;
 using SignInTesting::SignInBrowser;
 using SignInTesting::StandInProviders;
+using SignInTesting::UnansweredUrl;
 using StorageTesting::Await;
 using State = SignInTesting::StandInProviders::StateReturned;
 
@@ -44,13 +44,6 @@ GoogleCredential StoredCredential(qint64 issuedSecondsAgo, std::optional<qint64>
     credential.ExpiresInSeconds = lifetime;
     credential.Issued = QDateTime::currentDateTimeUtc().addSecs(-issuedSecondsAgo);
     return credential;
-}
-
-QByteArray ClosedPortUrl(const QByteArray &path)
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return "http://127.0.0.1:" + QByteArray::number(probe.serverPort()) + path;
 }
 
 } // namespace
@@ -298,7 +291,7 @@ private Q_SLOTS:
         m_browser->ClosesTheTab = closesTheTab;
         qputenv("ORZOLA_GOOGLE_CLIENT_CONFIG", clientConfig);
         if (!tokenEndpointReachable)
-            qputenv("ORZOLA_GOOGLE_TOKEN_URL", ClosedPortUrl("/token"));
+            qputenv("ORZOLA_GOOGLE_TOKEN_URL", UnansweredUrl("/token"));
         if (state != State::Own)
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Refused")));
         if (!warning.isEmpty())

@@ -1,5 +1,6 @@
 #include "Services/Authentication/OAuth/GoogleCredentialStore.h"
 
+#include "Infrastructure/Storage/DbThread.h"
 #include "Platform/DataProtection.h"
 
 #include <QCoro/QCoroFuture>
@@ -8,16 +9,12 @@
 #include <QFileInfo>
 #include <QFuture>
 #include <QLoggingCategory>
-#include <QPromise>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QThreadPool>
 
 #include <nlohmann/json.hpp>
 
-#include <memory>
 #include <stdexcept>
-#include <type_traits>
 
 namespace Orzola {
 
@@ -31,28 +28,6 @@ constexpr const char *accessTokenKey = "access_token";
 constexpr const char *refreshTokenKey = "refresh_token";
 constexpr const char *expiresInKey = "expires_in";
 constexpr const char *issuedKey = "issued";
-
-// The key of the data protection may have to be fetched from the Secret Service first.
-template <typename Work>
-auto OffTheUiThread(Work work) -> QFuture<std::invoke_result_t<Work &>>
-{
-    using Result = std::invoke_result_t<Work &>;
-    auto promise = std::make_shared<QPromise<Result>>();
-    QFuture<Result> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([work = std::move(work), promise]() mutable {
-        try {
-            if constexpr (std::is_void_v<Result>)
-                work();
-            else
-                promise->addResult(work());
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
-    });
-    return future;
-}
 
 QByteArray ToJson(const GoogleCredential &credential)
 {
@@ -95,7 +70,9 @@ QString GoogleCredentialStore::FilePath() const
 
 QCoro::Task<std::optional<GoogleCredential>> GoogleCredentialStore::LoadAsync() const
 {
-    QFuture<std::optional<GoogleCredential>> loaded = OffTheUiThread([path = FilePath()]() -> std::optional<GoogleCredential> {
+    // The key of the data protection may have to be fetched from the Secret Service first: the
+    // database thread, where the stored user's tokens are sealed, does it.
+    QFuture<std::optional<GoogleCredential>> loaded = DbThread::Instance().RunAsync([path = FilePath()]() -> std::optional<GoogleCredential> {
         QFile file(path);
         if (!file.exists())
             return std::nullopt;
@@ -115,7 +92,7 @@ QCoro::Task<std::optional<GoogleCredential>> GoogleCredentialStore::LoadAsync() 
 
 QCoro::Task<> GoogleCredentialStore::SaveAsync(GoogleCredential credential) const
 {
-    QFuture<void> saved = OffTheUiThread([path = FilePath(), credential] {
+    QFuture<void> saved = DbThread::Instance().RunAsync([path = FilePath(), credential] {
         const QString sealed = Platform::DataProtection::ForCurrentUser().Protect(QString::fromUtf8(ToJson(credential)));
         QDir().mkpath(QFileInfo(path).absolutePath());
         QSaveFile file(path);

@@ -10,7 +10,7 @@
 namespace Orzola {
 
 /// Keeps one Google credential per user key in the local data folder, sealed with the
-/// current user's data protection. Sealing and unsealing run off the UI thread.
+/// current user's data protection. Sealing and unsealing run on the database thread.
 class GoogleCredentialStore
 {
 public:
