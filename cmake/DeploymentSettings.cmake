@@ -1,7 +1,7 @@
 # Deployment settings: addresses, keys and identifiers supplied by whoever builds or installs
 # Orzola. Each is a cache variable ORZOLA_<NAME>; at run time the environment variable of the
-# same name overrides the built-in value. The repository holds no key or identifier, and the
-# addresses point nowhere real (".invalid").
+# same name overrides the built-in value. The repository holds no key or identifier; the
+# service's own addresses point nowhere real (".invalid"), the sign-in providers' are public.
 set(ORZOLA_DEPLOYMENT_SETTINGS
     SERVER_API_BASE_URL     "https://api.orzola.invalid/mapi/v6/"   "Recipe service API base address (ends in /mapi/v6/)"
     UPDATE_USER_URL         "https://api.orzola.invalid/api/taste"  "Taste-profile update address (on the API host, path /api/taste)"
@@ -15,6 +15,11 @@ set(ORZOLA_DEPLOYMENT_SETTINGS
     TELEMETRY_KEY           ""                                      "Telemetry instrumentation key"
     FACEBOOK_APP_ID         ""                                      "Facebook application identifier"
     GOOGLE_CLIENT_CONFIG    ""                                      "Path of the Google OAuth client configuration file"
+    FACEBOOK_DIALOG_URL     "https://www.facebook.com/dialog/oauth"  "Facebook's sign-in dialog"
+    FACEBOOK_WEB_URL        "https://www.facebook.com/"              "Facebook's web host (sign-out and its return page)"
+    GOOGLE_AUTH_URL         "https://accounts.google.com/o/oauth2/v2/auth" "Google's authorization endpoint"
+    GOOGLE_TOKEN_URL        "https://oauth2.googleapis.com/token"    "Google's token endpoint"
+    GOOGLE_REVOKE_URL       "https://oauth2.googleapis.com/revoke"   "Google's token revocation endpoint"
     STORE_APP_ID            ""                                      "The application's store identifier (a GUID)"
     STORE_REVIEW_URL        ""                                      "Where the review link leads"
     SHARE_SHORT_URL         ""                                      "Short link to the download page, carried by share texts"

@@ -28,6 +28,12 @@ WebAuthenticationBroker::BrowserLauncher &CustomLauncher()
     return launcher;
 }
 
+std::chrono::milliseconds &DefaultTimeout()
+{
+    static std::chrono::milliseconds timeout = std::chrono::minutes(5);
+    return timeout;
+}
+
 bool OpenInSystemBrowser(const QUrl &address)
 {
     return CustomLauncher() ? CustomLauncher()(address) : QDesktopServices::openUrl(address);
@@ -117,6 +123,11 @@ void WebAuthenticationBroker::SetBrowserLauncher(BrowserLauncher launcher)
     CustomLauncher() = std::move(launcher);
 }
 
+void WebAuthenticationBroker::SetDefaultTimeout(std::chrono::milliseconds timeout)
+{
+    DefaultTimeout() = timeout;
+}
+
 WebAuthenticationBroker::WebAuthenticationBroker(QObject *parent)
     : QObject(parent)
     , m_listener([this](const QByteArray &target) { return Answer(target); })
@@ -161,7 +172,7 @@ QCoro::Task<WebAuthenticationResult> WebAuthenticationBroker::AuthenticateAsync(
     }
 
     if (!m_responseData)
-        co_await qCoro(&m_listener, &LoopbackListener::Closed, options.Timeout);
+        co_await qCoro(&m_listener, &LoopbackListener::Closed, options.Timeout.value_or(DefaultTimeout()));
     m_listener.Close();
     if (!m_responseData) {
         qCInfo(lcWebAuthentication) << "The sign-in ended without an answer";

@@ -32,8 +32,9 @@ struct WebAuthenticationResult
 
 struct WebAuthenticationOptions
 {
-    /// A browser tab that is closed sends nothing, so the wait has to end some time.
-    std::chrono::milliseconds Timeout = std::chrono::minutes(5);
+    /// A browser tab that is closed sends nothing, so the wait has to end some time; none
+    /// waits as long as the process-wide default (five minutes unless set otherwise).
+    std::optional<std::chrono::milliseconds> Timeout;
 };
 
 /// Signs in with a web provider in the system browser: the provider returns to a one-shot
@@ -49,6 +50,8 @@ public:
 
     /// Replaces the system browser for every broker of the process; an empty launcher restores it.
     static void SetBrowserLauncher(BrowserLauncher launcher);
+    /// Replaces the default wait for an answer for every broker of the process.
+    static void SetDefaultTimeout(std::chrono::milliseconds timeout);
 
     explicit WebAuthenticationBroker(QObject *parent = nullptr);
 

@@ -1,11 +1,94 @@
 #include "Services/Authentication/AuthenticationService.h"
 
+#include "Infrastructure/Exceptions/ExceptionHandler.h"
+#include "Models/Entities/Allergy.h"
+#include "Models/Entities/Diet.h"
+#include "Models/Messages/DisplayErrorMessage.h"
 #include "Models/Messages/LogoutMessage.h"
+#include "Models/Messages/NetworkErrorMessage.h"
 #include "Mvvm/EventAggregator.h"
+#include "Mvvm/Execute.h"
+#include "Mvvm/IoC.h"
+#include "Services/Authentication/AuthenticationErrorCodes.h"
+#include "Services/Authentication/OAuth/FacebookAuthenticationClient.h"
+#include "Services/Authentication/OAuth/GoogleAuthenticationClient.h"
+#include "Services/Authentication/UpdateUserUriBuilder.h"
+#include "Services/Authentication/UriEncoding.h"
+#include "Services/Server/HttpClientBuilder.h"
+#include "Settings/Constants.h"
 
+#include <QLoggingCategory>
+#include <QMetaObject>
+#include <QStringList>
+
+#include <algorithm>
 #include <stdexcept>
 
 namespace Orzola {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcAuthService, "orzola.auth")
+
+const QString facebookLoginFailed = QStringLiteral("FacebookLogin Failed");
+const QString googleLoginFailed = QStringLiteral("GoogleLogin Failed");
+const QString facebookExchangeFailed = QStringLiteral("Orzola External Auth Login Failed:: FACEBOOK");
+const QByteArray tasteProfileContentType = QByteArrayLiteral("application/x-www-form-urlencoded; charset=UTF-8");
+constexpr QLatin1Char listSeparator(',');
+
+/// A copy to co_return: QCoro moves from a non-const lvalue given to co_return, which would empty the cache.
+std::optional<User> Copy(const std::optional<User> &user)
+{
+    return user;
+}
+
+/// Signed in with the service, but the user could not be read or kept.
+AuthenticationResult NotStored(const QString &errorCode = {})
+{
+    AuthenticationResult result(errorCode);
+    result.NoResponse = true;
+    return result;
+}
+
+/// The local row ids of the catalogue entries that the service names, in the names' order.
+template <typename TEntry>
+QCoro::Task<QString> LocalIds(std::shared_ptr<IRepository> repository, QString names)
+{
+    if (names.isEmpty())
+        co_return QString();
+    QCoro::Task<QList<TEntry>> all = repository->template GetAllAsync<TEntry>();
+    const QList<TEntry> rows = co_await all;
+    QStringList ids;
+    for (const QString &name : names.split(listSeparator, Qt::SkipEmptyParts)) {
+        const auto row = std::find_if(rows.cbegin(), rows.cend(), [&name](const TEntry &entry) {
+            return entry.ServerGetName == name;
+        });
+        if (row != rows.cend())
+            ids.append(QString::number(row->Id));
+    }
+    co_return ids.join(listSeparator);
+}
+
+/// The form pairs "key=<Index>^<ServerPostName>" of the catalogue entries with the given local ids.
+template <typename TEntry>
+QCoro::Task<QList<QByteArray>> PreferencePairs(std::shared_ptr<IRepository> repository, QString ids, QByteArray key)
+{
+    QCoro::Task<QList<TEntry>> all = repository->template GetAllAsync<TEntry>();
+    const QList<TEntry> rows = co_await all;
+    QList<QByteArray> pairs;
+    for (const QString &piece : ids.split(listSeparator, Qt::SkipEmptyParts)) {
+        bool isNumber = false;
+        const int id = piece.toInt(&isNumber);
+        if (!isNumber)
+            throw std::invalid_argument("A stored diet or allergy id is not a number.");
+        const auto row = std::find_if(rows.cbegin(), rows.cend(), [id](const TEntry &entry) { return entry.Id == id; });
+        if (row != rows.cend())
+            pairs.append(key + '=' + UriEncoding::FormUrlEncode(QStringLiteral("%1^%2").arg(row->Index).arg(row->ServerPostName)));
+    }
+    co_return pairs;
+}
+
+} // namespace
 
 AuthenticationService::AuthenticationService(Mvvm::EventAggregator *eventAggregator,
                                              std::shared_ptr<IRepository> repository,
@@ -24,8 +107,7 @@ QCoro::Task<std::optional<User>> AuthenticationService::GetCurrentUserAsync()
         QCoro::Task<> loaded = loadUserFromDb();
         co_await loaded;
     }
-    std::optional<User> current = _currentUser;
-    co_return current;
+    co_return Copy(_currentUser);
 }
 
 QCoro::Task<bool> AuthenticationService::CheckLoggedInLocallyAsync()
@@ -41,42 +123,213 @@ QCoro::Task<> AuthenticationService::loadUserFromDb()
     _hasLoadedFromDb = true;
 }
 
+QCoro::Task<AuthenticationResult> AuthenticationService::LoginAsync(QString email, QString password)
+{
+    if (!_platformService->IsInternetAvailable())
+        co_return NotStored();
+    OrzolaAuthenticationClient client(_platformService);
+    QCoro::Task<AuthenticationResult> signedIn = client.LoginAsync(email, password);
+    const AuthenticationResult result = co_await signedIn;
+    QCoro::Task<AuthenticationResult> handled = handleAuthenticationResult(client, result);
+    co_return co_await handled;
+}
+
+QCoro::Task<AuthenticationResult> AuthenticationService::RegisterAsync(QString firstName, QString lastName, QString email,
+                                                                       QString password)
+{
+    OrzolaAuthenticationClient client(_platformService);
+    QCoro::Task<AuthenticationResult> registered = client.RegisterAsync(firstName, lastName, email, password);
+    const AuthenticationResult result = co_await registered;
+    QCoro::Task<AuthenticationResult> handled = handleAuthenticationResult(client, result);
+    co_return co_await handled;
+}
+
+QCoro::Task<AuthenticationResult> AuthenticationService::handleAuthenticationResult(OrzolaAuthenticationClient &client,
+                                                                                    AuthenticationResult authenticationResult)
+{
+    if (!authenticationResult.IsSuccessful)
+        co_return authenticationResult;
+    QCoro::Task<bool> stored =
+        storeSignedInUserAsync(client, authenticationResult, OrzolaAuthenticationClient::ProviderName, {});
+    const bool isStored = co_await stored;
+    co_return isStored ? authenticationResult : NotStored();
+}
+
+QCoro::Task<bool> AuthenticationService::storeSignedInUserAsync(OrzolaAuthenticationClient &client,
+                                                                AuthenticationResult accepted, QString providerName,
+                                                                AuthenticationResult external)
+{
+    try {
+        QCoro::Task<std::optional<User>> read = client.GetUserAsync(accepted.Token);
+        std::optional<User> user = co_await read;
+        if (!user) {
+            qCWarning(lcAuthService) << "Signed in, but the profile could not be read; nothing is stored";
+            co_return false;
+        }
+        user->Token = accepted.Token;
+        user->TokenExpiration = accepted.TokenExpiration.value_or(0);
+        user->AuthenticationProviderName = providerName;
+        if (external.IsSuccessful) {
+            user->ExternalToken = external.Token;
+            user->ExternalTokenExpiration = external.TokenExpiration.value_or(0);
+        }
+        QCoro::Task<> saved = saveUserAsync(*user);
+        co_await saved;
+        co_return true;
+    } catch (...) {
+        qCWarning(lcAuthService) << "Signed in, but the profile could not be read or stored";
+        ExceptionHandler::SendException(std::current_exception());
+    }
+    co_return false;
+}
+
+QCoro::Task<> AuthenticationService::saveUserAsync(User user)
+{
+    QCoro::Task<QString> diets = LocalIds<Diet>(_repository, user.Diets);
+    user.Diets = co_await diets;
+    QCoro::Task<QString> allergies = LocalIds<Allergy>(_repository, user.Allergies);
+    user.Allergies = co_await allergies;
+    QList<User> rows{user};
+    QCoro::Task<> replaced = _repository->OverwriteAsync(rows);
+    co_await replaced;
+    _currentUser = rows.constFirst();
+    _hasLoadedFromDb = true;
+}
+
+void AuthenticationService::LoginOAuth(const QString &providerName, CompleteCallback completeCallback)
+{
+    _oauthCompleteCallback = std::move(completeCallback);
+    const QPointer<AuthenticationService> self(this);
+    if (providerName == QLatin1String("Facebook")) {
+        FacebookAuthenticationClient().Login([self](const AuthenticationResult &fbResult) {
+            if (self)
+                Mvvm::Execute::FireAndForget(self->internalFacebookLoginCompleteCallback(fbResult));
+        });
+    } else if (providerName == QLatin1String("Google")) {
+        GoogleAuthenticationClient().Login([self](const AuthenticationResult &googleResult) {
+            if (self)
+                Mvvm::Execute::FireAndForget(self->internalGoogleLoginCompleteCallback(googleResult));
+        });
+    } else {
+        // The caller waits for an outcome: it comes later, as every sign-in's does.
+        qCWarning(lcAuthService) << "No sign-in provider is called" << providerName;
+        QMetaObject::invokeMethod(
+            this, [this] { completeOAuth(AuthenticationResult(AuthenticationErrorCodes::Unknown)); }, Qt::QueuedConnection);
+    }
+}
+
+QCoro::Task<> AuthenticationService::internalFacebookLoginCompleteCallback(AuthenticationResult fbResult)
+{
+    QCoro::Task<AuthenticationResult> completed =
+        completeSocialLoginAsync(QString(Constants::FB), fbResult, facebookLoginFailed);
+    const AuthenticationResult result = co_await completed;
+    completeOAuth(result);
+}
+
+QCoro::Task<> AuthenticationService::internalGoogleLoginCompleteCallback(AuthenticationResult googleResult)
+{
+    QCoro::Task<AuthenticationResult> completed =
+        completeSocialLoginAsync(QString(Constants::GOOGLE), googleResult, googleLoginFailed);
+    const AuthenticationResult result = co_await completed;
+    completeOAuth(result);
+}
+
+QCoro::Task<AuthenticationResult> AuthenticationService::completeSocialLoginAsync(QString providerName,
+                                                                                  AuthenticationResult socialResult,
+                                                                                  QString failedCode)
+{
+    const bool isFacebook = providerName == Constants::FB;
+    try {
+        if (!socialResult.IsSuccessful) {
+            if (!isFacebook && socialResult.NoResponse)
+                Mvvm::IoC::Get<Mvvm::EventAggregator>()->PublishOnUIThread(NetworkErrorMessage{});
+            co_return AuthenticationResult(failedCode);
+        }
+        OrzolaAuthenticationClient client(_platformService);
+        QCoro::Task<AuthenticationResult> exchanged = client.ExternalAuthLoginAsync(providerName, socialResult.Token);
+        const AuthenticationResult answer = co_await exchanged;
+        if (!answer.IsSuccessful) {
+            if (isFacebook)
+                Mvvm::IoC::Get<Mvvm::EventAggregator>()->PublishOnUIThread(DisplayErrorMessage{facebookExchangeFailed});
+            co_return answer;
+        }
+        QCoro::Task<bool> stored = storeSignedInUserAsync(client, answer, providerName, socialResult);
+        const bool isStored = co_await stored;
+        co_return isStored ? answer : NotStored(failedCode);
+    } catch (...) {
+        Mvvm::Execute::HandleFailure(std::current_exception());
+    }
+    co_return AuthenticationResult(failedCode);
+}
+
+void AuthenticationService::completeOAuth(const AuthenticationResult &result)
+{
+    // A copy: the callback may start the next sign-in, which replaces the stored one.
+    const CompleteCallback callback = _oauthCompleteCallback;
+    if (callback)
+        callback(result);
+}
+
+QCoro::Task<std::optional<User>> AuthenticationService::UpdateUserFromServerAsync()
+{
+    QCoro::Task<std::optional<User>> loaded = GetCurrentUserAsync();
+    const std::optional<User> current = co_await loaded;
+    if (!current)
+        co_return std::nullopt;
+    OrzolaAuthenticationClient client(_platformService);
+    QCoro::Task<std::optional<User>> read = client.GetUserAsync(current->Token);
+    std::optional<User> fresh = co_await read;
+    if (!fresh)
+        co_return Copy(_currentUser);
+    fresh->Token = current->Token;
+    fresh->TokenExpiration = current->TokenExpiration;
+    fresh->ExternalToken = current->ExternalToken;
+    fresh->ExternalTokenExpiration = current->ExternalTokenExpiration;
+    fresh->AuthenticationProviderName = current->AuthenticationProviderName;
+    QCoro::Task<> saved = saveUserAsync(*fresh);
+    co_await saved;
+    co_return Copy(_currentUser);
+}
+
+QCoro::Task<> AuthenticationService::UpdateUserOnServerAsync(std::optional<User> user)
+{
+    if (!user)
+        co_return;
+    try {
+        HttpClient client = HttpClientBuilder(_platformService).WithAuthenticationHeaders(user).Build();
+        const QUrl uri = UpdateUserUriBuilder().Build();
+        QList<QByteArray> pairs;
+        for (const QString &piece : user->DislikedIngredients.split(listSeparator, Qt::SkipEmptyParts))
+            pairs.append("dislikedIng[]=" + UriEncoding::FormUrlEncode(piece));
+        QCoro::Task<QList<QByteArray>> diets = PreferencePairs<Diet>(_repository, user->Diets, "diet-preference[]");
+        const QList<QByteArray> dietPairs = co_await diets;
+        QCoro::Task<QList<QByteArray>> allergies =
+            PreferencePairs<Allergy>(_repository, user->Allergies, "allergy-preference[]");
+        const QList<QByteArray> allergyPairs = co_await allergies;
+        pairs += dietPairs;
+        pairs += allergyPairs;
+        QCoro::Task<HttpResponse> sent = client.PostAsync(uri, pairs.join('&'), tasteProfileContentType);
+        const HttpResponse response = co_await sent;
+        response.EnsureSuccessStatusCode();
+    } catch (...) {
+        qCWarning(lcAuthService) << "The taste profile could not be sent";
+        ExceptionHandler::SendException(std::current_exception());
+    }
+}
+
 QCoro::Task<> AuthenticationService::LogoutAsync()
 {
+    if (_currentUser) {
+        if (_currentUser->AuthenticationProviderName == Constants::FB)
+            FacebookAuthenticationClient().Logout(_currentUser->ExternalToken);
+        else if (_currentUser->AuthenticationProviderName == Constants::GOOGLE)
+            GoogleAuthenticationClient().Logout(_currentUser->ExternalToken);
+    }
     if (_eventAggregator)
         _eventAggregator->PublishOnUIThread(LogoutMessage{});
     QCoro::Task<> deleted = _repository->DeleteAllAsync<User>();
     co_await deleted;
     _currentUser.reset();
-}
-
-// Sign-in paths arrive with the sign-in clients.
-QCoro::Task<AuthenticationResult> AuthenticationService::LoginAsync(QString, QString)
-{
-    throw std::logic_error("e-mail sign-in is not available yet");
-    co_return AuthenticationResult{};
-}
-
-void AuthenticationService::LoginOAuth(const QString &, CompleteCallback completeCallback)
-{
-    _oauthCompleteCallback = std::move(completeCallback);
-}
-
-QCoro::Task<AuthenticationResult> AuthenticationService::RegisterAsync(QString, QString, QString, QString)
-{
-    throw std::logic_error("registration is not available yet");
-    co_return AuthenticationResult{};
-}
-
-QCoro::Task<std::optional<User>> AuthenticationService::UpdateUserFromServerAsync()
-{
-    QCoro::Task<std::optional<User>> current = GetCurrentUserAsync();
-    co_return co_await current;
-}
-
-QCoro::Task<> AuthenticationService::UpdateUserOnServerAsync(std::optional<User>)
-{
-    co_return;
 }
 
 } // namespace Orzola

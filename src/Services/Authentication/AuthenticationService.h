@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Services/Authentication/IAuthenticationService.h"
+#include "Services/Authentication/OrzolaAuthenticationClient.h"
 #include "Services/LocalStorage/IRepository.h"
 #include "Services/Platform/IPlatformService.h"
 
@@ -38,6 +39,21 @@ public:
 
 private:
     QCoro::Task<> loadUserFromDb();
+    /// Replaces the stored user in one transaction; the cache follows only once that succeeded.
+    QCoro::Task<> saveUserAsync(User user);
+    /// The result as the caller receives it: a sign-in whose profile cannot be read or stored
+    /// is not a success.
+    QCoro::Task<AuthenticationResult> handleAuthenticationResult(OrzolaAuthenticationClient &client,
+                                                                 AuthenticationResult authenticationResult);
+    QCoro::Task<> internalFacebookLoginCompleteCallback(AuthenticationResult fbResult);
+    QCoro::Task<> internalGoogleLoginCompleteCallback(AuthenticationResult googleResult);
+    /// The social sign-in after the provider: token exchange, profile, storage; the callback's result.
+    QCoro::Task<AuthenticationResult> completeSocialLoginAsync(QString providerName, AuthenticationResult socialResult,
+                                                               QString failedCode);
+    /// Reads the profile with the accepted token and stores it; false when that failed.
+    QCoro::Task<bool> storeSignedInUserAsync(OrzolaAuthenticationClient &client, AuthenticationResult accepted,
+                                             QString providerName, AuthenticationResult external);
+    void completeOAuth(const AuthenticationResult &result);
 
     bool _hasLoadedFromDb = false;
     std::optional<User> _currentUser;

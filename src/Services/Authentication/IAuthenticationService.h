@@ -22,14 +22,17 @@ public:
     /// The signed-in user, or none; the user table is read once per instance.
     virtual QCoro::Task<std::optional<User>> GetCurrentUserAsync() = 0;
     virtual QCoro::Task<bool> CheckLoggedInLocallyAsync() = 0;
+    /// Refused arguments fail the task; a profile that cannot be read or stored after the
+    /// service accepted the sign-in gives NoResponse, and nothing is stored.
     virtual QCoro::Task<AuthenticationResult> LoginAsync(QString email, QString password) = 0;
     /// Starts a sign-in with "Facebook" or "Google"; the outcome reaches completeCallback
-    /// later, on the UI thread.
+    /// exactly once, later, on the UI thread (a failure for any other provider name).
     virtual void LoginOAuth(const QString &providerName, CompleteCallback completeCallback) = 0;
     virtual QCoro::Task<> LogoutAsync() = 0;
     virtual QCoro::Task<AuthenticationResult> RegisterAsync(QString firstName, QString lastName, QString email,
                                                             QString password) = 0;
     virtual QCoro::Task<std::optional<User>> UpdateUserFromServerAsync() = 0;
+    /// Sends the taste profile; a failure is reported, never thrown.
     virtual QCoro::Task<> UpdateUserOnServerAsync(std::optional<User> user) = 0;
 };
 

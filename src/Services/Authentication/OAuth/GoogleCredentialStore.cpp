@@ -1,0 +1,113 @@
+#include "Services/Authentication/OAuth/GoogleCredentialStore.h"
+
+#include "Infrastructure/Storage/DbThread.h"
+#include "Platform/DataProtection.h"
+
+#include <QCoro/QCoroFuture>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFuture>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+
+namespace Orzola {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcGoogleCredential, "orzola.auth.google")
+
+using Json = nlohmann::ordered_json;
+
+constexpr const char *accessTokenKey = "access_token";
+constexpr const char *refreshTokenKey = "refresh_token";
+constexpr const char *expiresInKey = "expires_in";
+constexpr const char *issuedKey = "issued";
+
+QByteArray ToJson(const GoogleCredential &credential)
+{
+    Json json = Json::object();
+    json[accessTokenKey] = credential.AccessToken.toStdString();
+    json[refreshTokenKey] = credential.RefreshToken.toStdString();
+    json[expiresInKey] = credential.ExpiresInSeconds ? Json(*credential.ExpiresInSeconds) : Json(nullptr);
+    json[issuedKey] = credential.Issued.isValid() ? Json(credential.Issued.toSecsSinceEpoch()) : Json(nullptr);
+    return QByteArray::fromStdString(json.dump());
+}
+
+std::optional<GoogleCredential> FromJson(const QString &text)
+{
+    const Json json = Json::parse(text.toStdString(), nullptr, false);
+    if (!json.is_object() || !json.contains(accessTokenKey) || !json[accessTokenKey].is_string())
+        return std::nullopt;
+    GoogleCredential credential;
+    credential.AccessToken = QString::fromStdString(json[accessTokenKey].get<std::string>());
+    if (json.contains(refreshTokenKey) && json[refreshTokenKey].is_string())
+        credential.RefreshToken = QString::fromStdString(json[refreshTokenKey].get<std::string>());
+    if (json.contains(expiresInKey) && json[expiresInKey].is_number_integer())
+        credential.ExpiresInSeconds = json[expiresInKey].get<qint64>();
+    if (json.contains(issuedKey) && json[issuedKey].is_number_integer())
+        credential.Issued = QDateTime::fromSecsSinceEpoch(json[issuedKey].get<qint64>(), Qt::UTC);
+    return credential;
+}
+
+} // namespace
+
+GoogleCredentialStore::GoogleCredentialStore(QString userKey)
+    : m_userKey(std::move(userKey))
+{
+}
+
+QString GoogleCredentialStore::FilePath() const
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
+        .filePath(QStringLiteral("google-credential-%1.dat").arg(m_userKey));
+}
+
+QCoro::Task<std::optional<GoogleCredential>> GoogleCredentialStore::LoadAsync() const
+{
+    // The key of the data protection may have to be fetched from the Secret Service first: the
+    // database thread, where the stored user's tokens are sealed, does it.
+    QFuture<std::optional<GoogleCredential>> loaded = DbThread::Instance().RunAsync([path = FilePath()]() -> std::optional<GoogleCredential> {
+        QFile file(path);
+        if (!file.exists())
+            return std::nullopt;
+        if (!file.open(QIODevice::ReadOnly)) {
+            qCWarning(lcGoogleCredential) << "The stored Google sign-in could not be opened:" << file.errorString();
+            return std::nullopt;
+        }
+        const std::optional<QString> plain =
+            Platform::DataProtection::ForCurrentUser().Unprotect(QString::fromLatin1(file.readAll()));
+        std::optional<GoogleCredential> credential = plain ? FromJson(*plain) : std::nullopt;
+        if (!credential)
+            qCWarning(lcGoogleCredential) << "The stored Google sign-in is unreadable and is not used";
+        return credential;
+    });
+    co_return co_await loaded;
+}
+
+QCoro::Task<> GoogleCredentialStore::SaveAsync(GoogleCredential credential) const
+{
+    QFuture<void> saved = DbThread::Instance().RunAsync([path = FilePath(), credential] {
+        const QString sealed = Platform::DataProtection::ForCurrentUser().Protect(QString::fromUtf8(ToJson(credential)));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly)
+            || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            || file.write(sealed.toLatin1()) < 0 || !file.commit()) {
+            throw std::runtime_error("The Google sign-in could not be stored.");
+        }
+    });
+    co_await saved;
+}
+
+void GoogleCredentialStore::Forget() const
+{
+    QFile::remove(FilePath());
+}
+
+} // namespace Orzola

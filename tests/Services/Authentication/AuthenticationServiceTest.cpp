@@ -1,0 +1,523 @@
+#include "Services/Authentication/AuthenticationService.h"
+
+#include "Infrastructure/Storage/Db.h"
+#include "Models/Messages/LogoutMessage.h"
+#include "Platform/KeyFileOnly.h"
+#include "Services/Authentication/OAuth/GoogleCredentialStore.h"
+#include "Services/Authentication/SignInTesting.h"
+#include "Services/LocalStorage/Repository.h"
+#include "Services/Server/FixedPlatformService.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Orzola;
+using Orzola::Testing::FixedPlatformService;
+using SignInTesting::ContainerServices;
+using SignInTesting::Fixture;
+using SignInTesting::Outcomes;
+using SignInTesting::RecordedRequest;
+using SignInTesting::SignInBrowser;
+using SignInTesting::StandInProviders;
+using SignInTesting::StandInResponse;
+using SignInTesting::StandInServer;
+using SignInTesting::UnansweredUrl;
+using StorageTesting::Await;
+using StorageTesting::Raw;
+
+namespace {
+
+const QByteArray accepted = R"({"access_token":"svc-token","expires":900})";
+
+User StoredUser(const QString &provider)
+{
+    User user;
+    user.Email = QStringLiteral("old@example.org");
+    user.Username = QStringLiteral("old");
+    user.AuthenticationProviderName = provider;
+    user.Token = QStringLiteral("old-token");
+    user.TokenExpiration = 1700000000;
+    user.ExternalToken = QStringLiteral("external-token");
+    user.ExternalTokenExpiration = 5183999;
+    user.IsDietaryPreferencesChanged = true;
+    return user;
+}
+
+class LogoutRecorder : public QObject, public Mvvm::IHandle<LogoutMessage>
+{
+public:
+    void Handle(const LogoutMessage &) override { ++Logouts; }
+    int Logouts = 0;
+};
+
+enum class SocialFault { ProviderDeclines, ExchangeRefused, ProviderUnreachable, ProfileUnreadable, ServiceUnreachable };
+
+} // namespace
+
+Q_DECLARE_METATYPE(SocialFault)
+
+class AuthenticationServiceTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        UseOnlyAKeyFileIn(m_home);
+        QVERIFY(m_api.Start());
+        QVERIFY(m_providers.Start());
+        Platform::WebAuthenticationBroker::SetDefaultTimeout(std::chrono::milliseconds(1500));
+    }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        Db::SetFolder(m_dir->path());
+        Await(Db::CreateDbAsync());
+        qputenv("ORZOLA_SERVER_API_BASE_URL", m_api.BaseUrl().toUtf8() + "mapi/v6/");
+        qputenv("ORZOLA_UPDATE_USER_URL", m_api.Url("/api/taste").toEncoded());
+        qputenv("ORZOLA_GOOGLE_TOKEN_URL", m_providers.Server.Url("/token").toEncoded());
+        m_api.ClearRequests();
+        m_api.Route("GET", "/mapi/v6/auth", StandInResponse::Json(accepted));
+        m_api.Route("GET", "/mapi/v6/user", StandInResponse::Json(Fixture(QStringLiteral("profile.json"))));
+        m_api.Route("POST", "/api/taste", StandInResponse::Text(204));
+        m_providers.Reset();
+        GoogleCredentialStore(QStringLiteral("user")).Forget();
+        // The old services go first: they take the failure hook with them.
+        m_services.reset();
+        m_services = std::make_unique<ContainerServices>();
+        m_browser = std::make_unique<SignInBrowser>();
+        m_platform = std::make_shared<FixedPlatformService>();
+        m_repository = std::make_shared<Repository>();
+        m_events = std::make_unique<Mvvm::EventAggregator>();
+        m_events->Subscribe(&m_logouts);
+        m_logouts.Logouts = 0;
+        m_service = std::make_unique<AuthenticationService>(m_events.get(), m_repository, m_platform);
+    }
+
+    void cleanup()
+    {
+        m_browser.reset();
+        m_service.reset();
+        Await(Db::DeleteDbAsync());
+    }
+
+    void userTableIsReadOncePerInstance()
+    {
+        QVERIFY(!Await(m_service->CheckLoggedInLocallyAsync()));
+        User user = StoredUser(QStringLiteral("orzola"));
+        Await(m_repository->InsertAsync(user));
+        QVERIFY(!Await(m_service->CheckLoggedInLocallyAsync()));
+
+        AuthenticationService other(nullptr, m_repository, m_platform);
+        for (int read = 0; read < 2; ++read) {
+            const std::optional<User> current = Await(other.GetCurrentUserAsync());
+            QVERIFY(current);
+            QCOMPARE(current->Email, QStringLiteral("old@example.org"));
+            QCOMPARE(current->Token, QStringLiteral("old-token"));
+        }
+    }
+
+    void emailSignInStoresTheProfileWithLocalIds_data()
+    {
+        QTest::addColumn<bool>("registration");
+        QTest::newRow("sign-in") << false;
+        QTest::newRow("registration") << true;
+    }
+
+    void emailSignInStoresTheProfileWithLocalIds()
+    {
+        QFETCH(bool, registration);
+
+        const AuthenticationResult result =
+            registration ? Await(m_service->RegisterAsync(QStringLiteral("Ada"), QStringLiteral("Byron"),
+                                                          QStringLiteral("ada@example.org"), QStringLiteral("pw")))
+                         : Await(m_service->LoginAsync(QStringLiteral("ada@example.org"), QStringLiteral("pw")));
+
+        QVERIFY(result.IsSuccessful);
+        const QList<User> rows = Await(m_repository->GetAllAsync<User>());
+        QCOMPARE(rows.size(), 1);
+        const User &stored = rows.constFirst();
+        QCOMPARE(stored.Email, QStringLiteral("ada@example.org"));
+        QCOMPARE(stored.Username, QStringLiteral("ada.byron"));
+        QCOMPARE(stored.DislikedIngredients, QStringLiteral("olives,blue cheese"));
+        // The seeded rows of vegan, paleo and gluten-free.
+        QCOMPARE(stored.Diets, QStringLiteral("6,4"));
+        QCOMPARE(stored.Allergies, QStringLiteral("3"));
+        QCOMPARE(stored.AuthenticationProviderName, QStringLiteral("orzola"));
+        QCOMPARE(stored.Token, QStringLiteral("svc-token"));
+        QCOMPARE(stored.TokenExpiration, qint64(900));
+        QVERIFY(stored.ExternalToken.isEmpty());
+        QCOMPARE(Raw(Db::FullPath(), QStringLiteral("SELECT Token FROM User")).value(0).contains(QStringLiteral("svc-token")), false);
+
+        const std::optional<User> current = Await(m_service->GetCurrentUserAsync());
+        QVERIFY(current);
+        QCOMPARE(current->Id, stored.Id);
+        QCOMPARE(current->Token, QStringLiteral("svc-token"));
+        const QList<RecordedRequest> requests = m_api.Requests();
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests[1].Path(), QByteArray("/mapi/v6/user"));
+        QCOMPARE(requests[1].Header("X-Orzola-Auth-Token"), QByteArray("svc-token"));
+    }
+
+    void signingInAgainLeavesOneNewRow()
+    {
+        QVERIFY(Await(m_service->LoginAsync(QStringLiteral("ada@example.org"), QStringLiteral("pw"))).IsSuccessful);
+        const int firstId = Await(m_service->GetCurrentUserAsync())->Id;
+        QVERIFY(Await(m_service->LoginAsync(QStringLiteral("ada@example.org"), QStringLiteral("pw"))).IsSuccessful);
+
+        const QList<User> rows = Await(m_repository->GetAllAsync<User>());
+        QCOMPARE(rows.size(), 1);
+        QVERIFY(rows.constFirst().Id > firstId);
+        QCOMPARE(Await(m_service->GetCurrentUserAsync())->Id, rows.constFirst().Id);
+    }
+
+    void signInWhoseProfileIsNotStoredFails_data()
+    {
+        QTest::addColumn<int>("profileStatus");
+        QTest::addColumn<QByteArray>("profile");
+        QTest::addColumn<bool>("databaseRefuses");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("profile request refused") << 500 << QByteArray("down") << false << false;
+        QTest::newRow("profile unreadable") << 200 << QByteArray("{}") << false << true;
+        QTest::newRow("database refuses the row") << 200 << Fixture(QStringLiteral("profile.json")) << true << true;
+    }
+
+    void signInWhoseProfileIsNotStoredFails()
+    {
+        QFETCH(int, profileStatus);
+        QFETCH(QByteArray, profile);
+        QFETCH(bool, databaseRefuses);
+        QFETCH(bool, reported);
+        QVERIFY(Await(m_service->LoginAsync(QStringLiteral("ada@example.org"), QStringLiteral("pw"))).IsSuccessful);
+        const User earlier = *Await(m_service->GetCurrentUserAsync());
+        m_api.Route("GET", "/mapi/v6/user", StandInResponse::Text(profileStatus, profile));
+        if (databaseRefuses)
+            Raw(Db::FullPath(), QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"User\" BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Signed in, but")));
+
+        const AuthenticationResult result = Await(m_service->LoginAsync(QStringLiteral("ada@example.org"), QStringLiteral("pw")));
+
+        QVERIFY(!result.IsSuccessful);
+        QVERIFY(result.NoResponse);
+        QCOMPARE(m_services->Analytics->Exceptions, reported ? 1 : 0);
+        QCOMPARE(Await(m_service->GetCurrentUserAsync())->Id, earlier.Id);
+        const QList<User> rows = Await(m_repository->GetAllAsync<User>());
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.constFirst().Id, earlier.Id);
+    }
+
+    void offlineSignInSendsNothing()
+    {
+        m_platform->Online = false;
+
+        const AuthenticationResult result = Await(m_service->LoginAsync(QStringLiteral("ada@example.org"), QStringLiteral("pw")));
+
+        QVERIFY(result.NoResponse);
+        QVERIFY(m_api.Requests().isEmpty());
+    }
+
+    void refreshKeepsTokensAndProvider()
+    {
+        User old = StoredUser(QStringLiteral("fb"));
+        Await(m_repository->InsertAsync(old));
+
+        const std::optional<User> fresh = Await(m_service->UpdateUserFromServerAsync());
+
+        QVERIFY(fresh);
+        QCOMPARE(fresh->Email, QStringLiteral("ada@example.org"));
+        QCOMPARE(fresh->Diets, QStringLiteral("6,4"));
+        QCOMPARE(fresh->Token, QStringLiteral("old-token"));
+        QCOMPARE(fresh->TokenExpiration, qint64(1700000000));
+        QCOMPARE(fresh->ExternalToken, QStringLiteral("external-token"));
+        QCOMPARE(fresh->ExternalTokenExpiration, qint64(5183999));
+        QCOMPARE(fresh->AuthenticationProviderName, QStringLiteral("fb"));
+        QCOMPARE(fresh->IsDietaryPreferencesChanged, false);
+        QCOMPARE(m_api.Requests().constFirst().Header("X-Orzola-Auth-Token"), QByteArray("old-token"));
+        const QList<User> rows = Await(m_repository->GetAllAsync<User>());
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.constFirst().Token, QStringLiteral("old-token"));
+        QCOMPARE(rows.constFirst().Email, QStringLiteral("ada@example.org"));
+    }
+
+    void refreshWithoutAnswerKeepsTheCachedUser()
+    {
+        User old = StoredUser(QStringLiteral("orzola"));
+        Await(m_repository->InsertAsync(old));
+        m_api.Route("GET", "/mapi/v6/user", StandInResponse::Text(503));
+
+        const std::optional<User> current = Await(m_service->UpdateUserFromServerAsync());
+
+        QVERIFY(current);
+        QCOMPARE(current->Email, QStringLiteral("old@example.org"));
+        QCOMPARE(Await(m_repository->GetAllAsync<User>()).constFirst().Email, QStringLiteral("old@example.org"));
+    }
+
+    void refreshWithoutUserAsksNothing()
+    {
+        QVERIFY(!Await(m_service->UpdateUserFromServerAsync()));
+        QVERIFY(m_api.Requests().isEmpty());
+    }
+
+    void tasteProfileBodyIsFormEncoded_data()
+    {
+        QTest::addColumn<QString>("disliked");
+        QTest::addColumn<QString>("diets");
+        QTest::addColumn<QString>("allergies");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("one ingredient, one diet") << QStringLiteral("blue cheese") << QStringLiteral("6") << QString()
+                                                  << QByteArray("dislikedIng[]=blue+cheese&diet-preference[]=386%5EVegan");
+        QTest::newRow("unknown id and empty piece")
+            << QString() << QStringLiteral("6,,99,4") << QStringLiteral("3")
+            << QByteArray("diet-preference[]=386%5EVegan&diet-preference[]=403%5EPaleo&allergy-preference[]=393%5EGluten-Free");
+        QTest::newRow("several ingredients") << QStringLiteral("olives,,crème fraîche") << QString() << QString()
+                                             << QByteArray("dislikedIng[]=olives&dislikedIng[]=cr%C3%A8me+fra%C3%AEche");
+        QTest::newRow("nothing to send") << QString() << QString() << QString() << QByteArray();
+    }
+
+    void tasteProfileBodyIsFormEncoded()
+    {
+        QFETCH(QString, disliked);
+        QFETCH(QString, diets);
+        QFETCH(QString, allergies);
+        QFETCH(QByteArray, body);
+        User user = StoredUser(QStringLiteral("orzola"));
+        user.DislikedIngredients = disliked;
+        user.Diets = diets;
+        user.Allergies = allergies;
+
+        Await(m_service->UpdateUserOnServerAsync(user));
+
+        QCOMPARE(m_api.Requests().size(), 1);
+        const RecordedRequest &request = m_api.Requests().constFirst();
+        QCOMPARE(request.Method, QByteArray("POST"));
+        QCOMPARE(request.Path(), QByteArray("/api/taste"));
+        QCOMPARE(request.Body, body);
+        QCOMPARE(request.Header("Content-Type"), QByteArray("application/x-www-form-urlencoded; charset=UTF-8"));
+        QCOMPARE(request.Header("X-Orzola-Auth-Token"), QByteArray("old-token"));
+        QCOMPARE(request.Header("x-orzola-tracking-username"), QByteArray("old"));
+        QCOMPARE(m_services->Analytics->Exceptions, 0);
+        QVERIFY(Await(m_repository->GetAllAsync<User>()).isEmpty());
+    }
+
+    void failedTasteProfileUpdateIsReported_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("diets");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("refused") << 500 << QStringLiteral("6") << 1;
+        QTest::newRow("stored id is not a number") << 204 << QStringLiteral("6,vegan") << 0;
+    }
+
+    void failedTasteProfileUpdateIsReported()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, diets);
+        QFETCH(int, requests);
+        m_api.Route("POST", "/api/taste", StandInResponse::Text(status));
+        User user = StoredUser(QStringLiteral("orzola"));
+        user.Diets = diets;
+        QTest::ignoreMessage(QtWarningMsg, "The taste profile could not be sent");
+
+        Await(m_service->UpdateUserOnServerAsync(user));
+
+        QCOMPARE(m_api.Requests().size(), requests);
+        QCOMPARE(m_services->Analytics->Exceptions, 1);
+    }
+
+    void socialSignInStoresTheExchangedUser_data()
+    {
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QByteArray>("exchangeQuery");
+        QTest::addColumn<QString>("storedProvider");
+        QTest::addColumn<QString>("externalToken");
+        QTest::addColumn<qint64>("externalExpiration");
+        QTest::newRow("Facebook") << QStringLiteral("Facebook") << QByteArray("type=fb&token=EAAG%2Ftoken42") << QStringLiteral("fb")
+                                  << QStringLiteral("EAAG/token42") << qint64(900);
+        QTest::newRow("Google") << QStringLiteral("Google") << QByteArray("type=google&token=ya29.first-token")
+                                << QStringLiteral("google") << StandInProviders::GoogleFirstToken << qint64(3600);
+    }
+
+    void socialSignInStoresTheExchangedUser()
+    {
+        QFETCH(QString, provider);
+        QFETCH(QByteArray, exchangeQuery);
+        QFETCH(QString, storedProvider);
+        QFETCH(QString, externalToken);
+        QFETCH(qint64, externalExpiration);
+
+        const QList<AuthenticationResult> outcomes = SocialSignIn(provider);
+
+        QCOMPARE(outcomes.size(), 1);
+        QVERIFY(outcomes[0].IsSuccessful);
+        QCOMPARE(outcomes[0].Token, QStringLiteral("svc-token"));
+        QCOMPARE(m_api.Requests().constFirst().RawQuery(), exchangeQuery);
+        const QList<User> rows = Await(m_repository->GetAllAsync<User>());
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].AuthenticationProviderName, storedProvider);
+        QCOMPARE(rows[0].Token, QStringLiteral("svc-token"));
+        QCOMPARE(rows[0].ExternalToken, externalToken);
+        QCOMPARE(rows[0].ExternalTokenExpiration, externalExpiration);
+        QCOMPARE(Await(m_service->GetCurrentUserAsync())->Id, rows[0].Id);
+    }
+
+    void failedSocialSignInCompletesOnce_data()
+    {
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<SocialFault>("fault");
+        QTest::addColumn<QString>("errorCode");
+        QTest::addColumn<bool>("noResponse");
+        QTest::addColumn<QStringList>("displayErrors");
+        QTest::addColumn<int>("networkErrors");
+        QTest::addColumn<int>("reports");
+        QTest::addColumn<int>("unhandled");
+        const QString facebookFailed = QStringLiteral("FacebookLogin Failed");
+        const QString googleFailed = QStringLiteral("GoogleLogin Failed");
+        QTest::newRow("Facebook declined") << QStringLiteral("Facebook") << SocialFault::ProviderDeclines << facebookFailed << false
+                                           << QStringList() << 0 << 0 << 0;
+        QTest::newRow("Facebook exchange refused")
+            << QStringLiteral("Facebook") << SocialFault::ExchangeRefused << QStringLiteral("Unauthorized") << false
+            << QStringList{QStringLiteral("Orzola External Auth Login Failed:: FACEBOOK")} << 0 << 0 << 0;
+        QTest::newRow("Facebook profile unreadable") << QStringLiteral("Facebook") << SocialFault::ProfileUnreadable
+                                                     << facebookFailed << true << QStringList() << 0 << 1 << 0;
+        QTest::newRow("Facebook exchange unreachable") << QStringLiteral("Facebook") << SocialFault::ServiceUnreachable
+                                                       << facebookFailed << false << QStringList() << 0 << 0 << 1;
+        QTest::newRow("Google declined") << QStringLiteral("Google") << SocialFault::ProviderDeclines << googleFailed << false
+                                         << QStringList() << 0 << 0 << 0;
+        QTest::newRow("Google exchange refused") << QStringLiteral("Google") << SocialFault::ExchangeRefused
+                                                 << QStringLiteral("Unauthorized") << false << QStringList() << 0 << 0 << 0;
+        QTest::newRow("Google unreachable") << QStringLiteral("Google") << SocialFault::ProviderUnreachable << googleFailed << false
+                                            << QStringList() << 1 << 0 << 0;
+    }
+
+    void failedSocialSignInCompletesOnce()
+    {
+        QFETCH(QString, provider);
+        QFETCH(SocialFault, fault);
+        QFETCH(QString, errorCode);
+        QFETCH(bool, noResponse);
+        QFETCH(QStringList, displayErrors);
+        QFETCH(int, networkErrors);
+        QFETCH(int, reports);
+        QFETCH(int, unhandled);
+        switch (fault) {
+        case SocialFault::ProviderDeclines:
+            m_providers.FacebookAnswer = "?error=access_denied";
+            m_providers.GoogleAnswer = "?error=access_denied";
+            break;
+        case SocialFault::ExchangeRefused:
+            m_api.Route("GET", "/mapi/v6/auth", StandInResponse::Json(R"({"errorCode":"oauth-unauthorized"})", 401));
+            break;
+        case SocialFault::ProviderUnreachable:
+            qputenv("ORZOLA_GOOGLE_TOKEN_URL", UnansweredUrl("/token"));
+            break;
+        case SocialFault::ProfileUnreadable:
+            m_api.Route("GET", "/mapi/v6/user", StandInResponse::Json("[]"));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Signed in, but")));
+            break;
+        case SocialFault::ServiceUnreachable:
+            qputenv("ORZOLA_SERVER_API_BASE_URL", UnansweredUrl("/mapi/v6/"));
+            break;
+        }
+
+        const QList<AuthenticationResult> outcomes = SocialSignIn(provider);
+
+        QCOMPARE(outcomes.size(), 1);
+        QVERIFY(!outcomes[0].IsSuccessful);
+        QCOMPARE(outcomes[0].ErrorCode, errorCode);
+        QCOMPARE(outcomes[0].NoResponse, noResponse);
+        QCOMPARE(m_services->Messages.DisplayErrors, displayErrors);
+        QCOMPARE(m_services->Messages.NetworkErrors, networkErrors);
+        QCOMPARE(m_services->Analytics->Exceptions, reports);
+        QCOMPARE(m_services->UnhandledFailures, unhandled);
+        QVERIFY(Await(m_repository->GetAllAsync<User>()).isEmpty());
+        QVERIFY(!Await(m_service->GetCurrentUserAsync()));
+    }
+
+    void unknownProviderCompletesOnceWithoutBrowser()
+    {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("No sign-in provider")));
+
+        const QList<AuthenticationResult> outcomes = SocialSignIn(QStringLiteral("facebook"));
+
+        QCOMPARE(outcomes.size(), 1);
+        QVERIFY(!outcomes[0].IsSuccessful);
+        QVERIFY(m_browser->Opened.isEmpty());
+    }
+
+    void signOutForgetsTheUserAndLeavesTheProvider_data()
+    {
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QByteArray>("providerPath");
+        QTest::newRow("e-mail") << QStringLiteral("orzola") << QByteArray();
+        QTest::newRow("Facebook") << QStringLiteral("fb") << QByteArray("/logout.php");
+        QTest::newRow("Google") << QStringLiteral("google") << QByteArray("/revoke");
+    }
+
+    void signOutForgetsTheUserAndLeavesTheProvider()
+    {
+        QFETCH(QString, provider);
+        QFETCH(QByteArray, providerPath);
+        User user = StoredUser(provider);
+        Await(m_repository->InsertAsync(user));
+        QVERIFY(Await(m_service->CheckLoggedInLocallyAsync()));
+        GoogleCredential credential;
+        credential.AccessToken = StandInProviders::GoogleFirstToken;
+        GoogleCredentialStore store(QStringLiteral("user"));
+        Await(store.SaveAsync(credential));
+
+        Await(m_service->LogoutAsync());
+
+        QCOMPARE(m_logouts.Logouts, 1);
+        QVERIFY(Await(m_repository->GetAllAsync<User>()).isEmpty());
+        QVERIFY(!Await(m_service->GetCurrentUserAsync()));
+        if (!providerPath.isEmpty()) {
+            QVERIFY(m_providers.Server.WaitForRequests(1));
+            QCOMPARE(m_providers.Server.Requests().constFirst().Path(), providerPath);
+        }
+        QCOMPARE(QFile::exists(store.FilePath()), provider != QLatin1String("google"));
+        QVERIFY(m_browser->Opened.isEmpty());
+    }
+
+    void signOutWithoutEventAggregatorPublishesNothing()
+    {
+        AuthenticationService detached(nullptr, m_repository, m_platform);
+        User user = StoredUser(QStringLiteral("orzola"));
+        Await(m_repository->InsertAsync(user));
+
+        Await(detached.LogoutAsync());
+
+        QCOMPARE(m_logouts.Logouts, 0);
+        QVERIFY(Await(m_repository->GetAllAsync<User>()).isEmpty());
+        QVERIFY(!Await(detached.CheckLoggedInLocallyAsync()));
+    }
+
+private:
+    QList<AuthenticationResult> SocialSignIn(const QString &provider)
+    {
+        return Outcomes([this, provider](IAuthenticationService::CompleteCallback callback) {
+            m_service->LoginOAuth(provider, std::move(callback));
+        });
+    }
+
+    QTemporaryDir m_home;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    StandInServer m_api;
+    StandInProviders m_providers;
+    std::unique_ptr<ContainerServices> m_services;
+    std::unique_ptr<SignInBrowser> m_browser;
+    std::shared_ptr<FixedPlatformService> m_platform;
+    std::shared_ptr<Repository> m_repository;
+    std::unique_ptr<Mvvm::EventAggregator> m_events;
+    LogoutRecorder m_logouts;
+    std::unique_ptr<AuthenticationService> m_service;
+};
+
+QTEST_GUILESS_MAIN(AuthenticationServiceTest)
+#include "AuthenticationServiceTest.moc"
