@@ -112,7 +112,7 @@ QCoro::Task<AuthenticationResult> OrzolaAuthenticationClient::LoginAsync(QUrl ur
             co_return AuthenticationResult(parser.ParseAuthError(body));
         co_return AuthenticationResult(body);
     } catch (const HttpRequestException &failure) {
-        if (TransportFailure::IsUnreachable(failure.NetworkError()))
+        if (TransportFailure::IsUnreachable(failure))
             co_return Unreachable();
         ExceptionHandler::SendException(std::current_exception());
     } catch (...) {

@@ -1,13 +1,16 @@
 #include "Services/Authentication/TransportFailure.h"
 
+#include <QNetworkReply>
+
 namespace Orzola {
 
-bool TransportFailure::IsUnreachable(QNetworkReply::NetworkError error)
+bool TransportFailure::IsUnreachable(const HttpRequestException &failure)
 {
     // Qt numbers the network-layer failures from 1 to 99 and the proxy failures from 101 to 199.
-    const int code = static_cast<int>(error);
-    return (code >= QNetworkReply::ConnectionRefusedError && code <= QNetworkReply::UnknownNetworkError)
-        || (code >= QNetworkReply::ProxyConnectionRefusedError && code <= QNetworkReply::UnknownProxyError);
+    const int code = static_cast<int>(failure.NetworkError());
+    const bool network = code >= QNetworkReply::ConnectionRefusedError && code <= QNetworkReply::UnknownNetworkError;
+    const bool proxy = code >= QNetworkReply::ProxyConnectionRefusedError && code <= QNetworkReply::UnknownProxyError;
+    return failure.StatusCode() == 0 && (network || proxy);
 }
 
 } // namespace Orzola

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QNetworkReply>
+#include "Services/Server/HttpRequestException.h"
 
 namespace Orzola {
 
@@ -10,9 +10,10 @@ class TransportFailure
 public:
     TransportFailure() = delete;
 
-    /// Connection, name resolution, time-out, TLS and proxy failures: the request never got an
-    /// answer. Failures of a received answer (content, protocol, status) are not among them.
-    static bool IsUnreachable(QNetworkReply::NetworkError error);
+    /// Connection, name resolution, time-out, TLS and proxy failures before any answer. A
+    /// request that received a status line reached the service, even when its answer then
+    /// broke off; failures of a received answer (content, protocol, status) are not among them.
+    static bool IsUnreachable(const HttpRequestException &failure);
 };
 
 } // namespace Orzola

@@ -71,7 +71,7 @@ QCoro::Task<> GoogleAuthenticationClient::SignInAsync(CompletedCallback callback
         }
     } catch (const HttpRequestException &failure) {
         result = AuthenticationResult();
-        if (TransportFailure::IsUnreachable(failure.NetworkError()))
+        if (TransportFailure::IsUnreachable(failure))
             result.NoResponse = true;
         else
             ReportSignInFailure();
