@@ -1,11 +1,9 @@
 #include "Platform/TileUpdater.h"
 
-#include <QDir>
+#include "Platform/LocalFiles.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
-#include <QStandardPaths>
 #include <QXmlStreamReader>
 
 namespace Orzola::Platform {
@@ -28,8 +26,7 @@ bool IsWellFormed(const QString &document)
 
 TileUpdater TileUpdater::CreateTileUpdaterForApplication()
 {
-    return TileUpdater(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
-                       + QStringLiteral("/tile.xml"));
+    return TileUpdater(LocalFiles::PathOf(QStringLiteral("tile.xml")));
 }
 
 TileUpdater::TileUpdater(QString documentPath)
@@ -41,15 +38,9 @@ bool TileUpdater::Update(const QString &document)
 {
     if (!IsWellFormed(document))
         return false;
-    const QString folder = QFileInfo(m_documentPath).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        qCWarning(lcTileUpdater).noquote() << "Tile folder" << folder << "cannot be created";
-        return false;
-    }
-    const QByteArray bytes = document.toUtf8();
-    QSaveFile file(m_documentPath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        qCWarning(lcTileUpdater).noquote() << "Tile document" << m_documentPath << "cannot be written:" << file.errorString();
+    const QString failure = LocalFiles::WriteAtomically(m_documentPath, document.toUtf8());
+    if (!failure.isEmpty()) {
+        qCWarning(lcTileUpdater).noquote() << "Tile document" << m_documentPath << "cannot be written:" << failure;
         return false;
     }
     return true;

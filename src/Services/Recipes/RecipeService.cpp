@@ -2,6 +2,7 @@
 
 #include "Infrastructure/Exceptions/ServerException.h"
 #include "Platform/BackgroundTasks.h"
+#include "Platform/LocalFiles.h"
 #include "Services/Authentication/UriEncoding.h"
 #include "Services/Collections/PathSegment.h"
 #include "Services/Json/RecipeJsonParser.h"
@@ -9,10 +10,7 @@
 #include "Settings/AppSettings.h"
 #include "Settings/Constants.h"
 
-#include <QDir>
 #include <QLoggingCategory>
-#include <QSaveFile>
-#include <QStandardPaths>
 
 #include <nlohmann/json.hpp>
 
@@ -35,12 +33,10 @@ bool IsGranted(Platform::BackgroundAccessStatus status)
 // a mix of two recipes for the reminder task.
 void WriteReminderFile(const QByteArray &text)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    if (!QDir().mkpath(folder))
-        throw std::runtime_error("the local folder cannot be created");
-    QSaveFile file(QDir(folder).filePath(Constants::RECIPE_REMINDER_FILE_NAME));
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        throw std::runtime_error("the reminder file cannot be written: " + file.errorString().toStdString());
+    const QString failure =
+        Platform::LocalFiles::WriteAtomically(Platform::LocalFiles::PathOf(Constants::RECIPE_REMINDER_FILE_NAME), text);
+    if (!failure.isEmpty())
+        throw std::runtime_error("the reminder file cannot be written: " + failure.toStdString());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "Infrastructure/Exceptions/ServerException.h"
 #include "Mvvm/EventAggregator.h"
+#include "Platform/LocalFiles.h"
 #include "Services/Authentication/UriEncoding.h"
 #include "Services/Search/SearchRecipeJsonParser.h"
 #include "Services/Search/SuggestionsJsonParser.h"
@@ -11,13 +12,9 @@
 #include "Settings/AppSettings.h"
 #include "Settings/Constants.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLocale>
 #include <QLoggingCategory>
-#include <QSaveFile>
-#include <QStandardPaths>
 
 #include <nlohmann/json.hpp>
 
@@ -118,8 +115,7 @@ QCoro::Task<QList<Entry>> RowsListed(std::shared_ptr<IRepository> repository, QS
 
 QString SavedFiltersPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + u'/'
-         + Constants::SEARCH_FILTER_FILE;
+    return Platform::LocalFiles::PathOf(Constants::SEARCH_FILTER_FILE);
 }
 
 Json TextOrNull(const QString &text)
@@ -433,12 +429,9 @@ QCoro::Task<> SearchService::Suspend()
     AppSettings::SetSpicyValue(_spicyValue);
 
     // Written whole to a temporary file that replaces the old one, so a crash leaves either.
-    const QString path = SavedFiltersPath();
-    QSaveFile file(path);
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly)
-        || file.write(SavedFiltersText(_allowedFilters)) < 0 || !file.commit()) {
-        qCWarning(lcSearch) << "The search filters could not be saved:" << file.errorString();
-    }
+    const QString failure = Platform::LocalFiles::WriteAtomically(SavedFiltersPath(), SavedFiltersText(_allowedFilters));
+    if (!failure.isEmpty())
+        qCWarning(lcSearch) << "The search filters could not be saved:" << failure;
     co_return;
 }
 

@@ -2,15 +2,12 @@
 
 #include "Infrastructure/Storage/DbThread.h"
 #include "Platform/DataProtection.h"
+#include "Platform/LocalFiles.h"
 
 #include <QCoro/QCoroFuture>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QFuture>
 #include <QLoggingCategory>
-#include <QSaveFile>
-#include <QStandardPaths>
 
 #include <nlohmann/json.hpp>
 
@@ -64,8 +61,7 @@ GoogleCredentialStore::GoogleCredentialStore(QString userKey)
 
 QString GoogleCredentialStore::FilePath() const
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
-        .filePath(QStringLiteral("google-credential-%1.dat").arg(m_userKey));
+    return Platform::LocalFiles::PathOf(QStringLiteral("google-credential-%1.dat").arg(m_userKey));
 }
 
 QCoro::Task<std::optional<GoogleCredential>> GoogleCredentialStore::LoadAsync() const
@@ -94,13 +90,10 @@ QCoro::Task<> GoogleCredentialStore::SaveAsync(GoogleCredential credential) cons
 {
     QFuture<void> saved = DbThread::Instance().RunAsync([path = FilePath(), credential] {
         const QString sealed = Platform::DataProtection::ForCurrentUser().Protect(QString::fromUtf8(ToJson(credential)));
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly)
-            || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-            || file.write(sealed.toLatin1()) < 0 || !file.commit()) {
+        const QString failure = Platform::LocalFiles::WriteAtomically(
+            path, sealed.toLatin1(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (!failure.isEmpty())
             throw std::runtime_error("The Google sign-in could not be stored.");
-        }
     });
     co_await saved;
 }

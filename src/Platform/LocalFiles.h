@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFileDevice>
+#include <QString>
+
+namespace Orzola::Platform {
+
+/// The application's own files in its local data folder.
+class LocalFiles
+{
+public:
+    LocalFiles() = delete;
+
+    /// Where the file called name lives in the local data folder.
+    static QString PathOf(const QString &name);
+
+    /// Replaces the file at path with bytes all at once, creating its folder: a reader sees the
+    /// old content or the new, never a mix or a tail of a longer old one. Returns the failure's
+    /// text, or an empty text when the file was written.
+    static QString WriteAtomically(const QString &path, const QByteArray &bytes,
+                                   QFileDevice::Permissions permissions = {});
+};
+
+} // namespace Orzola::Platform
