@@ -4,8 +4,10 @@
 #include "App/GuardedApplication.h"
 #include "Mvvm/ActivatedEventArgs.h"
 
+#include <QIcon>
 #include <QLoggingCategory>
 #include <QSocketNotifier>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <csignal>
 #include <sys/socket.h>
@@ -53,9 +55,12 @@ void closeOnTerminationSignals(App &app)
 
 int Program::Main(int argc, char *argv[])
 {
+    // The web view shares its graphics context with the windows: set up before the application.
+    QtWebEngineQuick::initialize();
     GuardedApplication application(argc, argv);
     GuardedApplication::setApplicationName(QStringLiteral("Orzola"));
     GuardedApplication::setApplicationVersion(QStringLiteral(ORZOLA_VERSION));
+    GuardedApplication::setWindowIcon(QIcon(QStringLiteral(":/qt/qml/Orzola/Views/Assets/orzola.svg")));
 
     App app;
     closeOnTerminationSignals(app);

@@ -85,6 +85,20 @@ void JsonMembers::Read(const Json& object, std::string_view name, QStringList& t
     target = texts;
 }
 
+void JsonMembers::Read(const Json& object, std::string_view name, std::optional<QStringList>& target)
+{
+    const Json* member = Find(object, name);
+    if (!member)
+        return;
+    if (member->is_null()) {
+        target.reset();
+        return;
+    }
+    QStringList texts;
+    Read(object, name, texts);
+    target = texts;
+}
+
 void JsonMembers::Read(const Json& object, std::string_view name, int& target)
 {
     const Json* member = Find(object, name);
@@ -181,6 +195,11 @@ Json JsonMembers::FromTextList(const QStringList& texts)
     for (const QString& text : texts)
         array.push_back(FromText(text));
     return array;
+}
+
+Json JsonMembers::FromTextList(const std::optional<QStringList>& texts)
+{
+    return texts ? FromTextList(*texts) : Json();
 }
 
 Json JsonMembers::FromFloat(float value)

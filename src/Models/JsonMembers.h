@@ -30,6 +30,8 @@ public:
     static void Read(const Json& object, std::string_view name, QString& target);
     /// An array of texts (null elements stay null texts); null reads as an empty list.
     static void Read(const Json& object, std::string_view name, QStringList& target);
+    /// The same for a list that may be absent: null reads as no list.
+    static void Read(const Json& object, std::string_view name, std::optional<QStringList>& target);
     /// An integer number or a text holding one.
     static void Read(const Json& object, std::string_view name, int& target);
     static void Read(const Json& object, std::string_view name, bool& target);
@@ -63,6 +65,8 @@ public:
 
     static Json FromText(const QString& text);
     static Json FromTextList(const QStringList& texts);
+    /// No list is written as null.
+    static Json FromTextList(const std::optional<QStringList>& texts);
     static Json FromFloat(float value);
     static Json FromDecimal(const Decimal& value);
     static Json FromBytes(const QByteArray& bytes);

@@ -28,4 +28,9 @@ std::shared_ptr<SimpleContainer> IoC::Container()
     return container;
 }
 
+std::shared_ptr<SimpleContainer> IoC::TryContainer() noexcept
+{
+    return current().lock();
+}
+
 } // namespace Orzola::Mvvm

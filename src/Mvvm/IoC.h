@@ -15,6 +15,8 @@ public:
 
     /// The container set last; throws std::logic_error when there is none (any more).
     static std::shared_ptr<SimpleContainer> Container();
+    /// The container set last, or null.
+    static std::shared_ptr<SimpleContainer> TryContainer() noexcept;
 
     template<typename TService>
     static std::shared_ptr<TService> Get(const QString &key = {})

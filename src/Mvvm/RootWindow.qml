@@ -2,12 +2,17 @@ import QtQuick
 import QtQuick.Controls
 import Orzola.Mvvm
 
-// The application's one window; its root frame shows the first page.
+// The application's one window; its root frame shows the first page. Dialogs are drawn on
+// the dialog layer, above everything else the window shows, open panes included.
 ApplicationWindow {
     readonly property Frame rootFrame: frame
+    readonly property Item dialogLayer: dialogs
 
-    width: 1024
-    height: 720
+    title: Qt.application.name
+    width: 1280
+    height: 800
+    minimumWidth: 360
+    minimumHeight: 560
 
     StackView {
         id: view
@@ -19,5 +24,13 @@ ApplicationWindow {
 
             stackView: view
         }
+    }
+
+    Item {
+        id: dialogs
+
+        parent: Overlay.overlay
+        anchors.fill: parent
+        z: 1000
     }
 }

@@ -99,6 +99,13 @@ public:
         Register<TService>(true, key, [instance](SimpleContainer &) { return instance; });
     }
 
+    /// A singleton made by `factory` on first resolution.
+    template<typename TService>
+    void RegisterSingleton(Factory<TService> factory, const QString &key = {})
+    {
+        Register<TService>(true, key, std::move(factory));
+    }
+
     /// A per-request registration made by `factory`.
     template<typename TService>
     void RegisterHandler(Factory<TService> factory, const QString &key = {})

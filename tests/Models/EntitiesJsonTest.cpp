@@ -228,8 +228,9 @@ private Q_SLOTS:
         QVERIFY(read.Ingredients.at(1).IsDecimal);
         QCOMPARE(read.Nutrients.at(0).DisplayQuantity(), QStringLiteral("< 1"));
         QCOMPARE(read.Nutrients.at(0).Quantity, 0.1f);
-        QCOMPARE(read.Collections.size(), 2);
-        QVERIFY(read.Collections.at(1).isNull());
+        QVERIFY(read.Collections);
+        QCOMPARE(read.Collections->size(), 2);
+        QVERIFY(read.Collections->at(1).isNull());
         QCOMPARE(read.TotalTimeInSeconds, 1800);
         QCOMPARE(Dumped(Json(read)), written);
     }

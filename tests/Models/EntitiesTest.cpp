@@ -128,7 +128,7 @@ private Q_SLOTS:
         QVERIFY(recipe.ServerId.isNull());
         QVERIFY(recipe.Json.isNull());
         QVERIFY(recipe.ImageBytes.isNull());
-        QVERIFY(recipe.Ingredients.isEmpty() && recipe.Nutrients.isEmpty() && recipe.Collections.isEmpty());
+        QVERIFY(recipe.Ingredients.isEmpty() && recipe.Nutrients.isEmpty() && !recipe.Collections);
     }
 
     void storedColumnsAreTheProperties_data()

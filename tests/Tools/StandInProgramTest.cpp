@@ -432,7 +432,7 @@ private Q_SLOTS:
         QCOMPARE(Send("POST", QUrl(m_base + QStringLiteral("mapi/v6/collections/for-guests/recipe")), auth,
                       "recipe=mango-lassi").Status, 200);
         QCOMPARE(guestRecipes(), QStringList { "mango-lassi" });
-        QCOMPARE(RecipeById("mango-lassi", auth).Collections, QStringList { "for-guests" });
+        QCOMPARE(RecipeById("mango-lassi", auth).Collections, std::optional<QStringList>(QStringList { "for-guests" }));
 
         const QUrl remove(m_base + QStringLiteral("mapi/v6/collections/") + userName
                           + QStringLiteral("/collection/for-guests/recipes/mango-lassi"));

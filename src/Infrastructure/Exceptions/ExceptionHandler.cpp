@@ -7,12 +7,22 @@
 #include "Mvvm/EventAggregator.h"
 #include "Mvvm/Execute.h"
 #include "Mvvm/IoC.h"
-#include "Services/Analytics/IAnalyticsService.h"
-#include "Services/Platform/IPlatformService.h"
+
+#include <QLoggingCategory>
+
+#include <typeinfo>
 
 namespace Orzola {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcFailures, "orzola.failures")
+
+ExceptionHandler::Hooks &hooks()
+{
+    static ExceptionHandler::Hooks instance;
+    return instance;
+}
 
 template<typename TException>
 bool isA(std::exception_ptr ex)
@@ -26,14 +36,44 @@ bool isA(std::exception_ptr ex)
     }
 }
 
+// The type only: a failure's text may hold what must not reach a log.
+const char *typeOf(std::exception_ptr ex)
+{
+    try {
+        std::rethrow_exception(ex);
+    } catch (const std::exception &e) {
+        return typeid(e).name();
+    } catch (...) {
+        return "an unknown failure";
+    }
+}
+
+bool applicationRuns(const char *what, std::exception_ptr ex)
+{
+    if (Mvvm::IoC::TryContainer()) {
+        return true;
+    }
+    qCWarning(lcFailures) << "No application container:" << what << "of" << typeOf(ex) << "dropped";
+    return false;
+}
+
 } // namespace
+
+void ExceptionHandler::SetHooks(Hooks hooks)
+{
+    ::Orzola::hooks() = std::move(hooks);
+}
 
 void ExceptionHandler::HandleException(std::exception_ptr ex)
 {
     Mvvm::Execute::OnUIThread([ex] {
+        if (!applicationRuns("the alert", ex)) {
+            return;
+        }
         const auto eventAggregator = Mvvm::IoC::Get<Mvvm::EventAggregator>();
-        const auto platformService = Mvvm::IoC::Get<IPlatformService>();
-        if (platformService->IsInternetAvailable() && !isA<NetworkException>(ex)) {
+        const auto &isInternetAvailable = hooks().IsInternetAvailable;
+        const bool online = !isInternetAvailable || isInternetAvailable();
+        if (online && !isA<NetworkException>(ex)) {
             if (!isA<ServerException>(ex)) {
                 SendException(ex);
             }
@@ -46,12 +86,15 @@ void ExceptionHandler::HandleException(std::exception_ptr ex)
 
 void ExceptionHandler::SendException(std::exception_ptr ex)
 {
-    Mvvm::IoC::Get<IAnalyticsService>()->SendException(ex);
+    SendException(ex, {});
 }
 
 void ExceptionHandler::SendException(std::exception_ptr ex, const QMap<QString, QString> &properties)
 {
-    Mvvm::IoC::Get<IAnalyticsService>()->SendException(ex, properties);
+    if (!applicationRuns("the report", ex) || !hooks().Report) {
+        return;
+    }
+    hooks().Report(ex, properties);
 }
 
 void ExceptionHandler::Install()

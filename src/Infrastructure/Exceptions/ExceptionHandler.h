@@ -4,16 +4,28 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 
 namespace Orzola {
 
 /// The failure policy: turns a failure that nobody caught into the server-error or
 /// network-error alert and reports what is neither a known server failure nor a network
-/// failure. Services come from the container at each call.
+/// failure. What it needs of the running application comes through hooks that the
+/// application object sets, so this layer knows no service.
 class ExceptionHandler
 {
 public:
-    /// Decides on the UI thread and returns after the decision ran there.
+    struct Hooks
+    {
+        std::function<bool()> IsInternetAvailable;
+        std::function<void(std::exception_ptr, const QMap<QString, QString> &)> Report;
+    };
+
+    static void SetHooks(Hooks hooks);
+
+    /// Decides on the UI thread and returns after the decision ran there. Without a
+    /// container (nothing of the application runs yet, or no more) the failure is logged
+    /// and dropped.
     static void HandleException(std::exception_ptr ex);
     static void SendException(std::exception_ptr ex);
     static void SendException(std::exception_ptr ex, const QMap<QString, QString> &properties);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -10,6 +11,15 @@ namespace Orzola {
 /// One of the user's collections of saved recipes.
 struct Collection
 {
+    Q_GADGET
+    Q_PROPERTY(QString Description MEMBER Description)
+    Q_PROPERTY(QString Name MEMBER Name)
+    Q_PROPERTY(QStringList RecipeImages MEMBER RecipeImages)
+    Q_PROPERTY(int TotalCount MEMBER TotalCount)
+    Q_PROPERTY(QString Type MEMBER Type)
+    Q_PROPERTY(QString UrlName MEMBER UrlName)
+
+public:
     QString Description;
     QString Name;
     /// Image addresses of some of its recipes, as previews; entries may be null.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 #include <nlohmann/json_fwd.hpp>
@@ -9,6 +10,14 @@ namespace Orzola {
 /// A search filter of the service's metadata.
 struct Filter
 {
+    Q_GADGET
+    Q_PROPERTY(QString Description MEMBER Description)
+    Q_PROPERTY(QString Id MEMBER Id)
+    Q_PROPERTY(QString Name MEMBER Name)
+    Q_PROPERTY(QString SearchValue MEMBER SearchValue)
+    Q_PROPERTY(QString Type MEMBER Type)
+
+public:
     QString Description;
     QString Id;
     QString Name;

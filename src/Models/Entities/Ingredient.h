@@ -2,6 +2,7 @@
 
 #include "Models/Decimal.h"
 
+#include <QObject>
 #include <QString>
 
 #include <nlohmann/json_fwd.hpp>
@@ -11,6 +12,16 @@ namespace Orzola {
 /// One ingredient line of a recipe, in the unit system it was read in.
 struct Ingredient
 {
+    Q_GADGET
+    Q_PROPERTY(QString Name MEMBER Name)
+    Q_PROPERTY(QString WholeLine MEMBER WholeLine)
+    Q_PROPERTY(QString Unit MEMBER Unit)
+    Q_PROPERTY(QString UnitPlural MEMBER UnitPlural)
+    Q_PROPERTY(int OriginalNumberOfServings MEMBER OriginalNumberOfServings)
+    Q_PROPERTY(bool IsDecimal MEMBER IsDecimal)
+
+public:
+    Ingredient() = default;
     explicit Ingredient(const QString& name);
 
     QString Name;

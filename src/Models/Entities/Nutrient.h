@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 #include <nlohmann/json_fwd.hpp>
@@ -9,7 +10,15 @@ namespace Orzola {
 /// One nutrition estimate of a recipe.
 class Nutrient
 {
+    Q_GADGET
+    Q_PROPERTY(QString Name MEMBER Name)
+    Q_PROPERTY(QString Unit MEMBER Unit)
+    Q_PROPERTY(int Percent MEMBER Percent)
+    Q_PROPERTY(float Quantity MEMBER Quantity)
+    Q_PROPERTY(QString DisplayQuantity READ DisplayQuantity WRITE SetDisplayQuantity)
+
 public:
+    Nutrient() = default;
     explicit Nutrient(const QString& name);
 
     /// The stored text with every "less than" shown as "<"; null stays null.

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 #include <nlohmann/json_fwd.hpp>
 
 namespace Orzola {
@@ -51,8 +53,9 @@ public:
     QByteArray ImageBytes;
     QList<Ingredient> Ingredients;
     QList<Nutrient> Nutrients;
-    /// Names of the user's collections that hold the recipe.
-    QStringList Collections;
+    /// Names of the user's collections that hold the recipe; absent when the answer did
+    /// not say (not the same as in none).
+    std::optional<QStringList> Collections;
     QString SourceDisplayName;
     QString SourceRecipeUrl;
     int TotalTimeInSeconds = 0;

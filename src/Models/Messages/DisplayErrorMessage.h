@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 namespace Orzola {
@@ -7,6 +8,10 @@ namespace Orzola {
 /// A failure whose text the active screen shows.
 struct DisplayErrorMessage
 {
+    Q_GADGET
+    Q_PROPERTY(QString ExceptionMessage MEMBER ExceptionMessage)
+
+public:
     QString ExceptionMessage;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 namespace Orzola {
@@ -7,6 +8,10 @@ namespace Orzola {
 /// A search was submitted from the page header.
 struct SearchSubmittedMessage
 {
+    Q_GADGET
+    Q_PROPERTY(QString QueryText MEMBER QueryText)
+
+public:
     QString QueryText;
 };
 

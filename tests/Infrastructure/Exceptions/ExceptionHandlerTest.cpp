@@ -8,10 +8,12 @@
 #include "Mvvm/EventAggregator.h"
 #include "Mvvm/Execute.h"
 #include "Mvvm/IoC.h"
+#include "Services/Analytics/FailurePolicyHooks.h"
 #include "Services/Analytics/IAnalyticsService.h"
 #include "Services/Server/FixedPlatformService.h"
 #include "support/RecordingAnalyticsService.h"
 
+#include <QRegularExpression>
 #include <QTest>
 #include <QThread>
 
@@ -64,6 +66,7 @@ private Q_SLOTS:
         m_container->Instance<IAnalyticsService>(m_analytics);
         m_container->Instance<Mvvm::EventAggregator>(m_aggregator);
         Mvvm::IoC::SetContainer(m_container);
+        ExceptionHandler::SetHooks(FailurePolicyHooks());
         m_alerts = std::make_unique<AlertRecorder>();
         m_aggregator->Subscribe(m_alerts.get());
     }
@@ -135,6 +138,17 @@ private Q_SLOTS:
         ExceptionHandler::SendException(failureOfKind(QStringLiteral("other")), properties);
         QCOMPARE(m_analytics->Exceptions, 1);
         QCOMPARE(m_analytics->LastProperties, properties);
+    }
+
+    void withoutAContainerAFailureIsLoggedAndDropped()
+    {
+        Mvvm::IoC::SetContainer(nullptr);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("No application container: the report")));
+        ExceptionHandler::SendException(failureOfKind(QStringLiteral("other")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("No application container: the alert")));
+        ExceptionHandler::HandleException(failureOfKind(QStringLiteral("other")));
+        QCOMPARE(m_analytics->Exceptions, 0);
+        QVERIFY(m_alerts->Messages.isEmpty());
     }
 
 private:

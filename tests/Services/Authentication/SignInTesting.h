@@ -9,6 +9,7 @@
 #include "Mvvm/IoC.h"
 #include "Mvvm/SimpleContainer.h"
 #include "Platform/WebAuthenticationBroker.h"
+#include "Services/Analytics/FailurePolicyHooks.h"
 #include "Services/Authentication/AuthenticationResult.h"
 #include "Services/Analytics/IAnalyticsService.h"
 #include "support/RecordingAnalyticsService.h"
@@ -92,6 +93,7 @@ public:
         m_container->Instance<Orzola::IAnalyticsService>(Analytics);
         m_container->Instance<Orzola::Mvvm::EventAggregator>(Events);
         Orzola::Mvvm::IoC::SetContainer(m_container);
+        Orzola::ExceptionHandler::SetHooks(Orzola::FailurePolicyHooks());
         Events->Subscribe(&Messages);
         Orzola::Mvvm::Execute::SetFailureHook([this](std::exception_ptr) { ++UnhandledFailures; });
     }

@@ -4,6 +4,7 @@
 #include "Infrastructure/Storage/StorageTesting.h"
 #include "Mvvm/IoC.h"
 #include "Mvvm/SimpleContainer.h"
+#include "Services/Analytics/FailurePolicyHooks.h"
 #include "Services/Analytics/IAnalyticsService.h"
 #include "Services/ImageDownload/ImageDownloadUriBuilder.h"
 #include "Services/Server/FixedPlatformService.h"
@@ -55,6 +56,7 @@ private Q_SLOTS:
         m_container = std::make_shared<Mvvm::SimpleContainer>();
         m_container->Instance<IAnalyticsService>(m_analytics);
         Mvvm::IoC::SetContainer(m_container);
+        ExceptionHandler::SetHooks(FailurePolicyHooks());
         m_service = std::make_unique<ImageDownloadService>(std::make_shared<FixedPlatformService>());
         m_server.ClearRequests();
     }

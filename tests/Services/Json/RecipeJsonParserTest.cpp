@@ -32,7 +32,7 @@ struct RecipeFields
     QString ImagePath = QStringLiteral("https://images.example/tart");
     int Zofs = 12;
     bool IsZoffed = false;
-    QStringList Collections = {QStringLiteral("Desserts"), QStringLiteral("Summer")};
+    std::optional<QStringList> Collections = QStringList{QStringLiteral("Desserts"), QStringLiteral("Summer")};
 };
 
 using FieldsChange = std::function<void(RecipeFields &)>;
@@ -69,6 +69,12 @@ QStringList Described(const QList<Element> &elements)
     for (const Element &element : elements)
         described.append(Described(element));
     return described;
+}
+
+// Absent and empty are told apart.
+QStringList Described(const std::optional<QStringList> &texts)
+{
+    return texts ? Described(*texts) : QStringList{QStringLiteral("(absent)")};
 }
 
 Json CompleteRecipe()
@@ -195,9 +201,13 @@ private Q_SLOTS:
         row("image address with entities", R"([{"op":"replace","path":"/images/0/resizableImageUrl","value":"https://i.example/a?x=1&amp;y=2"}])",
             [](RecipeFields &f) { f.ImagePath = QStringLiteral("https://i.example/a?x=1&y=2"); }, {});
         row("null collections", R"([{"op":"replace","path":"/collections","value":null}])",
-            [](RecipeFields &f) { f.Collections = {}; }, {});
+            [](RecipeFields &f) { f.Collections.reset(); }, {});
+        row("no collections", R"([{"op":"remove","path":"/collections"}])",
+            [](RecipeFields &f) { f.Collections.reset(); }, {});
+        row("empty collections", R"([{"op":"replace","path":"/collections","value":[]}])",
+            [](RecipeFields &f) { f.Collections = QStringList(); }, {});
         row("collections with a number and null", R"([{"op":"replace","path":"/collections","value":["A",7,null]}])",
-            [](RecipeFields &f) { f.Collections = {QStringLiteral("A"), QStringLiteral("7"), QString()}; }, {});
+            [](RecipeFields &f) { f.Collections = QStringList{QStringLiteral("A"), QStringLiteral("7"), QString()}; }, {});
     }
 
     void loadRecipeReadsFieldsTolerantly()

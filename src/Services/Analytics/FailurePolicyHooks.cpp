@@ -1,0 +1,19 @@
+#include "Services/Analytics/FailurePolicyHooks.h"
+
+#include "Mvvm/IoC.h"
+#include "Services/Analytics/IAnalyticsService.h"
+#include "Services/Platform/IPlatformService.h"
+
+namespace Orzola {
+
+ExceptionHandler::Hooks FailurePolicyHooks()
+{
+    return {
+        [] { return Mvvm::IoC::Get<IPlatformService>()->IsInternetAvailable(); },
+        [](std::exception_ptr ex, const QMap<QString, QString> &properties) {
+            Mvvm::IoC::Get<IAnalyticsService>()->SendException(ex, properties);
+        },
+    };
+}
+
+} // namespace Orzola

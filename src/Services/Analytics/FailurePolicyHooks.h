@@ -1,0 +1,11 @@
+#pragma once
+
+#include "Infrastructure/Exceptions/ExceptionHandler.h"
+
+namespace Orzola {
+
+/// The failure policy's hooks over the application's container: the network state of the
+/// platform service, reports through the analytics service.
+ExceptionHandler::Hooks FailurePolicyHooks();
+
+} // namespace Orzola

@@ -1,0 +1,42 @@
+pragma Singleton
+import QtQuick
+
+// The application's colours, spacing and type sizes; pages take every colour from here.
+QtObject {
+    id: theme
+
+    readonly property SystemPalette palette: SystemPalette {}
+    // Follows the desktop's light or dark scheme, as the Material style does.
+    readonly property bool dark: palette.window.hslLightness < 0.5
+
+    readonly property color accent: "#E4572E"
+    readonly property color accentForeground: "#FFFFFF"
+    readonly property color pageBackground: dark ? "#151515" : "#FAF8F5"
+    readonly property color surface: dark ? "#222222" : "#FFFFFF"
+    readonly property color foreground: dark ? "#F2F2F2" : "#212121"
+    readonly property color secondaryForeground: dark ? "#B0B0B0" : "#6B6B6B"
+    readonly property color divider: dark ? "#3A3A3A" : "#E4E0DA"
+    readonly property color shade: "#000000"
+
+    readonly property int spacingSmall: 4
+    readonly property int spacing: 8
+    readonly property int spacingLarge: 16
+    readonly property int spacingExtraLarge: 24
+    readonly property int cornerRadius: 4
+
+    readonly property int fontSmall: 12
+    readonly property int fontBody: 14
+    readonly property int fontSubtitle: 16
+    readonly property int fontTitle: 20
+    readonly property int fontHeader: 28
+
+    readonly property int iconSize: 24
+    readonly property int topBarHeight: 56
+
+    // Window widths where the layout changes.
+    readonly property int narrowBelow: 720
+    readonly property int mediumBelow: 1024
+    readonly property int wideBelow: 1600
+
+    readonly property string assets: "qrc:/qt/qml/Orzola/Views/Assets/"
+}
