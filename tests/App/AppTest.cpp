@@ -14,6 +14,7 @@
 #include "support/RecordingAnalyticsService.h"
 #include "support/TemporaryHome.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -23,6 +24,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace Orzola;
@@ -187,6 +189,45 @@ private Q_SLOTS:
         orzola.terminate();
         QVERIFY(orzola.waitForFinished(30000));
         QCOMPARE(orzola.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(orzola.exitCode(), 0);
+    }
+
+    // The failure policy reaches its services in the real binary: the failed preparation is
+    // reported and turned into the server-error alert, not into a container failure.
+    void unwritableDataFolderTakesTheServerErrorPath()
+    {
+        Testing::TemporaryHome home;
+        Testing::StandInServer telemetry;
+        QVERIFY(telemetry.Start());
+        telemetry.Route("POST", "/envelopes", Testing::StandInResponse::Text(204));
+        QDir().mkpath(home.FilePath(QStringLiteral("data")));
+        // A file where the data folder should be: unwritable even for root.
+        QFile blocker(home.FilePath(QStringLiteral("data/Orzola")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+
+        QProcess orzola;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("ORZOLA_DEEP_LINK_SERVICE_URL"), QStringLiteral("http://127.0.0.1:9/"));
+        environment.insert(QStringLiteral("ORZOLA_TELEMETRY_ENDPOINT"), telemetry.Url("/envelopes").toString());
+        orzola.setProcessEnvironment(environment);
+        orzola.start(QStringLiteral(ORZOLA_EXECUTABLE), {});
+        QVERIFY(orzola.waitForStarted());
+
+        const auto reported = [&telemetry] {
+            const auto requests = telemetry.Requests();
+            return std::any_of(requests.cbegin(), requests.cend(), [](const auto &request) {
+                return QJsonDocument::fromJson(request.Body).object().value(QStringLiteral("name")).toString()
+                    == QLatin1String("Exception");
+            });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(reported(), 30000);
+
+        orzola.terminate();
+        QVERIFY(orzola.waitForFinished(30000));
+        const QString log = QString::fromUtf8(orzola.readAllStandardError());
+        QVERIFY2(!log.contains(QLatin1String("container")), qPrintable(log));
         QCOMPARE(orzola.exitCode(), 0);
     }
 };
