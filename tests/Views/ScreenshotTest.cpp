@@ -1,0 +1,201 @@
+#include "App/App.h"
+#include "App/GuardedApplication.h"
+
+#include "Mvvm/Frame.h"
+#include "support/TemporaryHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QImage>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryFile>
+#include <QTest>
+
+#include <memory>
+
+using namespace Orzola;
+
+namespace {
+
+QStringList &qmlWarnings()
+{
+    static QStringList warnings;
+    return warnings;
+}
+
+QtMessageHandler defaultHandler = nullptr;
+
+void recordQmlWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const bool fromQml = QByteArray(context.category ? context.category : "").startsWith("qml")
+                         || QByteArray(context.category ? context.category : "").startsWith("js")
+                         || message.startsWith(QLatin1String("qrc:/")) || message.startsWith(QLatin1String("file:/"));
+    if (type >= QtWarningMsg && fromQml) {
+        qmlWarnings().append(message);
+    }
+    defaultHandler(type, context, message);
+}
+
+// Share of the pixels that differ from the most common colour: a blank page has none.
+double shareOfDetail(const QImage &image)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); y += 2) {
+        for (int x = 0; x < image.width(); x += 2) {
+            ++counts[image.pixel(x, y)];
+        }
+    }
+    int total = 0;
+    int most = 0;
+    for (const int count : std::as_const(counts)) {
+        total += count;
+        most = std::max(most, count);
+    }
+    return total ? 1.0 - double(most) / total : 0.0;
+}
+
+const QByteArray sampleDialog = R"(
+import QtQuick
+import QtQuick.Controls
+import Orzola.Views
+
+Rectangle {
+    anchors.fill: parent
+    color: Qt.rgba(0, 0, 0, 0.6)
+
+    Pane {
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 32, 420)
+        padding: 24
+        Material.elevation: 6
+
+        Column {
+            width: parent.width
+            spacing: 12
+            Label { text: "Sample dialog"; font.pixelSize: Theme.fontTitle; font.bold: true }
+            Label { text: "Dialogs cover the whole window, open panes included."; wrapMode: Text.Wrap; width: parent.width }
+            Button { text: "Close"; highlighted: true }
+        }
+    }
+}
+)";
+
+} // namespace
+
+// Renders each page of the application at a wide and a narrow size, against the stand-in
+// service, and keeps the pictures under the build folder for people to look at.
+class ScreenshotTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_home.IsValid());
+        QDir().mkpath(QStringLiteral(ORZOLA_SCREENSHOT_DIR));
+        StartStandIn();
+        defaultHandler = qInstallMessageHandler(recordQmlWarnings);
+
+        m_app = std::make_unique<App>();
+        m_app->Activate(Mvvm::ActivatedEventArgs{});
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->RootFrame() && m_app->RootFrame()->Content(), 30000);
+    }
+
+    void pages_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QSize>("size");
+        for (const QSize size : {QSize(1280, 800), QSize(400, 760)}) {
+            QTest::addRow("NavigationRootPage-%d", size.width()) << "NavigationRootPage" << size;
+            QTest::addRow("SampleDialog-%d", size.width()) << "SampleDialog" << size;
+        }
+    }
+
+    void pages()
+    {
+        QFETCH(QString, page);
+        QFETCH(QSize, size);
+        std::unique_ptr<QQuickItem> dialog;
+        if (page == QLatin1String("SampleDialog")) {
+            dialog = ShowOnDialogLayer(sampleDialog);
+            QVERIFY(dialog);
+        }
+        Shoot(page, size);
+    }
+
+    void cleanupTestCase()
+    {
+        m_app.reset();
+        if (m_standIn.state() != QProcess::NotRunning) {
+            m_standIn.kill();
+            m_standIn.waitForFinished();
+        }
+    }
+
+private:
+    void StartStandIn()
+    {
+        QTemporaryFile portFile;
+        QVERIFY(portFile.open());
+        m_standIn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_standIn.start(QStringLiteral(ORZOLA_STANDIN_EXECUTABLE), {QStringLiteral("--port-file"), portFile.fileName()});
+        QVERIFY(m_standIn.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile(portFile.fileName()).size() > 0, 10000);
+        QFile port(portFile.fileName());
+        QVERIFY(port.open(QIODevice::ReadOnly));
+        const QByteArray base = "http://127.0.0.1:" + port.readAll().trimmed() + '/';
+        qputenv("ORZOLA_SERVER_API_BASE_URL", base + "mapi/v6/");
+        qputenv("ORZOLA_UPDATE_USER_URL", base + "api/taste");
+        qputenv("ORZOLA_METADATA_BASE_URL", base);
+        qputenv("ORZOLA_DEEP_LINK_SERVICE_URL", base + "ping");
+    }
+
+    std::unique_ptr<QQuickItem> ShowOnDialogLayer(const QByteArray &qml)
+    {
+        auto *layer = m_app->Window()->property("dialogLayer").value<QQuickItem *>();
+        QQmlComponent component(&m_app->Engine());
+        component.setData(qml, QUrl(QStringLiteral("qrc:/ScreenshotDialog.qml")));
+        std::unique_ptr<QQuickItem> item(qobject_cast<QQuickItem *>(component.create()));
+        if (!item || !layer) {
+            qWarning().noquote() << component.errorString();
+            return nullptr;
+        }
+        item->setParentItem(layer);
+        return item;
+    }
+
+    void Shoot(const QString &page, QSize size)
+    {
+        QQuickWindow *window = m_app->Window();
+        qmlWarnings().clear();
+        window->resize(size);
+        QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+        window->requestUpdate();
+        QVERIFY(swapped.wait(10000));
+        const QImage image = window->grabWindow();
+        QCOMPARE(image.size() / image.devicePixelRatio(), size);
+        const QString file = QStringLiteral(ORZOLA_SCREENSHOT_DIR "/%1-%2.png").arg(page).arg(size.width());
+        QVERIFY(image.save(file));
+        QVERIFY2(shareOfDetail(image) > 0.01, qPrintable(file + QStringLiteral(" is blank")));
+        QVERIFY2(qmlWarnings().isEmpty(), qPrintable(qmlWarnings().join(QLatin1Char('\n'))));
+    }
+
+    Testing::TemporaryHome m_home;
+    QProcess m_standIn;
+    std::unique_ptr<App> m_app;
+};
+
+int main(int argc, char *argv[])
+{
+    GuardedApplication application(argc, argv);
+    GuardedApplication::setApplicationName(QStringLiteral("Orzola"));
+    ScreenshotTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "ScreenshotTest.moc"
