@@ -9,8 +9,10 @@
 #include "Mvvm/EventAggregator.h"
 #include "Services/Authentication/AuthenticationService.h"
 #include "Services/Json/RecipeJsonParser.h"
+#include "Services/Authentication/TransportFailure.h"
 #include "Services/LocalStorage/Repository.h"
 #include "Services/Server/FixedPlatformService.h"
+#include "Services/Server/HttpRequestException.h"
 #include "Settings/AppSettings.h"
 #include "Settings/Constants.h"
 #include "support/RecordingAnalyticsService.h"
@@ -19,8 +21,10 @@
 #include "SearchFixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -428,6 +432,36 @@ private Q_SLOTS:
         const User current = *Await(m_signIn->GetCurrentUserAsync());
         QCOMPARE(current.Diets, diets);
         QCOMPARE(current.IsDietaryPreferencesChanged, !databaseRefuses);
+    }
+
+    void serviceThatNeverAnswersFailsTheSearchAfterTheTimeOut()
+    {
+        constexpr int timeoutMs = 400;
+        qputenv("ORZOLA_REQUEST_TIMEOUT_MS", QByteArray::number(timeoutMs));
+        const auto restore = qScopeGuard([] { qunsetenv("ORZOLA_REQUEST_TIMEOUT_MS"); });
+        m_server.Route("GET", recipesPath, StandInResponse::Json("{}").WithDelay(600000));
+        SearchService &service = Service();
+        service.SetUseDietPref(false);
+
+        QElapsedTimer elapsed;
+        elapsed.start();
+        std::exception_ptr inner;
+        try {
+            Await(service.GetRecipesAsync(QStringLiteral("tart"), 0, 15, 300));
+        } catch (const ServerException &e) {
+            inner = e.InnerException();
+        }
+        const qint64 waited = elapsed.elapsed();
+
+        QVERIFY(inner);
+        try {
+            std::rethrow_exception(inner);
+        } catch (const HttpRequestException &e) {
+            QVERIFY(TransportFailure::IsUnreachable(e));
+            QCOMPARE(e.NetworkError(), QNetworkReply::TimeoutError);
+        }
+        QVERIFY2(waited >= timeoutMs && waited < timeoutMs + 5000, QByteArray::number(waited));
+        QCOMPARE(m_server.Requests().size(), 1);
     }
 
     void picturesSettingNarrowsTheRecipesAndEverySizeIsTheOneAskedFor_data()
