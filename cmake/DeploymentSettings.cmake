@@ -26,6 +26,7 @@ set(ORZOLA_DEPLOYMENT_SETTINGS
     SUPPORT_EMAIL           ""                                      "Support e-mail address for feedback"
     EXCLUDED_RECIPE_SOURCE  ""                                      "Recipe source left out of searches and the feed"
     SHARE_MAIL_IMAGES       ""                                      "Image addresses of the share e-mails, comma-separated"
+    REQUEST_TIMEOUT_MS      "30000"                                 "Longest time one request to a service may take, in milliseconds"
 )
 
 set(_names "")

@@ -189,6 +189,18 @@ QCoro::Task<> AuthenticationService::saveUserAsync(User user)
     user.Diets = co_await diets;
     QCoro::Task<QString> allergies = LocalIds<Allergy>(_repository, user.Allergies);
     user.Allergies = co_await allergies;
+    QCoro::Task<> replaced = replaceStoredUserAsync(user);
+    co_await replaced;
+}
+
+QCoro::Task<> AuthenticationService::UpdateCurrentUserAsync(User user)
+{
+    QCoro::Task<> replaced = replaceStoredUserAsync(user);
+    co_await replaced;
+}
+
+QCoro::Task<> AuthenticationService::replaceStoredUserAsync(User user)
+{
     QList<User> rows{user};
     QCoro::Task<> replaced = _repository->OverwriteAsync(rows);
     co_await replaced;
@@ -295,26 +307,22 @@ QCoro::Task<> AuthenticationService::UpdateUserOnServerAsync(std::optional<User>
 {
     if (!user)
         co_return;
-    try {
-        HttpClient client = HttpClientBuilder(_platformService).WithAuthenticationHeaders(user).Build();
-        const QUrl uri = UpdateUserUriBuilder().Build();
-        QList<QByteArray> pairs;
-        for (const QString &piece : user->DislikedIngredients.split(listSeparator, Qt::SkipEmptyParts))
-            pairs.append("dislikedIng[]=" + UriEncoding::FormUrlEncode(piece));
-        QCoro::Task<QList<QByteArray>> diets = PreferencePairs<Diet>(_repository, user->Diets, "diet-preference[]");
-        const QList<QByteArray> dietPairs = co_await diets;
-        QCoro::Task<QList<QByteArray>> allergies =
-            PreferencePairs<Allergy>(_repository, user->Allergies, "allergy-preference[]");
-        const QList<QByteArray> allergyPairs = co_await allergies;
-        pairs += dietPairs;
-        pairs += allergyPairs;
-        QCoro::Task<HttpResponse> sent = client.PostAsync(uri, pairs.join('&'), tasteProfileContentType);
-        const HttpResponse response = co_await sent;
-        response.EnsureSuccessStatusCode();
-    } catch (...) {
-        qCWarning(lcAuthService) << "The taste profile could not be sent";
-        ExceptionHandler::SendException(std::current_exception());
-    }
+    // A failure reaches the caller, which restores what it showed and reports it.
+    HttpClient client = HttpClientBuilder(_platformService).WithAuthenticationHeaders(user).Build();
+    const QUrl uri = UpdateUserUriBuilder().Build();
+    QList<QByteArray> pairs;
+    for (const QString &piece : user->DislikedIngredients.split(listSeparator, Qt::SkipEmptyParts))
+        pairs.append("dislikedIng[]=" + UriEncoding::FormUrlEncode(piece));
+    QCoro::Task<QList<QByteArray>> diets = PreferencePairs<Diet>(_repository, user->Diets, "diet-preference[]");
+    const QList<QByteArray> dietPairs = co_await diets;
+    QCoro::Task<QList<QByteArray>> allergies =
+        PreferencePairs<Allergy>(_repository, user->Allergies, "allergy-preference[]");
+    const QList<QByteArray> allergyPairs = co_await allergies;
+    pairs += dietPairs;
+    pairs += allergyPairs;
+    QCoro::Task<HttpResponse> sent = client.PostAsync(uri, pairs.join('&'), tasteProfileContentType);
+    const HttpResponse response = co_await sent;
+    response.EnsureSuccessStatusCode();
 }
 
 QCoro::Task<> AuthenticationService::LogoutAsync()

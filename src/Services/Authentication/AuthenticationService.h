@@ -35,12 +35,15 @@ public:
     QCoro::Task<AuthenticationResult> RegisterAsync(QString firstName, QString lastName, QString email,
                                                     QString password) override;
     QCoro::Task<std::optional<User>> UpdateUserFromServerAsync() override;
+    QCoro::Task<> UpdateCurrentUserAsync(User user) override;
     QCoro::Task<> UpdateUserOnServerAsync(std::optional<User> user) override;
 
 private:
     QCoro::Task<> loadUserFromDb();
-    /// Replaces the stored user in one transaction; the cache follows only once that succeeded.
+    /// Stores a user as the service describes it: its diet and allergy names become local ids.
     QCoro::Task<> saveUserAsync(User user);
+    /// Replaces the stored user in one transaction; the cache follows only once that succeeded.
+    QCoro::Task<> replaceStoredUserAsync(User user);
     /// The result as the caller receives it: a sign-in whose profile cannot be read or stored
     /// is not a success.
     QCoro::Task<AuthenticationResult> handleAuthenticationResult(OrzolaAuthenticationClient &client,

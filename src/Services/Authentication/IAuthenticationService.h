@@ -32,7 +32,11 @@ public:
     virtual QCoro::Task<AuthenticationResult> RegisterAsync(QString firstName, QString lastName, QString email,
                                                             QString password) = 0;
     virtual QCoro::Task<std::optional<User>> UpdateUserFromServerAsync() = 0;
-    /// Sends the taste profile; a failure is reported, never thrown.
+    /// Stores a changed current user (its Diets and Allergies already local ids) as the one
+    /// row of the user table, in one transaction; the cached user is replaced only once that
+    /// succeeded, so a failed save leaves it as it was and reaches the caller.
+    virtual QCoro::Task<> UpdateCurrentUserAsync(User user) = 0;
+    /// Sends the taste profile; a failed request or refusal fails the task.
     virtual QCoro::Task<> UpdateUserOnServerAsync(std::optional<User> user) = 0;
 };
 

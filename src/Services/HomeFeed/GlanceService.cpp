@@ -14,7 +14,7 @@ GlanceService::GlanceService(std::shared_ptr<IAuthenticationService> authenticat
 {
 }
 
-QCoro::Task<std::optional<Recipe>> GlanceService::GetRecipeAsync(int)
+QCoro::Task<std::optional<Recipe>> GlanceService::GetRecipeAsync(int imageSize)
 {
     QCoro::Task<QList<Recipe>> read =
         HomeFeedClient::GetRecipesAsync(_authenticationService, _platformService, GlanceUriBuilder().Build());
@@ -24,7 +24,9 @@ QCoro::Task<std::optional<Recipe>> GlanceService::GetRecipeAsync(int)
         std::find_if(recipes.begin(), recipes.end(), [](const Recipe &recipe) { return !recipe.ImagePath.isEmpty(); });
     if (withImage == recipes.end())
         co_return std::nullopt;
-    co_return *withImage;
+    Recipe recipe = *withImage;
+    recipe.ImageSize = imageSize;
+    co_return recipe;
 }
 
 } // namespace Orzola

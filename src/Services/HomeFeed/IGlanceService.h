@@ -14,8 +14,8 @@ class IGlanceService
 public:
     virtual ~IGlanceService() = default;
 
-    /// The first recipe of the glance feed that has an image; none when there is no such
-    /// recipe. imageSize enters neither the request nor the recipe.
+    /// The first recipe of the glance feed that has an image, its image to be fetched at
+    /// imageSize; none when there is no such recipe. imageSize does not enter the request.
     virtual QCoro::Task<std::optional<Recipe>> GetRecipeAsync(int imageSize) = 0;
 };
 

@@ -1,13 +1,16 @@
 #include "Services/Server/HttpClient.h"
 
+#include "Platform/DeploymentSettings.h"
 #include "Platform/NetworkAccess.h"
 #include "Platform/Redaction.h"
 #include "Services/Server/HttpRequestException.h"
 
+#include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 #include <QCoroNetworkReply>
 
@@ -22,6 +25,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcHttp, "orzola.http")
 
 constexpr int maxRedirects = 10;
+constexpr std::chrono::milliseconds defaultRequestTimeout{30000};
 const QByteArray acceptEncodingHeader = QByteArrayLiteral("Accept-Encoding");
 
 struct DeleteLater
@@ -82,6 +86,14 @@ HttpClient::HttpClient(HeaderList defaultHeaders)
 {
 }
 
+std::chrono::milliseconds HttpClient::RequestTimeout()
+{
+    bool isNumber = false;
+    const qint64 milliseconds =
+        Platform::DeploymentSettings::Value(Platform::DeploymentKey::REQUEST_TIMEOUT_MS).toLongLong(&isNumber);
+    return isNumber && milliseconds > 0 ? std::chrono::milliseconds(milliseconds) : defaultRequestTimeout;
+}
+
 QCoro::Task<HttpResponse> HttpClient::GetAsync(const QUrl &url)
 {
     co_return co_await SendAsync(QByteArrayLiteral("GET"), url, {}, {});
@@ -126,6 +138,9 @@ QNetworkRequest HttpClient::MakeRequest(const QUrl &url, const QByteArray &conte
 
 QCoro::Task<HttpResponse> HttpClient::SendAsync(QByteArray method, QUrl url, QByteArray body, QByteArray contentType)
 {
+    // One limit for the whole request: a service that trickles its answer must not hold a
+    // caller longer than one that says nothing.
+    const QDeadlineTimer deadline(RequestTimeout(), Qt::PreciseTimer);
     for (int redirects = 0;; ++redirects) {
         const QNetworkRequest request = MakeRequest(url, contentType);
         QNetworkAccessManager *manager = Platform::NetworkAccess::Manager();
@@ -133,10 +148,26 @@ QCoro::Task<HttpResponse> HttpClient::SendAsync(QByteArray method, QUrl url, QBy
         std::unique_ptr<QNetworkReply, DeleteLater> reply(
             body.isEmpty() && method != "POST" ? manager->sendCustomRequest(request, method)
                                                : manager->sendCustomRequest(request, method, body));
+        bool timedOut = false;
+        QTimer limit;
+        limit.setSingleShot(true);
+        limit.setTimerType(Qt::PreciseTimer);
+        QNetworkReply *pending = reply.get();
+        QObject::connect(&limit, &QTimer::timeout, pending, [pending, &timedOut] {
+            timedOut = true;
+            pending->abort();
+        });
+        limit.start(std::chrono::milliseconds(qMax<qint64>(0, deadline.remainingTime())));
         co_await reply.get();
+        limit.stop();
 
         HttpResponse response;
         response.StatusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (timedOut) {
+            qCInfo(lcHttp) << "A request to" << url.host() << "was given up after" << RequestTimeout().count() << "ms";
+            throw HttpRequestException(QStringLiteral("The service did not answer in time."),
+                                       QNetworkReply::TimeoutError, response.StatusCode);
+        }
         if (response.StatusCode == 0) {
             // Qt's text may quote the address, query and all.
             throw HttpRequestException(Platform::Redaction::Redact(reply->errorString()), reply->error());

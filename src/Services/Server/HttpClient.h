@@ -9,6 +9,7 @@
 
 #include <QCoroTask>
 
+#include <chrono>
 #include <utility>
 
 class QNetworkReply;
@@ -19,7 +20,8 @@ namespace Orzola {
 /// The client of one request: sends its default header fields, in their order and letter case,
 /// over HTTP/1.1 on the process's network access manager. Redirects are followed only within
 /// the same scheme, host and port, so header fields never reach another origin; gzip answers
-/// are inflated. A transport failure throws HttpRequestException.
+/// are inflated. A transport failure throws HttpRequestException, and so does a request that
+/// has not ended within the request time-out (TimeoutError, redirects included).
 class HttpClient
 {
 public:
@@ -33,6 +35,9 @@ public:
     QCoro::Task<QString> GetStringAsync(const QUrl &url);
     QCoro::Task<HttpResponse> PostAsync(const QUrl &url, const QByteArray &body, const QByteArray &contentType);
     QCoro::Task<HttpResponse> DeleteAsync(const QUrl &url);
+
+    /// The deployment setting REQUEST_TIMEOUT_MS; 30 s where it is not a positive number.
+    static std::chrono::milliseconds RequestTimeout();
 
 private:
     QCoro::Task<HttpResponse> SendAsync(QByteArray method, QUrl url, QByteArray body, QByteArray contentType);

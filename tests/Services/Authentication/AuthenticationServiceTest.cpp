@@ -1,12 +1,14 @@
 #include "Services/Authentication/AuthenticationService.h"
 
 #include "Infrastructure/Storage/Db.h"
+#include "Infrastructure/Storage/StorageException.h"
 #include "Models/Messages/LogoutMessage.h"
 #include "Platform/KeyFileOnly.h"
 #include "Services/Authentication/OAuth/GoogleCredentialStore.h"
 #include "Services/Authentication/SignInTesting.h"
 #include "Services/LocalStorage/Repository.h"
 #include "Services/Server/FixedPlatformService.h"
+#include "Services/Server/HttpRequestException.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -14,6 +16,7 @@
 #include <QTest>
 
 #include <memory>
+#include <stdexcept>
 
 using namespace Orzola;
 using Orzola::Testing::FixedPlatformService;
@@ -306,29 +309,80 @@ private Q_SLOTS:
         QVERIFY(Await(m_repository->GetAllAsync<User>()).isEmpty());
     }
 
-    void failedTasteProfileUpdateIsReported_data()
+    void failedTasteProfileUpdateReachesTheCaller_data()
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("diets");
         QTest::addColumn<int>("requests");
-        QTest::newRow("refused") << 500 << QStringLiteral("6") << 1;
-        QTest::newRow("stored id is not a number") << 204 << QStringLiteral("6,vegan") << 0;
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("refused") << 500 << QStringLiteral("6") << 1 << QStringLiteral("request");
+        QTest::newRow("stored id is not a number") << 204 << QStringLiteral("6,vegan") << 0 << QStringLiteral("argument");
     }
 
-    void failedTasteProfileUpdateIsReported()
+    void failedTasteProfileUpdateReachesTheCaller()
     {
         QFETCH(int, status);
         QFETCH(QString, diets);
         QFETCH(int, requests);
+        QFETCH(QString, failure);
         m_api.Route("POST", "/api/taste", StandInResponse::Text(status));
         User user = StoredUser(QStringLiteral("orzola"));
         user.Diets = diets;
-        QTest::ignoreMessage(QtWarningMsg, "The taste profile could not be sent");
 
-        Await(m_service->UpdateUserOnServerAsync(user));
+        QString caught;
+        try {
+            Await(m_service->UpdateUserOnServerAsync(user));
+        } catch (const HttpRequestException &e) {
+            caught = e.StatusCode() == status ? QStringLiteral("request") : QStringLiteral("other request");
+        } catch (const std::invalid_argument &) {
+            caught = QStringLiteral("argument");
+        }
 
+        QCOMPARE(caught, failure);
         QCOMPARE(m_api.Requests().size(), requests);
-        QCOMPARE(m_services->Analytics->Exceptions, 1);
+        // The caller reports it; the service does not report it a second time.
+        QCOMPARE(m_services->Analytics->Exceptions, 0);
+    }
+
+    void changedUserIsStoredAndCachedOnlyWhenSaved_data()
+    {
+        QTest::addColumn<bool>("databaseRefuses");
+        QTest::newRow("saved") << false;
+        QTest::newRow("database refuses the row") << true;
+    }
+
+    void changedUserIsStoredAndCachedOnlyWhenSaved()
+    {
+        QFETCH(bool, databaseRefuses);
+        User old = StoredUser(QStringLiteral("google"));
+        old.Diets = QStringLiteral("2");
+        Await(m_repository->InsertAsync(old));
+        User changed = *Await(m_service->GetCurrentUserAsync());
+        changed.Diets = QStringLiteral("6,4");
+        changed.DislikedIngredients = QStringLiteral("olives");
+        if (databaseRefuses)
+            Raw(Db::FullPath(), QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"User\" BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+
+        bool failed = false;
+        try {
+            Await(m_service->UpdateCurrentUserAsync(changed));
+        } catch (const StorageException &) {
+            failed = true;
+        }
+
+        QCOMPARE(failed, databaseRefuses);
+        const User expected = databaseRefuses ? old : changed;
+        const User current = *Await(m_service->GetCurrentUserAsync());
+        const QList<User> rows = Await(m_repository->GetAllAsync<User>());
+        QCOMPARE(rows.size(), 1);
+        for (const User &user : {current, rows.constFirst()}) {
+            QCOMPARE(user.Diets, expected.Diets);
+            QCOMPARE(user.DislikedIngredients, expected.DislikedIngredients);
+            QCOMPARE(user.Token, QStringLiteral("old-token"));
+            QCOMPARE(user.ExternalToken, QStringLiteral("external-token"));
+            QCOMPARE(user.AuthenticationProviderName, QStringLiteral("google"));
+        }
+        QCOMPARE(current.Id, rows.constFirst().Id);
     }
 
     void socialSignInStoresTheExchangedUser_data()

@@ -6,6 +6,7 @@
 #include "Services/Server/FixedPlatformService.h"
 #include "Services/Server/HttpRequestException.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -140,9 +141,23 @@ private Q_SLOTS:
         QCOMPARE(m_services->Analytics->Exceptions, reported ? 1 : 0);
     }
 
+    void unreachableServiceIsNoResponseWithoutReport_data()
+    {
+        QTest::addColumn<bool>("accepts");
+        QTest::newRow("connection refused") << false;
+        QTest::newRow("accepts and never answers") << true;
+    }
+
     void unreachableServiceIsNoResponseWithoutReport()
     {
-        UseApiBase(QString::fromLatin1(UnansweredUrl("/mapi/v6/")));
+        QFETCH(bool, accepts);
+        qputenv("ORZOLA_REQUEST_TIMEOUT_MS", "300");
+        const auto restore = qScopeGuard([] { qunsetenv("ORZOLA_REQUEST_TIMEOUT_MS"); });
+        if (accepts) {
+            UseApiBase(m_server.BaseUrl() + QStringLiteral("silent/mapi/v6/"));
+            m_server.Route("GET", "/silent/mapi/v6/auth", StandInResponse::Json("{}").WithDelay(600000));
+        } else
+            UseApiBase(QString::fromLatin1(UnansweredUrl("/mapi/v6/")));
 
         const AuthenticationResult result = Await(m_client->LoginAsync(QStringLiteral("a@b.c"), QStringLiteral("pw")));
 

@@ -150,6 +150,7 @@ public:
     {
         return Fresh().UpdateUserFromServerAsync();
     }
+    QCoro::Task<> UpdateCurrentUserAsync(User user) override { return Fresh().UpdateCurrentUserAsync(std::move(user)); }
     QCoro::Task<> UpdateUserOnServerAsync(std::optional<User> user) override
     {
         return Fresh().UpdateUserOnServerAsync(std::move(user));

@@ -155,7 +155,7 @@ private Q_SLOTS:
 
         QCOMPARE(glance ? glance->ServerId : QString(), recipe);
         if (glance)
-            QCOMPARE(glance->ImageSize, 0);
+            QCOMPARE(glance->ImageSize, 310);
         QCOMPARE(m_server.Requests().size(), 1);
         QCOMPARE(m_server.Requests().first().Target,
                  feedPath + "?offset=0&limit=1&homefeedType=glance&ads=false&fetchUserCollections=false");

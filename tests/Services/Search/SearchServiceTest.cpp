@@ -3,13 +3,16 @@
 #include "Infrastructure/Exceptions/JsonException.h"
 #include "Infrastructure/Exceptions/ServerException.h"
 #include "Infrastructure/Storage/Db.h"
+#include "Infrastructure/Storage/StorageException.h"
 #include "Infrastructure/Storage/StorageTesting.h"
 #include "Models/Messages/DietaryPreferencesUpdatedMessage.h"
 #include "Mvvm/EventAggregator.h"
 #include "Services/Authentication/AuthenticationService.h"
 #include "Services/Json/RecipeJsonParser.h"
+#include "Services/Authentication/TransportFailure.h"
 #include "Services/LocalStorage/Repository.h"
 #include "Services/Server/FixedPlatformService.h"
+#include "Services/Server/HttpRequestException.h"
 #include "Settings/AppSettings.h"
 #include "Settings/Constants.h"
 #include "support/RecordingAnalyticsService.h"
@@ -18,8 +21,10 @@
 #include "SearchFixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -33,6 +38,7 @@ using Orzola::Testing::StandInResponse;
 using Orzola::Testing::StandInServer;
 using Orzola::Testing::TemporaryHome;
 using StorageTesting::Await;
+using StorageTesting::Raw;
 
 namespace {
 
@@ -141,6 +147,7 @@ public:
     {
         return Current->UpdateUserFromServerAsync();
     }
+    QCoro::Task<> UpdateCurrentUserAsync(User user) override { return Current->UpdateCurrentUserAsync(std::move(user)); }
     QCoro::Task<> UpdateUserOnServerAsync(std::optional<User> user) override
     {
         return Current->UpdateUserOnServerAsync(user);
@@ -382,6 +389,79 @@ private Q_SLOTS:
                  "&allowedDiet[]=386%5EVegan&excludedIngredient[]=olives" + excludedSourceParameter + pageEnd);
         QCOMPARE(AfterTerm(m_server.Requests().at(2), "tart"),
                  "&excludedIngredient[]=leeks" + excludedSourceParameter + pageEnd);
+    }
+
+    void dietSavedThroughTheUserOperationReachesTheNextSearch_data()
+    {
+        QTest::addColumn<bool>("databaseRefuses");
+        QTest::addColumn<QString>("diets");
+        QTest::addColumn<QByteArray>("preferences");
+        QTest::newRow("saved") << false << QStringLiteral("6") << QByteArray("&allowedDiet[]=386%5EVegan");
+        QTest::newRow("database refuses the row")
+            << true << QStringLiteral("2") << QByteArray("&allowedDiet[]=387%5ELacto-ovo%20vegetarian");
+    }
+
+    void dietSavedThroughTheUserOperationReachesTheNextSearch()
+    {
+        QFETCH(bool, databaseRefuses);
+        QFETCH(QString, diets);
+        QFETCH(QByteArray, preferences);
+        SignInAnew(UserWith(QStringLiteral("cook"), QStringLiteral("2"), QString(), QString()));
+        SearchService &service = Service();
+        service.SetUseDietPref(true);
+        Await(service.GetRecipesAsync(QStringLiteral("tart"), 0, 15, 300));
+        User changed = *Await(m_signIn->GetCurrentUserAsync());
+        changed.Diets = QStringLiteral("6");
+        changed.IsDietaryPreferencesChanged = true;
+        if (databaseRefuses)
+            Raw(Db::FullPath(), QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"User\" BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+
+        bool failed = false;
+        try {
+            Await(m_signIn->UpdateCurrentUserAsync(changed));
+        } catch (const StorageException &) {
+            failed = true;
+        }
+        // As the preferences screen does after a save.
+        m_aggregator->PublishOnUIThread(DietaryPreferencesUpdatedMessage{});
+        Await(service.GetRecipesAsync(QStringLiteral("tart"), 0, 15, 300));
+
+        QCOMPARE(failed, databaseRefuses);
+        QCOMPARE(m_server.Requests().size(), 2);
+        QCOMPARE(AfterTerm(m_server.Requests().at(1), "tart"), preferences + excludedSourceParameter + pageEnd);
+        const User current = *Await(m_signIn->GetCurrentUserAsync());
+        QCOMPARE(current.Diets, diets);
+        QCOMPARE(current.IsDietaryPreferencesChanged, !databaseRefuses);
+    }
+
+    void serviceThatNeverAnswersFailsTheSearchAfterTheTimeOut()
+    {
+        constexpr int timeoutMs = 400;
+        qputenv("ORZOLA_REQUEST_TIMEOUT_MS", QByteArray::number(timeoutMs));
+        const auto restore = qScopeGuard([] { qunsetenv("ORZOLA_REQUEST_TIMEOUT_MS"); });
+        m_server.Route("GET", recipesPath, StandInResponse::Json("{}").WithDelay(600000));
+        SearchService &service = Service();
+        service.SetUseDietPref(false);
+
+        QElapsedTimer elapsed;
+        elapsed.start();
+        std::exception_ptr inner;
+        try {
+            Await(service.GetRecipesAsync(QStringLiteral("tart"), 0, 15, 300));
+        } catch (const ServerException &e) {
+            inner = e.InnerException();
+        }
+        const qint64 waited = elapsed.elapsed();
+
+        QVERIFY(inner);
+        try {
+            std::rethrow_exception(inner);
+        } catch (const HttpRequestException &e) {
+            QVERIFY(TransportFailure::IsUnreachable(e));
+            QCOMPARE(e.NetworkError(), QNetworkReply::TimeoutError);
+        }
+        QVERIFY2(waited >= timeoutMs && waited < timeoutMs + 5000, QByteArray::number(waited));
+        QCOMPARE(m_server.Requests().size(), 1);
     }
 
     void picturesSettingNarrowsTheRecipesAndEverySizeIsTheOneAskedFor_data()
