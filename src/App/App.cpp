@@ -8,6 +8,7 @@
 #include "Mvvm/NavigationService.h"
 #include "Mvvm/ViewLocator.h"
 #include "Platform/AnalyticsTracker.h"
+#include "Platform/DataTransferManager.h"
 #include "Platform/DeploymentSettings.h"
 #include "Platform/TelemetryClient.h"
 #include "Services/Analytics/AnalyticsService.h"
@@ -27,6 +28,7 @@
 #include "ViewModels/Partials/Alerts/DisplayErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/NetworkErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/ShareSheetViewModel.h"
 #include "ViewModels/StoredImages.h"
 #include "Views/Dialogs/DialogHost.h"
 #include "Views/Helpers/StoredImageProvider.h"
@@ -123,6 +125,9 @@ void App::Configure()
     Mvvm::IoC::SetContainer(_container);
     _container->Singleton<Mvvm::EventAggregator>();
     registerServices();
+    Platform::DataTransferManager::GetForCurrentView()->SetShareUIPresenter([](const Platform::DataPackage &package) {
+        Mvvm::Execute::FireAndForget(ViewModels::Partials::Alerts::ShareSheetViewModel::ShowAsync(package));
+    });
     AddCustomConventions();
     ConfigureEngine(Engine());
     Mvvm::Execute::FireAndForget(initializeGeoPositionAsync());

@@ -7,6 +7,7 @@
 #include "ViewModels/Partials/Alerts/DisplayErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/NetworkErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/ShareSheetViewModel.h"
 #include "ViewModels/Partials/Alerts/ValidationAlertViewModel.h"
 #include "support/TemporaryHome.h"
 
@@ -119,7 +120,8 @@ private Q_SLOTS:
         for (const QSize size : {QSize(1280, 800), QSize(400, 760)}) {
             QTest::addRow("NavigationRootPage-%d", size.width()) << "NavigationRootPage" << size;
             QTest::addRow("SampleDialog-%d", size.width()) << "SampleDialog" << size;
-            for (const char *alert : {"ServerErrorAlert", "NetworkErrorAlert", "DisplayErrorAlert", "ValidationAlert"}) {
+            for (const char *alert : {"ServerErrorAlert", "NetworkErrorAlert", "DisplayErrorAlert", "ValidationAlert",
+                                      "ShareSheet"}) {
                 QTest::addRow("%s-%d", alert, size.width()) << alert << size;
             }
         }
@@ -134,7 +136,7 @@ private Q_SLOTS:
             dialog = ShowOnDialogLayer(sampleDialog);
             QVERIFY(dialog);
         }
-        if (page.endsWith(QLatin1String("Alert"))) {
+        if (page.endsWith(QLatin1String("Alert")) || page == QLatin1String("ShareSheet")) {
             ShootAlert(page, size);
             return;
         }
@@ -195,6 +197,12 @@ private:
             auto display = DialogManager::GetDataContext<DisplayErrorAlertViewModel>();
             display->SetExceptionMessage(QStringLiteral("This e-mail address already belongs to another account."));
             alert = display;
+        } else if (page == QLatin1String("ShareSheet")) {
+            Platform::DataPackage package;
+            package.Title = QStringLiteral("Lemon & thyme roast chicken");
+            package.Text = QStringLiteral("A Sunday roast in an hour.");
+            package.WebLink = QUrl(QStringLiteral("https://example.com/recipe/lemon-thyme-chicken"));
+            alert = std::make_shared<ShareSheetViewModel>(package);
         } else {
             alert = std::make_shared<ValidationAlertViewModel>(
                 QStringLiteral("Enter your first name. Use a password of at least 6 characters."));

@@ -11,6 +11,8 @@ Pane {
     property string title
     property string text
     default property alias buttons: buttonRow.data
+    // Choices listed between the text and the buttons.
+    property alias options: optionsColumn.data
 
     implicitWidth: 440
     padding: Theme.spacingExtraLarge
@@ -65,6 +67,16 @@ Pane {
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
             Layout.fillWidth: true
+        }
+
+        ColumnLayout {
+            id: optionsColumn
+
+            visible: children.length > 0
+            spacing: 0
+            Layout.fillWidth: true
+            Layout.leftMargin: -Theme.spacingLarge
+            Layout.rightMargin: -Theme.spacingLarge
         }
 
         RowLayout {
