@@ -1,9 +1,7 @@
 #include "DialogWindow.h"
 #include "Infrastructure/Storage/StorageTesting.h"
 
-#include "Models/Messages/NetworkErrorClosedMessage.h"
 #include "Mvvm/EventAggregator.h"
-#include "Mvvm/IHandle.h"
 #include "Mvvm/IoC.h"
 #include "ViewModels/DialogManager.h"
 #include "ViewModels/Partials/Alerts/NetworkErrorAlertViewModel.h"
@@ -30,13 +28,6 @@ namespace {
 // An alert that no view shows.
 class NowhereAlertViewModel : public ViewModels::AlertBaseViewModel
 {
-};
-
-class ClosedCounter : public QObject, public Mvvm::IHandle<NetworkErrorClosedMessage>
-{
-public:
-    void Handle(const NetworkErrorClosedMessage &) override { ++Count; }
-    int Count = 0;
 };
 
 // Keeps the overlay's offset as it changes.
@@ -98,10 +89,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        // Whatever a failed case left open goes with its window.
-        while (DialogManager::TryCloseDialog()) {
-        }
-        QTRY_COMPARE(DialogManager::OpenDialogCount(), 0);
+        QVERIFY(Tests::DialogWindow::CloseAllDialogs());
         m_window.reset();
     }
 
@@ -329,7 +317,7 @@ private Q_SLOTS:
 
     void closingTheNetworkAlertPublishesOneMessage()
     {
-        ClosedCounter counter;
+        Tests::NetworkErrorClosedCounter counter;
         Mvvm::IoC::Get<Mvvm::EventAggregator>()->Subscribe(&counter);
         QCoro::Task<std::shared_ptr<NetworkErrorAlertViewModel>> shown =
             DialogManager::ShowDialogAsync<NetworkErrorAlertViewModel>();
@@ -344,7 +332,7 @@ private Q_SLOTS:
 
     void validationAlertClosedAgainPublishesNothing()
     {
-        ClosedCounter counter;
+        Tests::NetworkErrorClosedCounter counter;
         Mvvm::IoC::Get<Mvvm::EventAggregator>()->Subscribe(&counter);
         auto alert = std::make_shared<ValidationAlertViewModel>(QStringLiteral("x"));
         QCoro::Task<std::shared_ptr<ValidationAlertViewModel>> shown = DialogManager::ShowDialogAsync(alert);

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "App/App.h"
+#include "Models/Messages/NetworkErrorClosedMessage.h"
+#include "Mvvm/IHandle.h"
+#include "ViewModels/DialogManager.h"
 #include "Views/Dialogs/DialogHost.h"
 
 #include <QQmlComponent>
@@ -42,11 +45,27 @@ public:
     /// The overlays on the layer, oldest first.
     QList<QQuickItem *> Overlays() const { return Layer()->childItems(); }
 
+    /// Closes whatever a case left open; true once every dialog has gone.
+    static bool CloseAllDialogs()
+    {
+        while (ViewModels::DialogManager::TryCloseDialog()) {
+        }
+        return QTest::qWaitFor([] { return ViewModels::DialogManager::OpenDialogCount() == 0; });
+    }
+
 private:
     QQmlEngine m_engine;
     std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<Views::Dialogs::DialogHost> m_host;
     bool m_exposed = false;
+};
+
+// Counts the closings of network-error alerts.
+class NetworkErrorClosedCounter : public QObject, public Mvvm::IHandle<NetworkErrorClosedMessage>
+{
+public:
+    void Handle(const NetworkErrorClosedMessage &) override { ++Count; }
+    int Count = 0;
 };
 
 } // namespace Orzola::Tests

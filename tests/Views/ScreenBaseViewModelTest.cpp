@@ -2,10 +2,8 @@
 #include "support/RecordingAnalyticsService.h"
 
 #include "Models/Entities/Collection.h"
-#include "Models/Messages/NetworkErrorClosedMessage.h"
 #include "Mvvm/EventAggregator.h"
 #include "Mvvm/Frame.h"
-#include "Mvvm/IHandle.h"
 #include "Mvvm/IoC.h"
 #include "Mvvm/NavigationService.h"
 #include "Services/Authentication/IAuthenticationService.h"
@@ -33,13 +31,6 @@ class TestScreen : public ViewModels::ScreenBaseViewModel
 {
 public:
     using ScreenBaseViewModel::ScreenBaseViewModel;
-};
-
-class ClosedCounter : public QObject, public Mvvm::IHandle<NetworkErrorClosedMessage>
-{
-public:
-    void Handle(const NetworkErrorClosedMessage &) override { ++Count; }
-    int Count = 0;
 };
 
 enum class Failure { Server, Network, Display };
@@ -77,9 +68,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        while (DialogManager::TryCloseDialog()) {
-        }
-        QTRY_COMPARE(DialogManager::OpenDialogCount(), 0);
+        QVERIFY(Tests::DialogWindow::CloseAllDialogs());
         m_window.reset();
     }
 
@@ -146,7 +135,7 @@ private Q_SLOTS:
 
     void closingTheNetworkAlertPublishesOneClosedMessage()
     {
-        ClosedCounter counter;
+        Tests::NetworkErrorClosedCounter counter;
         m_aggregator->Subscribe(&counter);
         auto screen = makeScreen();
         screen->Activate();
