@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLatin1StringView>
 #include <QString>
 
 namespace Orzola {
@@ -10,6 +11,10 @@ class ActivationArguments
 {
 public:
     ActivationArguments() = delete;
+
+    /// The voice command that searches, and its property holding the ingredient.
+    static constexpr QLatin1StringView SearchCommand{"searchRecipesWithIngredient"};
+    static constexpr QLatin1StringView IngredientProperty{"ingredient"};
 
     static constexpr qsizetype MaxRecipeIdentifierLength = 128;
     static constexpr qsizetype MaxIngredientLength = 200;

@@ -7,8 +7,6 @@
 
 namespace Orzola {
 
-const QString CommandLine::IngredientProperty = QStringLiteral("ingredient");
-
 namespace {
 
 const QString toastName = QStringLiteral("toast");
@@ -75,7 +73,7 @@ CommandLine CommandLine::Parse(const QStringList &arguments)
         // Without a usable ingredient the command cannot search: it counts as any other.
         const QString term = ActivationArguments::VoiceIngredient(parser.value(ingredient));
         if (!term.isEmpty())
-            activation.SemanticProperties.insert(IngredientProperty, {term});
+            activation.SemanticProperties.insert(ActivationArguments::IngredientProperty, {term});
     }
     return commandLine;
 }

@@ -30,8 +30,6 @@ public:
     /// For Invalid: why, for the user.
     const QString &Error() const { return m_error; }
 
-    static const QString IngredientProperty;
-
 private:
     static CommandLine Invalid(const QString &error);
 

@@ -89,11 +89,14 @@ SingleInstance::Role SingleInstance::Start(const QStringList &message)
             QLocalServer::removeServer(m_serverName);
         if (Listen())
             return Role::Primary;
-        if (m_server && m_server->serverError() != QAbstractSocket::AddressInUseError)
-            break;
+        if (m_server->serverError() != QAbstractSocket::AddressInUseError) {
+            qCWarning(lcInstance).noquote() << "No single-instance socket:" << m_server->errorString();
+            delete m_server;
+            return Role::Alone;
+        }
         // Taken in the meantime by a process that did not wait for the lock: try it again.
     }
-    qCWarning(lcInstance).noquote() << "No single-instance socket:" << (m_server ? m_server->errorString() : QString());
+    qCWarning(lcInstance) << "The running instance does not answer";
     return Role::Failed;
 }
 

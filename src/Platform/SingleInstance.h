@@ -28,8 +28,10 @@ public:
         Primary,
         /// The running instance took the message; this process should end.
         Forwarded,
-        /// Neither: the running instance did not take the message, or no socket could be made.
+        /// A running instance did not take the message, or the message is too long.
         Failed,
+        /// No socket can be made here: this process runs on its own, reachable by none.
+        Alone,
     };
 
     static constexpr qsizetype MaxMessageBytes = 64 * 1024;

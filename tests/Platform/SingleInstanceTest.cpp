@@ -40,6 +40,7 @@ int RunHelper(int argc, char *argv[])
         fputs("forwarded\n", stdout);
         return 0;
     case SingleInstance::Role::Failed:
+    case SingleInstance::Role::Alone:
         fputs("failed\n", stdout);
         return 1;
     case SingleInstance::Role::Primary:
@@ -192,6 +193,14 @@ private Q_SLOTS:
         SingleInstance instance(name);
         QCOMPARE(instance.Start({QString(SingleInstance::MaxMessageBytes, QLatin1Char('a'))}), SingleInstance::Role::Failed);
         QVERIFY(!QFile::exists(instance.ServerName()));
+    }
+
+    void withoutAUsableRuntimeFolderTheProcessRunsAlone()
+    {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("No single-instance socket")));
+        // A name whose folder does not exist stands for a runtime folder that cannot be used.
+        SingleInstance instance(QStringLiteral("missing/") + name);
+        QCOMPARE(instance.Start({}), SingleInstance::Role::Alone);
     }
 
 private:
