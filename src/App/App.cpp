@@ -198,6 +198,8 @@ void App::OnLaunched(const Mvvm::ActivatedEventArgs &args)
 
 QCoro::Task<> App::launchAsync(bool startUp)
 {
+    // The application object may be gone when a step completes (the process is ending).
+    const QPointer<App> self(this);
     if (startUp) {
         // The window comes up even when the preparation failed, and the failure is handled once
         // the root view (and with it the container) exists: a process without a window could
@@ -209,6 +211,9 @@ QCoro::Task<> App::launchAsync(bool startUp)
             signedIn = co_await checked;
         } catch (...) {
             failure = std::current_exception();
+        }
+        if (!self) {
+            co_return;
         }
         // A target that a forwarded activation left meanwhile needs the shell.
         showRootView(signedIn || failure || hasPendingTarget() ? rootPage : tourPage);
@@ -270,12 +275,16 @@ QCoro::Task<> App::activateAsync(Mvvm::ActivatedEventArgs args)
         co_return;
     }
 
+    const QPointer<App> self(this);
     std::exception_ptr failure;
     try {
         QCoro::Task<bool> checked = startUpSignInCheckAsync();
         co_await checked;
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (!self) {
+        co_return;
     }
     if (target.Opens) {
         holdTarget(target);
@@ -448,16 +457,17 @@ void App::OnSuspending(Mvvm::SuspendingOperation &operation)
 QCoro::Task<> App::suspendAsync(Mvvm::SuspendingDeferral deferral)
 {
     // Each step on its own: a failing filter save must not cost the reminder, and the
-    // suspension ends in any case.
+    // suspension ends in any case. The container outlives the application object's end.
+    const std::shared_ptr<Mvvm::SimpleContainer> container = _container;
     try {
-        const std::shared_ptr<ISearchService> searchService = _container->GetInstance<ISearchService>();
+        const std::shared_ptr<ISearchService> searchService = container->GetInstance<ISearchService>();
         QCoro::Task<> search = searchService->Suspend();
         co_await search;
     } catch (...) {
         Mvvm::Execute::HandleFailure(std::current_exception());
     }
     try {
-        const std::shared_ptr<IRecipeService> recipeService = _container->GetInstance<IRecipeService>();
+        const std::shared_ptr<IRecipeService> recipeService = container->GetInstance<IRecipeService>();
         QCoro::Task<> recipe = recipeService->Suspend();
         co_await recipe;
     } catch (...) {

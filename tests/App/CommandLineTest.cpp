@@ -86,9 +86,9 @@ private Q_SLOTS:
             break;
         case ActivationKind::VoiceCommand:
             QCOMPARE(activation.CommandName, value);
-            QCOMPARE(activation.SemanticProperties.contains(CommandLine::IngredientProperty), ingredient != QLatin1String("-"));
+            QCOMPARE(activation.SemanticProperties.contains(ActivationArguments::IngredientProperty), ingredient != QLatin1String("-"));
             if (ingredient != QLatin1String("-"))
-                QCOMPARE(activation.SemanticProperties.value(CommandLine::IngredientProperty), QStringList{ingredient});
+                QCOMPARE(activation.SemanticProperties.value(ActivationArguments::IngredientProperty), QStringList{ingredient});
             break;
         case ActivationKind::Launch:
             QVERIFY(activation.Uri.isEmpty() && activation.Arguments.isEmpty());
