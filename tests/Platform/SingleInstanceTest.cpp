@@ -1,5 +1,7 @@
 #include "Platform/SingleInstance.h"
 
+#include "support/StaleSocket.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QLocalSocket>
@@ -10,9 +12,6 @@
 #include <QTimer>
 #include <QtEndian>
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 using namespace std::chrono_literals;
 using Orzola::Platform::SingleInstance;
@@ -63,19 +62,6 @@ QByteArray Frame(quint32 length, const QByteArray &payload)
     return frame + payload;
 }
 
-// What a crash leaves behind: a socket file that nobody listens on.
-bool MakeStaleSocket(const QString &path)
-{
-    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    const QByteArray encoded = QFile::encodeName(path);
-    qstrncpy(address.sun_path, encoded.constData(), sizeof(address.sun_path));
-    const bool bound = ::bind(descriptor, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0;
-    ::close(descriptor);
-    return bound && QFile::exists(path);
-}
-
 } // namespace
 
 class SingleInstanceTest : public QObject
@@ -110,7 +96,7 @@ private Q_SLOTS:
     void socketLeftByACrashDoesNotStopTheNextStart()
     {
         const QString path = QDir(m_runtime->path()).filePath(name);
-        QVERIFY(MakeStaleSocket(path));
+        QVERIFY(Orzola::Testing::MakeStaleSocket(path));
 
         SingleInstance primary(name);
         QCOMPARE(primary.Start({}), SingleInstance::Role::Primary);

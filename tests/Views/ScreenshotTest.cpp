@@ -3,6 +3,7 @@
 
 #include "Mvvm/Frame.h"
 #include "support/TemporaryHome.h"
+#include "support/fake-systemd/FakeSystemd.h"
 
 #include <QDir>
 #include <QFile>
@@ -186,6 +187,8 @@ private:
     }
 
     Testing::TemporaryHome m_home;
+    // The launch registers the tile task: never with the developer's own systemd.
+    Testing::FakeSystemd m_systemd;
     QProcess m_standIn;
     std::unique_ptr<App> m_app;
 };
