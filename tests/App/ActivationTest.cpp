@@ -1,7 +1,10 @@
 #include "App/App.h"
 #include "App/GuardedApplication.h"
 
+#include "Infrastructure/Storage/Db.h"
 #include "Models/Entities/Recipe.h"
+#include "Models/Messages/ServerErrorMessage.h"
+#include "Mvvm/EventAggregator.h"
 #include "Models/Entities/User.h"
 #include "Mvvm/Frame.h"
 #include "Mvvm/IoC.h"
@@ -18,6 +21,7 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QQuickItem>
 #include <QTest>
@@ -48,6 +52,15 @@ const QString shell = QStringLiteral("NavigationRootPage");
 const QString tour = QStringLiteral("TourPage");
 const QString none = QStringLiteral("-");
 
+/// The alerts that failures turn into.
+class AlertRecorder : public QObject, public Mvvm::IHandle<ServerErrorMessage>
+{
+public:
+    void Handle(const ServerErrorMessage &) override { ++Alerts; }
+
+    int Alerts = 0;
+};
+
 /// The application as it runs, with stand-ins for the screens that other parts build.
 class TestApp : public App
 {
@@ -55,10 +68,13 @@ public:
     using App::_activationPath;
     using App::_activationSearch;
 
+    AlertRecorder Alerts;
+
 protected:
     void Configure() override
     {
         App::Configure();
+        _container->GetInstance<Mvvm::EventAggregator>()->Subscribe(&Alerts);
         Mvvm::ViewLocator::SetViewRoot(QUrl::fromLocalFile(QStringLiteral(ORZOLA_TEST_VIEWS_DIR "/")));
         _container->PerRequest<HomeViewModel>();
         _container->PerRequest<SearchViewModel>();
@@ -369,6 +385,7 @@ private Q_SLOTS:
         }
         QCOMPARE(AppSettings::LastSearch, lastSearch);
         QCOMPARE(AppSettings::SearchNeedsRefresh, needsRefresh);
+        QCOMPARE(app.Alerts.Alerts, 0);
     }
 
     void shellLoadedAgainOpensHome()
@@ -478,20 +495,21 @@ private Q_SLOTS:
 
     void failedStartUpCheckStillShowsTheShell()
     {
-        // A folder where the database should be: it can be neither opened nor replaced.
-        const QString database = m_home.FilePath(QStringLiteral("data/Orzola/orzola.db"));
-        const QString kept = database + QStringLiteral(".kept");
-        QVERIFY(QFile::rename(database, kept));
-        QVERIFY(QDir().mkpath(database + QStringLiteral("/blocker")));
+        // A file where the database's folder should be: the data cannot be prepared.
+        const QString folder = QFileInfo(Db::FullPath()).absolutePath();
+        QFile blocker(m_home.FilePath(QStringLiteral("blocked")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        Db::SetFolder(blocker.fileName() + QStringLiteral("/Orzola"));
         {
             TestApp app;
             app.Activate(Activation(ActivationKind::ToastNotification, QStringLiteral("recipe/abc"), none));
             QTRY_COMPARE_WITH_TIMEOUT(RootPage(app), shell, 20000);
+            QTRY_COMPARE(app.Alerts.Alerts, 1);
             app.RegisterFrame(ShellFrame(app));
             QCOMPARE(Shown(ShellFrame(app)), QStringLiteral("RecipeDetailPage abc"));
         }
-        QVERIFY(QDir(database).removeRecursively());
-        QVERIFY(QFile::rename(kept, database));
+        Db::SetFolder(folder);
     }
 
     void cleanupTestCase()

@@ -288,11 +288,15 @@ private Q_SLOTS:
         const QString database = home.FilePath(QStringLiteral("data/Orzola/orzola.db"));
         QTRY_VERIFY_WITH_TIMEOUT(countRows(database, QStringLiteral("Allergy")) > 0, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.FilePath(QStringLiteral("config/Orzola/settings.json"))), 30000);
+        // Installed once the window shows.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.FilePath(QStringLiteral("data/Orzola/VoiceCommands.json"))), 30000);
 
         orzola.terminate();
         QVERIFY(orzola.waitForFinished(30000));
         QCOMPARE(orzola.exitStatus(), QProcess::NormalExit);
         QCOMPARE(orzola.exitCode(), 0);
+        // The close ran the suspension: the search filters are saved.
+        QVERIFY(QFile::exists(home.FilePath(QStringLiteral("data/Orzola/sf.dat"))));
     }
 
     // The failure policy reaches its services in the real binary: the failed preparation is
