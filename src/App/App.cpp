@@ -326,11 +326,10 @@ QString App::getSemanticValue(const QString &keyName, const Mvvm::ActivatedEvent
 
 void App::holdTarget(const Target &target)
 {
-    if (!target.Search.isEmpty()) {
-        _activationSearch = target.Search;
-    } else if (!target.RecipePath.isEmpty()) {
-        _activationPath = target.RecipePath;
-    }
+    // The newest target replaces any older one, which would otherwise open at a later load of
+    // the shell.
+    _activationSearch = target.Search.isEmpty() ? QString() : target.Search;
+    _activationPath = target.RecipePath.isEmpty() ? QString() : target.RecipePath;
 }
 
 bool App::hasPendingTarget() const
@@ -407,6 +406,9 @@ void App::ActivateForwarded(const QStringList &arguments)
     args.PreviousExecutionState = Mvvm::ApplicationExecutionState::Running;
     Activate(args);
     if (QQuickWindow *window = Window(); window && window->isVisible()) {
+        if (window->windowStates() & Qt::WindowMinimized) {
+            window->showNormal();
+        }
         window->raise();
         window->requestActivate();
     }

@@ -402,6 +402,27 @@ private Q_SLOTS:
         QCOMPARE(Shown(ShellFrame(app)), QStringLiteral("HomePage "));
     }
 
+    void newestHeldTargetWins()
+    {
+        SetSignedIn(false);
+        TestApp app;
+        QVERIFY(LaunchCold(app));
+        QCOMPARE(RootPage(app), tour);
+        // While the tour shows, each activation waits for the shell; only the last one opens.
+        Mvvm::ActivatedEventArgs link = Activation(ActivationKind::Protocol, QStringLiteral("orzola://recipe/abc"), none);
+        link.PreviousExecutionState = ApplicationExecutionState::Running;
+        app.Activate(link);
+        Mvvm::ActivatedEventArgs voice = Activation(ActivationKind::VoiceCommand, QStringLiteral("searchRecipesWithIngredient"),
+                                                    QStringLiteral("egg"));
+        voice.PreviousExecutionState = ApplicationExecutionState::Running;
+        app.Activate(voice);
+        QCOMPARE(RootPage(app), shell);
+        app.RegisterFrame(ShellFrame(app));
+        QCOMPARE(Shown(ShellFrame(app)), QStringLiteral("SearchPage egg"));
+        app.RegisterFrame(ShellFrame(app));
+        QCOMPARE(Shown(ShellFrame(app)), QStringLiteral("HomePage "));
+    }
+
     void laterStartIsForwardedToTheRunningApplication_data()
     {
         QTest::addColumn<QStringList>("arguments");
