@@ -14,6 +14,7 @@
 #include "Platform/VoiceCommandDefinitionManager.h"
 #include "Services/LocalStorage/Repository.h"
 #include "Services/Recipes/IRecipeService.h"
+#include "Services/Search/ISearchService.h"
 #include "Settings/AppSettings.h"
 #include "support/TemporaryHome.h"
 #include "support/fake-systemd/FakeSystemd.h"
@@ -69,6 +70,9 @@ public:
     using App::_activationSearch;
 
     AlertRecorder Alerts;
+
+    /// Makes the search service's suspension fail: it can no longer be made.
+    void DropSearchService() { _container->UnregisterHandler<ISearchService>(); }
 
 protected:
     void Configure() override
@@ -480,14 +484,17 @@ private Q_SLOTS:
     void suspensionSavesFiltersAndRegistersTheReminder_data()
     {
         QTest::addColumn<bool>("filterFileBlocked");
+        QTest::addColumn<bool>("searchServiceFails");
 
-        QTest::newRow("filters saved") << false;
-        QTest::newRow("filter file cannot be written") << true;
+        QTest::newRow("filters saved") << false << false;
+        QTest::newRow("filter file cannot be written") << true << false;
+        QTest::newRow("search service fails") << false << true;
     }
 
     void suspensionSavesFiltersAndRegistersTheReminder()
     {
         QFETCH(bool, filterFileBlocked);
+        QFETCH(bool, searchServiceFails);
 
         const QString filters = m_home.FilePath(QStringLiteral("data/Orzola/sf.dat"));
         const QString reminder = m_home.FilePath(QStringLiteral("data/Orzola/rr.zof"));
@@ -504,9 +511,14 @@ private Q_SLOTS:
         recipe.Name = QStringLiteral("Soup");
         Mvvm::IoC::Get<IRecipeService>()->SaveLastRecipeViewedInDetail(recipe);
         const qsizetype reminderCalls = m_systemd.CallsOf(QStringLiteral("systemd-run")).size();
+        if (searchServiceFails)
+            app.DropSearchService();
 
+        // Ended by its work, not by the deadline.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("deadline")));
         Await(app.SuspendAsync());
-        QCOMPARE(QFileInfo(filters).isFile(), !filterFileBlocked);
+        QCOMPARE(app.Alerts.Alerts, searchServiceFails ? 1 : 0);
+        QCOMPARE(QFileInfo(filters).isFile(), !filterFileBlocked && !searchServiceFails);
         QVERIFY(QFile::exists(reminder));
         const auto calls = m_systemd.CallsOf(QStringLiteral("systemd-run"));
         QCOMPARE(calls.size(), reminderCalls + 1);
