@@ -193,35 +193,44 @@ void App::PrepareViewFirst(Mvvm::Frame *rootFrame)
 
 void App::OnLaunched(const Mvvm::ActivatedEventArgs &args)
 {
-    Mvvm::Execute::FireAndForget(launchAsync(args.PreviousExecutionState != Mvvm::ApplicationExecutionState::Running));
+    if (args.PreviousExecutionState == Mvvm::ApplicationExecutionState::Running) {
+        // A second launch changes no page.
+        Mvvm::Execute::FireAndForget(installLaunchTasksAsync());
+        return;
+    }
+    Mvvm::Execute::FireAndForget(launchAsync());
 }
 
-QCoro::Task<> App::launchAsync(bool startUp)
+QCoro::Task<> App::launchAsync()
 {
-    // The application object may be gone when a step completes (the process is ending).
+    // The window comes up even when the preparation failed, and the failure is handled once
+    // the root view (and with it the container) exists: a process without a window could
+    // only be ended by force, and an alert needs a screen to show on.
+    std::exception_ptr failure;
+    bool signedIn = false;
+    // The application object may be gone when the check completes (the process is ending).
     const QPointer<App> self(this);
-    if (startUp) {
-        // The window comes up even when the preparation failed, and the failure is handled once
-        // the root view (and with it the container) exists: a process without a window could
-        // only be ended by force, and an alert needs a screen to show on.
-        std::exception_ptr failure;
-        bool signedIn = false;
-        try {
-            QCoro::Task<bool> checked = startUpSignInCheckAsync();
-            signedIn = co_await checked;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self) {
-            co_return;
-        }
-        // A target that a forwarded activation left meanwhile needs the shell.
-        showRootView(signedIn || failure || hasPendingTarget() ? rootPage : tourPage);
-        if (failure) {
-            Mvvm::Execute::HandleFailure(failure);
-        }
+    try {
+        QCoro::Task<bool> checked = startUpSignInCheckAsync();
+        signedIn = co_await checked;
+    } catch (...) {
+        failure = std::current_exception();
     }
-    // Also on a second launch: the definitions or the tile task may have gone since.
+    if (!self) {
+        co_return;
+    }
+    // A target that a forwarded activation left meanwhile needs the shell.
+    showRootView(signedIn || failure || hasPendingTarget() ? rootPage : tourPage);
+    if (failure) {
+        Mvvm::Execute::HandleFailure(failure);
+    }
+    QCoro::Task<> tasks = installLaunchTasksAsync();
+    co_await tasks;
+}
+
+QCoro::Task<> App::installLaunchTasksAsync()
+{
+    // On every launch: the definitions or the tile task may have gone since the last one.
     QCoro::Task<> voiceCommands = tryRegisterVoiceCommands();
     co_await voiceCommands;
     Mvvm::Execute::FireAndForget([]() -> QCoro::Task<> {

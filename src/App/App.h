@@ -95,7 +95,9 @@ private:
     static QCoro::Task<bool> startUpSignInCheckAsync();
     void registerServices();
     QCoro::Task<> initializeGeoPositionAsync();
-    QCoro::Task<> launchAsync(bool startUp);
+    QCoro::Task<> launchAsync();
+    /// The voice commands, then the tile task, without waiting for the latter.
+    static QCoro::Task<> installLaunchTasksAsync();
     QCoro::Task<> activateAsync(Mvvm::ActivatedEventArgs args);
     QCoro::Task<> suspendAsync(Mvvm::SuspendingDeferral deferral);
     void holdTarget(const Target &target);
