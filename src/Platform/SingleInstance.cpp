@@ -66,10 +66,6 @@ QString SingleInstance::ServerName() const
 SingleInstance::Role SingleInstance::Start(const QStringList &message)
 {
     const QByteArray frame = Frame(message);
-    if (frame.size() - headerBytes > MaxMessageBytes) {
-        qCWarning(lcInstance) << "The arguments are too long to hand to the running instance";
-        return Role::Failed;
-    }
     // Only one starting process at a time decides whether a socket file is stale, so that no
     // process ever removes the socket of one that has just begun to listen.
     QLockFile lock(m_serverName + QStringLiteral(".lock"));
@@ -102,6 +98,10 @@ SingleInstance::Role SingleInstance::Start(const QStringList &message)
 
 bool SingleInstance::Forward(QLocalSocket &socket, const QByteArray &frame) const
 {
+    if (frame.size() - headerBytes > MaxMessageBytes) {
+        qCWarning(lcInstance) << "The arguments are too long to hand to the running instance";
+        return false;
+    }
     const int timeout = static_cast<int>(m_timeout.count());
     socket.write(frame);
     while (socket.bytesToWrite() > 0) {

@@ -28,7 +28,7 @@ public:
         Primary,
         /// The running instance took the message; this process should end.
         Forwarded,
-        /// A running instance did not take the message, or the message is too long.
+        /// A running instance did not take the message, or it is too long to hand over.
         Failed,
         /// No socket can be made here: this process runs on its own, reachable by none.
         Alone,

@@ -175,10 +175,22 @@ private Q_SLOTS:
 
     void messageOverTheBoundIsNotSent()
     {
+        SingleInstance primary(name);
+        QCOMPARE(primary.Start({}), SingleInstance::Role::Primary);
+        QSignalSpy received(&primary, &SingleInstance::MessageReceived);
+
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("too long")));
+        SingleInstance later(name);
+        QCOMPARE(later.Start({QString(SingleInstance::MaxMessageBytes, QLatin1Char('a'))}), SingleInstance::Role::Failed);
+        QCoreApplication::processEvents();
+        QCOMPARE(received.size(), 0);
+    }
+
+    void longArgumentsAreKeptWhenNothingRuns()
+    {
+        // The first process reads its own arguments; only handing them over is bounded.
         SingleInstance instance(name);
-        QCOMPARE(instance.Start({QString(SingleInstance::MaxMessageBytes, QLatin1Char('a'))}), SingleInstance::Role::Failed);
-        QVERIFY(!QFile::exists(instance.ServerName()));
+        QCOMPARE(instance.Start({QString(SingleInstance::MaxMessageBytes, QLatin1Char('a'))}), SingleInstance::Role::Primary);
     }
 
     void withoutAUsableRuntimeFolderTheProcessRunsAlone()
