@@ -15,9 +15,8 @@ struct VoiceCommand
     QStringList Properties;
 };
 
-/// The installed voice commands. There is no speech recognizer on the desktop: installing
-/// checks a definition file and keeps its command set, which is what a command arriving on
-/// the command line is measured against.
+/// The installed voice commands. There is no speech recognizer on the desktop (commands arrive
+/// on the command line): installing checks a definition file and keeps its command set.
 ///
 ///     <VoiceCommands>
 ///       <CommandSet Name="..." Language="en-US">
