@@ -10,6 +10,7 @@
 #include "ViewModels/Partials/Alerts/ShareSheetViewModel.h"
 #include "ViewModels/Partials/Alerts/ValidationAlertViewModel.h"
 #include "support/TemporaryHome.h"
+#include "support/fake-systemd/FakeSystemd.h"
 
 #include <QDir>
 #include <QFile>
@@ -242,6 +243,8 @@ private:
     }
 
     Testing::TemporaryHome m_home;
+    // The launch registers the tile task: never with the developer's own systemd.
+    Testing::FakeSystemd m_systemd;
     QProcess m_standIn;
     std::unique_ptr<App> m_app;
 };
