@@ -9,6 +9,7 @@
 #include "Mvvm/ViewLocator.h"
 #include "Platform/AnalyticsTracker.h"
 #include "Platform/DeploymentSettings.h"
+#include "Platform/DisplayRequest.h"
 #include "Platform/TelemetryClient.h"
 #include "Services/Analytics/AnalyticsService.h"
 #include "Services/Analytics/FailurePolicyHooks.h"
@@ -169,6 +170,13 @@ void App::PrepareViewFirst(Mvvm::Frame *rootFrame)
     }
     connect(rootFrame, &Mvvm::Frame::Navigated, this,
             [](const QString &pageType) { Platform::TelemetryClient().TrackPageView(pageType); });
+}
+
+void App::OnSuspending(Mvvm::SuspendingOperation &operation)
+{
+    // A suspended application keeps no screen on.
+    Platform::DisplayRequest::ReleaseAll();
+    Mvvm::ApplicationBase::OnSuspending(operation);
 }
 
 void App::OnLaunched(const Mvvm::ActivatedEventArgs &)

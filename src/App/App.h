@@ -45,6 +45,7 @@ protected:
     void Configure() override;
     void PrepareViewFirst(Mvvm::Frame *rootFrame) override;
     void OnLaunched(const Mvvm::ActivatedEventArgs &args) override;
+    void OnSuspending(Mvvm::SuspendingOperation &operation) override;
 
     std::shared_ptr<Mvvm::SimpleContainer> _container;
 

@@ -180,13 +180,16 @@ void RecipeDetailTabController::unloaded()
 
 void RecipeDetailTabController::recipeAreaTapped()
 {
-    if (m_tabState != RecipeDetailTabState::Minimized) {
+    if (m_interactive && m_tabState != RecipeDetailTabState::Minimized) {
         Minimize();
     }
 }
 
 void RecipeDetailTabController::headerTapped(QObject *tappedItem)
 {
+    if (!m_interactive) {
+        return;
+    }
     if (!m_lastTappedTabItem) {
         m_lastTappedTabItem = ItemAt(0);
     }
@@ -215,7 +218,7 @@ void RecipeDetailTabController::OnManipulationStarted()
 
 void RecipeDetailTabController::OnManipulationUpdated(QPointF delta)
 {
-    if (!m_isOnPage) {
+    if (!m_isOnPage || !m_interactive) {
         return;
     }
     if (std::abs(delta.y()) > SwipeThreshold) {

@@ -105,7 +105,7 @@ public:
     Q_INVOKABLE void navigatingFrom();
     Q_INVOKABLE void unloaded();
 
-    // Taps and clicks.
+    // Taps and clicks; the recipe area and the headers take none while not interactive.
     Q_INVOKABLE void recipeAreaTapped();
     /// `tappedItem` is the item whose header was tapped (null when the tap hit no header); the
     /// tab control has already selected it.

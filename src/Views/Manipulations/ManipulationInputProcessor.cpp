@@ -36,7 +36,14 @@ bool ManipulationInputProcessor::childMouseEventFilter(QQuickItem *item, QEvent 
     if (!event->isPointerEvent()) {
         return false;
     }
-    return Handle(static_cast<QPointerEvent *>(event), item);
+    auto *pointerEvent = static_cast<QPointerEvent *>(event);
+    // Holding the drag, the events come to this item itself; what passes here then is on its
+    // way to a child's passive handler, which should see the drag (and so give up its tap).
+    if (const QEventPoint *point = m_tracking ? TrackedPoint(pointerEvent) : nullptr;
+        point && pointerEvent->exclusiveGrabber(*point) == this) {
+        return false;
+    }
+    return Handle(pointerEvent, item);
 }
 
 void ManipulationInputProcessor::mousePressEvent(QMouseEvent *event)
@@ -156,6 +163,7 @@ bool ManipulationInputProcessor::Move(const QEventPoint &point, QPointerEvent *e
             event->setExclusiveGrabber(point, this);
         }
     }
+    m_velocity = ReleaseVelocity();
     Update(position, false);
     return true;
 }
