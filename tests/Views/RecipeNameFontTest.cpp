@@ -25,7 +25,7 @@ struct SizeLog
 
 // The recipe name's size on the recipe page: which size a state change asks for, and how the
 // size steps there.
-class FontSizeStepperTest : public QObject
+class RecipeNameFontTest : public QObject
 {
     Q_OBJECT
 
@@ -146,5 +146,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(FontSizeStepperTest)
-#include "FontSizeStepperTest.moc"
+QTEST_GUILESS_MAIN(RecipeNameFontTest)
+#include "RecipeNameFontTest.moc"
