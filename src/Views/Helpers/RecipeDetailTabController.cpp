@@ -414,13 +414,13 @@ void RecipeDetailTabController::SetTabPanelHeight(qreal height)
 void RecipeDetailTabController::SetRecipeAreaHeight(qreal height)
 {
     height = qMax<qreal>(0, height);
-    const bool first = !m_recipeAreaHeight;
     if (m_recipeAreaHeight != height) {
         m_recipeAreaHeight = height;
         Q_EMIT recipeAreaHeightChanged();
     }
-    // Only after the first height has gone out, so that it is set at once.
-    if (first) {
+    // Only once the first height has gone out, so that it is set at once.
+    if (!m_recipeAreaHeightAnimated) {
+        m_recipeAreaHeightAnimated = true;
         Q_EMIT recipeAreaHeightAnimatedChanged();
     }
 }

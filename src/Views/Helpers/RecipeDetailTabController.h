@@ -87,8 +87,8 @@ public:
     RecipeDetailTabState TabState() const { return m_tabState; }
     qreal TabPanelY() const { return m_tabPanelY; }
     qreal TabPanelHeight() const { return m_tabPanelHeight; }
-    qreal RecipeAreaHeight() const { return m_recipeAreaHeight.value_or(0); }
-    bool RecipeAreaHeightAnimated() const { return m_recipeAreaHeight.has_value(); }
+    qreal RecipeAreaHeight() const { return m_recipeAreaHeight; }
+    bool RecipeAreaHeightAnimated() const { return m_recipeAreaHeightAnimated; }
     bool Interactive() const { return m_interactive; }
     bool ShowSelectionIndicator() const { return m_showSelectionIndicator; }
     bool MaximizeButtonChecked() const { return m_maximizeButtonChecked; }
@@ -190,7 +190,8 @@ private:
 
     qreal m_tabPanelY = 0;
     qreal m_tabPanelHeight = 0;
-    std::optional<qreal> m_recipeAreaHeight;
+    qreal m_recipeAreaHeight = 0;
+    bool m_recipeAreaHeightAnimated = false;
     bool m_interactive = true;
     bool m_showSelectionIndicator = false;
     bool m_maximizeButtonChecked = false;
