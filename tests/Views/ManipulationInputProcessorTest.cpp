@@ -223,6 +223,42 @@ private Q_SLOTS:
         QCOMPARE(window->property("clicks").toInt(), 0);
     }
 
+    void touchpadScrollsAreSwipes()
+    {
+        const QPointingDevice touchpad(QStringLiteral("touchpad"), 4711, QInputDevice::DeviceType::TouchPad,
+                                       QPointingDevice::PointerType::Finger,
+                                       QInputDevice::Capability::Position | QInputDevice::Capability::PixelScroll, 2, 0);
+        ulong time = 1000;
+        const auto scroll = [&](Qt::ScrollPhase phase, QPoint pixels) {
+            QWheelEvent event(plainArea, window->mapToGlobal(plainArea), pixels, pixels, Qt::NoButton, Qt::NoModifier,
+                              phase, false, Qt::MouseEventNotSynthesized, &touchpad);
+            event.setTimestamp(time += 10);
+            QCoreApplication::sendEvent(window.get(), &event);
+        };
+        // Not inverted: the view scrolls up over the content as the fingers move down.
+        scroll(Qt::ScrollBegin, {});
+        for (int i = 0; i < 3; ++i) {
+            scroll(Qt::ScrollUpdate, {0, -15});
+        }
+        QCOMPARE(started->size(), 1);
+        QCOMPARE(updated->size(), 3);
+        QCOMPARE(updated->first().first().toPointF(), QPointF(0, 15));
+        scroll(Qt::ScrollEnd, {});
+
+        QVERIFY(completed->wait()); // after the inertia of 1.5 px/ms
+        QVERIFY(updated->last().at(3).toBool());
+        QVERIFY(completed->first().first().toPointF().y() > 45);
+    }
+
+    void aMouseWheelIsNoSwipe()
+    {
+        QWheelEvent event(plainArea, window->mapToGlobal(plainArea), {}, {0, 120}, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(window.get(), &event);
+        QCOMPARE(started->size(), 0);
+        QCOMPARE(updated->size(), 0);
+    }
+
     void withoutSubscribersADragDoesNothingHarmful()
     {
         QObject::disconnect(processor, nullptr, nullptr, nullptr);

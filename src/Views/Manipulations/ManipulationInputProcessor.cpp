@@ -81,6 +81,53 @@ void ManipulationInputProcessor::touchUngrabEvent()
     Cancel();
 }
 
+void ManipulationInputProcessor::wheelEvent(QWheelEvent *event)
+{
+    // A touchpad's two-finger scroll comes in phases; a mouse wheel has none and is no swipe.
+    const Qt::ScrollPhase phase = event->phase();
+    if (phase == Qt::NoScrollPhase || m_tracking) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    // A scroll delta moves the view over the content, against the fingers, unless the desktop
+    // has already inverted it (natural scrolling).
+    const QPointF pixels = event->pixelDelta().toPointF();
+    const QPointF fingers = event->inverted() ? pixels : -pixels;
+    switch (phase) {
+    case Qt::ScrollBegin:
+        if (m_manipulating) {
+            Complete();
+        }
+        m_pressPosition = m_lastPosition = event->position();
+        m_samples = {{event->timestamp(), m_pressPosition}};
+        m_manipulating = true;
+        Q_EMIT ManipulationStarted(m_pressPosition);
+        break;
+    case Qt::ScrollUpdate:
+        if (m_manipulating && !m_inertia.isActive()) {
+            Track(event->timestamp(), m_lastPosition + fingers);
+            m_velocity = ReleaseVelocity();
+            Update(m_samples.last().position, false);
+        }
+        break;
+    case Qt::ScrollMomentum:
+        // The desktop's own inertia.
+        if (m_manipulating && !m_inertia.isActive()) {
+            Update(m_lastPosition + fingers, true);
+        }
+        break;
+    case Qt::ScrollEnd:
+        if (m_manipulating && !m_inertia.isActive()) {
+            Track(event->timestamp(), m_lastPosition);
+            Release();
+        }
+        break;
+    case Qt::NoScrollPhase:
+        break;
+    }
+}
+
 bool ManipulationInputProcessor::Handle(QPointerEvent *event, QQuickItem *grabber)
 {
     if (event->type() == QEvent::TouchCancel) {
@@ -142,10 +189,7 @@ void ManipulationInputProcessor::Press(const QEventPoint &point, const QPointerE
 bool ManipulationInputProcessor::Move(const QEventPoint &point, QPointerEvent *event, QQuickItem *grabber)
 {
     const QPointF position = mapFromScene(point.scenePosition());
-    m_samples.append({event->timestamp(), position});
-    while (m_samples.size() > 2 && event->timestamp() - m_samples.first().time > velocityWindow) {
-        m_samples.removeFirst();
-    }
+    Track(event->timestamp(), position);
     if (!m_manipulating) {
         const QPointF moved = position - m_pressPosition;
         const int threshold = QGuiApplication::styleHints()->startDragDistance();
@@ -182,6 +226,14 @@ void ManipulationInputProcessor::Release()
     }
     m_inertiaClock.start();
     m_inertia.start();
+}
+
+void ManipulationInputProcessor::Track(quint64 time, QPointF position)
+{
+    m_samples.append({time, position});
+    while (m_samples.size() > 2 && time - m_samples.first().time > velocityWindow) {
+        m_samples.removeFirst();
+    }
 }
 
 void ManipulationInputProcessor::Cancel()

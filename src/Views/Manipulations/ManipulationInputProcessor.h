@@ -13,8 +13,9 @@ class QEventPoint;
 
 namespace Orzola::Views {
 
-/// Turns the pointer input over its area (mouse, touch, a touchpad's pointer) into free
-/// translation, with inertia after release, and raises it as started / updated / completed.
+/// Turns the pointer input over its area (mouse, touch, a touchpad's pointer and its
+/// two-finger scrolls) into free translation, with inertia after release, and raises it as
+/// started / updated / completed.
 /// Items inside keep their taps and clicks: a press becomes a drag only once it has moved past
 /// the platform's drag threshold; then the drag is taken from the item that had it (a
 /// Flickable inside keeps its own drags). Positions are in the processor's coordinates; deltas
@@ -53,6 +54,7 @@ protected:
     void mouseUngrabEvent() override;
     void touchEvent(QTouchEvent *event) override;
     void touchUngrabEvent() override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     struct Sample
@@ -67,6 +69,7 @@ private:
     void Press(const QEventPoint &point, const QPointerEvent *event);
     bool Move(const QEventPoint &point, QPointerEvent *event, QQuickItem *grabber);
     void Release();
+    void Track(quint64 time, QPointF position);
     void Cancel();
     void Update(QPointF position, bool isInertial);
     QPointF ReleaseVelocity() const;
