@@ -11,14 +11,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
 
 #include <memory>
+
+Q_IMPORT_QML_PLUGIN(Orzola_ViewsPlugin)
 
 using namespace Orzola;
 using Orzola::Views::ManipulationInputProcessor;
@@ -443,6 +447,43 @@ private Q_SLOTS:
         QVERIFY(unInhibited.wait());
         QCOMPARE(inhibited.size(), 1);
         QVERIFY(screenSaver.Held.isEmpty());
+    }
+
+    void aPageBindsToIt()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        QQmlComponent component(&engine);
+        component.setData(R"(
+import QtQuick
+import Orzola.Views
+
+Item {
+    id: page
+    width: 400; height: 700
+    property alias panel: panel
+    property real panelY: panel.tabPanelY
+    property bool minimized: panel.tabState === 0
+    ManipulationInputProcessor { id: area; anchors.fill: parent }
+    RecipeDetailTabController {
+        id: panel
+        windowHeight: page.height
+        headerHeight: 56
+        recipeName: "Soup"
+        recipeArea: area
+        Component.onCompleted: { navigatedTo(); loaded() }
+    }
+}
+)", QUrl(QStringLiteral("qrc:/PanelPage.qml")));
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        std::unique_ptr<QObject> page(component.create());
+        QVERIFY(page);
+
+        QCOMPARE(page->property("panelY").toReal(), H - h);
+        QVERIFY(page->property("minimized").toBool());
+        auto *bound = page->property("panel").value<RecipeDetailTabController *>();
+        bound->maximizeButtonClicked(true);
+        QCOMPARE(page->property("panelY").toReal(), -h);
+        QVERIFY(!page->property("minimized").toBool());
     }
 
     void withoutAScreenSaverMaximizingStillWorks()
