@@ -259,6 +259,56 @@ private Q_SLOTS:
         QCOMPARE(updated->size(), 0);
     }
 
+    void aListInsideScrollsByItsOwnDrags()
+    {
+        QQmlComponent component(&engine);
+        component.setData(R"(
+import QtQuick
+import Orzola.Views
+
+Window {
+    width: 400; height: 400; visible: true
+    property alias list: list
+    ManipulationInputProcessor {
+        objectName: "processor"
+        anchors.fill: parent
+        ListView {
+            id: list
+            anchors.fill: parent
+            model: 100
+            delegate: Rectangle {
+                width: ListView.view.width; height: 40
+                MouseArea { anchors.fill: parent }
+            }
+        }
+    }
+}
+)", QUrl(QStringLiteral("qrc:/ListScene.qml")));
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        std::unique_ptr<QQuickWindow> listWindow(qobject_cast<QQuickWindow *>(component.create()));
+        QVERIFY(QTest::qWaitForWindowExposed(listWindow.get()));
+        auto *listProcessor = listWindow->findChild<ManipulationInputProcessor *>(QStringLiteral("processor"));
+        QSignalSpy listStarted(listProcessor, &ManipulationInputProcessor::ManipulationStarted);
+        auto *list = listWindow->property("list").value<QQuickItem *>();
+
+        QTest::mousePress(listWindow.get(), Qt::LeftButton, {}, QPoint(200, 300));
+        for (int y = 280; y >= 100; y -= 20) {
+            QTest::mouseMove(listWindow.get(), QPoint(200, y), 20);
+        }
+        QTest::mouseRelease(listWindow.get(), Qt::LeftButton, {}, QPoint(200, 100), 300);
+
+        QVERIFY(list->property("contentY").toReal() > 0);
+        QCOMPARE(listStarted.size(), 0);
+    }
+
+    void aRightButtonDragIsNoSwipe()
+    {
+        QTest::mousePress(window.get(), Qt::RightButton, {}, mouseArea);
+        QTest::mouseMove(window.get(), mouseArea + QPoint(-60, 0), 10);
+        QTest::mouseRelease(window.get(), Qt::RightButton, {}, mouseArea + QPoint(-60, 0), 10);
+        QCOMPARE(started->size(), 0);
+    }
+
     void withoutSubscribersADragDoesNothingHarmful()
     {
         QObject::disconnect(processor, nullptr, nullptr, nullptr);

@@ -139,7 +139,9 @@ bool ManipulationInputProcessor::Handle(QPointerEvent *event, QQuickItem *grabbe
     }
     if (!m_tracking) {
         const QEventPoint &first = event->point(0);
-        if (first.state() == QEventPoint::Pressed && event->isBeginEvent()) {
+        const bool leftOrTouch = !event->isSinglePointEvent()
+            || static_cast<QSinglePointEvent *>(event)->button() == Qt::LeftButton;
+        if (first.state() == QEventPoint::Pressed && event->isBeginEvent() && leftOrTouch) {
             Press(first, event);
         }
         return false;
@@ -196,7 +198,7 @@ bool ManipulationInputProcessor::Move(const QEventPoint &point, QPointerEvent *e
         if (std::abs(moved.x()) <= threshold && std::abs(moved.y()) <= threshold) {
             return false;
         }
-        if (grabber != this && grabber->inherits("QQuickFlickable")) {
+        if (InsideFlickable(grabber)) {
             // Lists scroll by their own drags.
             m_tracking = false;
             return false;
@@ -210,6 +212,16 @@ bool ManipulationInputProcessor::Move(const QEventPoint &point, QPointerEvent *e
     m_velocity = ReleaseVelocity();
     Update(position, false);
     return true;
+}
+
+bool ManipulationInputProcessor::InsideFlickable(QQuickItem *item) const
+{
+    for (; item && item != this; item = item->parentItem()) {
+        if (item->inherits("QQuickFlickable")) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void ManipulationInputProcessor::Release()

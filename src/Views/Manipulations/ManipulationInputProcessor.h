@@ -68,6 +68,7 @@ private:
     const QEventPoint *TrackedPoint(QPointerEvent *event) const;
     void Press(const QEventPoint &point, const QPointerEvent *event);
     bool Move(const QEventPoint &point, QPointerEvent *event, QQuickItem *grabber);
+    bool InsideFlickable(QQuickItem *item) const;
     void Release();
     void Track(quint64 time, QPointF position);
     void Cancel();
