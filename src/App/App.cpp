@@ -16,6 +16,7 @@
 #include "Platform/BackgroundTasks.h"
 #include "Platform/DataTransferManager.h"
 #include "Platform/DeploymentSettings.h"
+#include "Platform/DisplayRequest.h"
 #include "Platform/TelemetryClient.h"
 #include "Platform/VoiceCommandDefinitionManager.h"
 #include "Services/Analytics/AnalyticsService.h"
@@ -483,6 +484,8 @@ QCoro::Task<bool> App::tryScheduleBgdTasks()
 
 void App::OnSuspending(Mvvm::SuspendingOperation &operation)
 {
+    // A suspended application keeps no screen on.
+    Platform::DisplayRequest::ReleaseAll();
     if (_container) {
         Mvvm::Execute::FireAndForget(suspendAsync(operation.GetDeferral()));
     }

@@ -2,8 +2,9 @@
 
 namespace Orzola {
 
-void RecordingAnalyticsService::SendPageVisit(const QString &)
+void RecordingAnalyticsService::SendPageVisit(const QString &name)
 {
+    PageVisits.append(name);
     OtherSends.append(QStringLiteral("SendPageVisit"));
 }
 

@@ -18,6 +18,7 @@ public:
     void SendWarning(const QString &message) override;
 
     QStringList Warnings;
+    QStringList PageVisits;
     /// Everything other than warnings, by operation name.
     QStringList OtherSends;
     int Exceptions = 0;
