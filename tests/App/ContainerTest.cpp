@@ -19,6 +19,10 @@
 #include "ViewModels/Partials/Alerts/DisplayErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/NetworkErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
+#include "ViewModels/Screens/AboutOrzolaViewModel.h"
+#include "ViewModels/Screens/FeedbackViewModel.h"
+#include "ViewModels/Screens/InfoViewModel.h"
+#include "ViewModels/Screens/SettingsViewModel.h"
 #include "support/TemporaryHome.h"
 
 #include <QFile>
@@ -68,7 +72,12 @@ struct Row
 const QList<Row> &lifetimes()
 {
     using namespace ViewModels::Partials::Alerts;
+    using namespace ViewModels::Screens;
     static const QList<Row> rows{
+        {"SettingsViewModel", resolverOf<SettingsViewModel>(), false},
+        {"AboutOrzolaViewModel", resolverOf<AboutOrzolaViewModel>(), false},
+        {"FeedbackViewModel", resolverOf<FeedbackViewModel>(), false},
+        {"InfoViewModel", resolverOf<InfoViewModel>(), false},
         {"ServerErrorAlertViewModel", resolverOf<ServerErrorAlertViewModel>(), false},
         {"DisplayErrorAlertViewModel", resolverOf<DisplayErrorAlertViewModel>(), false},
         {"NetworkErrorAlertViewModel", resolverOf<NetworkErrorAlertViewModel>(), false},
