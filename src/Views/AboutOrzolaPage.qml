@@ -264,11 +264,19 @@ Page {
                     required property var modelData
                     required property int index
 
+                    id: tabButton
+
                     text: modelData.Name
-                    // The selection shows only while the panel is open.
-                    checkable: true
-                    font.bold: page.tabOpen && tabBar.currentIndex === index
                     onClicked: page.headerTapped(index)
+                    // The selection shows only while the panel is open.
+                    contentItem: Label {
+                        text: tabButton.text
+                        color: page.tabOpen && tabButton.checked ? Theme.accent : Theme.foreground
+                        font: tabButton.font
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        elide: Text.ElideRight
+                    }
                 }
             }
         }
@@ -299,6 +307,7 @@ Page {
             WebEngineView {
                 id: webView
 
+                objectName: "webView"
                 anchors.fill: parent
                 visible: tabContent.link.length > 0
                 url: tabContent.link

@@ -3,12 +3,17 @@
 
 #include "Mvvm/Frame.h"
 #include "Mvvm/IoC.h"
+#include "Mvvm/NavigationService.h"
 #include "ViewModels/DialogManager.h"
 #include "ViewModels/Partials/Alerts/DisplayErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/NetworkErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ShareSheetViewModel.h"
 #include "ViewModels/Partials/Alerts/ValidationAlertViewModel.h"
+#include "ViewModels/Screens/AboutOrzolaViewModel.h"
+#include "ViewModels/Screens/FeedbackViewModel.h"
+#include "ViewModels/Screens/InfoViewModel.h"
+#include "ViewModels/Screens/SettingsViewModel.h"
 #include "support/TemporaryHome.h"
 #include "support/fake-systemd/FakeSystemd.h"
 
@@ -23,6 +28,9 @@
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+
+#include <unistd.h>
 
 #include <memory>
 
@@ -65,6 +73,14 @@ double shareOfDetail(const QImage &image)
         most = std::max(most, count);
     }
     return total ? 1.0 - double(most) / total : 0.0;
+}
+
+// The pages of the settings area, shot in the root frame; the last one with its panel open.
+const QStringList &settingsScreens()
+{
+    static const QStringList screens{QStringLiteral("SettingsPage"), QStringLiteral("FeedbackPage"),
+                                     QStringLiteral("AboutOrzolaPage"), QStringLiteral("AboutOrzolaPageTerms")};
+    return screens;
 }
 
 const QByteArray sampleDialog = R"(
@@ -125,6 +141,10 @@ private Q_SLOTS:
                                       "ShareSheet"}) {
                 QTest::addRow("%s-%d", alert, size.width()) << alert << size;
             }
+            for (const QString &screen : settingsScreens()) {
+                QTest::addRow("%s-%d", qPrintable(screen), size.width()) << screen << size;
+            }
+            QTest::addRow("InfoPage-%d", size.width()) << "InfoPage" << size;
         }
     }
 
@@ -137,7 +157,11 @@ private Q_SLOTS:
             dialog = ShowOnDialogLayer(sampleDialog);
             QVERIFY(dialog);
         }
-        if (page.endsWith(QLatin1String("Alert")) || page == QLatin1String("ShareSheet")) {
+        if (settingsScreens().contains(page)) {
+            ShootScreen(page, size);
+            return;
+        }
+        if (page.endsWith(QLatin1String("Alert")) || page == QLatin1String("ShareSheet") || page == QLatin1String("InfoPage")) {
             ShootAlert(page, size);
             return;
         }
@@ -169,6 +193,10 @@ private:
         qputenv("ORZOLA_UPDATE_USER_URL", base + "api/taste");
         qputenv("ORZOLA_METADATA_BASE_URL", base);
         qputenv("ORZOLA_DEEP_LINK_SERVICE_URL", base + "ping");
+        qputenv("ORZOLA_WEB_SITE_URL", base);
+        // Every entry of the feedback page shows.
+        qputenv("ORZOLA_SUPPORT_EMAIL", "support@orzola.invalid");
+        qputenv("ORZOLA_STORE_REVIEW_URL", "https://reviews.orzola.invalid/orzola");
     }
 
     std::unique_ptr<QQuickItem> ShowOnDialogLayer(const QByteArray &qml)
@@ -198,6 +226,8 @@ private:
             auto display = DialogManager::GetDataContext<DisplayErrorAlertViewModel>();
             display->SetExceptionMessage(QStringLiteral("This e-mail address already belongs to another account."));
             alert = display;
+        } else if (page == QLatin1String("InfoPage")) {
+            alert = DialogManager::GetDataContext<ViewModels::Screens::InfoViewModel>();
         } else if (page == QLatin1String("ShareSheet")) {
             Platform::DataPackage package;
             package.Title = QStringLiteral("Lemon & thyme roast chicken");
@@ -226,6 +256,41 @@ private:
         QTRY_VERIFY(layer->childItems().isEmpty());
     }
 
+    // A page of the settings area in the root frame; the shell's page comes back afterwards.
+    void ShootScreen(const QString &page, QSize size)
+    {
+        using namespace ViewModels::Screens;
+        m_app->Window()->resize(size);
+        // The page itself, not the frame's slide between two pages.
+        m_app->RootFrame()->SetContentTransitions(false);
+        const auto navigation = Mvvm::IoC::Get<Mvvm::NavigationService>();
+        if (page == QLatin1String("SettingsPage")) {
+            QVERIFY(navigation->NavigateToViewModel<SettingsViewModel>());
+        } else if (page == QLatin1String("FeedbackPage")) {
+            QVERIFY(navigation->NavigateToViewModel<FeedbackViewModel>());
+        } else {
+            QVERIFY(navigation->NavigateToViewModel<AboutOrzolaViewModel>());
+        }
+        QQuickItem *content = m_app->RootFrame()->Content();
+        QVERIFY(content);
+        if (page == QLatin1String("AboutOrzolaPageTerms")) {
+            // The first header opens the panel on the terms, loaded from the stand-in's web site.
+            QTRY_VERIFY(content->property("pageLoaded").toBool());
+            QVERIFY(QMetaObject::invokeMethod(content, "headerTapped", Q_ARG(QVariant, 0)));
+            auto *webView = content->findChild<QObject *>(QStringLiteral("webView"));
+            QVERIFY(webView);
+            QTRY_COMPARE_WITH_TIMEOUT(webView->property("loadProgress").toInt(), 100, 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(!webView->property("loading").toBool(), 30000);
+            QTRY_COMPARE(content->property("panelY").toReal(), content->property("openTop").toReal());
+            // The page paints once it has loaded; give its first frame a moment to arrive.
+            QTest::qWait(500);
+        }
+        Shoot(page, size);
+        QVERIFY(navigation->GoBack());
+        QTRY_COMPARE(m_app->RootFrame()->SourcePageType(), QStringLiteral("Orzola.Views.NavigationRootPage"));
+        m_app->RootFrame()->SetContentTransitions(true);
+    }
+
     void Shoot(const QString &page, QSize size)
     {
         QQuickWindow *window = m_app->Window();
@@ -251,6 +316,11 @@ private:
 
 int main(int argc, char *argv[])
 {
+    // As the program does, for the about page's web view; as root its sandbox cannot start.
+    if (geteuid() == 0) {
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --no-sandbox");
+    }
+    QtWebEngineQuick::initialize();
     GuardedApplication application(argc, argv);
     GuardedApplication::setApplicationName(QStringLiteral("Orzola"));
     ScreenshotTest test;
