@@ -17,7 +17,7 @@ Platform::DataPackage AppInvitation::Package(const QString &shareLink)
                                     "personalized recipe suggestions. You should <a href=\"")
                    + href + QStringLiteral("\">try it out</a>.</p>");
     package.Text = Text;
-    const QUrl link(shareLink, QUrl::StrictMode);
+    const QUrl link(shareLink.trimmed());
     if (link.isValid() && !link.isRelative()) {
         package.WebLink = link;
     }
