@@ -268,6 +268,13 @@ Page {
 
                     text: modelData.Name
                     onClicked: page.headerTapped(index)
+                    Keys.onPressed: event => {
+                        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                            event.accepted = true;
+                            tabBar.currentIndex = index;
+                            page.headerTapped(index);
+                        }
+                    }
                     // The selection shows only while the panel is open.
                     contentItem: Label {
                         text: tabButton.text

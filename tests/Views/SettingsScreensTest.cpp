@@ -410,6 +410,61 @@ private Q_SLOTS:
                                         AboutTab(QStringLiteral("Privacy Policy"), privacy)}));
     }
 
+    void theAboutPanelOpensAndMinimizesFromItsHeaders()
+    {
+        QQuickItem *page = showAboutPage(800);
+        QVERIFY(page);
+        auto *tabs = page->findChild<QQuickItem *>(QStringLiteral("TabControl"));
+        auto *panel = page->findChild<QQuickItem *>(QStringLiteral("TabContainer"));
+        QVERIFY(tabs && panel);
+        const qreal header = tabs->height();
+        QVERIFY(header > 0);
+        // Minimized: only the headers show, at the bottom edge.
+        QCOMPARE(panel->y(), 800 - header);
+
+        tapHeader(page, 0);
+        QVERIFY(page->property("tabOpen").toBool());
+        QCOMPARE(panel->height(), 800 - 154.0);
+        QTRY_COMPARE(panel->y(), 154.0);
+        QVERIFY(m_analytics->PageVisits.isEmpty());
+
+        // Another header while open only switches the tab; the one shown again minimizes.
+        tabs->setProperty("currentIndex", 1);
+        tapHeader(page, 1);
+        QVERIFY(page->property("tabOpen").toBool());
+        QCOMPARE(panel->y(), 154.0);
+        tapHeader(page, 1);
+        QVERIFY(!page->property("tabOpen").toBool());
+        QTRY_COMPARE(panel->y(), 800 - header);
+    }
+
+    void aBackgroundTapMinimizesAndASizeChangeReappliesTheState()
+    {
+        QQuickItem *page = showAboutPage(800);
+        QVERIFY(page);
+        auto *panel = page->findChild<QQuickItem *>(QStringLiteral("TabContainer"));
+        const qreal header = page->property("tabHeaderHeight").toReal();
+
+        // Already minimized: nothing moves, no slide starts.
+        QVERIFY(QMetaObject::invokeMethod(page, "minimizeTabControl"));
+        QCOMPARE(page->property("slideProgress").toReal(), 1.0);
+        QCOMPARE(panel->y(), 800 - header);
+
+        page->setHeight(800);
+        QCOMPARE(page->property("slideProgress").toReal(), 1.0);
+        page->setHeight(700);
+        QTRY_COMPARE(panel->y(), 700 - header);
+
+        tapHeader(page, 0);
+        QTRY_COMPARE(panel->y(), 154.0);
+        page->setHeight(900);
+        QCOMPARE(panel->height(), 900 - 154.0);
+        QCOMPARE(panel->y(), 154.0);
+
+        QVERIFY(QMetaObject::invokeMethod(page, "minimizeTabControl"));
+        QTRY_COMPARE(panel->y(), 900 - header);
+    }
+
     void theVersionDialogShowsTheFourPartVersion()
     {
         auto about = m_container->GetInstance<AboutOrzolaViewModel>();
@@ -425,6 +480,22 @@ private Q_SLOTS:
     }
 
 private:
+    // The about page as the frame shows it, `height` tall.
+    QQuickItem *showAboutPage(qreal height)
+    {
+        if (!m_navigation->NavigateToViewModel<AboutOrzolaViewModel>()) {
+            return nullptr;
+        }
+        QQuickItem *page = m_frame->Content();
+        page->setSize(QSizeF(400, height));
+        return page->property("pageLoaded").toBool() ? page : nullptr;
+    }
+
+    static void tapHeader(QQuickItem *page, int index)
+    {
+        QVERIFY(QMetaObject::invokeMethod(page, "headerTapped", Q_ARG(QVariant, index)));
+    }
+
     std::shared_ptr<Mvvm::SimpleContainer> m_container;
     std::shared_ptr<Mvvm::EventAggregator> m_aggregator;
     std::shared_ptr<RecordingAnalyticsService> m_analytics;

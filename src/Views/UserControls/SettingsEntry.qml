@@ -19,6 +19,12 @@ ItemDelegate {
     bottomPadding: Theme.spacingLarge - Theme.spacingSmall
     Accessible.name: text
     Accessible.description: description
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+            event.accepted = true;
+            entry.clicked();
+        }
+    }
 
     contentItem: RowLayout {
         spacing: Theme.spacingLarge
