@@ -122,11 +122,6 @@ Page {
         easing.type: Easing.Linear
     }
 
-    // The page background: a tap anywhere outside the panel minimizes it.
-    TapHandler {
-        onTapped: page.minimizeTabControl()
-    }
-
     ScrollView {
         id: scroller
 
@@ -135,6 +130,11 @@ Page {
         anchors.top: parent.top
         height: Math.max(0, page.windowHeight - page.tabHeaderHeight)
         contentWidth: availableWidth
+
+        // The page background: a tap anywhere outside the panel minimizes it.
+        TapHandler {
+            onTapped: page.minimizeTabControl()
+        }
 
         ColumnLayout {
             x: Math.max(Theme.spacingLarge, (scroller.availableWidth - width) / 2)
@@ -243,7 +243,9 @@ Page {
         border.color: Theme.divider
 
         // Taps inside the panel stay in the panel.
-        TapHandler {}
+        MouseArea {
+            anchors.fill: parent
+        }
 
         TabBar {
             id: tabBar

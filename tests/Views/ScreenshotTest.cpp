@@ -276,7 +276,11 @@ private:
         if (page == QLatin1String("AboutOrzolaPageTerms")) {
             // The first header opens the panel on the terms, loaded from the stand-in's web site.
             QTRY_VERIFY(content->property("pageLoaded").toBool());
-            QVERIFY(QMetaObject::invokeMethod(content, "headerTapped", Q_ARG(QVariant, 0)));
+            const qreal header = content->property("tabHeaderHeight").toReal();
+            const QPoint onTerms(size.width() / 4, int(size.height() - header / 2));
+            QTest::mouseMove(m_app->Window(), onTerms);
+            QTest::mouseClick(m_app->Window(), Qt::LeftButton, {}, onTerms);
+            QTRY_VERIFY(content->property("tabOpen").toBool());
             auto *webView = content->findChild<QObject *>(QStringLiteral("webView"));
             QVERIFY(webView);
             QTRY_COMPARE_WITH_TIMEOUT(webView->property("loadProgress").toInt(), 100, 30000);

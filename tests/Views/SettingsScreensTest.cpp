@@ -465,6 +465,39 @@ private Q_SLOTS:
         QTRY_COMPARE(panel->y(), 900 - header);
     }
 
+    void tapsOnTheHeadersAndTheBackgroundMoveThePanel()
+    {
+        // The page in the window's own frame, as the application shows it.
+        QQuickWindow *window = m_window->Window();
+        auto *rootFrame = window->property("rootFrame").value<Mvvm::Frame *>();
+        QVERIFY(rootFrame);
+        rootFrame->SetContentTransitions(false);
+        Mvvm::NavigationService navigation(rootFrame, m_container);
+        QVERIFY(navigation.NavigateToViewModel<AboutOrzolaViewModel>());
+        QQuickItem *page = rootFrame->Content();
+        QVERIFY(page);
+        QTRY_VERIFY(page->property("pageLoaded").toBool());
+        auto *panel = page->findChild<QQuickItem *>(QStringLiteral("TabContainer"));
+        const qreal height = page->height();
+        const qreal header = page->property("tabHeaderHeight").toReal();
+        const auto tapAt = [window](qreal x, qreal y) {
+            const QPoint where = QPointF(x, y).toPoint();
+            QTest::mouseMove(window, where);
+            QTest::mouseClick(window, Qt::LeftButton, {}, where);
+        };
+
+        tapAt(100, height - header / 2);
+        QTRY_COMPARE(panel->y(), 154.0);
+        // Inside the panel, below the headers: it stays open.
+        tapAt(200, 600);
+        QCOMPARE(page->property("slideProgress").toReal(), 1.0);
+        QCOMPARE(panel->y(), 154.0);
+        QVERIFY(page->property("tabOpen").toBool());
+        // Above it, on the page: it minimizes.
+        tapAt(200, 60);
+        QTRY_COMPARE(panel->y(), height - header);
+    }
+
     void theVersionDialogShowsTheFourPartVersion()
     {
         auto about = m_container->GetInstance<AboutOrzolaViewModel>();
