@@ -281,13 +281,16 @@ private:
             QTest::mouseMove(m_app->Window(), onTerms);
             QTest::mouseClick(m_app->Window(), Qt::LeftButton, {}, onTerms);
             QTRY_VERIFY(content->property("tabOpen").toBool());
+            // No hover highlight left on the header in the picture.
+            QTest::mouseMove(m_app->Window(), QPoint(size.width() - 10, 10));
             auto *webView = content->findChild<QObject *>(QStringLiteral("webView"));
             QVERIFY(webView);
             QTRY_COMPARE_WITH_TIMEOUT(webView->property("loadProgress").toInt(), 100, 30000);
             QTRY_VERIFY_WITH_TIMEOUT(!webView->property("loading").toBool(), 30000);
             QTRY_COMPARE(content->property("panelY").toReal(), content->property("openTop").toReal());
-            // The page paints once it has loaded; give its first frame a moment to arrive.
-            QTest::qWait(500);
+            // The web page's first frame arrives after its load: wait until its text shows.
+            const QRect text(0, int(content->property("openTop").toReal() + header), size.width(), 200);
+            QTRY_VERIFY_WITH_TIMEOUT(shareOfDetail(m_app->Window()->grabWindow().copy(text)) > 0.01, 10000);
         }
         Shoot(page, size);
         QVERIFY(navigation->GoBack());
