@@ -24,6 +24,9 @@
 #include "Services/Platform/PlatformService.h"
 #include "Services/Recipes/RecipeService.h"
 #include "Services/Search/SearchService.h"
+#include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/LoginWithEmailAlertViewModel.h"
+#include "ViewModels/Screens/TourViewModel.h"
 #include "ViewModels/StoredImages.h"
 #include "Views/Helpers/StoredImageProvider.h"
 
@@ -120,6 +123,9 @@ void App::Configure()
 void App::registerServices()
 {
     Mvvm::SimpleContainer &c = *_container;
+    c.PerRequest<ViewModels::Screens::TourViewModel>();
+    c.PerRequest<ViewModels::Partials::Alerts::LoginAlertViewModel>();
+    c.PerRequest<ViewModels::Partials::Alerts::LoginWithEmailAlertViewModel>();
     // The services that publish take the event aggregator as a plain pointer: the container
     // keeps it for the life of the process.
     const auto events = [](Mvvm::SimpleContainer &container) {
