@@ -7,9 +7,10 @@ void RecordingAnalyticsService::SendPageVisit(const QString &)
     OtherSends.append(QStringLiteral("SendPageVisit"));
 }
 
-void RecordingAnalyticsService::SendEvent(const AnalyticsEvent &)
+void RecordingAnalyticsService::SendEvent(const AnalyticsEvent &name)
 {
     OtherSends.append(QStringLiteral("SendEvent"));
+    Events.append(name);
 }
 
 void RecordingAnalyticsService::SendException(std::exception_ptr e)

@@ -2,6 +2,7 @@
 
 #include "Services/Analytics/IAnalyticsService.h"
 
+#include <QList>
 #include <QMap>
 #include <QStringList>
 
@@ -20,6 +21,7 @@ public:
     QStringList Warnings;
     /// Everything other than warnings, by operation name.
     QStringList OtherSends;
+    QList<AnalyticsEvent> Events;
     int Exceptions = 0;
     QMap<QString, QString> LastProperties;
 };
