@@ -2,6 +2,11 @@
 #include "App/GuardedApplication.h"
 
 #include "Mvvm/Frame.h"
+#include "Mvvm/IoC.h"
+#include "Mvvm/NavigationService.h"
+#include "Mvvm/ViewLocator.h"
+#include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/LoginWithEmailAlertViewModel.h"
 #include "support/TemporaryHome.h"
 
 #include <QDir>
@@ -10,6 +15,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QQmlComponent>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -85,6 +91,25 @@ Rectangle {
 }
 )";
 
+// Stands in for the overlay dialog until it comes: a shade and the alert centred on it.
+const QByteArray alertShade = R"(
+import QtQuick
+
+Rectangle {
+    anchors.fill: parent
+    color: Qt.rgba(0, 0, 0, 180 / 255)
+
+    Item {
+        id: box
+
+        objectName: "box"
+        anchors.centerIn: parent
+        width: Math.min(children.length ? children[0].implicitWidth : 0, parent.width - 32)
+        height: Math.min(children.length ? children[0].implicitHeight : 0, parent.height - 32)
+    }
+}
+)";
+
 } // namespace
 
 // Renders each page of the application at a wide and a narrow size, against the stand-in
@@ -113,6 +138,10 @@ private Q_SLOTS:
         for (const QSize size : {QSize(1280, 800), QSize(400, 760)}) {
             QTest::addRow("NavigationRootPage-%d", size.width()) << "NavigationRootPage" << size;
             QTest::addRow("SampleDialog-%d", size.width()) << "SampleDialog" << size;
+            QTest::addRow("TourPage-first-%d", size.width()) << "TourPage-first" << size;
+            QTest::addRow("TourPage-middle-%d", size.width()) << "TourPage-middle" << size;
+            QTest::addRow("LoginAlert-%d", size.width()) << "LoginAlert" << size;
+            QTest::addRow("LoginWithEmailAlert-%d", size.width()) << "LoginWithEmailAlert" << size;
         }
     }
 
@@ -120,9 +149,35 @@ private Q_SLOTS:
     {
         QFETCH(QString, page);
         QFETCH(QSize, size);
+        // The alert outlives its view.
+        std::shared_ptr<QObject> alert;
         std::unique_ptr<QQuickItem> dialog;
+        const auto navigation = Mvvm::IoC::Get<Mvvm::NavigationService>();
+        QQuickItem *stackView = m_app->RootFrame()->StackView();
+        if (page.startsWith(QLatin1String("TourPage"))) {
+            QVERIFY(navigation->Navigate(QStringLiteral("Orzola.Views.TourPage")));
+            QTRY_VERIFY(!stackView->property("busy").toBool());
+            if (page.endsWith(QLatin1String("middle"))) {
+                auto *flipView = m_app->RootFrame()->Content()->findChild<QQuickItem *>(QStringLiteral("flipView"));
+                QVERIFY(flipView);
+                flipView->setProperty("currentIndex", 2);
+                QTRY_VERIFY(!flipView->property("moving").toBool()
+                            && qFuzzyCompare(flipView->property("contentX").toReal(), 2 * flipView->width()));
+            }
+        } else {
+            QVERIFY(navigation->Navigate(QStringLiteral("Orzola.Views.NavigationRootPage")));
+        }
+        QTRY_VERIFY(!stackView->property("busy").toBool());
         if (page == QLatin1String("SampleDialog")) {
             dialog = ShowOnDialogLayer(sampleDialog);
+            QVERIFY(dialog);
+        } else if (page == QLatin1String("LoginAlert")) {
+            alert = Mvvm::IoC::Get<ViewModels::Partials::Alerts::LoginAlertViewModel>();
+            dialog = ShowAlert(alert);
+            QVERIFY(dialog);
+        } else if (page == QLatin1String("LoginWithEmailAlert")) {
+            alert = Mvvm::IoC::Get<ViewModels::Partials::Alerts::LoginWithEmailAlertViewModel>();
+            dialog = ShowAlert(alert);
             QVERIFY(dialog);
         }
         Shoot(page, size);
@@ -167,6 +222,28 @@ private:
         }
         item->setParentItem(layer);
         return item;
+    }
+
+    // The alert's own view on a shade, centred as the overlay dialog places it.
+    std::unique_ptr<QQuickItem> ShowAlert(const std::shared_ptr<QObject> &viewModel)
+    {
+        std::unique_ptr<QQuickItem> shade = ShowOnDialogLayer(alertShade);
+        if (!shade) {
+            return nullptr;
+        }
+        const QString view = Mvvm::ViewLocator::LocateForModel(viewModel.get());
+        QQmlComponent component(&m_app->Engine(), Mvvm::ViewLocator::ViewUrl(view));
+        auto *item = qobject_cast<QQuickItem *>(
+            component.createWithInitialProperties({{QStringLiteral("viewModel"), QVariant::fromValue(viewModel.get())}}));
+        if (!item) {
+            qWarning().noquote() << component.errorString();
+            return nullptr;
+        }
+        auto *box = shade->findChild<QQuickItem *>(QStringLiteral("box"));
+        item->setParent(shade.get());
+        item->setParentItem(box);
+        QQmlProperty(item, QStringLiteral("anchors.fill")).write(QVariant::fromValue(box));
+        return shade;
     }
 
     void Shoot(const QString &page, QSize size)
