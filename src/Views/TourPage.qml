@@ -245,7 +245,7 @@ Page {
 
             objectName: "tourItemDiscover"
             picture: Theme.assets + "tour-discover.svg"
-            title: "Discover by what you like"
+            title: "Discover new dishes"
             text: "Search by ingredient, cuisine, course or time, and leave out what you don't eat."
 
             NextButton {
