@@ -16,8 +16,11 @@
 #include "Services/Platform/IPlatformService.h"
 #include "Services/Recipes/IRecipeService.h"
 #include "Services/Search/ISearchService.h"
+#include "ViewModels/Partials/Alerts/DisplayErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/LoginWithEmailAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/NetworkErrorAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
 #include "ViewModels/Screens/TourViewModel.h"
 #include "support/TemporaryHome.h"
 
@@ -67,10 +70,14 @@ struct Row
 // The registrations and their lifetimes; rows are added as the view models come.
 const QList<Row> &lifetimes()
 {
+    using namespace ViewModels::Partials::Alerts;
     static const QList<Row> rows{
         {"TourViewModel", resolverOf<ViewModels::Screens::TourViewModel>(), false},
-        {"LoginAlertViewModel", resolverOf<ViewModels::Partials::Alerts::LoginAlertViewModel>(), false},
-        {"LoginWithEmailAlertViewModel", resolverOf<ViewModels::Partials::Alerts::LoginWithEmailAlertViewModel>(), false},
+        {"LoginAlertViewModel", resolverOf<LoginAlertViewModel>(), false},
+        {"LoginWithEmailAlertViewModel", resolverOf<LoginWithEmailAlertViewModel>(), false},
+        {"ServerErrorAlertViewModel", resolverOf<ServerErrorAlertViewModel>(), false},
+        {"DisplayErrorAlertViewModel", resolverOf<DisplayErrorAlertViewModel>(), false},
+        {"NetworkErrorAlertViewModel", resolverOf<NetworkErrorAlertViewModel>(), false},
         {"ICollectionsService", resolverOf<ICollectionsService>(), true},
         {"IHomeFeedService", resolverOf<IHomeFeedService>(), false},
         {"IRepository", resolverOf<IRepository>(), false},

@@ -4,10 +4,16 @@
 #include "Mvvm/Frame.h"
 #include "Mvvm/IoC.h"
 #include "Mvvm/NavigationService.h"
-#include "Mvvm/ViewLocator.h"
+#include "ViewModels/DialogManager.h"
+#include "ViewModels/Partials/Alerts/DisplayErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/LoginWithEmailAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/NetworkErrorAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/ShareSheetViewModel.h"
+#include "ViewModels/Partials/Alerts/ValidationAlertViewModel.h"
 #include "support/TemporaryHome.h"
+#include "support/fake-systemd/FakeSystemd.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +21,6 @@
 #include <QImage>
 #include <QProcess>
 #include <QQmlComponent>
-#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -91,25 +96,6 @@ Rectangle {
 }
 )";
 
-// Stands in for the overlay dialog until it comes: a shade and the alert centred on it.
-const QByteArray alertShade = R"(
-import QtQuick
-
-Rectangle {
-    anchors.fill: parent
-    color: Qt.rgba(0, 0, 0, 180 / 255)
-
-    Item {
-        id: box
-
-        objectName: "box"
-        anchors.centerIn: parent
-        width: Math.min(children.length ? children[0].implicitWidth : 0, parent.width - 32)
-        height: Math.min(children.length ? children[0].implicitHeight : 0, parent.height - 32)
-    }
-}
-)";
-
 } // namespace
 
 // Renders each page of the application at a wide and a narrow size, against the stand-in
@@ -138,10 +124,12 @@ private Q_SLOTS:
         for (const QSize size : {QSize(1280, 800), QSize(400, 760)}) {
             QTest::addRow("NavigationRootPage-%d", size.width()) << "NavigationRootPage" << size;
             QTest::addRow("SampleDialog-%d", size.width()) << "SampleDialog" << size;
+            for (const char *alert : {"ServerErrorAlert", "NetworkErrorAlert", "DisplayErrorAlert", "ValidationAlert",
+                                      "ShareSheet", "LoginAlert", "LoginWithEmailAlert"}) {
+                QTest::addRow("%s-%d", alert, size.width()) << alert << size;
+            }
             QTest::addRow("TourPage-first-%d", size.width()) << "TourPage-first" << size;
             QTest::addRow("TourPage-middle-%d", size.width()) << "TourPage-middle" << size;
-            QTest::addRow("LoginAlert-%d", size.width()) << "LoginAlert" << size;
-            QTest::addRow("LoginWithEmailAlert-%d", size.width()) << "LoginWithEmailAlert" << size;
         }
     }
 
@@ -149,14 +137,16 @@ private Q_SLOTS:
     {
         QFETCH(QString, page);
         QFETCH(QSize, size);
-        // The alert outlives its view.
-        std::shared_ptr<QObject> alert;
         std::unique_ptr<QQuickItem> dialog;
-        const auto navigation = Mvvm::IoC::Get<Mvvm::NavigationService>();
+        // The tour's rows show the tour, the others the shell.
+        const QString pageType = page.startsWith(QLatin1String("TourPage")) ? QStringLiteral("Orzola.Views.TourPage")
+                                                                            : QStringLiteral("Orzola.Views.NavigationRootPage");
         QQuickItem *stackView = m_app->RootFrame()->StackView();
+        if (pageType == QLatin1String("Orzola.Views.TourPage") || m_app->RootFrame()->SourcePageType() != pageType) {
+            QVERIFY(Mvvm::IoC::Get<Mvvm::NavigationService>()->Navigate(pageType));
+        }
+        QTRY_VERIFY(!stackView->property("busy").toBool());
         if (page.startsWith(QLatin1String("TourPage"))) {
-            QVERIFY(navigation->Navigate(QStringLiteral("Orzola.Views.TourPage")));
-            QTRY_VERIFY(!stackView->property("busy").toBool());
             if (page.endsWith(QLatin1String("middle"))) {
                 auto *flipView = m_app->RootFrame()->Content()->findChild<QQuickItem *>(QStringLiteral("flipView"));
                 QVERIFY(flipView);
@@ -164,21 +154,14 @@ private Q_SLOTS:
                 QTRY_VERIFY(!flipView->property("moving").toBool()
                             && qFuzzyCompare(flipView->property("contentX").toReal(), 2 * flipView->width()));
             }
-        } else {
-            QVERIFY(navigation->Navigate(QStringLiteral("Orzola.Views.NavigationRootPage")));
         }
-        QTRY_VERIFY(!stackView->property("busy").toBool());
         if (page == QLatin1String("SampleDialog")) {
             dialog = ShowOnDialogLayer(sampleDialog);
             QVERIFY(dialog);
-        } else if (page == QLatin1String("LoginAlert")) {
-            alert = Mvvm::IoC::Get<ViewModels::Partials::Alerts::LoginAlertViewModel>();
-            dialog = ShowAlert(alert);
-            QVERIFY(dialog);
-        } else if (page == QLatin1String("LoginWithEmailAlert")) {
-            alert = Mvvm::IoC::Get<ViewModels::Partials::Alerts::LoginWithEmailAlertViewModel>();
-            dialog = ShowAlert(alert);
-            QVERIFY(dialog);
+        }
+        if (page.endsWith(QLatin1String("Alert")) || page == QLatin1String("ShareSheet")) {
+            ShootAlert(page, size);
+            return;
         }
         Shoot(page, size);
     }
@@ -224,26 +207,49 @@ private:
         return item;
     }
 
-    // The alert's own view on a shade, centred as the overlay dialog places it.
-    std::unique_ptr<QQuickItem> ShowAlert(const std::shared_ptr<QObject> &viewModel)
+    static QCoro::Task<std::shared_ptr<ViewModels::AlertBaseViewModel>> ShowAlert(const QString &page)
     {
-        std::unique_ptr<QQuickItem> shade = ShowOnDialogLayer(alertShade);
-        if (!shade) {
-            return nullptr;
+        using namespace ViewModels::Partials::Alerts;
+        using ViewModels::DialogManager;
+        std::shared_ptr<ViewModels::AlertBaseViewModel> alert;
+        if (page == QLatin1String("ServerErrorAlert")) {
+            alert = DialogManager::GetDataContext<ServerErrorAlertViewModel>();
+        } else if (page == QLatin1String("NetworkErrorAlert")) {
+            alert = DialogManager::GetDataContext<NetworkErrorAlertViewModel>();
+        } else if (page == QLatin1String("DisplayErrorAlert")) {
+            auto display = DialogManager::GetDataContext<DisplayErrorAlertViewModel>();
+            display->SetExceptionMessage(QStringLiteral("This e-mail address already belongs to another account."));
+            alert = display;
+        } else if (page == QLatin1String("LoginAlert")) {
+            alert = DialogManager::GetDataContext<LoginAlertViewModel>();
+        } else if (page == QLatin1String("LoginWithEmailAlert")) {
+            alert = DialogManager::GetDataContext<LoginWithEmailAlertViewModel>();
+        } else if (page == QLatin1String("ShareSheet")) {
+            Platform::DataPackage package;
+            package.Title = QStringLiteral("Lemon & thyme roast chicken");
+            package.Text = QStringLiteral("A Sunday roast in an hour.");
+            package.WebLink = QUrl(QStringLiteral("https://example.com/recipe/lemon-thyme-chicken"));
+            alert = std::make_shared<ShareSheetViewModel>(package);
+        } else {
+            alert = std::make_shared<ValidationAlertViewModel>(
+                QStringLiteral("Enter your first name. Use a password of at least 6 characters."));
         }
-        const QString view = Mvvm::ViewLocator::LocateForModel(viewModel.get());
-        QQmlComponent component(&m_app->Engine(), Mvvm::ViewLocator::ViewUrl(view));
-        auto *item = qobject_cast<QQuickItem *>(
-            component.createWithInitialProperties({{QStringLiteral("viewModel"), QVariant::fromValue(viewModel.get())}}));
-        if (!item) {
-            qWarning().noquote() << component.errorString();
-            return nullptr;
-        }
-        auto *box = shade->findChild<QQuickItem *>(QStringLiteral("box"));
-        item->setParent(shade.get());
-        item->setParentItem(box);
-        QQmlProperty(item, QStringLiteral("anchors.fill")).write(QVariant::fromValue(box));
-        return shade;
+        QCoro::Task<std::shared_ptr<ViewModels::AlertBaseViewModel>> shown = DialogManager::ShowDialogAsync(alert);
+        co_return co_await shown;
+    }
+
+    // The alert over the page the window shows, once it has slid in.
+    void ShootAlert(const QString &page, QSize size)
+    {
+        m_app->Window()->resize(size);
+        auto *layer = m_app->Window()->property("dialogLayer").value<QQuickItem *>();
+        QCoro::Task<std::shared_ptr<ViewModels::AlertBaseViewModel>> shown = ShowAlert(page);
+        QCOMPARE(layer->childItems().size(), 1);
+        QQuickItem *overlay = layer->childItems().constFirst();
+        QTRY_VERIFY(!overlay->property("sliding").toBool());
+        Shoot(page, size);
+        QVERIFY(ViewModels::DialogManager::TryCloseDialog());
+        QTRY_VERIFY(layer->childItems().isEmpty());
     }
 
     void Shoot(const QString &page, QSize size)
@@ -263,6 +269,8 @@ private:
     }
 
     Testing::TemporaryHome m_home;
+    // The launch registers the tile task: never with the developer's own systemd.
+    Testing::FakeSystemd m_systemd;
     QProcess m_standIn;
     std::unique_ptr<App> m_app;
 };
