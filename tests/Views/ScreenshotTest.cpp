@@ -145,14 +145,15 @@ private Q_SLOTS:
         if (pageType == QLatin1String("Orzola.Views.TourPage") || m_app->RootFrame()->SourcePageType() != pageType) {
             QVERIFY(Mvvm::IoC::Get<Mvvm::NavigationService>()->Navigate(pageType));
         }
-        QTRY_VERIFY(!stackView->property("busy").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(!stackView->property("busy").toBool(), 10000);
         if (page.startsWith(QLatin1String("TourPage"))) {
             if (page.endsWith(QLatin1String("middle"))) {
                 auto *flipView = m_app->RootFrame()->Content()->findChild<QQuickItem *>(QStringLiteral("flipView"));
                 QVERIFY(flipView);
                 flipView->setProperty("currentIndex", 2);
-                QTRY_VERIFY(!flipView->property("moving").toBool()
-                            && qFuzzyCompare(flipView->property("contentX").toReal(), 2 * flipView->width()));
+                QTRY_VERIFY_WITH_TIMEOUT(!flipView->property("moving").toBool()
+                                             && qFuzzyCompare(flipView->property("contentX").toReal(), 2 * flipView->width()),
+                                         10000);
             }
         }
         if (page == QLatin1String("SampleDialog")) {
