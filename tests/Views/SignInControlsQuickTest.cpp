@@ -5,7 +5,10 @@
 #include "Mvvm/IoC.h"
 #include "Mvvm/SimpleContainer.h"
 #include "ViewModels/Partials/LoginEmailViewModel.h"
+#include "Services/Platform/PlatformService.h"
 #include "ViewModels/Partials/RegisterEmailViewModel.h"
+#include "ViewModels/Screens/TourViewModel.h"
+#include "support/TemporaryHome.h"
 
 #include <QQmlEngine>
 #include <QStringList>
@@ -26,6 +29,7 @@ class SignInFixture : public QObject, public Mvvm::IHandle<LoginIntentionMessage
     Q_OBJECT
     Q_PROPERTY(QObject *loginViewModel READ LoginViewModel CONSTANT)
     Q_PROPERTY(QObject *registerViewModel READ RegisterViewModel CONSTANT)
+    Q_PROPERTY(QObject *tourViewModel READ TourViewModel CONSTANT)
     Q_PROPERTY(QStringList intentions MEMBER m_intentions NOTIFY intentionsChanged)
 
 public:
@@ -38,6 +42,7 @@ public:
 
     QObject *LoginViewModel() const { return m_login.get(); }
     QObject *RegisterViewModel() const { return m_register.get(); }
+    QObject *TourViewModel() const { return m_tour.get(); }
 
     void Handle(const LoginIntentionMessage &message) override
     {
@@ -55,11 +60,15 @@ Q_SIGNALS:
     void intentionsChanged();
 
 private:
+    Testing::TemporaryHome m_home;
     std::shared_ptr<Mvvm::SimpleContainer> m_container = std::make_shared<Mvvm::SimpleContainer>();
     std::shared_ptr<Mvvm::EventAggregator> m_events = std::make_shared<Mvvm::EventAggregator>();
     std::unique_ptr<LoginEmailViewModel> m_login = std::make_unique<LoginEmailViewModel>(nullptr, nullptr, nullptr, nullptr);
     std::unique_ptr<RegisterEmailViewModel> m_register =
         std::make_unique<RegisterEmailViewModel>(nullptr, nullptr, nullptr, nullptr);
+    // Only the start slide is read from the installation; nothing here signs in or navigates.
+    std::unique_ptr<ViewModels::Screens::TourViewModel> m_tour = std::make_unique<ViewModels::Screens::TourViewModel>(
+        nullptr, nullptr, nullptr, nullptr, std::make_shared<PlatformService>());
     QStringList m_intentions;
 };
 

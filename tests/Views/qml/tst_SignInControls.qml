@@ -8,8 +8,8 @@ TestCase {
     id: testCase
 
     name: "SignInControls"
-    width: 460
-    height: 640
+    width: 1280
+    height: 800
     visible: true
     when: windowShown
 
@@ -73,6 +73,36 @@ TestCase {
         verify(view.currentIndex > 0)
         compare(view.horizontalScrollOffset, view.currentIndex * view.width)
         compare(view.contentX, view.horizontalScrollOffset)
+    }
+
+    Component {
+        id: tourPage
+
+        TourPage {
+            width: 1280
+            height: 800
+            viewModel: SignIn.tourViewModel
+        }
+    }
+
+    function test_tourStartsOnItsSlideAndMovesOnAfterAMoment_data() {
+        return [{ tag: "new installation", start: 0 }, { tag: "known installation", start: 4 }]
+    }
+
+    function test_tourStartsOnItsSlideAndMovesOnAfterAMoment(data) {
+        SignIn.tourViewModel.StartPageIndex = data.start
+        const page = createTemporaryObject(tourPage, testCase)
+        const slides = findChild(page, "flipView")
+        const dots = findChild(page, "ellipsePnl")
+        compare(slides.currentIndex, data.start)
+        verify(!dots.visible)
+        if (data.start !== 0)
+            return
+
+        mouseClick(findChild(page, "TakeTheTour"))
+        compare(slides.currentIndex, 0)
+        tryCompare(slides, "currentIndex", 1)
+        verify(dots.visible)
     }
 
     function init() {
