@@ -258,6 +258,8 @@ private:
         QQuickWindow *window = m_app->Window();
         qmlWarnings().clear();
         window->resize(size);
+        // The window system answers a resize later; a frame swapped before that has the old size.
+        QTRY_COMPARE_WITH_TIMEOUT(window->contentItem()->size().toSize(), size, 10000);
         QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
         window->requestUpdate();
         QVERIFY(swapped.wait(10000));
