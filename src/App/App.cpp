@@ -36,9 +36,12 @@
 #include "Settings/AppSettings.h"
 #include "Settings/Constants.h"
 #include "ViewModels/Partials/Alerts/DisplayErrorAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/LoginWithEmailAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/NetworkErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ShareSheetViewModel.h"
+#include "ViewModels/Screens/TourViewModel.h"
 #include "ViewModels/StoredImages.h"
 #include "Views/Dialogs/DialogHost.h"
 #include "Views/Helpers/StoredImageProvider.h"
@@ -157,6 +160,9 @@ void App::registerServices()
 {
     Mvvm::SimpleContainer &c = *_container;
     using namespace ViewModels::Partials::Alerts;
+    c.PerRequest<ViewModels::Screens::TourViewModel>();
+    c.PerRequest<LoginAlertViewModel>();
+    c.PerRequest<LoginWithEmailAlertViewModel>();
     c.PerRequest<ServerErrorAlertViewModel>();
     c.PerRequest<DisplayErrorAlertViewModel>();
     c.PerRequest<NetworkErrorAlertViewModel>();
