@@ -1,5 +1,7 @@
 #include "Platform/LocalSettings.h"
 
+#include "Platform/BoundedJson.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -181,7 +183,8 @@ std::optional<Json> Parse(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return Json::object();
-    Json document = Json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
+    // A document nested too deeply reads as corrupt, like any other that cannot be read.
+    Json document = BoundedJson::ParseOrDiscarded<Json>(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     if (document.is_discarded() || !document.is_object())
         return std::nullopt;
     return document;

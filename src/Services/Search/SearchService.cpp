@@ -2,6 +2,7 @@
 
 #include "Infrastructure/Exceptions/ServerException.h"
 #include "Mvvm/EventAggregator.h"
+#include "Platform/BoundedJson.h"
 #include "Platform/LocalFiles.h"
 #include "Services/Authentication/UriEncoding.h"
 #include "Services/Search/SearchRecipeJsonParser.h"
@@ -139,7 +140,7 @@ QByteArray SavedFiltersText(const QList<Filter> &filters)
 /// The filters of a saved-filter text; none when it is not a list of filter objects.
 std::optional<QList<Filter>> ParseSavedFilters(const QByteArray &text)
 {
-    const Json list = Json::parse(text.toStdString(), nullptr, false);
+    const Json list = Platform::BoundedJson::ParseOrDiscarded<Json>(text.toStdString());
     if (!list.is_array())
         return std::nullopt;
     QList<Filter> filters;

@@ -510,8 +510,7 @@ private Q_SLOTS:
         m_server->Route("POST", api + "collections/cook42/zof", StandInResponse::Json(answer));
         const auto collections = Await(m_service->GetMyZofCategoriesAsync());
 
-        QVERIFY_THROWS_EXCEPTION(nlohmann::json::exception,
-                                 Await(m_service->ZoffRecipeAsync(QStringLiteral("Lemon-Tart-1"))));
+        QVERIFY_THROWS_EXCEPTION(JsonException, Await(m_service->ZoffRecipeAsync(QStringLiteral("Lemon-Tart-1"))));
         QCOMPARE(collections->at(0).TotalCount, 12);
     }
 

@@ -1,5 +1,6 @@
 #include "Services/Authentication/OAuth/GoogleOAuthClient.h"
 
+#include "Platform/BoundedJson.h"
 #include "Platform/DeploymentSettings.h"
 #include "Platform/WebAuthenticationBroker.h"
 #include "Services/Authentication/UriEncoding.h"
@@ -70,7 +71,7 @@ QString TextOf(const Json &object, const char *key)
 // Only Google's error code goes into the failure: its answer may echo secrets.
 [[noreturn]] void Refused(const HttpResponse &response)
 {
-    const Json answer = Json::parse(response.Body.toStdString(), nullptr, false);
+    const Json answer = Platform::BoundedJson::ParseOrDiscarded<Json>(response.Body.toStdString());
     const QString error = answer.is_object() ? TextOf(answer, "error") : QString();
     throw std::runtime_error(QStringLiteral("Google refused the token request (status %1, %2).")
                                  .arg(response.StatusCode)
@@ -81,7 +82,10 @@ QString TextOf(const Json &object, const char *key)
 // Reads a token answer into credential; a refresh answer may leave the refresh token out.
 void ReadTokenAnswer(const HttpResponse &response, GoogleCredential &credential)
 {
-    const Json answer = Json::parse(response.Body.toStdString());
+    // A parser's text would quote the answer, tokens and all.
+    const Json answer = Platform::BoundedJson::ParseOrDiscarded<Json>(response.Body.toStdString());
+    if (answer.is_discarded())
+        throw std::runtime_error("Google's token answer is not readable JSON.");
     if (!answer.is_object())
         throw std::runtime_error("Google's token answer is not an object.");
     credential.AccessToken = TextOf(answer, "access_token");
@@ -224,7 +228,7 @@ std::optional<GoogleOAuthClient::ClientSecrets> GoogleOAuthClient::ReadClientSec
         qCWarning(lcGoogle) << "The Google client configuration could not be read";
         return std::nullopt;
     }
-    const Json config = Json::parse(file.readAll().toStdString(), nullptr, false);
+    const Json config = Platform::BoundedJson::ParseOrDiscarded<Json>(file.readAll().toStdString());
     const auto installed = config.is_object() ? config.find("installed") : config.end();
     if (!config.is_object() || installed == config.end() || !installed->is_object()
         || TextOf(*installed, "client_id").isEmpty()) {
