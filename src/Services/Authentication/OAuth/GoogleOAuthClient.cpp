@@ -3,6 +3,7 @@
 #include "Platform/BoundedJson.h"
 #include "Platform/DeploymentSettings.h"
 #include "Platform/WebAuthenticationBroker.h"
+#include "Services/Authentication/SecureAddress.h"
 #include "Services/Authentication/UriEncoding.h"
 #include "Services/Server/HttpClient.h"
 
@@ -101,10 +102,11 @@ void ReadTokenAnswer(const HttpResponse &response, GoogleCredential &credential)
 
 QCoro::Task<HttpResponse> PostForm(Platform::DeploymentKey endpoint, NamedValues values)
 {
+    // The form carries the code, its verifier, the client secret or a token.
+    const QUrl address = UriEncoding::AbsoluteUrl(UriEncoding::EscapeAddress(Endpoint(endpoint)));
+    SecureAddress::Require(address);
     HttpClient client;
-    QCoro::Task<HttpResponse> sent =
-        client.PostAsync(UriEncoding::AbsoluteUrl(UriEncoding::EscapeAddress(Endpoint(endpoint))), FormEncoded(values),
-                         formContentType);
+    QCoro::Task<HttpResponse> sent = client.PostAsync(address, FormEncoded(values), formContentType);
     co_return co_await sent;
 }
 
