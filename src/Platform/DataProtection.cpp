@@ -1,5 +1,7 @@
 #include "Platform/DataProtection.h"
 
+#include "Platform/LocalFiles.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
@@ -113,7 +115,7 @@ QByteArray KeyFromFile()
         qCWarning(lcProtection) << "The key file is damaged; a new key is made and stored secrets are lost";
         existing.remove();
     }
-    QDir().mkpath(folder);
+    LocalFiles::MakePrivateFolder(folder);
     const QByteArray key = NewKey();
     QFile created(path);
     // Created with owner-only permissions from the start; NewOnly keeps a concurrent process's key.

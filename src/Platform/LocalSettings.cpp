@@ -1,6 +1,7 @@
 #include "Platform/LocalSettings.h"
 
 #include "Platform/BoundedJson.h"
+#include "Platform/LocalFiles.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -307,7 +308,7 @@ private:
     // Merges the change into the file as it is on disk now, under the cross-process lock.
     bool WriteMerged(const QStringList &path, const Change &change)
     {
-        if (!QDir().mkpath(QFileInfo(m_filePath).absolutePath()))
+        if (!LocalFiles::MakePrivateFolder(QFileInfo(m_filePath).absolutePath()))
             return Fault(QStringLiteral("its folder cannot be created"));
         QLockFile lock(m_filePath + QStringLiteral(".lock"));
         if (!AcquireLock(lock))
@@ -327,7 +328,8 @@ private:
         const QByteArray bytes = Serialize(*document);
         if (bytes != file.bytes) {
             QSaveFile saveFile(m_filePath);
-            if (!saveFile.open(QIODevice::WriteOnly) || saveFile.write(bytes) != bytes.size() || !saveFile.commit())
+            if (!saveFile.open(QIODevice::WriteOnly) || !saveFile.setPermissions(LocalFiles::PrivateFile)
+                || saveFile.write(bytes) != bytes.size() || !saveFile.commit())
                 return Fault(QStringLiteral("it cannot be written"));
         }
         m_bytes = bytes;

@@ -6,6 +6,7 @@
 #include "Models/Entities/Diet.h"
 #include "Models/Entities/Recipe.h"
 #include "Models/Entities/User.h"
+#include "Platform/LocalFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,7 +96,7 @@ DbConnection Db::GetConnection()
 
 QCoro::Task<> Db::CreateDbAsync()
 {
-    if (!QDir().mkpath(Folder()))
+    if (!Platform::LocalFiles::MakePrivateFolder(Folder()))
         throw StorageException(QStringLiteral("The local data folder cannot be created."));
     DbConnection connection(FullPath(), DbConnection::OpenMode::ReadWriteCreate);
     // Temporaries never span a suspension here: GCC 12 destroys some of them twice.

@@ -1,8 +1,11 @@
 #include "Infrastructure/Storage/DbThread.h"
 
 #include "Infrastructure/Storage/StorageException.h"
+#include "Platform/LocalFiles.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QUrl>
 
@@ -81,6 +84,16 @@ QSqlDatabase DbThread::Open(const QString &path, bool create)
     const auto found = m_connectionNames.constFind(path);
     if (found != m_connectionNames.constEnd())
         return QSqlDatabase::database(*found, false);
+
+    // SQLite gives its journal the permissions of the database file, so the file is made
+    // private before SQLite creates it, and made private where an older run left it open.
+    if (create && !QFileInfo::exists(path)) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, Platform::LocalFiles::PrivateFile))
+            file.close();
+    }
+    if (QFileInfo::exists(path))
+        QFile::setPermissions(path, Platform::LocalFiles::PrivateFile);
 
     const QString name = QStringLiteral("orzola-db-%1").arg(++m_connectionCount);
     QSqlError error;

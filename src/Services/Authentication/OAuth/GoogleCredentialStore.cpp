@@ -91,8 +91,7 @@ QCoro::Task<> GoogleCredentialStore::SaveAsync(GoogleCredential credential) cons
 {
     QFuture<void> saved = DbThread::Instance().RunAsync([path = FilePath(), credential] {
         const QString sealed = Platform::DataProtection::ForCurrentUser().Protect(QString::fromUtf8(ToJson(credential)));
-        const QString failure = Platform::LocalFiles::WriteAtomically(
-            path, sealed.toLatin1(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const QString failure = Platform::LocalFiles::WriteAtomically(path, sealed.toLatin1());
         if (!failure.isEmpty())
             throw std::runtime_error("The Google sign-in could not be stored.");
     });
