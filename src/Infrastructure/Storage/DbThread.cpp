@@ -13,6 +13,8 @@ namespace Orzola {
 
 namespace {
 
+constexpr int busyTimeoutMs = 2000;
+
 void stopAtExit()
 {
     DbThread::Instance().Stop();
@@ -103,7 +105,8 @@ QSqlDatabase DbThread::Open(const QString &path, bool create)
         QUrl uri = QUrl::fromLocalFile(path);
         uri.setQuery(create ? QStringLiteral("mode=rwc") : QStringLiteral("mode=rw"));
         database.setDatabaseName(uri.toString(QUrl::FullyEncoded));
-        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+        // A database locked by another process is waited for this long, then the statement fails.
+        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
         if (database.open()) {
             m_connectionNames.insert(path, name);
             return database;
