@@ -149,44 +149,45 @@ void LoopbackListener::AcceptFailed(QAbstractSocket::SocketError error)
     });
 }
 
+LoopbackListener::Reading LoopbackListener::ReadRequest(const QByteArray &received)
+{
+    const qsizetype headEnd = received.indexOf("\r\n\r\n");
+    if (headEnd < 0) {
+        if (received.size() > MaximumHeadSize)
+            return PlainAnswer(431);
+        return std::monostate();
+    }
+    const QList<QByteArray> requestLine = received.left(received.indexOf("\r\n")).split(' ');
+    if (requestLine.size() != 3 || !requestLine[1].startsWith('/') || !requestLine[2].startsWith("HTTP/1."))
+        return PlainAnswer(400);
+    const QByteArray &method = requestLine[0];
+    if (method != "GET" && method != "POST") {
+        Response answer = PlainAnswer(405);
+        answer.Headers.append(qMakePair(QByteArray("Allow"), QByteArray("GET, POST")));
+        return answer;
+    }
+    const std::optional<qsizetype> length = BodyLength(received.left(headEnd));
+    if (!length)
+        return PlainAnswer(400);
+    if (*length > MaxBodySize)
+        return PlainAnswer(413);
+    const qsizetype bodyStart = headEnd + 4;
+    if (received.size() - bodyStart < *length)
+        return std::monostate();
+    // A target has no fragment; a client that sends one anyway does not change the path.
+    return Request{method, requestLine[1].split('#').constFirst(), received.mid(bodyStart, *length)};
+}
+
 void LoopbackListener::Read(QTcpSocket *socket, QByteArray &buffer)
 {
     if (socket->state() != QAbstractSocket::ConnectedState || !m_waiting.contains(socket))
         return;
     buffer += socket->readAll();
-    const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
-    if (headEnd < 0) {
-        if (buffer.size() > MaximumHeadSize)
-            Write(socket, PlainAnswer(431));
-        return;
-    }
-
-    const QList<QByteArray> requestLine = buffer.left(buffer.indexOf("\r\n")).split(' ');
-    if (requestLine.size() != 3 || !requestLine[1].startsWith('/') || !requestLine[2].startsWith("HTTP/1.")) {
-        Write(socket, PlainAnswer(400));
-        return;
-    }
-    const QByteArray &method = requestLine[0];
-    if (method != "GET" && method != "POST") {
-        Response answer = PlainAnswer(405);
-        answer.Headers.append(qMakePair(QByteArray("Allow"), QByteArray("GET, POST")));
-        Write(socket, answer);
-        return;
-    }
-    const std::optional<qsizetype> length = BodyLength(buffer.left(headEnd));
-    if (!length) {
-        Write(socket, PlainAnswer(400));
-        return;
-    }
-    if (*length > MaxBodySize) {
-        Write(socket, PlainAnswer(413));
-        return;
-    }
-    const qsizetype bodyStart = headEnd + 4;
-    if (buffer.size() - bodyStart < *length)
-        return;
-    // A target has no fragment; a client that sends one anyway does not change the path.
-    Write(socket, m_handler({method, requestLine[1].split('#').constFirst(), buffer.mid(bodyStart, *length)}));
+    const Reading reading = ReadRequest(buffer);
+    if (const auto *refusal = std::get_if<Response>(&reading))
+        Write(socket, *refusal);
+    else if (const auto *request = std::get_if<Request>(&reading))
+        Write(socket, m_handler(*request));
 }
 
 void LoopbackListener::Write(QTcpSocket *socket, const Response &response)

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <variant>
 
 class QTcpSocket;
 
@@ -43,6 +44,11 @@ public:
     };
 
     using Handler = std::function<Response(const Request &request)>;
+    /// What the bytes a connection has sent so far amount to: nothing yet (more must come), a
+    /// refusal to send back, or a whole request.
+    using Reading = std::variant<std::monostate, Response, Request>;
+
+    static Reading ReadRequest(const QByteArray &received);
 
     explicit LoopbackListener(Handler handler, QObject *parent = nullptr);
 

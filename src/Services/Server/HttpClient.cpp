@@ -3,6 +3,7 @@
 #include "Platform/DeploymentSettings.h"
 #include "Platform/NetworkAccess.h"
 #include "Platform/Redaction.h"
+#include "Services/Server/GzipDecoder.h"
 #include "Services/Server/HttpRequestException.h"
 
 #include <QDeadlineTimer>
@@ -13,8 +14,6 @@
 #include <QTimer>
 
 #include <QCoroNetworkReply>
-
-#include <zlib.h>
 
 #include <memory>
 
@@ -52,39 +51,6 @@ bool isSameOrigin(const QUrl &from, const QUrl &to)
     return from.scheme() == to.scheme() && from.host() == to.host()
         && from.port(from.scheme() == QLatin1String("https") ? 443 : 80)
         == to.port(to.scheme() == QLatin1String("https") ? 443 : 80);
-}
-
-QByteArray inflateGzip(const QByteArray &compressed, qint64 maxBodyBytes)
-{
-    z_stream stream{};
-    // 16 added to the window bits makes zlib expect a gzip header and trailer.
-    constexpr int gzipWindowBits = MAX_WBITS + 16;
-    if (inflateInit2(&stream, gzipWindowBits) != Z_OK) {
-        throw HttpRequestException(QStringLiteral("The gzip decoder could not start."), QNetworkReply::ProtocolFailure);
-    }
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(compressed.constData()));
-    stream.avail_in = uInt(compressed.size());
-    QByteArray inflated;
-    char chunk[16384];
-    inflated.reserve(qsizetype(maxBodyBytes + qint64(sizeof chunk)));
-    int result = Z_OK;
-    while (result == Z_OK) {
-        stream.next_out = reinterpret_cast<Bytef *>(chunk);
-        stream.avail_out = sizeof chunk;
-        result = inflate(&stream, Z_NO_FLUSH);
-        inflated.append(chunk, qsizetype(sizeof chunk - stream.avail_out));
-        if (inflated.size() > maxBodyBytes) {
-            inflateEnd(&stream);
-            throw HttpRequestException(QStringLiteral("The gzip-encoded answer inflates beyond its maximum."),
-                                       QNetworkReply::ProtocolFailure);
-        }
-    }
-    inflateEnd(&stream);
-    inflated.squeeze();
-    if (result != Z_STREAM_END) {
-        throw HttpRequestException(QStringLiteral("The gzip-encoded answer is corrupt."), QNetworkReply::ProtocolFailure);
-    }
-    return inflated;
 }
 
 } // namespace
@@ -250,7 +216,7 @@ QCoro::Task<HttpResponse> HttpClient::SendAsync(QByteArray method, QUrl url, QBy
         // Qt inflates only what it asked for itself; where we ask, we inflate.
         if (request.hasRawHeader(acceptEncodingHeader)
             && response.Header(QByteArrayLiteral("Content-Encoding")).trimmed().compare("gzip", Qt::CaseInsensitive) == 0) {
-            response.Body = inflateGzip(response.Body, maxBodyBytes);
+            response.Body = GzipDecoder::Inflate(response.Body, maxBodyBytes);
         }
         co_return response;
     }
