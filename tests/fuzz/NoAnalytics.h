@@ -25,7 +25,8 @@ inline void ReportNowhere()
 {
     static const bool done = [] {
         const auto analytics = std::make_shared<NoAnalytics>();
-        auto container = std::make_shared<Orzola::Mvvm::SimpleContainer>();
+        // The lookup holds the container weakly; it lives as long as the process.
+        static const auto container = std::make_shared<Orzola::Mvvm::SimpleContainer>();
         container->Instance<Orzola::IAnalyticsService>(analytics);
         Orzola::Mvvm::IoC::SetContainer(container);
         Orzola::RecipeJsonParser::SetAnalyticsServiceFactory([analytics] { return analytics; });
