@@ -80,25 +80,6 @@ QString TextOf(const Json &object, const char *key)
                                  .toStdString());
 }
 
-// Reads a token answer into credential; a refresh answer may leave the refresh token out.
-void ReadTokenAnswer(const HttpResponse &response, GoogleCredential &credential)
-{
-    // A parser's text would quote the answer, tokens and all.
-    const Json answer = Platform::BoundedJson::ParseOrDiscarded<Json>(response.Body.toStdString());
-    if (answer.is_discarded())
-        throw std::runtime_error("Google's token answer is not readable JSON.");
-    if (!answer.is_object())
-        throw std::runtime_error("Google's token answer is not an object.");
-    credential.AccessToken = TextOf(answer, "access_token");
-    const QString refreshToken = TextOf(answer, "refresh_token");
-    if (!refreshToken.isEmpty())
-        credential.RefreshToken = refreshToken;
-    const auto expiresIn = answer.find("expires_in");
-    credential.ExpiresInSeconds = expiresIn != answer.end() && expiresIn->is_number_integer()
-        ? std::optional<qint64>(expiresIn->get<qint64>())
-        : std::nullopt;
-    credential.Issued = QDateTime::currentDateTimeUtc();
-}
 
 QCoro::Task<HttpResponse> PostForm(Platform::DeploymentKey endpoint, NamedValues values)
 {
@@ -174,7 +155,7 @@ QCoro::Task<GoogleOAuthClient::Authorization> GoogleOAuthClient::AuthorizeAsync(
     if (!tokenAnswer.IsSuccessStatusCode())
         Refused(tokenAnswer);
     GoogleCredential issued;
-    ReadTokenAnswer(tokenAnswer, issued);
+    ReadTokenAnswer(tokenAnswer.Body, issued);
     QCoro::Task<> saved = m_store.SaveAsync(issued);
     co_await saved;
     co_return Authorization{issued, false};
@@ -202,7 +183,7 @@ QCoro::Task<bool> GoogleOAuthClient::RefreshAsync(GoogleCredential &credential)
         co_return false;
     }
     GoogleCredential renewed = credential;
-    ReadTokenAnswer(response, renewed);
+    ReadTokenAnswer(response.Body, renewed);
     QCoro::Task<> saved = m_store.SaveAsync(renewed);
     co_await saved;
     credential = renewed;
@@ -238,6 +219,25 @@ std::optional<GoogleOAuthClient::ClientSecrets> GoogleOAuthClient::ReadClientSec
         return std::nullopt;
     }
     return ClientSecrets{TextOf(*installed, "client_id"), TextOf(*installed, "client_secret")};
+}
+
+void GoogleOAuthClient::ReadTokenAnswer(const QByteArray &answerText, GoogleCredential &credential)
+{
+    // A parser's text would quote the answer, tokens and all.
+    const Json answer = Platform::BoundedJson::ParseOrDiscarded<Json>(answerText.toStdString());
+    if (answer.is_discarded())
+        throw std::runtime_error("Google's token answer is not readable JSON.");
+    if (!answer.is_object())
+        throw std::runtime_error("Google's token answer is not an object.");
+    credential.AccessToken = TextOf(answer, "access_token");
+    const QString refreshToken = TextOf(answer, "refresh_token");
+    if (!refreshToken.isEmpty())
+        credential.RefreshToken = refreshToken;
+    const auto expiresIn = answer.find("expires_in");
+    credential.ExpiresInSeconds = expiresIn != answer.end() && expiresIn->is_number_integer()
+        ? std::optional<qint64>(expiresIn->get<qint64>())
+        : std::nullopt;
+    credential.Issued = QDateTime::currentDateTimeUtc();
 }
 
 } // namespace Orzola
