@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         Orzola::GoogleOAuthClient::ReadTokenAnswer(answer, credential);
     } catch (const std::runtime_error &refusal) {
         // Our own texts only: a cut token never travels in a report.
-        if (!answer.isEmpty() && QByteArray(refusal.what()).contains(answer))
+        // Short answers may match words of the text by chance.
+        if (answer.size() >= 8 && QByteArray(refusal.what()).contains(answer))
             qt_assert("the refusal quotes the answer", __FILE__, __LINE__);
     }
     return 0;
