@@ -17,6 +17,7 @@
 #include <sodium.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -124,9 +125,10 @@ std::optional<QByteArray> ReadKey(const QString &path)
     return key;
 }
 
-// Puts key at path unless a key is there already, all at once: a second process starting at
-// the same moment reads the first one's key, never a part of it. The key that is there wins.
-QByteArray PlaceKey(const QString &path, const QByteArray &key)
+// Puts key at path unless a file is there already, all at once: a second process starting at
+// the same moment reads the first one's key, never a part of it. The key that is there wins;
+// none when what is there is no key.
+std::optional<QByteArray> PlaceKey(const QString &path, const QByteArray &key)
 {
     if (!LocalFiles::MakePrivateFolder(QFileInfo(path).absolutePath()))
         throw std::runtime_error("the key folder cannot be created");
@@ -136,9 +138,9 @@ QByteArray PlaceKey(const QString &path, const QByteArray &key)
         throw std::runtime_error("the key file cannot be written");
     if (::link(QFile::encodeName(written.fileName()).constData(), QFile::encodeName(path).constData()) == 0)
         return key;
-    if (const std::optional<QByteArray> placed = ReadKey(path))
-        return *placed;
-    throw std::runtime_error("the key file cannot be created");
+    if (errno != EEXIST)
+        throw std::runtime_error("the key file cannot be created");
+    return ReadKey(path);
 }
 
 std::optional<QByteArray> ExistingFileKey()
@@ -148,8 +150,8 @@ std::optional<QByteArray> ExistingFileKey()
         return key;
     // A key file of an earlier version lay in the data folder; it moves to its own folder.
     if (const std::optional<QByteArray> legacy = ReadKey(LegacyKeyFilePath())) {
-        const QByteArray key = PlaceKey(path, *legacy);
-        if (key == *legacy)
+        const std::optional<QByteArray> key = PlaceKey(path, *legacy);
+        if (key == legacy)
             QFile::remove(LegacyKeyFilePath());
         return key;
     }
@@ -160,11 +162,14 @@ QByteArray FileKey()
 {
     if (const std::optional<QByteArray> key = ExistingFileKey())
         return *key;
-    if (QFileInfo::exists(DataProtection::KeyFilePath())) {
-        qCWarning(lcProtection) << "The key file is damaged; a new key is made and stored secrets are lost";
-        QFile::remove(DataProtection::KeyFilePath());
-    }
-    return PlaceKey(DataProtection::KeyFilePath(), NewKey());
+    const QString path = DataProtection::KeyFilePath();
+    if (const std::optional<QByteArray> key = PlaceKey(path, NewKey()))
+        return *key;
+    qCWarning(lcProtection) << "The key file is damaged; a new key is made and stored secrets are lost";
+    QFile::remove(path);
+    if (const std::optional<QByteArray> key = PlaceKey(path, NewKey()))
+        return *key;
+    throw std::runtime_error("the key file cannot be created");
 }
 
 QByteArray MarkerOf(DataProtection::KeySource source)

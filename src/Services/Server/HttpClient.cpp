@@ -164,6 +164,8 @@ QCoro::Task<HttpResponse> HttpClient::SendAsync(QByteArray method, QUrl url, QBy
         limit.start(std::chrono::milliseconds(qMax<qint64>(0, deadline.remainingTime())));
         co_await reply.get();
         limit.stop();
+        // The handlers above refer to this iteration's locals; the reply outlives them.
+        QObject::disconnect(pending, nullptr, nullptr, nullptr);
 
         HttpResponse response;
         response.StatusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
