@@ -151,9 +151,8 @@ QCoro::Task<HttpResponse> HttpClient::SendAsync(QByteArray method, QUrl url, QBy
         QObject::connect(pending, &QNetworkReply::downloadProgress, pending,
                          [refuseLarge](qint64 received, qint64) { refuseLarge(received); });
         // The body is taken as it arrives, through a small read buffer, so neither Qt nor we hold
-        // more than the maximum of it, inflated or not.
-        // Reserved whole at once: untouched pages cost no memory, and the body is never copied
-        // on the way to its maximum.
+        // more than the maximum of it, inflated or not. Its room is reserved at once: untouched
+        // pages cost no memory, and the body is never copied on its way to the maximum.
         QByteArray received;
         received.reserve(qsizetype(maxBodyBytes + readBufferBytes));
         pending->setReadBufferSize(readBufferBytes);
