@@ -5,6 +5,7 @@
 #include <QCoroNetworkReply>
 #include <QCoroTask>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -12,6 +13,9 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QUrlQuery>
+#include <QScopeGuard>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <memory>
@@ -355,6 +359,41 @@ private Q_SLOTS:
         };
         QTRY_COMPARE(closed(), opened - Orzola::Platform::LoopbackListener::MaxConnections);
         QCOMPARE(idle.back()->state(), QAbstractSocket::ConnectedState);
+    }
+
+    void failedAcceptIsLoggedOnceAndAcceptingResumes()
+    {
+        WebAuthenticationBroker broker;
+        const QUrl redirect = broker.RedirectUri();
+        rlimit limit{};
+        QVERIFY(::getrlimit(RLIMIT_NOFILE, &limit) == 0);
+        const rlimit original = limit;
+        const auto restore = qScopeGuard([original] { ::setrlimit(RLIMIT_NOFILE, &original); });
+        // Room for one more descriptor: the client's socket takes it, the listener finds none.
+        limit.rlim_cur = rlim_t(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size() + 1);
+        QVERIFY(::setrlimit(RLIMIT_NOFILE, &limit) == 0);
+        capturedMessages.clear();
+        const QtMessageHandler previousHandler = qInstallMessageHandler(CaptureMessage);
+        const auto refusals = [] {
+            return std::count_if(capturedMessages.cbegin(), capturedMessages.cend(), [](const QString &message) {
+                return message.contains(QLatin1String("could not be accepted"));
+            });
+        };
+        std::vector<std::unique_ptr<QTcpSocket>> waiting;
+        for (int i = 0; i < 3; ++i) {
+            waiting.push_back(std::make_unique<QTcpSocket>());
+            waiting.back()->connectToHost(QHostAddress::LocalHost, static_cast<quint16>(redirect.port()));
+        }
+        QTRY_VERIFY(refusals() > 0);
+        ::setrlimit(RLIMIT_NOFILE, &original);
+
+        const WebAuthenticationResult result = QCoro::waitFor(
+            broker.AuthenticateAsync(StartAddress(redirect), WebAuthenticationOptions{std::chrono::seconds(10)}));
+        FinishBrowsing();
+        qInstallMessageHandler(previousHandler);
+
+        QCOMPARE(result.ResponseStatus, WebAuthenticationStatus::Success);
+        QCOMPARE(refusals(), 1);
     }
 
     void connectionThatDoesNotFinishItsRequestIsClosed()
