@@ -1,0 +1,163 @@
+#include "ViewModels/DialogManager.h"
+
+#include "ViewModels/IDialog.h"
+#include "ViewModels/IDialogHost.h"
+
+#include <QCoroSignal>
+#include <QList>
+
+namespace Orzola::ViewModels {
+
+namespace {
+
+struct OpenDialog
+{
+    std::shared_ptr<IDialog> dialog;
+    std::shared_ptr<AlertBaseViewModel> viewModel;
+};
+
+// Oldest first; the last one is on top.
+QList<OpenDialog> &openDialogs()
+{
+    static QList<OpenDialog> dialogs;
+    return dialogs;
+}
+
+IDialogHost *&host()
+{
+    static IDialogHost *current = nullptr;
+    return current;
+}
+
+qsizetype indexOf(const AlertBaseViewModel *viewModel)
+{
+    const QList<OpenDialog> &dialogs = openDialogs();
+    for (qsizetype i = 0; i < dialogs.size(); ++i) {
+        if (dialogs.at(i).viewModel.get() == viewModel) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+qsizetype indexOf(const IDialog *dialog)
+{
+    const QList<OpenDialog> &dialogs = openDialogs();
+    for (qsizetype i = 0; i < dialogs.size(); ++i) {
+        if (dialogs.at(i).dialog.get() == dialog) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Only the top dialog takes input; the ones beneath keep their shades.
+void updateInteractive()
+{
+    const QList<OpenDialog> &dialogs = openDialogs();
+    for (qsizetype i = 0; i < dialogs.size(); ++i) {
+        dialogs.at(i).dialog->SetInteractive(i == dialogs.size() - 1);
+    }
+}
+
+} // namespace
+
+void DialogManager::SetHost(IDialogHost *dialogHost)
+{
+    host() = dialogHost;
+}
+
+IDialogHost *DialogManager::Host()
+{
+    return host();
+}
+
+qsizetype DialogManager::OpenDialogCount()
+{
+    return openDialogs().size();
+}
+
+QCoro::Task<std::shared_ptr<AlertBaseViewModel>> DialogManager::showCoreAsync(std::shared_ptr<AlertBaseViewModel> viewModel)
+{
+    if (!host()) {
+        throw std::logic_error("There is no dialog layer to show an alert on");
+    }
+    // Made before anything is recorded: a view model without a view fails here and leaves
+    // no shade behind that nobody could close.
+    const std::shared_ptr<IDialog> dialog = host()->CreateDialog(viewModel);
+    const AlertBaseViewModel *shown = viewModel.get();
+    QObject::connect(dialog.get(), &IDialog::Closing, dialog.get(), [shown] { CloseDialog(shown); });
+    QObject::connect(dialog.get(), &IDialog::Closed, dialog.get(), [raw = dialog.get()] {
+        if (const qsizetype index = indexOf(raw); index >= 0) {
+            openDialogs().removeAt(index);
+            updateInteractive();
+        }
+    });
+    openDialogs().append({dialog, viewModel});
+    for (const OpenDialog &open : openDialogs()) {
+        open.viewModel->SetIsActive(false);
+    }
+    viewModel->SetIsActive(true);
+    updateInteractive();
+    Q_EMIT viewModel->Opened();
+    dialog->Open();
+    co_await qCoro(dialog.get(), &IDialog::Closed);
+    co_return viewModel;
+}
+
+void DialogManager::CloseDialog(const AlertBaseViewModel *viewModel)
+{
+    const qsizetype index = indexOf(viewModel);
+    if (index < 0 || !openDialogs().at(index).dialog->IsVisible()) {
+        return;
+    }
+    // Kept alive here: the entry goes before Closed reaches the view model's handlers.
+    const OpenDialog closing = openDialogs().at(index);
+    closing.dialog->Close();
+    closing.viewModel->SetIsActive(false);
+    openDialogs().removeAt(index);
+    if (!openDialogs().isEmpty()) {
+        openDialogs().constLast().viewModel->SetIsActive(true);
+    }
+    updateInteractive();
+    Q_EMIT closing.viewModel->Closed();
+}
+
+QCoro::Task<std::shared_ptr<AlertBaseViewModel>>
+DialogManager::continueWithCoreAsync(const AlertBaseViewModel *viewModelToHide,
+                                     std::shared_ptr<AlertBaseViewModel> viewModelToShow)
+{
+    std::shared_ptr<IDialog> hidden;
+    if (const qsizetype index = indexOf(viewModelToHide); index >= 0) {
+        const OpenDialog &open = openDialogs().at(index);
+        if (open.dialog->IsVisible()) {
+            hidden = open.dialog;
+            open.dialog->Hide();
+            open.viewModel->SetIsActive(false);
+        }
+    }
+    QCoro::Task<std::shared_ptr<AlertBaseViewModel>> shown = showCoreAsync(std::move(viewModelToShow));
+    std::shared_ptr<AlertBaseViewModel> closed = co_await shown;
+    // The hidden alert may have been closed meanwhile; only one still open comes back.
+    if (const qsizetype index = indexOf(viewModelToHide); hidden && index >= 0
+        && openDialogs().at(index).dialog == hidden) {
+        hidden->Show();
+        openDialogs().at(index).viewModel->SetIsActive(true);
+        updateInteractive();
+    }
+    co_return closed;
+}
+
+bool DialogManager::TryCloseDialog()
+{
+    const QList<OpenDialog> dialogs = openDialogs();
+    for (const OpenDialog &open : dialogs) {
+        if (open.viewModel->IsActive()) {
+            open.viewModel->Close();
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace Orzola::ViewModels

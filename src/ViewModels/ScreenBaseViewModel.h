@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Models/Messages/DisplayErrorMessage.h"
+#include "Models/Messages/NetworkErrorMessage.h"
+#include "Models/Messages/ServerErrorMessage.h"
+#include "Mvvm/IHandle.h"
+#include "Mvvm/Screen.h"
+#include "Platform/ResourceLoader.h"
+
+#include <QCoroTask>
+
+#include <memory>
+
+namespace Orzola {
+class IAnalyticsService;
+class IAuthenticationService;
+} // namespace Orzola
+
+namespace Orzola::Mvvm {
+class EventAggregator;
+class NavigationService;
+} // namespace Orzola::Mvvm
+
+namespace Orzola::ViewModels {
+
+/// Base of every screen view model. While active it is subscribed to the event aggregator,
+/// so the screen on display is the one that turns failure messages into alerts.
+class ScreenBaseViewModel : public Mvvm::Screen,
+                            public Mvvm::IHandle<ServerErrorMessage>,
+                            public Mvvm::IHandle<NetworkErrorMessage>,
+                            public Mvvm::IHandle<DisplayErrorMessage>
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Screens come from the container")
+
+public:
+    ScreenBaseViewModel(std::shared_ptr<Mvvm::NavigationService> navigationService,
+                        std::shared_ptr<IAuthenticationService> authService,
+                        std::shared_ptr<Mvvm::EventAggregator> eventAggregator,
+                        std::shared_ptr<IAnalyticsService> analyticsService, QObject *parent = nullptr);
+    ~ScreenBaseViewModel() override;
+
+    /// Each shows its alert and returns at once; the alert stays until the user closes it.
+    void Handle(const ServerErrorMessage &message) override;
+    void Handle(const NetworkErrorMessage &message) override;
+    void Handle(const DisplayErrorMessage &message) override;
+
+protected:
+    void OnActivate() override;
+    void OnDeactivate(bool close) override;
+
+    Platform::ResourceLoader _resourceLoader;
+    std::shared_ptr<Mvvm::NavigationService> _navigationService;
+    std::shared_ptr<IAuthenticationService> _authService;
+    std::shared_ptr<IAnalyticsService> _analyticsService;
+    std::shared_ptr<Mvvm::EventAggregator> _eventAggregator;
+
+private:
+    // Static so that a screen destroyed while its alert is open is never touched again.
+    static QCoro::Task<> showServerErrorAsync();
+    static QCoro::Task<> showNetworkErrorAsync();
+    static QCoro::Task<> showDisplayErrorAsync(QString exceptionMessage);
+};
+
+} // namespace Orzola::ViewModels
