@@ -60,7 +60,35 @@ public:
         if (_isLoading || !_loadMoreItemsFunc)
             co_return LoadMoreItemsResult{};
         _isLoading = true;
+        co_return co_await LoadCoreAsync(count, _generation);
+    }
+
+    bool canFetchMore(const QModelIndex &parent) const override
+    {
+        return !parent.isValid() && !_isLoading && _loadMoreItemsFunc && HasMoreItems();
+    }
+
+    /// Starts the load from the event loop: views ask while they handle the model's own
+    /// signals, and a batch that is ready at once must not be inserted inside them.
+    void fetchMore(const QModelIndex &parent) override
+    {
+        if (!canFetchMore(parent))
+            return;
+        _isLoading = true;
         const int generation = _generation;
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation] {
+                if (generation == _generation)
+                    Execute::FireAndForget(FetchMoreAsync(generation));
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    // Runs with _isLoading set for `generation`.
+    QCoro::Task<LoadMoreItemsResult> LoadCoreAsync(quint32 count, int generation)
+    {
         QPointer<QObject> alive(this);
         QList<T> items;
         try {
@@ -78,19 +106,7 @@ public:
         co_return LoadMoreItemsResult{static_cast<quint32>(items.size())};
     }
 
-    bool canFetchMore(const QModelIndex &parent) const override
-    {
-        return !parent.isValid() && !_isLoading && HasMoreItems();
-    }
-
-    void fetchMore(const QModelIndex &parent) override
-    {
-        if (canFetchMore(parent))
-            Execute::FireAndForget(FetchMoreAsync());
-    }
-
-private:
-    QCoro::Task<> FetchMoreAsync() { co_await LoadMoreItemsAsync(FetchCount); }
+    QCoro::Task<> FetchMoreAsync(int generation) { co_await LoadCoreAsync(FetchCount, generation); }
 
     const HasMoreItemsFunc _hasMoreItemsFunc;
     const LoadMoreItemsFunc _loadMoreItemsFunc;
