@@ -3,20 +3,11 @@
 #include "Services/Json/RecipeJsonParser.h"
 #include "ViewModels/StoredImages.h"
 
+#include "ViewModels/WebAddress.h"
+
 #include <QUrl>
 
 namespace Orzola::ViewModels::Entities {
-
-namespace {
-
-bool IsWebAddress(const QString &address)
-{
-    const QUrl url(address, QUrl::StrictMode);
-    return url.isValid() && !url.host().isEmpty()
-           && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
-}
-
-} // namespace
 
 RecipeViewModel::RecipeViewModel(const Recipe &recipe, double itemSize, QObject *parent)
     : EntityBaseViewModel<Recipe>(recipe, parent)

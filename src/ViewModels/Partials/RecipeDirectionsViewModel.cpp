@@ -1,5 +1,9 @@
 #include "ViewModels/Partials/RecipeDirectionsViewModel.h"
 
+#include "Mvvm/Execute.h"
+#include "ViewModels/DialogManager.h"
+#include "ViewModels/Partials/Alerts/OpenBrowserAlertViewModel.h"
+
 #include <cmath>
 
 namespace Orzola::ViewModels::Partials {
@@ -55,6 +59,18 @@ QString RecipeDirectionsViewModel::PrepTime(int totalTimeInSeconds)
     }
     SetUnit(hours);
     return QStringLiteral("8+");
+}
+
+void RecipeDirectionsViewModel::OpenBrowser()
+{
+    Mvvm::Execute::FireAndForget(OpenBrowserAsync());
+}
+
+QCoro::Task<> RecipeDirectionsViewModel::OpenBrowserAsync()
+{
+    auto alert = std::make_shared<Alerts::OpenBrowserAlertViewModel>();
+    alert->SetSourceRecipeUrl(_sourceRecipeUrl);
+    co_await DialogManager::ShowDialogAsync(alert);
 }
 
 } // namespace Orzola::ViewModels::Partials

@@ -34,12 +34,17 @@ public:
     /// the unit to hours where the headline counts hours.
     QString PrepTime(int totalTimeInSeconds);
 
+    /// Asks before the source page opens in the browser.
+    Q_INVOKABLE void OpenBrowser();
+
 Q_SIGNALS:
     void NavBarVisibilityChanged();
     void SourceDisplayNameChanged();
     void SourceRecipeUrlChanged();
 
 private:
+    QCoro::Task<> OpenBrowserAsync();
+
     bool _navBarVisibility = false;
     QString _sourceDisplayName;
     QString _sourceRecipeUrl;

@@ -1,6 +1,10 @@
 #include "ViewModels/Partials/RecipeIngredientsViewModel.h"
 
 #include "Mvvm/Execute.h"
+#include "ViewModels/DialogManager.h"
+#include "ViewModels/Partials/Alerts/RecipeServingsAlertViewModel.h"
+
+#include <QPointer>
 
 namespace Orzola::ViewModels::Partials {
 
@@ -43,7 +47,15 @@ void RecipeIngredientsViewModel::OnPropertyChanged(const QString &propertyName)
 
 QCoro::Task<> RecipeIngredientsViewModel::ChangeServingsAsync()
 {
-    co_return;
+    using Alerts::RecipeServingsAlertViewModel;
+    auto alert = std::make_shared<RecipeServingsAlertViewModel>(_numberOfServings, _originalNumberOfServings > 25);
+    QPointer<RecipeIngredientsViewModel> alive(this);
+    const std::shared_ptr<RecipeServingsAlertViewModel> closed = co_await DialogManager::ShowDialogAsync(alert);
+    // The recipe screen may have gone while the alert was open.
+    if (!alive)
+        co_return;
+    const int chosen = closed->SelectedNumber();
+    SetNumberOfServings(chosen != RecipeServingsAlertViewModel::ResetNumber ? chosen : _originalNumberOfServings);
 }
 
 } // namespace Orzola::ViewModels::Partials
