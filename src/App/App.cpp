@@ -81,6 +81,8 @@ QCoro::Task<std::shared_ptr<PlatformService>> App::initPlatformService()
 
 void App::ConfigureEngine(QQmlEngine &engine)
 {
+    // Qt 6.4 does not look there by itself; the modules' QML types are found through it.
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.addImageProvider(ViewModels::StoredImages::ProviderId, new Views::StoredImageProvider);
 }
 
