@@ -8,6 +8,7 @@
 #include "Mvvm/NavigationService.h"
 #include "Mvvm/ViewLocator.h"
 #include "Platform/AnalyticsTracker.h"
+#include "Platform/DataTransferManager.h"
 #include "Platform/DeploymentSettings.h"
 #include "Platform/TelemetryClient.h"
 #include "Services/Analytics/AnalyticsService.h"
@@ -24,10 +25,16 @@
 #include "Services/Platform/PlatformService.h"
 #include "Services/Recipes/RecipeService.h"
 #include "Services/Search/SearchService.h"
+#include "ViewModels/Partials/Alerts/DisplayErrorAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/NetworkErrorAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/ShareSheetViewModel.h"
 #include "ViewModels/StoredImages.h"
+#include "Views/Dialogs/DialogHost.h"
 #include "Views/Helpers/StoredImageProvider.h"
 
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QUrl>
 #include <QtQml/QQmlExtensionPlugin>
@@ -53,7 +60,11 @@ App::App(QObject *parent)
     ExceptionHandler::Install();
 }
 
-App::~App() = default;
+App::~App()
+{
+    // The dialogs' layer goes with the window, which the base class owns.
+    _dialogHost.reset();
+}
 
 void App::initializeTrackers()
 {
@@ -114,6 +125,9 @@ void App::Configure()
     Mvvm::IoC::SetContainer(_container);
     _container->Singleton<Mvvm::EventAggregator>();
     registerServices();
+    Platform::DataTransferManager::GetForCurrentView()->SetShareUIPresenter([](const Platform::DataPackage &package) {
+        Mvvm::Execute::FireAndForget(ViewModels::Partials::Alerts::ShareSheetViewModel::ShowAsync(package));
+    });
     AddCustomConventions();
     ConfigureEngine(Engine());
     Mvvm::Execute::FireAndForget(initializeGeoPositionAsync());
@@ -122,6 +136,10 @@ void App::Configure()
 void App::registerServices()
 {
     Mvvm::SimpleContainer &c = *_container;
+    using namespace ViewModels::Partials::Alerts;
+    c.PerRequest<ServerErrorAlertViewModel>();
+    c.PerRequest<DisplayErrorAlertViewModel>();
+    c.PerRequest<NetworkErrorAlertViewModel>();
     // The services that publish take the event aggregator as a plain pointer: the container
     // keeps it for the life of the process.
     const auto events = [](Mvvm::SimpleContainer &container) {
@@ -160,6 +178,9 @@ QCoro::Task<> App::initializeGeoPositionAsync()
 void App::PrepareViewFirst(Mvvm::Frame *rootFrame)
 {
     _container->Instance(std::make_shared<Mvvm::NavigationService>(rootFrame, _container));
+    if (QQuickWindow *window = Window()) {
+        _dialogHost = std::make_unique<Views::Dialogs::DialogHost>(Engine(), window->property("dialogLayer").value<QQuickItem *>());
+    }
     if (!rootFrame->Content()) {
         // The first page appears without the frame's transition.
         rootFrame->SetContentTransitions(false);

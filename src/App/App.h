@@ -14,6 +14,10 @@ namespace Orzola {
 
 class PlatformService;
 
+namespace Views::Dialogs {
+class DialogHost;
+}
+
 /// The application object. Its construction starts the reporting channels and installs the
 /// failure policy before anything else runs; launches prepare the local data first. It owns
 /// the container that builds every service and view model.
@@ -29,8 +33,8 @@ public:
     /// identifiers; fails with whatever failed there.
     static QCoro::Task<std::shared_ptr<PlatformService>> initPlatformService();
 
-    /// What every engine that shows the application's views needs: the provider of stored
-    /// image bytes.
+    /// What every engine that shows the application's views needs: the modules' import path
+    /// and the provider of stored image bytes.
     static void ConfigureEngine(QQmlEngine &engine);
 
     /// Ties view models to views by name: screens of "ViewModels.Screens" to pages of "Views",
@@ -53,6 +57,8 @@ private:
     void registerServices();
     QCoro::Task<> initializeGeoPositionAsync();
     QCoro::Task<> launchAsync();
+
+    std::unique_ptr<Views::Dialogs::DialogHost> _dialogHost;
 };
 
 } // namespace Orzola

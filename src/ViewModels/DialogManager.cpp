@@ -3,8 +3,12 @@
 #include "ViewModels/IDialog.h"
 #include "ViewModels/IDialogHost.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
 #include <QList>
+
+#include <algorithm>
+#include <functional>
 
 namespace Orzola::ViewModels {
 
@@ -29,26 +33,21 @@ IDialogHost *&host()
     return current;
 }
 
-qsizetype indexOf(const AlertBaseViewModel *viewModel)
+qsizetype indexWhere(const std::function<bool(const OpenDialog &)> &matches)
 {
     const QList<OpenDialog> &dialogs = openDialogs();
-    for (qsizetype i = 0; i < dialogs.size(); ++i) {
-        if (dialogs.at(i).viewModel.get() == viewModel) {
-            return i;
-        }
-    }
-    return -1;
+    const auto found = std::find_if(dialogs.cbegin(), dialogs.cend(), matches);
+    return found == dialogs.cend() ? -1 : found - dialogs.cbegin();
+}
+
+qsizetype indexOf(const AlertBaseViewModel *viewModel)
+{
+    return indexWhere([viewModel](const OpenDialog &open) { return open.viewModel.get() == viewModel; });
 }
 
 qsizetype indexOf(const IDialog *dialog)
 {
-    const QList<OpenDialog> &dialogs = openDialogs();
-    for (qsizetype i = 0; i < dialogs.size(); ++i) {
-        if (dialogs.at(i).dialog.get() == dialog) {
-            return i;
-        }
-    }
-    return -1;
+    return indexWhere([dialog](const OpenDialog &open) { return open.dialog.get() == dialog; });
 }
 
 // Only the top dialog takes input; the ones beneath keep their shades.
@@ -102,6 +101,8 @@ QCoro::Task<std::shared_ptr<AlertBaseViewModel>> DialogManager::showCoreAsync(st
     Q_EMIT viewModel->Opened();
     dialog->Open();
     co_await qCoro(dialog.get(), &IDialog::Closed);
+    // Resumed inside the dialog's own Closed signal: it must outlive that emission.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [dialog] {}, Qt::QueuedConnection);
     co_return viewModel;
 }
 

@@ -1,6 +1,8 @@
 #include "App/App.h"
 
 #include "Mvvm/EventAggregator.h"
+#include "Mvvm/Frame.h"
+#include "Mvvm/NavigationService.h"
 #include "Mvvm/IoC.h"
 #include "Mvvm/ViewLocator.h"
 #include "Services/Analytics/IAnalyticsService.h"
@@ -14,6 +16,9 @@
 #include "Services/Platform/IPlatformService.h"
 #include "Services/Recipes/IRecipeService.h"
 #include "Services/Search/ISearchService.h"
+#include "ViewModels/Partials/Alerts/DisplayErrorAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/NetworkErrorAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
 #include "support/TemporaryHome.h"
 
 #include <QFile>
@@ -31,9 +36,17 @@ namespace {
 class ConfiguredApp : public App
 {
 public:
-    ConfiguredApp() { Configure(); }
+    ConfiguredApp()
+    {
+        Configure();
+        // What the window's root frame brings when the application starts.
+        _container->Instance(std::make_shared<Mvvm::NavigationService>(&m_frame, _container));
+    }
 
     Mvvm::SimpleContainer &Container() { return *_container; }
+
+private:
+    Mvvm::Frame m_frame;
 };
 
 using Resolver = std::function<std::shared_ptr<void>(Mvvm::SimpleContainer &)>;
@@ -54,7 +67,11 @@ struct Row
 // The registrations and their lifetimes; rows are added as the view models come.
 const QList<Row> &lifetimes()
 {
+    using namespace ViewModels::Partials::Alerts;
     static const QList<Row> rows{
+        {"ServerErrorAlertViewModel", resolverOf<ServerErrorAlertViewModel>(), false},
+        {"DisplayErrorAlertViewModel", resolverOf<DisplayErrorAlertViewModel>(), false},
+        {"NetworkErrorAlertViewModel", resolverOf<NetworkErrorAlertViewModel>(), false},
         {"ICollectionsService", resolverOf<ICollectionsService>(), true},
         {"IHomeFeedService", resolverOf<IHomeFeedService>(), false},
         {"IRepository", resolverOf<IRepository>(), false},

@@ -2,6 +2,13 @@
 #include "App/GuardedApplication.h"
 
 #include "Mvvm/Frame.h"
+#include "Mvvm/IoC.h"
+#include "ViewModels/DialogManager.h"
+#include "ViewModels/Partials/Alerts/DisplayErrorAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/NetworkErrorAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/ShareSheetViewModel.h"
+#include "ViewModels/Partials/Alerts/ValidationAlertViewModel.h"
 #include "support/TemporaryHome.h"
 
 #include <QDir>
@@ -113,6 +120,10 @@ private Q_SLOTS:
         for (const QSize size : {QSize(1280, 800), QSize(400, 760)}) {
             QTest::addRow("NavigationRootPage-%d", size.width()) << "NavigationRootPage" << size;
             QTest::addRow("SampleDialog-%d", size.width()) << "SampleDialog" << size;
+            for (const char *alert : {"ServerErrorAlert", "NetworkErrorAlert", "DisplayErrorAlert", "ValidationAlert",
+                                      "ShareSheet"}) {
+                QTest::addRow("%s-%d", alert, size.width()) << alert << size;
+            }
         }
     }
 
@@ -124,6 +135,10 @@ private Q_SLOTS:
         if (page == QLatin1String("SampleDialog")) {
             dialog = ShowOnDialogLayer(sampleDialog);
             QVERIFY(dialog);
+        }
+        if (page.endsWith(QLatin1String("Alert")) || page == QLatin1String("ShareSheet")) {
+            ShootAlert(page, size);
+            return;
         }
         Shoot(page, size);
     }
@@ -167,6 +182,47 @@ private:
         }
         item->setParentItem(layer);
         return item;
+    }
+
+    static QCoro::Task<std::shared_ptr<ViewModels::AlertBaseViewModel>> ShowAlert(const QString &page)
+    {
+        using namespace ViewModels::Partials::Alerts;
+        using ViewModels::DialogManager;
+        std::shared_ptr<ViewModels::AlertBaseViewModel> alert;
+        if (page == QLatin1String("ServerErrorAlert")) {
+            alert = DialogManager::GetDataContext<ServerErrorAlertViewModel>();
+        } else if (page == QLatin1String("NetworkErrorAlert")) {
+            alert = DialogManager::GetDataContext<NetworkErrorAlertViewModel>();
+        } else if (page == QLatin1String("DisplayErrorAlert")) {
+            auto display = DialogManager::GetDataContext<DisplayErrorAlertViewModel>();
+            display->SetExceptionMessage(QStringLiteral("This e-mail address already belongs to another account."));
+            alert = display;
+        } else if (page == QLatin1String("ShareSheet")) {
+            Platform::DataPackage package;
+            package.Title = QStringLiteral("Lemon & thyme roast chicken");
+            package.Text = QStringLiteral("A Sunday roast in an hour.");
+            package.WebLink = QUrl(QStringLiteral("https://example.com/recipe/lemon-thyme-chicken"));
+            alert = std::make_shared<ShareSheetViewModel>(package);
+        } else {
+            alert = std::make_shared<ValidationAlertViewModel>(
+                QStringLiteral("Enter your first name. Use a password of at least 6 characters."));
+        }
+        QCoro::Task<std::shared_ptr<ViewModels::AlertBaseViewModel>> shown = DialogManager::ShowDialogAsync(alert);
+        co_return co_await shown;
+    }
+
+    // The alert over the page the window shows, once it has slid in.
+    void ShootAlert(const QString &page, QSize size)
+    {
+        m_app->Window()->resize(size);
+        auto *layer = m_app->Window()->property("dialogLayer").value<QQuickItem *>();
+        QCoro::Task<std::shared_ptr<ViewModels::AlertBaseViewModel>> shown = ShowAlert(page);
+        QCOMPARE(layer->childItems().size(), 1);
+        QQuickItem *overlay = layer->childItems().constFirst();
+        QTRY_VERIFY(!overlay->property("sliding").toBool());
+        Shoot(page, size);
+        QVERIFY(ViewModels::DialogManager::TryCloseDialog());
+        QTRY_VERIFY(layer->childItems().isEmpty());
     }
 
     void Shoot(const QString &page, QSize size)

@@ -1,0 +1,150 @@
+#include "ViewModels/Partials/Alerts/ShareSheetViewModel.h"
+
+#include "ViewModels/DialogManager.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QStringList>
+
+namespace Orzola::ViewModels::Partials::Alerts {
+
+namespace {
+
+// RFC 6068 wants CRLF line breaks in a body, and everything but unreserved characters
+// percent-encoded in a header value.
+QByteArray mailtoValue(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return QUrl::toPercentEncoding(text);
+}
+
+QString linkText(const Platform::DataPackage &package)
+{
+    return package.WebLink.toString(QUrl::FullyEncoded);
+}
+
+void putOnClipboard(QMimeData *data)
+{
+    if (QClipboard *clipboard = QGuiApplication::clipboard()) {
+        clipboard->setMimeData(data);
+    } else {
+        delete data;
+    }
+}
+
+} // namespace
+
+ShareSheetViewModel::ShareSheetViewModel(Platform::DataPackage package, QObject *parent)
+    : AlertBaseViewModel(parent)
+    , m_package(std::move(package))
+{
+}
+
+ShareSheetViewModel::~ShareSheetViewModel() = default;
+
+QCoro::Task<> ShareSheetViewModel::ShowAsync(Platform::DataPackage package)
+{
+    QCoro::Task<std::shared_ptr<ShareSheetViewModel>> shown =
+        DialogManager::ShowDialogAsync(std::make_shared<ShareSheetViewModel>(std::move(package)));
+    co_await shown;
+}
+
+QString ShareSheetViewModel::HtmlOf(const Platform::DataPackage &package)
+{
+    QString body;
+    if (!package.Html.isEmpty()) {
+        body = package.Html;
+    } else {
+        if (!package.Title.isEmpty()) {
+            body += QStringLiteral("<h2>%1</h2>").arg(package.Title.toHtmlEscaped());
+        }
+        for (const QString &paragraph : package.Text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            body += QStringLiteral("<p>%1</p>").arg(paragraph.trimmed().toHtmlEscaped());
+        }
+        if (package.WebLink.isValid() && !package.WebLink.isEmpty()) {
+            const QString link = linkText(package).toHtmlEscaped();
+            body += QStringLiteral("<p><a href=\"%1\">%1</a></p>").arg(link);
+        }
+    }
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head><body>%2</body></html>")
+        .arg(package.Title.toHtmlEscaped(), body);
+}
+
+QString ShareSheetViewModel::TextOf(const Platform::DataPackage &package)
+{
+    QStringList parts;
+    for (const QString &part : {package.Title, package.Text, linkText(package)}) {
+        if (!part.trimmed().isEmpty()) {
+            parts.append(part);
+        }
+    }
+    return parts.join(QStringLiteral("\n\n"));
+}
+
+QUrl ShareSheetViewModel::MailtoOf(const Platform::DataPackage &package)
+{
+    QStringList body;
+    for (const QString &part : {package.Text, linkText(package)}) {
+        if (!part.trimmed().isEmpty()) {
+            body.append(part);
+        }
+    }
+    const QByteArray link = "mailto:?subject=" + mailtoValue(package.Title) + "&body="
+                            + mailtoValue(body.join(QStringLiteral("\n\n")));
+    return QUrl::fromEncoded(link, QUrl::StrictMode);
+}
+
+QString ShareSheetViewModel::Title() const
+{
+    return m_package.Title;
+}
+
+QString ShareSheetViewModel::Link() const
+{
+    return linkText(m_package);
+}
+
+bool ShareSheetViewModel::HasLink() const
+{
+    return m_package.WebLink.isValid() && !m_package.WebLink.isEmpty();
+}
+
+void ShareSheetViewModel::CopyAsHtml()
+{
+    auto *data = new QMimeData;
+    data->setHtml(HtmlOf(m_package));
+    data->setText(TextOf(m_package));
+    putOnClipboard(data);
+    Close();
+}
+
+void ShareSheetViewModel::CopyAsText()
+{
+    auto *data = new QMimeData;
+    data->setText(TextOf(m_package));
+    putOnClipboard(data);
+    Close();
+}
+
+void ShareSheetViewModel::CopyLink()
+{
+    if (HasLink()) {
+        auto *data = new QMimeData;
+        data->setText(Link());
+        data->setUrls({m_package.WebLink});
+        putOnClipboard(data);
+    }
+    Close();
+}
+
+void ShareSheetViewModel::SendByEmail()
+{
+    QDesktopServices::openUrl(MailtoOf(m_package));
+    Close();
+}
+
+} // namespace Orzola::ViewModels::Partials::Alerts

@@ -1,0 +1,130 @@
+import QtQuick
+
+// One overlay dialog on the window's dialog layer: a shade over the whole window with one
+// alert view centred on it, sliding in from above and out below. Driven by the C++ Dialog.
+FocusScope {
+    id: overlay
+
+    // Vertical offset of the alert; 0 is centred.
+    property real offset: 0
+    // Only the top dialog takes input; the ones beneath only shade.
+    property bool interactive: true
+    // The alert view; it is as wide as it asks to be, within the window's margins.
+    property Item content: null
+    readonly property Item contentHolder: box
+    readonly property bool sliding: slide.running
+
+    signal shadeTapped
+    signal slideFinished
+    signal backRequested
+
+    // Starts a slide; one already running stops first, so the last target wins.
+    function slideTo(from, to, showing) {
+        const start = slide.running ? offset : from;
+        slide.stop();
+        slide.from = start;
+        slide.to = to;
+        slide.easing.type = showing ? Easing.OutQuad : Easing.InQuad;
+        slide.start();
+    }
+
+    function contains(item) {
+        for (let candidate = item; candidate; candidate = candidate.parent) {
+            if (candidate === box) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Tab stays inside the alert: past its last control it wraps to its first.
+    function moveFocus(forward) {
+        const current = Window.activeFocusItem;
+        let next = current ? current.nextItemInFocusChain(forward) : null;
+        let guard = 0;
+        while (next && !contains(next) && guard++ < 1000) {
+            next = next.nextItemInFocusChain(forward);
+        }
+        if (next && contains(next)) {
+            next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason);
+        }
+    }
+
+    onContentChanged: {
+        if (content) {
+            content.parent = box;
+            content.width = Qt.binding(() => Math.min(overlay.content.implicitWidth > 0 ? overlay.content.implicitWidth : 440,
+                                                      overlay.width - 2 * 16));
+            content.height = Qt.binding(() => Math.min(overlay.content.implicitHeight, overlay.height - 2 * 16));
+        }
+    }
+
+    anchors.fill: parent
+    enabled: interactive
+    focus: interactive
+    Accessible.role: Accessible.Dialog
+
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back
+                || (event.key === Qt.Key_Left && (event.modifiers & Qt.AltModifier))) {
+            overlay.backRequested();
+            event.accepted = true;
+        } else if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
+            overlay.moveFocus(event.key === Qt.Key_Tab && !(event.modifiers & Qt.ShiftModifier));
+            event.accepted = true;
+        }
+    }
+
+    NumberAnimation {
+        id: slide
+
+        target: overlay
+        property: "offset"
+        duration: 300
+        onFinished: overlay.slideFinished()
+    }
+
+    Rectangle {
+        id: shade
+
+        anchors.fill: parent
+        color: Qt.rgba(0, 0, 0, 180 / 255)
+
+        // Nothing below the shade is reached: taps, the wheel and hovering stop here.
+        MouseArea {
+            anchors.fill: parent
+            hoverEnabled: true
+            acceptedButtons: Qt.AllButtons
+            onClicked: mouse => {
+                if (mouse.button === Qt.BackButton) {
+                    overlay.backRequested();
+                } else if (mouse.button === Qt.LeftButton) {
+                    overlay.shadeTapped();
+                }
+            }
+            onWheel: wheel => wheel.accepted = true
+        }
+    }
+
+    Item {
+        id: holder
+
+        anchors.fill: parent
+        transform: Translate {
+            y: overlay.offset
+        }
+
+        Item {
+            id: box
+
+            anchors.centerIn: parent
+            width: overlay.content ? overlay.content.width : 0
+            height: overlay.content ? overlay.content.height : 0
+
+            // A tap on the alert itself never reaches the shade.
+            MouseArea {
+                anchors.fill: parent
+            }
+        }
+    }
+}

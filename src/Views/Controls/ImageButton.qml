@@ -1,0 +1,19 @@
+import QtQuick
+import QtQuick.Controls
+
+// A button that shows an image. `fillMode` follows Image (PreserveAspectFit unless set).
+Button {
+    id: button
+
+    property url source
+    property int fillMode: Image.PreserveAspectFit
+
+    Accessible.name: text
+    contentItem: Image {
+        source: button.source
+        fillMode: button.fillMode
+        asynchronous: true
+        sourceSize.width: button.availableWidth
+        sourceSize.height: button.availableHeight
+    }
+}

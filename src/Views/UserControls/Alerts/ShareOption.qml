@@ -1,0 +1,31 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orzola.Views
+
+// One way to share, on the share sheet: an icon and what it does.
+ItemDelegate {
+    id: option
+
+    property string iconName
+
+    Layout.fillWidth: true
+    leftPadding: Theme.spacingLarge
+    rightPadding: Theme.spacingLarge
+    contentItem: RowLayout {
+        spacing: Theme.spacingLarge
+
+        Icon {
+            name: option.iconName
+            color: option.enabled ? Theme.accent : Theme.secondaryForeground
+        }
+
+        Label {
+            text: option.text
+            color: option.enabled ? Theme.foreground : Theme.secondaryForeground
+            font.pixelSize: Theme.fontBody
+            elide: Text.ElideRight
+            Layout.fillWidth: true
+        }
+    }
+}

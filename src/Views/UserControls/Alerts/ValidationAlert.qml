@@ -1,0 +1,21 @@
+import QtQuick
+import QtQuick.Controls
+import Orzola.ViewModels
+import Orzola.Views
+
+// Tells the user what to change in what they typed.
+AlertCard {
+    id: alert
+
+    required property ValidationAlertViewModel viewModel
+
+    iconName: "edit"
+    title: "Please check your details"
+    text: alert.viewModel.Message
+
+    Button {
+        text: "OK"
+        highlighted: true
+        onClicked: alert.viewModel.Close()
+    }
+}

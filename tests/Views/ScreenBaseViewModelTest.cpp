@@ -1,0 +1,229 @@
+#include "DialogWindow.h"
+#include "support/RecordingAnalyticsService.h"
+
+#include "Models/Entities/Collection.h"
+#include "Mvvm/EventAggregator.h"
+#include "Mvvm/Frame.h"
+#include "Mvvm/IoC.h"
+#include "Mvvm/NavigationService.h"
+#include "Services/Authentication/IAuthenticationService.h"
+#include "ViewModels/DialogManager.h"
+#include "ViewModels/EntityBaseViewModel.h"
+#include "ViewModels/Partials/Alerts/DisplayErrorAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/NetworkErrorAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
+#include "ViewModels/ScreenBaseViewModel.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace Orzola;
+using namespace Orzola::ViewModels::Partials::Alerts;
+using ViewModels::DialogManager;
+
+namespace {
+
+class TestScreen : public ViewModels::ScreenBaseViewModel
+{
+public:
+    using ScreenBaseViewModel::ScreenBaseViewModel;
+};
+
+enum class Failure { Server, Network, Display };
+
+QObject *alertViewModelOf(QQuickItem *overlay)
+{
+    auto *content = overlay->property("content").value<QQuickItem *>();
+    return content ? content->property("viewModel").value<QObject *>() : nullptr;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Failure)
+
+class ScreenBaseViewModelTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_container = std::make_shared<Mvvm::SimpleContainer>();
+        m_aggregator = std::make_shared<Mvvm::EventAggregator>();
+        m_container->Instance(m_aggregator);
+        m_container->Instance(std::make_shared<Mvvm::NavigationService>(&m_frame, m_container));
+        m_container->Instance<IAuthenticationService>(nullptr);
+        m_container->Instance<IAnalyticsService>(std::make_shared<RecordingAnalyticsService>());
+        m_container->PerRequest<ServerErrorAlertViewModel>();
+        m_container->PerRequest<DisplayErrorAlertViewModel>();
+        m_container->PerRequest<NetworkErrorAlertViewModel>();
+        Mvvm::IoC::SetContainer(m_container);
+        m_window = std::make_unique<Tests::DialogWindow>();
+        QVERIFY(m_window->IsValid());
+    }
+
+    void cleanup()
+    {
+        QVERIFY(Tests::DialogWindow::CloseAllDialogs());
+        m_window.reset();
+    }
+
+    void eachFailureOpensOneAlertOfItsKindOnTheActiveScreen_data()
+    {
+        QTest::addColumn<Failure>("failure");
+        QTest::addColumn<QString>("alertType");
+        QTest::newRow("server") << Failure::Server << "Orzola::ViewModels::Partials::Alerts::ServerErrorAlertViewModel";
+        QTest::newRow("network") << Failure::Network
+                                 << "Orzola::ViewModels::Partials::Alerts::NetworkErrorAlertViewModel";
+        QTest::newRow("display") << Failure::Display
+                                 << "Orzola::ViewModels::Partials::Alerts::DisplayErrorAlertViewModel";
+    }
+
+    void eachFailureOpensOneAlertOfItsKindOnTheActiveScreen()
+    {
+        QFETCH(Failure, failure);
+        QFETCH(QString, alertType);
+        auto shown = makeScreen();
+        auto left = makeScreen();
+        auto neverShown = makeScreen();
+        shown->Activate();
+        left->Activate();
+        left->Deactivate(false);
+
+        publish(failure);
+
+        QCOMPARE(DialogManager::OpenDialogCount(), 1);
+        QObject *alert = alertViewModelOf(m_window->Overlays().constFirst());
+        QVERIFY(alert);
+        QCOMPARE(QString::fromLatin1(alert->metaObject()->className()), alertType);
+        if (failure == Failure::Display) {
+            QCOMPARE(alert->property("ExceptionMessage").toString(), QStringLiteral("The name is taken."));
+        }
+    }
+
+    void aScreenActivatedAgainReceivesEachFailureOnce()
+    {
+        auto screen = makeScreen();
+        screen->Activate();
+        screen->Deactivate(false);
+        screen->Activate();
+
+        publish(Failure::Server);
+
+        QCOMPARE(DialogManager::OpenDialogCount(), 1);
+    }
+
+    void twoFailuresInARowStackTwoAlerts()
+    {
+        auto screen = makeScreen();
+        screen->Activate();
+
+        publish(Failure::Network);
+        publish(Failure::Network);
+
+        QCOMPARE(DialogManager::OpenDialogCount(), 2);
+        auto *first = qobject_cast<ViewModels::AlertBaseViewModel *>(alertViewModelOf(m_window->Overlays().at(0)));
+        auto *second = qobject_cast<ViewModels::AlertBaseViewModel *>(alertViewModelOf(m_window->Overlays().at(1)));
+        QVERIFY(first && second && first != second);
+        QVERIFY(!first->IsActive());
+        QVERIFY(second->IsActive());
+    }
+
+    void closingTheNetworkAlertPublishesOneClosedMessage()
+    {
+        Tests::NetworkErrorClosedCounter counter;
+        m_aggregator->Subscribe(&counter);
+        auto screen = makeScreen();
+        screen->Activate();
+        publish(Failure::Network);
+        auto *alert = qobject_cast<ViewModels::AlertBaseViewModel *>(alertViewModelOf(m_window->Overlays().constFirst()));
+        QVERIFY(alert);
+        QTRY_VERIFY(!m_window->Overlays().constFirst()->property("sliding").toBool());
+
+        alert->Close();
+        alert->Close();
+
+        QTRY_COMPARE(DialogManager::OpenDialogCount(), 0);
+        QCOMPARE(counter.Count, 1);
+    }
+
+    void copyPutsTheTextOnTheClipboardUnlessThereIsNone_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("clipboard");
+        QTest::newRow("text") << "Sign-in failed: 503" << "Sign-in failed: 503";
+        QTest::newRow("empty") << "" << "what was there";
+    }
+
+    void copyPutsTheTextOnTheClipboardUnlessThereIsNone()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, clipboard);
+        QGuiApplication::clipboard()->setText(QStringLiteral("what was there"));
+        auto alert = m_container->GetInstance<DisplayErrorAlertViewModel>();
+        alert->SetExceptionMessage(text);
+
+        alert->Copy();
+
+        QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+    }
+
+    void isActiveNotifiesOnlyChanges()
+    {
+        ServerErrorAlertViewModel alert;
+        QSignalSpy changed(&alert, &ViewModels::AlertBaseViewModel::IsActiveChanged);
+        alert.SetIsActive(false);
+        QCOMPARE(changed.count(), 0);
+        alert.SetIsActive(true);
+        alert.SetIsActive(true);
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void entityNotifiesEveryAssignment()
+    {
+        Collection collection;
+        collection.Name = QStringLiteral("Weeknight dinners");
+        ViewModels::EntityBaseViewModel<Collection> viewModel(collection);
+        QSignalSpy changed(&viewModel, &ViewModels::EntityBaseViewModelBase::EntityChanged);
+
+        viewModel.SetEntity(collection);
+        viewModel.SetEntity(collection);
+
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(viewModel.EntityValue().value<Collection>().Name, collection.Name);
+    }
+
+private:
+    std::shared_ptr<TestScreen> makeScreen()
+    {
+        return std::make_shared<TestScreen>(m_container->GetInstance<Mvvm::NavigationService>(), nullptr, m_aggregator,
+                                            m_container->GetInstance<IAnalyticsService>());
+    }
+
+    void publish(Failure failure)
+    {
+        switch (failure) {
+        case Failure::Server:
+            m_aggregator->PublishOnUIThread(ServerErrorMessage{});
+            break;
+        case Failure::Network:
+            m_aggregator->PublishOnUIThread(NetworkErrorMessage{});
+            break;
+        case Failure::Display:
+            m_aggregator->PublishOnUIThread(DisplayErrorMessage{QStringLiteral("The name is taken.")});
+            break;
+        }
+    }
+
+    Mvvm::Frame m_frame;
+    std::shared_ptr<Mvvm::SimpleContainer> m_container;
+    std::shared_ptr<Mvvm::EventAggregator> m_aggregator;
+    std::unique_ptr<Tests::DialogWindow> m_window;
+};
+
+QTEST_MAIN(ScreenBaseViewModelTest)
+#include "ScreenBaseViewModelTest.moc"
