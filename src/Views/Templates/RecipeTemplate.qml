@@ -21,6 +21,7 @@ ItemDelegate {
         Image {
             id: picture
 
+            objectName: "recipeImage"
             anchors.fill: parent
             source: tile.item ? tile.item.ImagePath : ""
             fillMode: Image.PreserveAspectCrop
@@ -47,8 +48,8 @@ ItemDelegate {
             height: Math.max(parent.height * 0.55, text.implicitHeight + 2 * Theme.spacingLarge)
             gradient: Gradient {
                 GradientStop { position: 0.0; color: "transparent" }
-                GradientStop { position: 0.55; color: Qt.rgba(0, 0, 0, 0.45) }
-                GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.78) }
+                GradientStop { position: 0.5; color: Qt.rgba(0, 0, 0, 0.5) }
+                GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.86) }
             }
         }
 
@@ -92,7 +93,7 @@ ItemDelegate {
                 }
 
                 Label {
-                    text: tile.item ? String(tile.item.NumberOfZofs) : ""
+                    text: tile.item ? ReadableLargeNumberConverter.Convert(tile.item.NumberOfZofs) : ""
                     color: "#FFFFFF"
                     font.pixelSize: Theme.fontSmall
                     font.bold: true
