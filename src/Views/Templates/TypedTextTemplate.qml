@@ -22,6 +22,12 @@ Label {
             text = TemplateSelectors.MemberText(item, member);
     }
 
-    Component.onCompleted: take()
-    onItemChanged: take()
+    // An item given at creation changes before completion too: it is taken once.
+    property bool completed: false
+
+    Component.onCompleted: {
+        completed = true;
+        take();
+    }
+    onItemChanged: if (completed) take()
 }
