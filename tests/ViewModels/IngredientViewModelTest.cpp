@@ -1,5 +1,6 @@
 #include "ViewModels/Partials/IngredientViewModel.h"
 
+#include "Ingredients.h"
 #include "Settings/AppSettings.h"
 #include "support/TemporaryHome.h"
 
@@ -24,12 +25,8 @@ Decimal Parsed(const QString &text)
 
 Ingredient Flour(const QString &quantity, int originalServings)
 {
-    Ingredient flour(QStringLiteral("flour"));
+    Ingredient flour = Testing::Cups(QStringLiteral("flour"), Parsed(quantity), originalServings);
     flour.WholeLine = QStringLiteral("1 cup of flour, sifted");
-    flour.Quantity = Parsed(quantity);
-    flour.Unit = QStringLiteral("cup");
-    flour.UnitPlural = QStringLiteral("cups");
-    flour.OriginalNumberOfServings = originalServings;
     return flour;
 }
 

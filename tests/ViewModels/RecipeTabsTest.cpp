@@ -2,6 +2,7 @@
 #include "ViewModels/Partials/RecipeIngredientsViewModel.h"
 #include "ViewModels/Partials/RecipeNutritionViewModel.h"
 
+#include "Ingredients.h"
 #include "Settings/AppSettings.h"
 #include "support/TemporaryHome.h"
 
@@ -22,12 +23,7 @@ Nutrient Estimate(const QString &name, const QString &quantity)
 
 Ingredient Line(const QString &name, int quantity, int originalServings)
 {
-    Ingredient ingredient(name);
-    ingredient.Quantity = Decimal(quantity);
-    ingredient.Unit = QStringLiteral("cup");
-    ingredient.UnitPlural = QStringLiteral("cups");
-    ingredient.OriginalNumberOfServings = originalServings;
-    return ingredient;
+    return Testing::Cups(name, Decimal(quantity), originalServings);
 }
 
 } // namespace

@@ -5,8 +5,6 @@
 
 #include <QPointer>
 
-#include <algorithm>
-
 namespace Orzola::ViewModels::Partials {
 
 using Entities::RecipeViewModel;
@@ -116,12 +114,7 @@ void PaginatedRecipeListViewModel::RecipeListSizeChanged(const std::optional<Siz
 
 void PaginatedRecipeListViewModel::ToggleFilter(const Filter &filter)
 {
-    const auto allowed = std::find_if(_allowedFilters.cbegin(), _allowedFilters.cend(),
-                                      [&filter](const Filter &f) { return f.Id == filter.Id; });
-    if (allowed == _allowedFilters.cend())
-        _allowedFilters.append(filter);
-    else
-        _allowedFilters.erase(allowed);
+    Orzola::ToggleFilter(_allowedFilters, filter);
 }
 
 } // namespace Orzola::ViewModels::Partials
