@@ -32,6 +32,8 @@ class Feed : public QObject
     Q_OBJECT
     Q_PROPERTY(QObject *list READ List CONSTANT)
     Q_PROPERTY(QList<int> requestedStarts READ RequestedStarts NOTIFY requested)
+    // Whether the run poses as a phone.
+    Q_PROPERTY(bool phone READ Phone CONSTANT)
 
 public:
     bool Start()
@@ -74,6 +76,7 @@ public:
 
     QObject *List() const { return m_list.get(); }
     QList<int> RequestedStarts() const { return m_starts; }
+    static bool Phone() { return qEnvironmentVariable("ORZOLA_DEVICE_FAMILY") == QLatin1String("Mobile"); }
 
     Q_INVOKABLE void load() { Mvvm::Execute::FireAndForget(m_list->LoadRecipesAsync()); }
 

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Orzola.Views
 import RecipeGridTest
@@ -48,5 +49,10 @@ TestCase {
 
         grid.positionViewAtBeginning();
         compare(scrolled.signalArguments[scrolled.count - 1][0].ScrollDirection, ScrollDirection.Up);
+    }
+
+    // Run once as a desktop and once with ORZOLA_DEVICE_FAMILY=Mobile.
+    function test_aPhoneScrollsWithoutABar() {
+        compare(grid.ScrollBar.vertical.policy, Feed.phone ? ScrollBar.AlwaysOff : ScrollBar.AsNeeded);
     }
 }
