@@ -36,6 +36,8 @@
 #include "Settings/AppSettings.h"
 #include "Settings/Constants.h"
 #include "ViewModels/Partials/Alerts/DisplayErrorAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/LoginWithEmailAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/NetworkErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ShareSheetViewModel.h"
@@ -43,6 +45,7 @@
 #include "ViewModels/Screens/FeedbackViewModel.h"
 #include "ViewModels/Screens/InfoViewModel.h"
 #include "ViewModels/Screens/SettingsViewModel.h"
+#include "ViewModels/Screens/TourViewModel.h"
 #include "ViewModels/StoredImages.h"
 #include "Views/Dialogs/DialogHost.h"
 #include "Views/Helpers/StoredImageProvider.h"
@@ -166,6 +169,9 @@ void App::registerServices()
     c.PerRequest<AboutOrzolaViewModel>();
     c.PerRequest<FeedbackViewModel>();
     c.PerRequest<InfoViewModel>();
+    c.PerRequest<ViewModels::Screens::TourViewModel>();
+    c.PerRequest<LoginAlertViewModel>();
+    c.PerRequest<LoginWithEmailAlertViewModel>();
     c.PerRequest<ServerErrorAlertViewModel>();
     c.PerRequest<DisplayErrorAlertViewModel>();
     c.PerRequest<NetworkErrorAlertViewModel>();

@@ -25,18 +25,10 @@ Page {
 
     // The panel's offset from the top, moved by the slide.
     property real panelY: 0
-    property real slideFrom: 0
-    property real slideTo: 0
-    property real slideProgress: 1
+    readonly property bool sliding: slide.running
 
     background: Rectangle {
         color: Theme.pageBackground
-    }
-
-    // Exponential ease (exponent 2) in and out, the curve every panel of the application uses.
-    function easeInOut(t) {
-        const easeIn = x => (Math.exp(2 * x) - 1) / (Math.exp(2) - 1);
-        return t < 0.5 ? easeIn(2 * t) / 2 : 1 - easeIn(2 * (1 - t)) / 2;
     }
 
     function translatePanel(to) {
@@ -44,9 +36,8 @@ Page {
             return;
         }
         slide.stop();
-        slideFrom = panelY;
-        slideTo = to;
-        slideProgress = 0;
+        slide.from = panelY;
+        slide.to = to;
         slide.start();
     }
 
@@ -84,8 +75,6 @@ Page {
         lastTappedTab = tabBar.currentIndex;
     }
 
-    onSlideProgressChanged: panelY = slideFrom + (slideTo - slideFrom) * easeInOut(slideProgress)
-
     onHeightChanged: {
         if (!pageLoaded) {
             // The first measurement places the panel without a slide.
@@ -115,11 +104,9 @@ Page {
         id: slide
 
         target: page
-        property: "slideProgress"
-        from: 0
-        to: 1
+        property: "panelY"
         duration: page.slideDuration
-        easing.type: Easing.Linear
+        easing: ExponentialEase.easeInOut
     }
 
     ScrollView {

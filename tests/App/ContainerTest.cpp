@@ -17,12 +17,15 @@
 #include "Services/Recipes/IRecipeService.h"
 #include "Services/Search/ISearchService.h"
 #include "ViewModels/Partials/Alerts/DisplayErrorAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/LoginWithEmailAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/NetworkErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
 #include "ViewModels/Screens/AboutOrzolaViewModel.h"
 #include "ViewModels/Screens/FeedbackViewModel.h"
 #include "ViewModels/Screens/InfoViewModel.h"
 #include "ViewModels/Screens/SettingsViewModel.h"
+#include "ViewModels/Screens/TourViewModel.h"
 #include "support/TemporaryHome.h"
 
 #include <QFile>
@@ -78,6 +81,9 @@ const QList<Row> &lifetimes()
         {"AboutOrzolaViewModel", resolverOf<AboutOrzolaViewModel>(), false},
         {"FeedbackViewModel", resolverOf<FeedbackViewModel>(), false},
         {"InfoViewModel", resolverOf<InfoViewModel>(), false},
+        {"TourViewModel", resolverOf<ViewModels::Screens::TourViewModel>(), false},
+        {"LoginAlertViewModel", resolverOf<LoginAlertViewModel>(), false},
+        {"LoginWithEmailAlertViewModel", resolverOf<LoginWithEmailAlertViewModel>(), false},
         {"ServerErrorAlertViewModel", resolverOf<ServerErrorAlertViewModel>(), false},
         {"DisplayErrorAlertViewModel", resolverOf<DisplayErrorAlertViewModel>(), false},
         {"NetworkErrorAlertViewModel", resolverOf<NetworkErrorAlertViewModel>(), false},

@@ -6,7 +6,11 @@
 #include "Mvvm/NavigationService.h"
 #include "ViewModels/DialogManager.h"
 #include "ViewModels/Partials/Alerts/DisplayErrorAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/LoginWithEmailAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/NetworkErrorAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/OpenBrowserAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/RecipeServingsAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ShareSheetViewModel.h"
 #include "ViewModels/Partials/Alerts/ValidationAlertViewModel.h"
@@ -14,6 +18,10 @@
 #include "ViewModels/Screens/FeedbackViewModel.h"
 #include "ViewModels/Screens/InfoViewModel.h"
 #include "ViewModels/Screens/SettingsViewModel.h"
+#include "ViewModels/Partials/PaginatedRecipeListViewModel.h"
+#include "Mvvm/IoC.h"
+#include "Services/HomeFeed/IHomeFeedService.h"
+#include "Services/Platform/IPlatformService.h"
 #include "support/TemporaryHome.h"
 #include "support/fake-systemd/FakeSystemd.h"
 
@@ -23,6 +31,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -32,6 +41,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Orzola;
@@ -109,6 +119,44 @@ Rectangle {
 }
 )";
 
+// A page of recipes as the home and search pages show them, under the shell's bar.
+const QByteArray recipeGridPage = R"(
+import QtQuick
+import QtQuick.Controls
+import Orzola.Views
+
+Page {
+    anchors.fill: parent
+    z: 10
+    background: Rectangle { color: Theme.pageBackground }
+
+    header: ToolBar {
+        height: Theme.topBarHeight
+        background: Rectangle { color: Theme.accent }
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            x: Theme.spacingLarge
+            text: "Recipes"
+            color: Theme.accentForeground
+            font.pixelSize: Theme.fontTitle
+            font.bold: true
+        }
+    }
+
+    RecipeListView {
+        objectName: "recipeGrid"
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.topMargin: Theme.spacing
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.max(1, Math.floor(parent.width / itemSize)) * itemSize
+        itemSize: tileSize
+        model: recipeList.Recipes
+        isBusy: recipeList.IsLoadingMoreRecipes
+    }
+}
+)";
+
 } // namespace
 
 // Renders each page of the application at a wide and a narrow size, against the stand-in
@@ -137,14 +185,18 @@ private Q_SLOTS:
         for (const QSize size : {QSize(1280, 800), QSize(400, 760)}) {
             QTest::addRow("NavigationRootPage-%d", size.width()) << "NavigationRootPage" << size;
             QTest::addRow("SampleDialog-%d", size.width()) << "SampleDialog" << size;
+            QTest::addRow("RecipeGrid-%d", size.width()) << "RecipeGrid" << size;
             for (const char *alert : {"ServerErrorAlert", "NetworkErrorAlert", "DisplayErrorAlert", "ValidationAlert",
-                                      "ShareSheet"}) {
+                                      "ShareSheet", "LoginAlert", "LoginWithEmailAlert", "RecipeServingsAlert",
+                                      "OpenBrowserAlert"}) {
                 QTest::addRow("%s-%d", alert, size.width()) << alert << size;
             }
             for (const QString &screen : settingsScreens()) {
                 QTest::addRow("%s-%d", qPrintable(screen), size.width()) << screen << size;
             }
             QTest::addRow("InfoPage-%d", size.width()) << "InfoPage" << size;
+            QTest::addRow("TourPage-first-%d", size.width()) << "TourPage-first" << size;
+            QTest::addRow("TourPage-middle-%d", size.width()) << "TourPage-middle" << size;
         }
     }
 
@@ -153,12 +205,34 @@ private Q_SLOTS:
         QFETCH(QString, page);
         QFETCH(QSize, size);
         std::unique_ptr<QQuickItem> dialog;
+        // The tour's rows show the tour, the others the shell.
+        const QString pageType = page.startsWith(QLatin1String("TourPage")) ? QStringLiteral("Orzola.Views.TourPage")
+                                                                            : QStringLiteral("Orzola.Views.NavigationRootPage");
+        QQuickItem *stackView = m_app->RootFrame()->StackView();
+        if (pageType == QLatin1String("Orzola.Views.TourPage") || m_app->RootFrame()->SourcePageType() != pageType) {
+            QVERIFY(Mvvm::IoC::Get<Mvvm::NavigationService>()->Navigate(pageType));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!stackView->property("busy").toBool(), 10000);
+        if (page.startsWith(QLatin1String("TourPage"))) {
+            if (page.endsWith(QLatin1String("middle"))) {
+                auto *flipView = m_app->RootFrame()->Content()->findChild<QQuickItem *>(QStringLiteral("flipView"));
+                QVERIFY(flipView);
+                flipView->setProperty("currentIndex", 2);
+                QTRY_VERIFY_WITH_TIMEOUT(!flipView->property("moving").toBool()
+                                             && qFuzzyCompare(flipView->property("contentX").toReal(), 2 * flipView->width()),
+                                         10000);
+            }
+        }
         if (page == QLatin1String("SampleDialog")) {
             dialog = ShowOnDialogLayer(sampleDialog);
             QVERIFY(dialog);
         }
         if (settingsScreens().contains(page)) {
             ShootScreen(page, size);
+            return;
+        }
+        if (page == QLatin1String("RecipeGrid")) {
+            ShootRecipeGrid(page, size);
             return;
         }
         if (page.endsWith(QLatin1String("Alert")) || page == QLatin1String("ShareSheet") || page == QLatin1String("InfoPage")) {
@@ -228,12 +302,22 @@ private:
             alert = display;
         } else if (page == QLatin1String("InfoPage")) {
             alert = DialogManager::GetDataContext<ViewModels::Screens::InfoViewModel>();
+        } else if (page == QLatin1String("LoginAlert")) {
+            alert = DialogManager::GetDataContext<LoginAlertViewModel>();
+        } else if (page == QLatin1String("LoginWithEmailAlert")) {
+            alert = DialogManager::GetDataContext<LoginWithEmailAlertViewModel>();
         } else if (page == QLatin1String("ShareSheet")) {
             Platform::DataPackage package;
             package.Title = QStringLiteral("Lemon & thyme roast chicken");
             package.Text = QStringLiteral("A Sunday roast in an hour.");
             package.WebLink = QUrl(QStringLiteral("https://example.com/recipe/lemon-thyme-chicken"));
             alert = std::make_shared<ShareSheetViewModel>(package);
+        } else if (page == QLatin1String("RecipeServingsAlert")) {
+            alert = std::make_shared<RecipeServingsAlertViewModel>(6, true);
+        } else if (page == QLatin1String("OpenBrowserAlert")) {
+            auto open = std::make_shared<OpenBrowserAlertViewModel>();
+            open->SetSourceRecipeUrl(QStringLiteral("https://example.com/recipe/lemon-thyme-chicken"));
+            alert = open;
         } else {
             alert = std::make_shared<ValidationAlertViewModel>(
                 QStringLiteral("Enter your first name. Use a password of at least 6 characters."));
@@ -298,11 +382,57 @@ private:
         m_app->RootFrame()->SetContentTransitions(true);
     }
 
+    // The stand-in's home feed in a recipe grid, with its pictures loaded.
+    void ShootRecipeGrid(const QString &page, QSize size)
+    {
+        m_app->Window()->resize(size);
+        QTRY_COMPARE(m_app->Window()->width(), size.width());
+        const auto feed = Mvvm::IoC::Get<IHomeFeedService>();
+        ViewModels::Partials::PaginatedRecipeListViewModel list(
+            Mvvm::IoC::Get<IPlatformService>(),
+            [feed](int start, int limit, int imageSize) { return feed->GetHomeFeedAsync(start, limit, imageSize); });
+        QCoro::waitFor(list.LoadRecipesAsync());
+        QVERIFY(list.Recipes().size() > 0);
+
+        QQmlContext context(m_app->Engine().rootContext());
+        context.setContextProperty(QStringLiteral("recipeList"), &list);
+        context.setContextProperty(QStringLiteral("tileSize"), list.Recipes().at(0)->ItemSize());
+        QQmlComponent component(&m_app->Engine());
+        component.setData(recipeGridPage, QUrl(QStringLiteral("qrc:/ScreenshotRecipeGrid.qml")));
+        std::unique_ptr<QQuickItem> grid(qobject_cast<QQuickItem *>(component.create(&context)));
+        QVERIFY2(grid, qPrintable(component.errorString()));
+        grid->setParentItem(m_app->Window()->contentItem());
+        QTRY_VERIFY_WITH_TIMEOUT(PicturesLoaded(grid.get()), 15000);
+        Shoot(page, size);
+    }
+
+    // Delegates are children of the view's content item, not of their QObject parent.
+    static void CollectPictures(const QQuickItem *item, QList<const QQuickItem *> &pictures)
+    {
+        for (const QQuickItem *child : item->childItems()) {
+            if (child->objectName() == QLatin1String("recipeImage"))
+                pictures.append(child);
+            CollectPictures(child, pictures);
+        }
+    }
+
+    static bool PicturesLoaded(const QQuickItem *root)
+    {
+        QList<const QQuickItem *> pictures;
+        CollectPictures(root, pictures);
+        return !pictures.isEmpty() && std::all_of(pictures.cbegin(), pictures.cend(), [](const QQuickItem *image) {
+            const int status = image->property("status").toInt();
+            return status == 1 || status == 3; // Ready or Error
+        });
+    }
+
     void Shoot(const QString &page, QSize size)
     {
         QQuickWindow *window = m_app->Window();
         qmlWarnings().clear();
         window->resize(size);
+        // The window system answers a resize later; a frame swapped before that has the old size.
+        QTRY_COMPARE_WITH_TIMEOUT(window->contentItem()->size().toSize(), size, 10000);
         QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
         window->requestUpdate();
         QVERIFY(swapped.wait(10000));

@@ -447,11 +447,11 @@ private Q_SLOTS:
 
         // Already minimized: nothing moves, no slide starts.
         QVERIFY(QMetaObject::invokeMethod(page, "minimizeTabControl"));
-        QCOMPARE(page->property("slideProgress").toReal(), 1.0);
+        QVERIFY(!page->property("sliding").toBool());
         QCOMPARE(panel->y(), 800 - header);
 
         page->setHeight(800);
-        QCOMPARE(page->property("slideProgress").toReal(), 1.0);
+        QVERIFY(!page->property("sliding").toBool());
         page->setHeight(700);
         QTRY_COMPARE(panel->y(), 700 - header);
 
@@ -490,7 +490,7 @@ private Q_SLOTS:
         QTRY_COMPARE(panel->y(), 154.0);
         // Inside the panel, below the headers: it stays open.
         tapAt(200, 600);
-        QCOMPARE(page->property("slideProgress").toReal(), 1.0);
+        QVERIFY(!page->property("sliding").toBool());
         QCOMPARE(panel->y(), 154.0);
         QVERIFY(page->property("tabOpen").toBool());
         // Above it, on the page: it minimizes.

@@ -8,9 +8,10 @@ void RecordingAnalyticsService::SendPageVisit(const QString &name)
     OtherSends.append(QStringLiteral("SendPageVisit"));
 }
 
-void RecordingAnalyticsService::SendEvent(const AnalyticsEvent &)
+void RecordingAnalyticsService::SendEvent(const AnalyticsEvent &name)
 {
     OtherSends.append(QStringLiteral("SendEvent"));
+    Events.append(name);
 }
 
 void RecordingAnalyticsService::SendException(std::exception_ptr e)

@@ -2,6 +2,7 @@
 
 #include "Services/Analytics/IAnalyticsService.h"
 
+#include <QList>
 #include <QMap>
 #include <QStringList>
 
@@ -21,6 +22,7 @@ public:
     QStringList PageVisits;
     /// Everything other than warnings, by operation name.
     QStringList OtherSends;
+    QList<AnalyticsEvent> Events;
     int Exceptions = 0;
     QMap<QString, QString> LastProperties;
 };
