@@ -41,6 +41,7 @@
 #include "ViewModels/StoredImages.h"
 #include "Views/Dialogs/DialogHost.h"
 #include "Views/Helpers/StoredImageProvider.h"
+#include "Views/NavigationRootPage.h"
 
 #include <QLoggingCategory>
 #include <QQmlEngine>
@@ -146,6 +147,11 @@ void App::Configure()
     registerServices();
     Platform::DataTransferManager::GetForCurrentView()->SetShareUIPresenter([](const Platform::DataPackage &package) {
         Mvvm::Execute::FireAndForget(ViewModels::Partials::Alerts::ShareSheetViewModel::ShowAsync(package));
+    });
+    NavigationRootPage::SetFrameRegistrar([self = QPointer<App>(this)](Mvvm::Frame *frame) {
+        if (self) {
+            self->RegisterFrame(frame);
+        }
     });
     AddCustomConventions();
     ConfigureEngine(Engine());
@@ -418,11 +424,20 @@ void App::RegisterFrame(Mvvm::Frame *frame)
         AppSettings::LastSearch = _activationSearch;
         const QString term = std::exchange(_activationSearch, QString());
         navigateTo(searchViewModel, term);
+        selectMenuEntry(NavigationRootPage::SearchIndex);
     } else if (_activationPath.isEmpty()) {
         navigateTo(homeViewModel);
+        selectMenuEntry(NavigationRootPage::HomeIndex);
     } else {
         const QString path = std::exchange(_activationPath, QString());
         navigateTo(recipeDetailViewModel, path);
+    }
+}
+
+void App::selectMenuEntry(int index)
+{
+    if (NavigationRootPage *shell = NavigationRootPage::Current()) {
+        shell->SetSelectedItem(index);
     }
 }
 

@@ -111,6 +111,8 @@ private:
     void showRootView(const QString &pageType);
     void navigateNow(const Target &target);
     bool navigateTo(const QString &viewModelType, const QVariant &parameter = {});
+    /// Selects an entry of the newest shell's menu.
+    static void selectMenuEntry(int index);
 
     /// The root frame's navigation, kept for pages shown there after the shell took over.
     std::shared_ptr<Mvvm::NavigationService> m_rootNavigationService;

@@ -9,6 +9,7 @@
 #include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ShareSheetViewModel.h"
 #include "ViewModels/Partials/Alerts/ValidationAlertViewModel.h"
+#include "Views/NavigationRootPage.h"
 #include "support/TemporaryHome.h"
 #include "support/fake-systemd/FakeSystemd.h"
 
@@ -119,7 +120,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("page");
         QTest::addColumn<QSize>("size");
         for (const QSize size : {QSize(1280, 800), QSize(400, 760)}) {
-            QTest::addRow("NavigationRootPage-%d", size.width()) << "NavigationRootPage" << size;
+            for (const char *menu : {"NavigationRootPage-MenuOpen", "NavigationRootPage-MenuClosed"}) {
+                QTest::addRow("%s-%d", menu, size.width()) << menu << size;
+            }
             QTest::addRow("SampleDialog-%d", size.width()) << "SampleDialog" << size;
             for (const char *alert : {"ServerErrorAlert", "NetworkErrorAlert", "DisplayErrorAlert", "ValidationAlert",
                                       "ShareSheet"}) {
@@ -139,6 +142,10 @@ private Q_SLOTS:
         }
         if (page.endsWith(QLatin1String("Alert")) || page == QLatin1String("ShareSheet")) {
             ShootAlert(page, size);
+            return;
+        }
+        if (page.startsWith(QLatin1String("NavigationRootPage"))) {
+            ShootShell(page, size, page.endsWith(QLatin1String("MenuOpen")));
             return;
         }
         Shoot(page, size);
@@ -224,6 +231,25 @@ private:
         Shoot(page, size);
         QVERIFY(ViewModels::DialogManager::TryCloseDialog());
         QTRY_VERIFY(layer->childItems().isEmpty());
+    }
+
+    // The shell with its menu pane open or closed: inline when wide, a drawer when narrow.
+    void ShootShell(const QString &page, QSize size, bool menuOpen)
+    {
+        m_app->Window()->resize(size);
+        QTRY_COMPARE(m_app->Window()->size(), size);
+        QTRY_VERIFY(NavigationRootPage::RootFrame() && NavigationRootPage::RootFrame()->Content());
+        QQuickItem *splitView = NavigationRootPage::RootSplitView();
+        QVERIFY(splitView);
+        QTRY_COMPARE(splitView->property("displayMode").toString(),
+                     QLatin1String(size.width() < 720 ? "Overlay" : "Inline"));
+        splitView->setProperty("isPaneOpen", menuOpen);
+        auto *drawer = splitView->property("drawer").value<QObject *>();
+        QTRY_COMPARE(drawer->property("position").toReal(), menuOpen && size.width() < 720 ? 1.0 : 0.0);
+        Shoot(page, size);
+        // The next rows start from the pane's usual state.
+        splitView->setProperty("isPaneOpen", size.width() >= 720);
+        QTRY_COMPARE(drawer->property("position").toReal(), 0.0);
     }
 
     void Shoot(const QString &page, QSize size)
