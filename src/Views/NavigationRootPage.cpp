@@ -234,14 +234,26 @@ void NavigationRootPage::OnLoaded()
     if (_eventAggregator) {
         _eventAggregator->Subscribe(this);
     }
-    // Keys go to the shell until a page or control takes the focus.
-    if (!window()->activeFocusItem() || window()->activeFocusItem() == window()->contentItem()) {
+    // Keys go to the shell whenever no page or control holds the focus, as after an alert
+    // has closed: back must still work then.
+    QQuickWindow *shown = window();
+    disconnect(m_focusWatch);
+    m_focusWatch = connect(shown, &QQuickWindow::activeFocusItemChanged, this, &NavigationRootPage::takeFocusWhenNobodyHasIt,
+                           Qt::QueuedConnection);
+    takeFocusWhenNobodyHasIt();
+}
+
+void NavigationRootPage::takeFocusWhenNobodyHasIt()
+{
+    QQuickWindow *shown = window();
+    if (shown && (!shown->activeFocusItem() || shown->activeFocusItem() == shown->contentItem())) {
         forceActiveFocus(Qt::OtherFocusReason);
     }
 }
 
 void NavigationRootPage::OnUnloaded()
 {
+    disconnect(m_focusWatch);
     if (_eventAggregator) {
         _eventAggregator->Unsubscribe(this);
     }

@@ -113,6 +113,7 @@ protected:
 private:
     void OnLoaded();
     void OnUnloaded();
+    void takeFocusWhenNobodyHasIt();
     void OnNavigatingToPage(const QString &pageType, int mode);
     void refreshBackButtonVisibility();
     void selectInMenu(int index);
@@ -135,6 +136,7 @@ private:
     bool _isUserLoggedIn = false;
     bool _backButtonVisible = false;
     bool _loadPending = false;
+    QMetaObject::Connection m_focusWatch;
 };
 
 } // namespace Orzola

@@ -17,6 +17,7 @@
 #include "Services/Search/ISearchService.h"
 #include "Settings/AppSettings.h"
 #include "Views/NavigationRootPage.h"
+#include "ShellTesting.h"
 #include "support/TemporaryHome.h"
 #include "support/fake-systemd/FakeSystemd.h"
 
@@ -29,6 +30,7 @@
 #include <QTest>
 
 using namespace Orzola;
+using namespace Orzola::ShellTesting;
 using Mvvm::ActivationKind;
 using Mvvm::ApplicationExecutionState;
 
@@ -97,11 +99,6 @@ protected:
     }
 };
 
-QString ShortName(const QString &pageType)
-{
-    return pageType.section(QLatin1Char('.'), -1);
-}
-
 QString RootPage(const App &app)
 {
     return app.RootFrame() ? ShortName(app.RootFrame()->SourcePageType()) : QString();
@@ -111,38 +108,6 @@ Mvvm::Frame *ShellFrame(const App &app)
 {
     QQuickItem *content = app.RootFrame() ? app.RootFrame()->Content() : nullptr;
     return content ? content->property("frame").value<Mvvm::Frame *>() : nullptr;
-}
-
-/// The page the shell shows and the parameter its screen was activated with: "RecipeDetailPage abc".
-QString Shown(const Mvvm::Frame *frame)
-{
-    if (!frame)
-        return QStringLiteral("no shell");
-    const auto *screen = dynamic_cast<RecordingScreen *>(frame->ContentViewModel().get());
-    const QString activation = screen && !screen->log.isEmpty() ? screen->log.constLast() : QString();
-    return ShortName(frame->SourcePageType()) + QLatin1Char(' ') + activation.mid(QStringLiteral("activate ").size());
-}
-
-template<typename T>
-T Await(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(std::move(task));
-}
-
-void SetSignedIn(bool signedIn)
-{
-    Repository repository;
-    for (const User &user : Await(repository.GetAllAsync<User>()))
-        Await(repository.DeleteAsync(user));
-    if (!signedIn)
-        return;
-    User user;
-    user.Email = QStringLiteral("cook@example.org");
-    user.Username = QStringLiteral("cook");
-    user.AuthenticationProviderName = QStringLiteral("orzola");
-    user.Token = QStringLiteral("token");
-    user.TokenExpiration = 1700000000;
-    Await(repository.InsertAsync(user));
 }
 
 Mvvm::ActivatedEventArgs Activation(ActivationKind kind, const QString &value, const QString &ingredient)
