@@ -16,6 +16,7 @@
 #include "Platform/BackgroundTasks.h"
 #include "Platform/DataTransferManager.h"
 #include "Platform/DeploymentSettings.h"
+#include "Platform/DisplayRequest.h"
 #include "Platform/TelemetryClient.h"
 #include "Platform/VoiceCommandDefinitionManager.h"
 #include "Services/Analytics/AnalyticsService.h"
@@ -35,9 +36,12 @@
 #include "Settings/AppSettings.h"
 #include "Settings/Constants.h"
 #include "ViewModels/Partials/Alerts/DisplayErrorAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/LoginWithEmailAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/NetworkErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ShareSheetViewModel.h"
+#include "ViewModels/Screens/TourViewModel.h"
 #include "ViewModels/StoredImages.h"
 #include "Views/Dialogs/DialogHost.h"
 #include "Views/Helpers/StoredImageProvider.h"
@@ -162,6 +166,9 @@ void App::registerServices()
 {
     Mvvm::SimpleContainer &c = *_container;
     using namespace ViewModels::Partials::Alerts;
+    c.PerRequest<ViewModels::Screens::TourViewModel>();
+    c.PerRequest<LoginAlertViewModel>();
+    c.PerRequest<LoginWithEmailAlertViewModel>();
     c.PerRequest<ServerErrorAlertViewModel>();
     c.PerRequest<DisplayErrorAlertViewModel>();
     c.PerRequest<NetworkErrorAlertViewModel>();
@@ -498,6 +505,8 @@ QCoro::Task<bool> App::tryScheduleBgdTasks()
 
 void App::OnSuspending(Mvvm::SuspendingOperation &operation)
 {
+    // A suspended application keeps no screen on.
+    Platform::DisplayRequest::ReleaseAll();
     if (_container) {
         Mvvm::Execute::FireAndForget(suspendAsync(operation.GetDeferral()));
     }

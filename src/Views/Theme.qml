@@ -21,6 +21,12 @@ QtObject {
     readonly property color selectedBackground: dark ? "#3A2A24" : "#FBE6DF"
     readonly property color hoverBackground: dark ? "#2C2C2C" : "#F1EDE8"
     readonly property color pressedBackground: dark ? "#343434" : "#E8E3DC"
+    // The sign-in buttons wear their providers' colours.
+    readonly property color facebook: "#1877F2"
+    readonly property color facebookForeground: "#FFFFFF"
+    // The tour's slide dots: the others and the one shown.
+    readonly property color pageIndicator: dark ? "#5A5A5A" : "#D8D2CA"
+    readonly property color pageIndicatorSelected: accent
 
     readonly property int spacingSmall: 4
     readonly property int spacing: 8

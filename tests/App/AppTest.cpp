@@ -141,7 +141,8 @@ private Q_SLOTS:
     {
         m_app->Activate(Mvvm::ActivatedEventArgs{});
         QTRY_VERIFY_WITH_TIMEOUT(m_app->RootFrame() != nullptr, 20000);
-        QTRY_COMPARE(m_app->RootFrame()->SourcePageType(), QStringLiteral("Orzola.Views.NavigationRootPage"));
+        // Nobody is signed in: the tour comes first.
+        QTRY_COMPARE(m_app->RootFrame()->SourcePageType(), QStringLiteral("Orzola.Views.TourPage"));
         QVERIFY(m_app->Window()->isVisible());
 
         const QString database = m_home.FilePath(QStringLiteral("data/Orzola/orzola.db"));

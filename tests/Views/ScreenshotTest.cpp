@@ -3,8 +3,11 @@
 
 #include "Mvvm/Frame.h"
 #include "Mvvm/IoC.h"
+#include "Mvvm/NavigationService.h"
 #include "ViewModels/DialogManager.h"
 #include "ViewModels/Partials/Alerts/DisplayErrorAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/LoginWithEmailAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/NetworkErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ShareSheetViewModel.h"
@@ -125,9 +128,11 @@ private Q_SLOTS:
             }
             QTest::addRow("SampleDialog-%d", size.width()) << "SampleDialog" << size;
             for (const char *alert : {"ServerErrorAlert", "NetworkErrorAlert", "DisplayErrorAlert", "ValidationAlert",
-                                      "ShareSheet"}) {
+                                      "ShareSheet", "LoginAlert", "LoginWithEmailAlert"}) {
                 QTest::addRow("%s-%d", alert, size.width()) << alert << size;
             }
+            QTest::addRow("TourPage-first-%d", size.width()) << "TourPage-first" << size;
+            QTest::addRow("TourPage-middle-%d", size.width()) << "TourPage-middle" << size;
         }
     }
 
@@ -136,6 +141,24 @@ private Q_SLOTS:
         QFETCH(QString, page);
         QFETCH(QSize, size);
         std::unique_ptr<QQuickItem> dialog;
+        // The tour's rows show the tour, the others the shell.
+        const QString pageType = page.startsWith(QLatin1String("TourPage")) ? QStringLiteral("Orzola.Views.TourPage")
+                                                                            : QStringLiteral("Orzola.Views.NavigationRootPage");
+        QQuickItem *stackView = m_app->RootFrame()->StackView();
+        if (pageType == QLatin1String("Orzola.Views.TourPage") || m_app->RootFrame()->SourcePageType() != pageType) {
+            QVERIFY(Mvvm::IoC::Get<Mvvm::NavigationService>()->Navigate(pageType));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!stackView->property("busy").toBool(), 10000);
+        if (page.startsWith(QLatin1String("TourPage"))) {
+            if (page.endsWith(QLatin1String("middle"))) {
+                auto *flipView = m_app->RootFrame()->Content()->findChild<QQuickItem *>(QStringLiteral("flipView"));
+                QVERIFY(flipView);
+                flipView->setProperty("currentIndex", 2);
+                QTRY_VERIFY_WITH_TIMEOUT(!flipView->property("moving").toBool()
+                                             && qFuzzyCompare(flipView->property("contentX").toReal(), 2 * flipView->width()),
+                                         10000);
+            }
+        }
         if (page == QLatin1String("SampleDialog")) {
             dialog = ShowOnDialogLayer(sampleDialog);
             QVERIFY(dialog);
@@ -205,6 +228,10 @@ private:
             auto display = DialogManager::GetDataContext<DisplayErrorAlertViewModel>();
             display->SetExceptionMessage(QStringLiteral("This e-mail address already belongs to another account."));
             alert = display;
+        } else if (page == QLatin1String("LoginAlert")) {
+            alert = DialogManager::GetDataContext<LoginAlertViewModel>();
+        } else if (page == QLatin1String("LoginWithEmailAlert")) {
+            alert = DialogManager::GetDataContext<LoginWithEmailAlertViewModel>();
         } else if (page == QLatin1String("ShareSheet")) {
             Platform::DataPackage package;
             package.Title = QStringLiteral("Lemon & thyme roast chicken");
@@ -257,6 +284,8 @@ private:
         QQuickWindow *window = m_app->Window();
         qmlWarnings().clear();
         window->resize(size);
+        // The window system answers a resize later; a frame swapped before that has the old size.
+        QTRY_COMPARE_WITH_TIMEOUT(window->contentItem()->size().toSize(), size, 10000);
         QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
         window->requestUpdate();
         QVERIFY(swapped.wait(10000));
