@@ -146,7 +146,8 @@ private Q_SLOTS:
                                                                             : QStringLiteral("Orzola.Views.NavigationRootPage");
         QQuickItem *stackView = m_app->RootFrame()->StackView();
         if (pageType == QLatin1String("Orzola.Views.TourPage") || m_app->RootFrame()->SourcePageType() != pageType) {
-            QVERIFY(Mvvm::IoC::Get<Mvvm::NavigationService>()->Navigate(pageType));
+            // In the window's own frame: the container's navigation goes to the shell's.
+            QVERIFY(m_app->RootFrame()->Navigate(pageType));
         }
         QTRY_VERIFY_WITH_TIMEOUT(!stackView->property("busy").toBool(), 10000);
         if (page.startsWith(QLatin1String("TourPage"))) {
