@@ -15,6 +15,7 @@
 #include "Services/Authentication/IAuthenticationService.h"
 #include "Settings/Constants.h"
 #include "ViewModels/DialogManager.h"
+#include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
 #include "Views/Controls/InviteNavPrompt.h"
 
 #include <QLoggingCategory>
@@ -31,6 +32,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcShell, "orzola.shell")
 
 using Views::Controls::NavMenuItem;
+using ViewModels::Partials::Alerts::LoginAlertViewModel;
 
 const QString homePage = QStringLiteral("Orzola.Views.HomePage");
 const QString myZofsPage = QStringLiteral("Orzola.Views.MyZofsCategoryPage");
@@ -390,7 +392,18 @@ QCoro::Task<> NavigationRootPage::itemInvokedAsync(NavMenuItem item)
             co_return;
         }
         SetIsUserLoggedIn(loggedIn);
-        if (loggedIn) {
+        if (!loggedIn) {
+            // Sign in first; the page opens only for a user signed in when the alert closes.
+            QCoro::Task<std::shared_ptr<LoginAlertViewModel>> shown = ViewModels::DialogManager::ShowDialogAsync<LoginAlertViewModel>();
+            co_await shown;
+            QCoro::Task<bool> checkedAgain = authService->CheckLoggedInLocallyAsync();
+            const bool signedIn = co_await checkedAgain;
+            if (!self) {
+                co_return;
+            }
+            SetIsUserLoggedIn(signedIn);
+        }
+        if (IsUserLoggedIn()) {
             navigateToViewModel(myZofsViewModel);
         } else {
             selectInMenu(-1);

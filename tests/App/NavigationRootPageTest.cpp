@@ -11,7 +11,11 @@
 #include "Platform/DataTransferManager.h"
 #include "ShellTesting.h"
 #include "ViewModels/DialogManager.h"
+#include "Models/Messages/LoginIntentionMessage.h"
+#include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/LoginWithEmailAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ValidationAlertViewModel.h"
+#include "support/StandInServer.h"
 #include "Views/NavigationRootPage.h"
 #include "support/TemporaryHome.h"
 #include "support/fake-systemd/FakeSystemd.h"
@@ -179,13 +183,54 @@ private Q_SLOTS:
         QCOMPARE(Shell()->Frame()->BackStack().size(), 2);
     }
 
-    void myZofsWithoutAUserClearsTheSelection()
+    void myZofsAsksToSignInFirst_data()
     {
+        QTest::addColumn<bool>("signIn");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("selected");
+
+        QTest::newRow("signed in by e-mail") << true << "MyZofsCategoryPage" << int(NavigationRootPage::MyZofsIndex);
+        QTest::newRow("alert closed") << false << "HomePage" << -1;
+    }
+
+    // Against the stand-in's sign-in: the page opens only once somebody is signed in.
+    void myZofsAsksToSignInFirst()
+    {
+        QFETCH(bool, signIn);
+        QFETCH(QString, page);
+        QFETCH(int, selected);
+
+        Testing::StandInServer api;
+        QVERIFY(api.Start());
+        QFile profile(QStringLiteral(ORZOLA_FIXTURES_DIR "/Authentication/profile.json"));
+        QVERIFY(profile.open(QIODevice::ReadOnly));
+        api.Route("GET", "/mapi/v6/auth", Testing::StandInResponse::Json(R"({"access_token":"svc-token","expires":900})"));
+        api.Route("GET", "/mapi/v6/user", Testing::StandInResponse::Json(profile.readAll()));
+        qputenv("ORZOLA_SERVER_API_BASE_URL", api.BaseUrl().toUtf8() + "mapi/v6/");
         SetSignedIn(false);
+
         Invoke(NavigationRootPage::MyZofsIndex);
-        QTRY_COMPARE(Shell()->SelectedIndex(), -1);
-        QVERIFY(!Shell()->IsUserLoggedIn());
+        QTRY_COMPARE(DialogManager::OpenDialogCount(), 1);
+        auto *loginAlert = TopAlert<ViewModels::Partials::Alerts::LoginAlertViewModel>();
+        QVERIFY(loginAlert);
         QCOMPARE(ShownPage(), QStringLiteral("HomePage"));
+        if (signIn) {
+            loginAlert->ShowLoginWithEmail();
+            QTRY_COMPARE(DialogManager::OpenDialogCount(), 2);
+            auto *emailAlert = TopAlert<ViewModels::Partials::Alerts::LoginWithEmailAlertViewModel>();
+            QVERIFY(emailAlert);
+            emailAlert->LoginViewModel()->SetEmail(QStringLiteral("cook@example.org"));
+            emailAlert->LoginViewModel()->SetPassword(QStringLiteral("secret"));
+            Mvvm::IoC::Get<Mvvm::EventAggregator>()->PublishOnUIThread(LoginIntentionMessage(QStringLiteral("Login")));
+        } else {
+            QVERIFY(DialogManager::TryCloseDialog());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(DialogManager::OpenDialogCount(), 0, 10000);
+        QTRY_COMPARE(ShownPage(), page);
+        QTRY_COMPARE(Shell()->SelectedIndex(), selected);
+        QCOMPARE(Shell()->IsUserLoggedIn(), signIn);
+        QCOMPARE(api.Requests().size() > 0, signIn);
+        qputenv("ORZOLA_SERVER_API_BASE_URL", "http://127.0.0.1:9/");
     }
 
     void goingBackSelectsTheEntryOfThePageReturnedTo_data()
@@ -350,6 +395,15 @@ private:
     void Invoke(int entry)
     {
         QVERIFY(QMetaObject::invokeMethod(Shell()->Menu(), "invokeItem", Q_ARG(QVariant, entry)));
+    }
+
+    /// The view model of the alert on top of the dialog layer.
+    template<typename T>
+    T *TopAlert() const
+    {
+        const QList<QQuickItem *> overlays = m_app->Window()->property("dialogLayer").value<QQuickItem *>()->childItems();
+        auto *content = overlays.isEmpty() ? nullptr : overlays.constLast()->property("content").value<QQuickItem *>();
+        return content ? qobject_cast<T *>(content->property("viewModel").value<QObject *>()) : nullptr;
     }
 
     QQuickItem *FindItem(const QString &name) const
