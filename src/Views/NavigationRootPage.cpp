@@ -446,7 +446,11 @@ void NavigationRootPage::OnDataRequested(Platform::DataRequest *request)
         data.Title = InviteTitle;
         data.Html = QString(InviteHtmlFormat).replace(QStringLiteral("{0}"), link.toHtmlEscaped());
         data.Text = InviteText;
-        data.WebLink = QUrl(link, QUrl::StrictMode);
+        // Only a web address is offered as the link.
+        const QUrl webLink(link, QUrl::StrictMode);
+        if (webLink.isValid() && (webLink.scheme() == QLatin1String("https") || webLink.scheme() == QLatin1String("http"))) {
+            data.WebLink = webLink;
+        }
     } catch (const std::exception &e) {
         qCWarning(lcShell) << "The invitation is incomplete:" << e.what();
     }

@@ -386,6 +386,20 @@ private Q_SLOTS:
         QCOMPARE(page->Menu()->property("selectedIndex").toInt(), NavigationRootPage::SearchIndex);
     }
 
+    // Last: closing the window ends the application's run.
+    void onAPhoneBackWithNowhereToGoClosesTheApplication()
+    {
+        qputenv("ORZOLA_DEVICE_FAMILY", "Mobile");
+        QSignalSpy closing(m_app->Window(), &QQuickWindow::closing);
+        Invoke(NavigationRootPage::SearchIndex);
+        QTRY_COMPARE(ShownPage(), QStringLiteral("SearchPage"));
+        QVERIFY(Shell()->GoBack());
+        QCOMPARE(closing.size(), 0);
+        QVERIFY(!Shell()->GoBack());
+        QCOMPARE(closing.size(), 1);
+        qunsetenv("ORZOLA_DEVICE_FAMILY");
+    }
+
     void cleanupTestCase()
     {
         Mvvm::IoC::SetContainer(nullptr);
