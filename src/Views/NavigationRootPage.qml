@@ -170,7 +170,7 @@ NavigationRootPageBase {
         target: rootSplitView.drawer
 
         function onOpened() {
-            navMenuList.forceActiveFocus(Qt.OtherFocusReason);
+            navMenuList.takeFocusQuietly();
         }
     }
 

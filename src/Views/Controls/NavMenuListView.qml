@@ -12,12 +12,26 @@ ListView {
     // The split view whose pane holds the list; null for a plain menu.
     property Item splitViewHost: null
     property int selectedIndex: -1
+    // The keyboard's ring around the current entry: shown when the focus came by the keyboard
+    // or a key was used, not when the program gave the focus.
+    property bool showFocus: false
+    property bool quietFocus: false
 
     signal itemInvoked(int index)
+
+    function takeFocusQuietly() {
+        quietFocus = true;
+        forceActiveFocus(Qt.OtherFocusReason);
+        quietFocus = false;
+    }
 
     // -1 (or an index outside the list) clears the selection.
     function setSelectedIndex(index) {
         selectedIndex = index >= 0 && index < count ? index : -1;
+        // The keyboard starts from the chosen entry.
+        if (selectedIndex >= 0) {
+            currentIndex = selectedIndex;
+        }
     }
 
     function invokeItem(index) {
@@ -29,7 +43,7 @@ ListView {
         itemInvoked(index);
         if (splitViewHost && splitViewHost.isPaneOpen && splitViewHost.displayMode === "Overlay") {
             splitViewHost.isPaneOpen = false;
-            forceActiveFocus(Qt.OtherFocusReason);
+            takeFocusQuietly();
         }
     }
 
@@ -67,6 +81,8 @@ ListView {
     clip: true
     currentIndex: 0
     Accessible.role: Accessible.List
+
+    onActiveFocusChanged: showFocus = activeFocus && !quietFocus
 
     Keys.onPressed: event => {
         const shift = (event.modifiers & Qt.ShiftModifier) !== 0;
@@ -107,6 +123,7 @@ ListView {
         default:
             return;
         }
+        showFocus = true;
         event.accepted = true;
     }
 
@@ -116,7 +133,7 @@ ListView {
         required property int index
         required property var modelData
         readonly property bool selected: index === list.selectedIndex
-        readonly property bool keyboardCurrent: list.activeFocus && ListView.isCurrentItem
+        readonly property bool keyboardCurrent: list.activeFocus && list.showFocus && ListView.isCurrentItem
 
         width: ListView.view.width
         height: 48
