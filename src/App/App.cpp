@@ -1,16 +1,24 @@
 #include "App/App.h"
 
+#include "App/ActivationArguments.h"
+#include "App/CommandLine.h"
+
 #include "Infrastructure/Exceptions/ExceptionHandler.h"
 #include "Mvvm/EventAggregator.h"
 #include "Mvvm/Execute.h"
 #include "Mvvm/Frame.h"
 #include "Mvvm/IoC.h"
 #include "Mvvm/NavigationService.h"
+#include "Mvvm/SuspendingDeferral.h"
+#include "Mvvm/SuspendingOperation.h"
 #include "Mvvm/ViewLocator.h"
 #include "Platform/AnalyticsTracker.h"
+#include "Platform/BackgroundTasks.h"
 #include "Platform/DataTransferManager.h"
 #include "Platform/DeploymentSettings.h"
+#include "Platform/DisplayRequest.h"
 #include "Platform/TelemetryClient.h"
+#include "Platform/VoiceCommandDefinitionManager.h"
 #include "Services/Analytics/AnalyticsService.h"
 #include "Services/Analytics/FailurePolicyHooks.h"
 #include "Services/Authentication/AuthenticationService.h"
@@ -25,19 +33,27 @@
 #include "Services/Platform/PlatformService.h"
 #include "Services/Recipes/RecipeService.h"
 #include "Services/Search/SearchService.h"
+#include "Settings/AppSettings.h"
+#include "Settings/Constants.h"
 #include "ViewModels/Partials/Alerts/DisplayErrorAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/LoginWithEmailAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/NetworkErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ShareSheetViewModel.h"
+#include "ViewModels/Screens/TourViewModel.h"
 #include "ViewModels/StoredImages.h"
 #include "Views/Dialogs/DialogHost.h"
 #include "Views/Helpers/StoredImageProvider.h"
 
+#include <QLoggingCategory>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QUrl>
 #include <QtQml/QQmlExtensionPlugin>
+
+#include <utility>
 
 Q_IMPORT_QML_PLUGIN(Orzola_ViewModelsPlugin)
 Q_IMPORT_QML_PLUGIN(Orzola_ViewsPlugin)
@@ -46,7 +62,14 @@ namespace Orzola {
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcActivation, "orzola.activation")
+
 const QString rootPage = QStringLiteral("Orzola.Views.NavigationRootPage");
+const QString tourPage = QStringLiteral("Orzola.Views.TourPage");
+const QString homeViewModel = QStringLiteral("Orzola::ViewModels::Screens::HomeViewModel");
+const QString searchViewModel = QStringLiteral("Orzola::ViewModels::Screens::SearchViewModel");
+const QString recipeDetailViewModel = QStringLiteral("Orzola::ViewModels::Screens::RecipeDetailViewModel");
+const QString voiceCommandsFile = QStringLiteral(":/VoiceCommands.xml");
 
 } // namespace
 
@@ -137,6 +160,9 @@ void App::registerServices()
 {
     Mvvm::SimpleContainer &c = *_container;
     using namespace ViewModels::Partials::Alerts;
+    c.PerRequest<ViewModels::Screens::TourViewModel>();
+    c.PerRequest<LoginAlertViewModel>();
+    c.PerRequest<LoginWithEmailAlertViewModel>();
     c.PerRequest<ServerErrorAlertViewModel>();
     c.PerRequest<DisplayErrorAlertViewModel>();
     c.PerRequest<NetworkErrorAlertViewModel>();
@@ -177,7 +203,8 @@ QCoro::Task<> App::initializeGeoPositionAsync()
 
 void App::PrepareViewFirst(Mvvm::Frame *rootFrame)
 {
-    _container->Instance(std::make_shared<Mvvm::NavigationService>(rootFrame, _container));
+    m_rootNavigationService = std::make_shared<Mvvm::NavigationService>(rootFrame, _container);
+    _container->Instance(m_rootNavigationService);
     if (QQuickWindow *window = Window()) {
         _dialogHost = std::make_unique<Views::Dialogs::DialogHost>(Engine(), window->property("dialogLayer").value<QQuickItem *>());
     }
@@ -194,8 +221,13 @@ void App::PrepareViewFirst(Mvvm::Frame *rootFrame)
             [](const QString &pageType) { Platform::TelemetryClient().TrackPageView(pageType); });
 }
 
-void App::OnLaunched(const Mvvm::ActivatedEventArgs &)
+void App::OnLaunched(const Mvvm::ActivatedEventArgs &args)
 {
+    if (args.PreviousExecutionState == Mvvm::ApplicationExecutionState::Running) {
+        // A second launch changes no page.
+        Mvvm::Execute::FireAndForget(installLaunchTasksAsync());
+        return;
+    }
     Mvvm::Execute::FireAndForget(launchAsync());
 }
 
@@ -205,16 +237,286 @@ QCoro::Task<> App::launchAsync()
     // the root view (and with it the container) exists: a process without a window could
     // only be ended by force, and an alert needs a screen to show on.
     std::exception_ptr failure;
+    bool signedIn = false;
+    // The application object may be gone when the check completes (the process is ending).
+    const QPointer<App> self(this);
     try {
-        QCoro::Task<std::shared_ptr<PlatformService>> prepared = initPlatformService();
-        co_await prepared;
+        QCoro::Task<bool> checked = startUpSignInCheckAsync();
+        signedIn = co_await checked;
     } catch (...) {
         failure = std::current_exception();
     }
-    DisplayRootView(rootPage);
+    if (!self) {
+        co_return;
+    }
+    // A target that a forwarded activation left meanwhile needs the shell.
+    showRootView(signedIn || failure || hasPendingTarget() ? rootPage : tourPage);
     if (failure) {
         Mvvm::Execute::HandleFailure(failure);
     }
+    QCoro::Task<> tasks = installLaunchTasksAsync();
+    co_await tasks;
+}
+
+QCoro::Task<> App::installLaunchTasksAsync()
+{
+    // On every launch: the definitions or the tile task may have gone since the last one.
+    QCoro::Task<> voiceCommands = tryRegisterVoiceCommands();
+    co_await voiceCommands;
+    Mvvm::Execute::FireAndForget([]() -> QCoro::Task<> {
+        QCoro::Task<bool> scheduled = tryScheduleBgdTasks();
+        co_await scheduled;
+    }());
+}
+
+QCoro::Task<bool> App::startUpSignInCheckAsync()
+{
+    QCoro::Task<std::shared_ptr<PlatformService>> prepared = initPlatformService();
+    const std::shared_ptr<PlatformService> platformService = co_await prepared;
+    AuthenticationService authenticationService(nullptr, std::make_shared<Repository>(), platformService);
+    QCoro::Task<bool> local = authenticationService.CheckLoggedInLocallyAsync();
+    const bool signedIn = co_await local;
+    if (signedIn) {
+        // Kept as stored when the service cannot be reached.
+        QCoro::Task<std::optional<User>> refreshed = authenticationService.UpdateUserFromServerAsync();
+        co_await refreshed;
+    }
+    co_return signedIn;
+}
+
+void App::OnActivated(const Mvvm::ActivatedEventArgs &args)
+{
+    Mvvm::Execute::FireAndForget(activateAsync(args));
+}
+
+QCoro::Task<> App::activateAsync(Mvvm::ActivatedEventArgs args)
+{
+    if (args.Kind == Mvvm::ActivationKind::Launch)
+        co_return;
+    const Target target = targetOf(args);
+    const bool warm = args.PreviousExecutionState == Mvvm::ApplicationExecutionState::Running
+                      || args.PreviousExecutionState == Mvvm::ApplicationExecutionState::Suspended;
+    if (warm) {
+        if (!target.Opens) {
+            co_return;
+        }
+        if (m_shellFrame) {
+            navigateNow(target);
+            co_return;
+        }
+        // Without the shell (the tour is showing, or the start-up has not finished) a screen in
+        // the root frame would have no way back: the shell opens the target once it is there.
+        holdTarget(target);
+        Mvvm::Frame *frame = RootFrame();
+        if (frame && frame->Content() && frame->SourcePageType() != rootPage) {
+            showRootView(rootPage);
+        }
+        co_return;
+    }
+
+    const QPointer<App> self(this);
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<bool> checked = startUpSignInCheckAsync();
+        co_await checked;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) {
+        co_return;
+    }
+    if (target.Opens) {
+        holdTarget(target);
+    }
+    showRootView(rootPage);
+    if (failure) {
+        Mvvm::Execute::HandleFailure(failure);
+    }
+}
+
+App::Target App::targetOf(const Mvvm::ActivatedEventArgs &args)
+{
+    Target target;
+    switch (args.Kind) {
+    case Mvvm::ActivationKind::VoiceCommand:
+        target.Search = args.CommandName == ActivationArguments::SearchCommand
+                            ? ActivationArguments::VoiceIngredient(getSemanticValue(ActivationArguments::IngredientProperty, args))
+                            : QString();
+        // A command without its ingredient cannot search: it counts as any other command.
+        target.Opens = !target.Search.isEmpty();
+        break;
+    case Mvvm::ActivationKind::Protocol:
+        target.RecipePath = ActivationArguments::RecipePathFromLink(args.Uri);
+        break;
+    case Mvvm::ActivationKind::ToastNotification:
+        target.RecipePath = ActivationArguments::RecipePathFromToast(args.Arguments);
+        break;
+    case Mvvm::ActivationKind::Launch:
+        target.Opens = false;
+        break;
+    }
+    return target;
+}
+
+QString App::getSemanticValue(const QString &keyName, const Mvvm::ActivatedEventArgs &args)
+{
+    return args.SemanticProperties.value(keyName).value(0);
+}
+
+void App::holdTarget(const Target &target)
+{
+    // The newest target replaces any older one, which would otherwise open at a later load of
+    // the shell.
+    _activationSearch = target.Search.isEmpty() ? QString() : target.Search;
+    _activationPath = target.RecipePath.isEmpty() ? QString() : target.RecipePath;
+}
+
+bool App::hasPendingTarget() const
+{
+    return !_activationSearch.isEmpty() || !_activationPath.isEmpty();
+}
+
+void App::navigateNow(const Target &target)
+{
+    if (!target.Search.isEmpty()) {
+        AppSettings::SearchNeedsRefresh = true;
+        AppSettings::LastSearch = target.Search;
+        navigateTo(searchViewModel, target.Search);
+    } else if (!target.RecipePath.isEmpty()) {
+        navigateTo(recipeDetailViewModel, target.RecipePath);
+    } else {
+        navigateTo(homeViewModel);
+    }
+}
+
+void App::showRootView(const QString &pageType)
+{
+    DisplayRootView(pageType);
+    Mvvm::Frame *frame = RootFrame();
+    if (pageType != rootPage && frame && frame->SourcePageType() != pageType) {
+        // Never an empty window: the shell stands in for a page that cannot be shown.
+        qCWarning(lcActivation) << "The root view" << pageType << "cannot be shown; the shell stands in";
+        DisplayRootView(rootPage);
+    }
+}
+
+bool App::navigateTo(const QString &viewModelType, const QVariant &parameter)
+{
+    const QString pageType = Mvvm::ViewLocator::LocateForModelType(viewModelType);
+    if (pageType.isEmpty()) {
+        qCWarning(lcActivation) << "No view found for" << viewModelType;
+        return false;
+    }
+    return _container->GetInstance<Mvvm::NavigationService>()->Navigate(pageType, parameter);
+}
+
+void App::RegisterFrame(Mvvm::Frame *frame)
+{
+    if (!frame || !_container) {
+        return;
+    }
+    if (_container->HasHandler<Mvvm::NavigationService>()) {
+        _container->UnregisterHandler<Mvvm::NavigationService>();
+    }
+    _container->Instance(std::make_shared<Mvvm::NavigationService>(frame, _container));
+    m_shellFrame = frame;
+
+    if (!_activationSearch.isEmpty()) {
+        AppSettings::LastSearch = _activationSearch;
+        const QString term = std::exchange(_activationSearch, QString());
+        navigateTo(searchViewModel, term);
+    } else if (_activationPath.isEmpty()) {
+        navigateTo(homeViewModel);
+    } else {
+        const QString path = std::exchange(_activationPath, QString());
+        navigateTo(recipeDetailViewModel, path);
+    }
+}
+
+void App::ActivateForwarded(const QStringList &arguments)
+{
+    const CommandLine commandLine = CommandLine::Parse(QStringList{QCoreApplication::applicationFilePath()} + arguments);
+    if (commandLine.GetMode() != CommandLine::Mode::Activate) {
+        qCWarning(lcActivation).noquote() << "A later start was ignored:"
+                                          << (commandLine.Error().isEmpty() ? QStringLiteral("not an activation") : commandLine.Error());
+        return;
+    }
+    Mvvm::ActivatedEventArgs args = commandLine.Activation();
+    args.PreviousExecutionState = Mvvm::ApplicationExecutionState::Running;
+    Activate(args);
+    if (QQuickWindow *window = Window(); window && window->isVisible()) {
+        if (window->windowStates() & Qt::WindowMinimized) {
+            window->showNormal();
+        }
+        window->raise();
+        window->requestActivate();
+    }
+}
+
+QCoro::Task<> App::tryRegisterVoiceCommands()
+{
+    const QString failure = Platform::VoiceCommandDefinitionManager::InstallCommandDefinitionsFromFile(
+        voiceCommandsFile, {{ActivationArguments::SearchCommand, {ActivationArguments::IngredientProperty}}});
+    if (!failure.isEmpty()) {
+        qCWarning(lcActivation).noquote() << "The voice commands are not installed:" << failure;
+    }
+    co_return;
+}
+
+QCoro::Task<bool> App::tryScheduleBgdTasks()
+{
+    bool inPlace = false;
+    try {
+        const Platform::BackgroundTasks tasks;
+        QCoro::Task<Platform::BackgroundAccessStatus> requested = tasks.RequestAccessAsync();
+        const Platform::BackgroundAccessStatus access = co_await requested;
+        if (access != Platform::BackgroundAccessStatus::AllowedWithAlwaysOnRealTimeConnectivity
+            && access != Platform::BackgroundAccessStatus::AllowedMayUseActiveRealTimeConnectivity) {
+            co_return false;
+        }
+        QCoro::Task<QStringList> registered = tasks.AllTasksAsync();
+        const QStringList names = co_await registered;
+        inPlace = names.contains(QString(Constants::TILE_TASK_NAME));
+        if (!inPlace) {
+            QCoro::Task<bool> registration = tasks.RegisterAsync(Constants::TILE_TASK_NAME, Constants::TILE_TASK_ENTRY_POINT,
+                                                                 {Constants::TILE_TASK_INTERVAL, false});
+            inPlace = co_await registration;
+        }
+    } catch (const std::exception &e) {
+        qCWarning(lcActivation).noquote() << "The tile task is not registered:" << e.what();
+    }
+    co_return inPlace;
+}
+
+void App::OnSuspending(Mvvm::SuspendingOperation &operation)
+{
+    // A suspended application keeps no screen on.
+    Platform::DisplayRequest::ReleaseAll();
+    if (_container) {
+        Mvvm::Execute::FireAndForget(suspendAsync(operation.GetDeferral()));
+    }
+}
+
+QCoro::Task<> App::suspendAsync(Mvvm::SuspendingDeferral deferral)
+{
+    // Each step on its own: a failing filter save must not cost the reminder, and the
+    // suspension ends in any case. The container outlives the application object's end.
+    const std::shared_ptr<Mvvm::SimpleContainer> container = _container;
+    try {
+        const std::shared_ptr<ISearchService> searchService = container->GetInstance<ISearchService>();
+        QCoro::Task<> search = searchService->Suspend();
+        co_await search;
+    } catch (...) {
+        Mvvm::Execute::HandleFailure(std::current_exception());
+    }
+    try {
+        const std::shared_ptr<IRecipeService> recipeService = container->GetInstance<IRecipeService>();
+        QCoro::Task<> recipe = recipeService->Suspend();
+        co_await recipe;
+    } catch (...) {
+        Mvvm::Execute::HandleFailure(std::current_exception());
+    }
+    deferral.Complete();
 }
 
 } // namespace Orzola

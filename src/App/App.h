@@ -4,6 +4,9 @@
 #include "Mvvm/SimpleContainer.h"
 
 #include <QCoroTask>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <memory>
@@ -17,6 +20,10 @@ class PlatformService;
 namespace Views::Dialogs {
 class DialogHost;
 }
+namespace Mvvm {
+class NavigationService;
+class SuspendingDeferral;
+} // namespace Mvvm
 
 /// The application object. Its construction starts the reporting channels and installs the
 /// failure policy before anything else runs; launches prepare the local data first. It owns
@@ -45,20 +52,69 @@ public:
     /// quits; without a window there is nothing to suspend.
     void Close();
 
+    /// The navigation shell hands over its frame each time it is loaded: every navigation goes
+    /// there from now on, and it opens what a cold activation left waiting, or Home.
+    void RegisterFrame(Mvvm::Frame *frame);
+
+    /// A later start of the program handed its arguments over: they are read and checked like a
+    /// command line, and act on the running application, whose window comes to the front.
+    void ActivateForwarded(const QStringList &arguments);
+
+    /// Installs the voice-command definitions of the package; a failure is logged, never thrown.
+    static QCoro::Task<> tryRegisterVoiceCommands();
+    /// Makes sure the tile task is registered, without ever replacing a registration; true when
+    /// it is in place. Denied background access is no failure; nothing is ever thrown.
+    static QCoro::Task<bool> tryScheduleBgdTasks();
+    /// The first value of a voice command's property; empty when it has none.
+    static QString getSemanticValue(const QString &keyName, const Mvvm::ActivatedEventArgs &args);
+
 protected:
     void Configure() override;
     void PrepareViewFirst(Mvvm::Frame *rootFrame) override;
     void OnLaunched(const Mvvm::ActivatedEventArgs &args) override;
+    void OnActivated(const Mvvm::ActivatedEventArgs &args) override;
+    void OnSuspending(Mvvm::SuspendingOperation &operation) override;
 
     std::shared_ptr<Mvvm::SimpleContainer> _container;
+    /// What a cold activation opens once the shell registers its frame: a search term, or the
+    /// identifier of a recipe. Null when nothing waits.
+    QString _activationSearch;
+    QString _activationPath;
 
 private:
+    /// What an activation asks to open.
+    struct Target
+    {
+        /// False for a voice command that is not the search, or has no ingredient.
+        bool Opens = true;
+        QString Search;
+        QString RecipePath;
+    };
+
     static void initializeTrackers();
+    static Target targetOf(const Mvvm::ActivatedEventArgs &args);
+    /// Prepares the data and reports whether a user is signed in locally, whose profile is then
+    /// refreshed; with services of its own, outside the container.
+    static QCoro::Task<bool> startUpSignInCheckAsync();
     void registerServices();
     QCoro::Task<> initializeGeoPositionAsync();
     QCoro::Task<> launchAsync();
 
     std::unique_ptr<Views::Dialogs::DialogHost> _dialogHost;
+    /// The voice commands, then the tile task, without waiting for the latter.
+    static QCoro::Task<> installLaunchTasksAsync();
+    QCoro::Task<> activateAsync(Mvvm::ActivatedEventArgs args);
+    QCoro::Task<> suspendAsync(Mvvm::SuspendingDeferral deferral);
+    void holdTarget(const Target &target);
+    bool hasPendingTarget() const;
+    /// Shows pageType as the root view, or the shell where that page cannot be shown.
+    void showRootView(const QString &pageType);
+    void navigateNow(const Target &target);
+    bool navigateTo(const QString &viewModelType, const QVariant &parameter = {});
+
+    /// The root frame's navigation, kept for pages shown there after the shell took over.
+    std::shared_ptr<Mvvm::NavigationService> m_rootNavigationService;
+    QPointer<Mvvm::Frame> m_shellFrame;
 };
 
 } // namespace Orzola

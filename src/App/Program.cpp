@@ -1,8 +1,12 @@
 #include "App/Program.h"
 
 #include "App/App.h"
+#include "App/CommandLine.h"
 #include "App/GuardedApplication.h"
+#include "App/TaskRegistry.h"
 #include "Mvvm/ActivatedEventArgs.h"
+#include "Platform/BackgroundTasks.h"
+#include "Platform/SingleInstance.h"
 
 #include <QIcon>
 #include <QLoggingCategory>
@@ -10,6 +14,7 @@
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,6 +25,9 @@ namespace {
 Q_LOGGING_CATEGORY(lcProgram, "orzola.app")
 
 int signalPipe[2] = {-1, -1};
+
+const QString instanceName = QStringLiteral("orzola.instance");
+constexpr int usageExitCode = 2;
 
 void onTerminationSignal(int)
 {
@@ -51,20 +59,77 @@ void closeOnTerminationSignals(App &app)
     }
 }
 
+/// A background task runs without a display, so it is told apart before any GUI object exists.
+bool AsksForATask(int argc, char *argv[])
+{
+    const QByteArray option = QByteArray(Platform::BackgroundTasks::RunTaskOption.data(),
+                                         Platform::BackgroundTasks::RunTaskOption.size());
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "--")
+            break;
+        if (argument == option || argument.startsWith(option + '=') || argument == option.mid(1)
+            || argument.startsWith(option.mid(1) + '='))
+            return true;
+    }
+    return false;
+}
+
+void SetApplicationNames()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Orzola"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORZOLA_VERSION));
+}
+
+int RunTask(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    SetApplicationNames();
+    const CommandLine commandLine = CommandLine::Parse(QCoreApplication::arguments());
+    if (commandLine.GetMode() != CommandLine::Mode::RunTask) {
+        std::fprintf(stderr, "orzola: %s\n", qPrintable(commandLine.Error()));
+        return usageExitCode;
+    }
+    return TaskRegistry::Run(commandLine.TaskEntryPoint());
+}
+
 } // namespace
 
 int Program::Main(int argc, char *argv[])
 {
+    if (AsksForATask(argc, argv))
+        return RunTask(argc, argv);
+
     // The web view shares its graphics context with the windows: set up before the application.
     QtWebEngineQuick::initialize();
     GuardedApplication application(argc, argv);
-    GuardedApplication::setApplicationName(QStringLiteral("Orzola"));
-    GuardedApplication::setApplicationVersion(QStringLiteral(ORZOLA_VERSION));
+    SetApplicationNames();
+    GuardedApplication::setDesktopFileName(QStringLiteral("orzola"));
     GuardedApplication::setWindowIcon(QIcon(QStringLiteral(":/qt/qml/Orzola/Views/Assets/orzola.svg")));
+
+    // Qt's own options are gone from arguments() by now.
+    const CommandLine commandLine = CommandLine::Parse(QCoreApplication::arguments());
+    if (commandLine.GetMode() != CommandLine::Mode::Activate) {
+        std::fprintf(stderr, "orzola: %s\n", qPrintable(commandLine.Error()));
+        return usageExitCode;
+    }
+
+    Platform::SingleInstance instance(instanceName);
+    switch (instance.Start(QCoreApplication::arguments().mid(1))) {
+    case Platform::SingleInstance::Role::Forwarded:
+        return 0;
+    case Platform::SingleInstance::Role::Failed:
+        std::fprintf(stderr, "orzola: Orzola is running but does not take this start\n");
+        return 1;
+    case Platform::SingleInstance::Role::Primary:
+    case Platform::SingleInstance::Role::Alone:
+        break;
+    }
 
     App app;
     closeOnTerminationSignals(app);
-    app.Activate(Mvvm::ActivatedEventArgs{});
+    QObject::connect(&instance, &Platform::SingleInstance::MessageReceived, &app, &App::ActivateForwarded);
+    app.Activate(commandLine.Activation());
     return GuardedApplication::exec();
 }
 

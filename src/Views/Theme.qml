@@ -17,6 +17,12 @@ QtObject {
     readonly property color secondaryForeground: dark ? "#B0B0B0" : "#6B6B6B"
     readonly property color divider: dark ? "#3A3A3A" : "#E4E0DA"
     readonly property color shade: "#000000"
+    // The sign-in buttons wear their providers' colours.
+    readonly property color facebook: "#1877F2"
+    readonly property color facebookForeground: "#FFFFFF"
+    // The tour's slide dots: the others and the one shown.
+    readonly property color pageIndicator: dark ? "#5A5A5A" : "#D8D2CA"
+    readonly property color pageIndicatorSelected: accent
 
     readonly property int spacingSmall: 4
     readonly property int spacing: 8

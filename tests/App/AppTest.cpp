@@ -12,12 +12,15 @@
 #include "Services/Server/FixedPlatformService.h"
 #include "support/StandInServer.h"
 #include "support/RecordingAnalyticsService.h"
+#include "support/StaleSocket.h"
 #include "support/TemporaryHome.h"
+#include "support/fake-systemd/FakeSystemd.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QQuickWindow>
 #include <QSqlDatabase>
@@ -138,7 +141,8 @@ private Q_SLOTS:
     {
         m_app->Activate(Mvvm::ActivatedEventArgs{});
         QTRY_VERIFY_WITH_TIMEOUT(m_app->RootFrame() != nullptr, 20000);
-        QTRY_COMPARE(m_app->RootFrame()->SourcePageType(), QStringLiteral("Orzola.Views.NavigationRootPage"));
+        // Nobody is signed in: the tour comes first.
+        QTRY_COMPARE(m_app->RootFrame()->SourcePageType(), QStringLiteral("Orzola.Views.TourPage"));
         QVERIFY(m_app->Window()->isVisible());
 
         const QString database = m_home.FilePath(QStringLiteral("data/Orzola/orzola.db"));
@@ -155,6 +159,8 @@ private Q_SLOTS:
 
 private:
     Testing::TemporaryHome m_home;
+    // The launch registers the tile task: never with the developer's own systemd.
+    Testing::FakeSystemd m_systemd;
     Testing::StandInServer m_tracker;
     std::shared_ptr<Mvvm::SimpleContainer> m_container;
     std::shared_ptr<RecordingAnalyticsService> m_analytics;
@@ -169,7 +175,105 @@ class ProcessTest : public QObject
 {
     Q_OBJECT
 
+private:
+    // Every start registers the tile task: never with the developer's own systemd.
+    Testing::FakeSystemd m_systemd;
+    // Never the developer's own running instance.
+    QTemporaryDir m_runtime;
+
+    static void StartOrzola(QProcess &orzola, const QStringList &arguments)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("ORZOLA_DEEP_LINK_SERVICE_URL"), QStringLiteral("http://127.0.0.1:9/"));
+        orzola.setProcessEnvironment(environment);
+        orzola.start(QStringLiteral(ORZOLA_EXECUTABLE), arguments);
+    }
+
+    static bool Finished(QProcess &orzola, int timeout)
+    {
+        return orzola.state() == QProcess::NotRunning || orzola.waitForFinished(timeout);
+    }
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_systemd.IsValid());
+        QVERIFY(m_runtime.isValid());
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+    }
+
+    void laterStartHandsOverAndEndsAtOnce_data()
+    {
+        QTest::addColumn<bool>("socketLeftByACrash");
+        QTest::addColumn<QStringList>("arguments");
+
+        QTest::newRow("link") << false << QStringList{QStringLiteral("orzola://recipe/abc")};
+        QTest::newRow("malformed link") << false << QStringList{QStringLiteral("orzola://recipe/%00")};
+        QTest::newRow("plain launch after a crash") << true << QStringList();
+    }
+
+    void laterStartHandsOverAndEndsAtOnce()
+    {
+        QFETCH(bool, socketLeftByACrash);
+        QFETCH(QStringList, arguments);
+
+        Testing::TemporaryHome home;
+        const QString socket = QDir(m_runtime.path()).filePath(QStringLiteral("orzola.instance"));
+        if (socketLeftByACrash)
+            QVERIFY(Testing::MakeStaleSocket(socket));
+        QProcess first;
+        first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        StartOrzola(first, {});
+        const QString database = home.FilePath(QStringLiteral("data/Orzola/orzola.db"));
+        QTRY_VERIFY_WITH_TIMEOUT(countRows(database, QStringLiteral("Allergy")) > 0, 30000);
+
+        QProcess later;
+        later.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        StartOrzola(later, arguments);
+        QVERIFY(Finished(later, 10000));
+        QCOMPARE(later.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(later.exitCode(), 0);
+        QCOMPARE(first.state(), QProcess::Running);
+
+        first.terminate();
+        QVERIFY(Finished(first, 30000));
+        QCOMPARE(first.exitCode(), 0);
+        QVERIFY(!QFile::exists(socket));
+    }
+
+    void refusedStartEndsWithAMessage_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("unknown option") << QStringList{QStringLiteral("--frobnicate")} << "Unknown option 'frobnicate'";
+        QTest::newRow("option without its value") << QStringList{QStringLiteral("--toast")} << "Missing value after '--toast'";
+        QTest::newRow("unknown task") << QStringList{QStringLiteral("--run-task"), QStringLiteral("Orzola.Nothing")}
+                                      << "no background task has the entry point \"Orzola.Nothing\"";
+        QTest::newRow("task with an activation")
+            << QStringList{QStringLiteral("--run-task"), QStringLiteral("Orzola.Nothing"), QStringLiteral("orzola://recipe/a")}
+            << "exclude each other";
+    }
+
+    void refusedStartEndsWithAMessage()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+
+        Testing::TemporaryHome home;
+        QProcess orzola;
+        StartOrzola(orzola, arguments);
+        QVERIFY(Finished(orzola, 10000));
+        QCOMPARE(orzola.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(orzola.exitCode(), 2);
+        const QString errors = QString::fromLocal8Bit(orzola.readAllStandardError());
+        QVERIFY2(errors.contains(message), qPrintable(errors));
+        // Refused before anything else: no data prepared, no instance made.
+        QVERIFY(!QFile::exists(home.FilePath(QStringLiteral("data/Orzola/orzola.db"))));
+        QVERIFY(!QFile::exists(QDir(m_runtime.path()).filePath(QStringLiteral("orzola.instance"))));
+    }
+
     void startsPreparesItsDataAndQuitsCleanly()
     {
         Testing::TemporaryHome home;
@@ -185,11 +289,15 @@ private Q_SLOTS:
         const QString database = home.FilePath(QStringLiteral("data/Orzola/orzola.db"));
         QTRY_VERIFY_WITH_TIMEOUT(countRows(database, QStringLiteral("Allergy")) > 0, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.FilePath(QStringLiteral("config/Orzola/settings.json"))), 30000);
+        // Installed once the window shows.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.FilePath(QStringLiteral("data/Orzola/VoiceCommands.json"))), 30000);
 
         orzola.terminate();
         QVERIFY(orzola.waitForFinished(30000));
         QCOMPARE(orzola.exitStatus(), QProcess::NormalExit);
         QCOMPARE(orzola.exitCode(), 0);
+        // The close ran the suspension: the search filters are saved.
+        QVERIFY(QFile::exists(home.FilePath(QStringLiteral("data/Orzola/sf.dat"))));
     }
 
     // The failure policy reaches its services in the real binary: the failed preparation is

@@ -17,8 +17,11 @@
 #include "Services/Recipes/IRecipeService.h"
 #include "Services/Search/ISearchService.h"
 #include "ViewModels/Partials/Alerts/DisplayErrorAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/LoginWithEmailAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/NetworkErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
+#include "ViewModels/Screens/TourViewModel.h"
 #include "support/TemporaryHome.h"
 
 #include <QFile>
@@ -69,6 +72,9 @@ const QList<Row> &lifetimes()
 {
     using namespace ViewModels::Partials::Alerts;
     static const QList<Row> rows{
+        {"TourViewModel", resolverOf<ViewModels::Screens::TourViewModel>(), false},
+        {"LoginAlertViewModel", resolverOf<LoginAlertViewModel>(), false},
+        {"LoginWithEmailAlertViewModel", resolverOf<LoginWithEmailAlertViewModel>(), false},
         {"ServerErrorAlertViewModel", resolverOf<ServerErrorAlertViewModel>(), false},
         {"DisplayErrorAlertViewModel", resolverOf<DisplayErrorAlertViewModel>(), false},
         {"NetworkErrorAlertViewModel", resolverOf<NetworkErrorAlertViewModel>(), false},

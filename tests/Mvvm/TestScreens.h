@@ -30,6 +30,8 @@ public:
     using RecordingScreen::RecordingScreen;
 };
 
+// Programs that link the application's own tour screen leave this stand-in out.
+#ifndef ORZOLA_HAS_TOUR_VIEW_MODEL
 class TourViewModel : public RecordingScreen
 {
     Q_OBJECT
@@ -37,6 +39,7 @@ class TourViewModel : public RecordingScreen
 public:
     using RecordingScreen::RecordingScreen;
 };
+#endif
 
 class RecipeDetailViewModel : public RecordingScreen
 {
@@ -59,7 +62,8 @@ public:
 
 namespace Orzola::ViewModels::Entities {
 
-class RecipeViewModel : public QObject
+// Named apart from the real entity view models, which tests linking the application also see.
+class SampleEntityViewModel : public QObject
 {
     Q_OBJECT
 };

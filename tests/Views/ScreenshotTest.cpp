@@ -3,8 +3,11 @@
 
 #include "Mvvm/Frame.h"
 #include "Mvvm/IoC.h"
+#include "Mvvm/NavigationService.h"
 #include "ViewModels/DialogManager.h"
 #include "ViewModels/Partials/Alerts/DisplayErrorAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/LoginWithEmailAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/NetworkErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/OpenBrowserAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/RecipeServingsAlertViewModel.h"
@@ -16,6 +19,7 @@
 #include "Services/HomeFeed/IHomeFeedService.h"
 #include "Services/Platform/IPlatformService.h"
 #include "support/TemporaryHome.h"
+#include "support/fake-systemd/FakeSystemd.h"
 
 #include <QDir>
 #include <QFile>
@@ -168,9 +172,12 @@ private Q_SLOTS:
             QTest::addRow("SampleDialog-%d", size.width()) << "SampleDialog" << size;
             QTest::addRow("RecipeGrid-%d", size.width()) << "RecipeGrid" << size;
             for (const char *alert : {"ServerErrorAlert", "NetworkErrorAlert", "DisplayErrorAlert", "ValidationAlert",
-                                      "ShareSheet", "RecipeServingsAlert", "OpenBrowserAlert"}) {
+                                      "ShareSheet", "LoginAlert", "LoginWithEmailAlert", "RecipeServingsAlert",
+                                      "OpenBrowserAlert"}) {
                 QTest::addRow("%s-%d", alert, size.width()) << alert << size;
             }
+            QTest::addRow("TourPage-first-%d", size.width()) << "TourPage-first" << size;
+            QTest::addRow("TourPage-middle-%d", size.width()) << "TourPage-middle" << size;
         }
     }
 
@@ -179,6 +186,24 @@ private Q_SLOTS:
         QFETCH(QString, page);
         QFETCH(QSize, size);
         std::unique_ptr<QQuickItem> dialog;
+        // The tour's rows show the tour, the others the shell.
+        const QString pageType = page.startsWith(QLatin1String("TourPage")) ? QStringLiteral("Orzola.Views.TourPage")
+                                                                            : QStringLiteral("Orzola.Views.NavigationRootPage");
+        QQuickItem *stackView = m_app->RootFrame()->StackView();
+        if (pageType == QLatin1String("Orzola.Views.TourPage") || m_app->RootFrame()->SourcePageType() != pageType) {
+            QVERIFY(Mvvm::IoC::Get<Mvvm::NavigationService>()->Navigate(pageType));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!stackView->property("busy").toBool(), 10000);
+        if (page.startsWith(QLatin1String("TourPage"))) {
+            if (page.endsWith(QLatin1String("middle"))) {
+                auto *flipView = m_app->RootFrame()->Content()->findChild<QQuickItem *>(QStringLiteral("flipView"));
+                QVERIFY(flipView);
+                flipView->setProperty("currentIndex", 2);
+                QTRY_VERIFY_WITH_TIMEOUT(!flipView->property("moving").toBool()
+                                             && qFuzzyCompare(flipView->property("contentX").toReal(), 2 * flipView->width()),
+                                         10000);
+            }
+        }
         if (page == QLatin1String("SampleDialog")) {
             dialog = ShowOnDialogLayer(sampleDialog);
             QVERIFY(dialog);
@@ -248,6 +273,10 @@ private:
             auto display = DialogManager::GetDataContext<DisplayErrorAlertViewModel>();
             display->SetExceptionMessage(QStringLiteral("This e-mail address already belongs to another account."));
             alert = display;
+        } else if (page == QLatin1String("LoginAlert")) {
+            alert = DialogManager::GetDataContext<LoginAlertViewModel>();
+        } else if (page == QLatin1String("LoginWithEmailAlert")) {
+            alert = DialogManager::GetDataContext<LoginWithEmailAlertViewModel>();
         } else if (page == QLatin1String("ShareSheet")) {
             Platform::DataPackage package;
             package.Title = QStringLiteral("Lemon & thyme roast chicken");
@@ -331,6 +360,8 @@ private:
         QQuickWindow *window = m_app->Window();
         qmlWarnings().clear();
         window->resize(size);
+        // The window system answers a resize later; a frame swapped before that has the old size.
+        QTRY_COMPARE_WITH_TIMEOUT(window->contentItem()->size().toSize(), size, 10000);
         QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
         window->requestUpdate();
         QVERIFY(swapped.wait(10000));
@@ -343,6 +374,8 @@ private:
     }
 
     Testing::TemporaryHome m_home;
+    // The launch registers the tile task: never with the developer's own systemd.
+    Testing::FakeSystemd m_systemd;
     QProcess m_standIn;
     std::unique_ptr<App> m_app;
 };

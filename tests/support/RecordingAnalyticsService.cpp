@@ -2,14 +2,16 @@
 
 namespace Orzola {
 
-void RecordingAnalyticsService::SendPageVisit(const QString &)
+void RecordingAnalyticsService::SendPageVisit(const QString &name)
 {
+    PageVisits.append(name);
     OtherSends.append(QStringLiteral("SendPageVisit"));
 }
 
-void RecordingAnalyticsService::SendEvent(const AnalyticsEvent &)
+void RecordingAnalyticsService::SendEvent(const AnalyticsEvent &name)
 {
     OtherSends.append(QStringLiteral("SendEvent"));
+    Events.append(name);
 }
 
 void RecordingAnalyticsService::SendException(std::exception_ptr e)

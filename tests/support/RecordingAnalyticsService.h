@@ -2,6 +2,7 @@
 
 #include "Services/Analytics/IAnalyticsService.h"
 
+#include <QList>
 #include <QMap>
 #include <QStringList>
 
@@ -18,8 +19,10 @@ public:
     void SendWarning(const QString &message) override;
 
     QStringList Warnings;
+    QStringList PageVisits;
     /// Everything other than warnings, by operation name.
     QStringList OtherSends;
+    QList<AnalyticsEvent> Events;
     int Exceptions = 0;
     QMap<QString, QString> LastProperties;
 };

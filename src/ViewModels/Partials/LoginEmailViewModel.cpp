@@ -1,0 +1,102 @@
+#include "ViewModels/Partials/LoginEmailViewModel.h"
+
+#include "Models/Messages/NetworkErrorMessage.h"
+#include "Mvvm/EventAggregator.h"
+#include "Mvvm/Execute.h"
+#include "Mvvm/IoC.h"
+#include "Services/Analytics/AnalyticsEventBuilder.h"
+#include "Services/Analytics/IAnalyticsService.h"
+#include "Services/Authentication/AuthenticationErrorCodes.h"
+#include "Services/Authentication/IAuthenticationService.h"
+#include "Settings/AppSettings.h"
+#include "ViewModels/Partials/BusyReset.h"
+#include "ViewModels/Partials/ValidationAlert.h"
+
+#include <QPointer>
+
+namespace Orzola::ViewModels::Partials {
+
+LoginEmailViewModel::LoginEmailViewModel(std::shared_ptr<Mvvm::NavigationService>,
+                                         std::shared_ptr<IAuthenticationService> authService,
+                                         std::shared_ptr<Mvvm::EventAggregator>,
+                                         std::shared_ptr<IAnalyticsService> analyticsService, QObject *parent)
+    : Mvvm::PropertyChangedBase(parent)
+    , _authService(std::move(authService))
+    , _analyticsService(std::move(analyticsService))
+{
+}
+
+LoginEmailViewModel::~LoginEmailViewModel() = default;
+
+bool LoginEmailViewModel::IsBusy() const
+{
+    return _isBusy;
+}
+
+void LoginEmailViewModel::SetIsBusy(bool isBusy)
+{
+    Set(_isBusy, isBusy, QStringLiteral("IsBusy"));
+}
+
+QString LoginEmailViewModel::Email() const
+{
+    return _email;
+}
+
+void LoginEmailViewModel::SetEmail(const QString &email)
+{
+    Set(_email, email, QStringLiteral("Email"));
+}
+
+QString LoginEmailViewModel::Password() const
+{
+    return _password;
+}
+
+void LoginEmailViewModel::SetPassword(const QString &password)
+{
+    Set(_password, password, QStringLiteral("Password"));
+}
+
+void LoginEmailViewModel::Login()
+{
+    Mvvm::Execute::FireAndForget(loginAsync());
+}
+
+QCoro::Task<> LoginEmailViewModel::loginAsync()
+{
+    if (_email.isEmpty() || _password.isEmpty()) {
+        showErrorMessage(_resourceLoader.GetString(QStringLiteral("Login_Incorrect")));
+        co_return;
+    }
+    SetIsBusy(true);
+    // The form goes with its alert, which may close while the request is under way.
+    const QPointer<LoginEmailViewModel> self(this);
+    const BusyReset<LoginEmailViewModel> busy(this);
+    const std::shared_ptr<IAuthenticationService> authService = _authService;
+    const std::shared_ptr<IAnalyticsService> analyticsService = _analyticsService;
+    QCoro::Task<AuthenticationResult> answered = authService->LoginAsync(_email, _password);
+    const AuthenticationResult result = co_await answered;
+    if (result.IsSuccessful) {
+        analyticsService->SendEvent(AnalyticsEventBuilder().LoginEmail().Build());
+        AppSettings::LastSearch = QString();
+        if (self) {
+            Q_EMIT self->LoginCompleted(true);
+        }
+    } else if (result.NoResponse) {
+        Mvvm::IoC::Get<Mvvm::EventAggregator>()->PublishOnUIThread(NetworkErrorMessage{});
+    } else if (self) {
+        const bool refused = result.ErrorCode == AuthenticationErrorCodes::InvalidPassword
+                             || result.ErrorCode == AuthenticationErrorCodes::MissingName;
+        self->showErrorMessage(
+            self->_resourceLoader.GetString(refused ? QStringLiteral("Login_Incorrect") : QStringLiteral("Login_ServerError")));
+        Q_EMIT self->LoginCompleted(false);
+    }
+}
+
+void LoginEmailViewModel::showErrorMessage(const QString &errorMessage)
+{
+    ShowValidationAlert(errorMessage);
+}
+
+} // namespace Orzola::ViewModels::Partials

@@ -1,0 +1,204 @@
+#pragma once
+
+#include "Settings/Enumerations.h"
+#include "Views/Helpers/FontSizeStepper.h"
+#include "Views/Manipulations/ManipulationInputProcessor.h"
+
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <optional>
+
+namespace Orzola::Platform {
+class DisplayRequest;
+}
+
+namespace Orzola::Views {
+
+/// The recipe page's tab panel: Minimized (only the headers at the bottom), Open (the lower
+/// five sevenths) or Maximized (the whole window, headers above the top edge). The page feeds
+/// it sizes, taps, clicks, its two gesture areas and its life-cycle, and binds its elements to
+/// the targets here: the panel's offset from the top and height, the recipe area's height,
+/// hit-testing, the selection indicator, the maximize button, the shade and the recipe name's
+/// font size. While maximized the screen is kept on.
+class RecipeDetailTabController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    // What the page tells.
+    Q_PROPERTY(qreal windowHeight READ WindowHeight WRITE SetWindowHeight NOTIFY windowHeightChanged)
+    Q_PROPERTY(qreal headerHeight READ HeaderHeight WRITE SetHeaderHeight NOTIFY headerHeightChanged)
+    Q_PROPERTY(QString recipeName READ RecipeName WRITE SetRecipeName NOTIFY recipeNameChanged)
+    /// The tab items in order: ingredients, nutrition, directions.
+    Q_PROPERTY(QVariantList items READ Items WRITE SetItems NOTIFY itemsChanged)
+    Q_PROPERTY(QObject *selectedItem READ SelectedItem WRITE SetSelectedItem NOTIFY selectedItemChanged)
+    Q_PROPERTY(Orzola::Views::ManipulationInputProcessor *recipeArea READ RecipeArea WRITE SetRecipeArea NOTIFY recipeAreaChanged)
+    Q_PROPERTY(Orzola::Views::ManipulationInputProcessor *tabPanel READ TabPanel WRITE SetTabPanel NOTIFY tabPanelChanged)
+
+    // What the page shows.
+    Q_PROPERTY(Orzola::Enumerations::RecipeDetailTabState tabState READ TabState NOTIFY tabStateChanged)
+    Q_PROPERTY(qreal tabPanelY READ TabPanelY NOTIFY tabPanelYChanged)
+    Q_PROPERTY(qreal tabPanelHeight READ TabPanelHeight NOTIFY tabPanelHeightChanged)
+    Q_PROPERTY(qreal recipeAreaHeight READ RecipeAreaHeight NOTIFY recipeAreaHeightChanged)
+    /// False until the recipe area has had a height: the first one is set at once.
+    Q_PROPERTY(bool recipeAreaHeightAnimated READ RecipeAreaHeightAnimated NOTIFY recipeAreaHeightAnimatedChanged)
+    /// The tab headers and the recipe area take taps and gestures.
+    Q_PROPERTY(bool interactive READ Interactive NOTIFY interactiveChanged)
+    Q_PROPERTY(bool showSelectionIndicator READ ShowSelectionIndicator NOTIFY showSelectionIndicatorChanged)
+    Q_PROPERTY(bool maximizeButtonChecked READ MaximizeButtonChecked NOTIFY maximizeButtonCheckedChanged)
+    Q_PROPERTY(bool shadeShown READ ShadeShown NOTIFY shadeShownChanged)
+    Q_PROPERTY(qreal recipeNameFontSize READ RecipeNameFontSize NOTIFY recipeNameFontSizeChanged)
+    Q_PROPERTY(bool keepsScreenOn READ KeepsScreenOn NOTIFY keepsScreenOnChanged)
+
+public:
+    static constexpr qreal WindowSplitRatio = 0.7142857142857143;
+    static constexpr qreal SwipeThreshold = 10.0;
+    static constexpr int FontMinimum = 13;
+    static constexpr int FontMinimumWindowHeight = 362;
+    static constexpr qreal NameFontSize = 28;
+
+    explicit RecipeDetailTabController(QObject *parent = nullptr);
+    ~RecipeDetailTabController() override;
+
+    /// The recipe name's target size on opening (or else minimizing) the panel; none for no change.
+    static std::optional<qreal> RecipeNameFontTarget(qreal windowHeight, qsizetype nameLength, qreal currentSize,
+                                                     bool opening);
+
+    qreal WindowHeight() const { return m_windowHeight; }
+    void SetWindowHeight(qreal height);
+    qreal HeaderHeight() const { return m_headerHeight; }
+    void SetHeaderHeight(qreal height);
+    QString RecipeName() const { return m_recipeName; }
+    void SetRecipeName(const QString &name);
+    QVariantList Items() const { return m_items; }
+    void SetItems(const QVariantList &items);
+    QObject *SelectedItem() const { return m_selectedItem; }
+    void SetSelectedItem(QObject *item);
+    ManipulationInputProcessor *RecipeArea() const { return m_recipeArea; }
+    void SetRecipeArea(ManipulationInputProcessor *processor);
+    ManipulationInputProcessor *TabPanel() const { return m_tabPanel; }
+    void SetTabPanel(ManipulationInputProcessor *processor);
+
+    RecipeDetailTabState TabState() const { return m_tabState; }
+    qreal TabPanelY() const { return m_tabPanelY; }
+    qreal TabPanelHeight() const { return m_tabPanelHeight; }
+    qreal RecipeAreaHeight() const { return m_recipeAreaHeight; }
+    bool RecipeAreaHeightAnimated() const { return m_recipeAreaHeightAnimated; }
+    bool Interactive() const { return m_interactive; }
+    bool ShowSelectionIndicator() const { return m_showSelectionIndicator; }
+    bool MaximizeButtonChecked() const { return m_maximizeButtonChecked; }
+    bool ShadeShown() const { return m_shadeShown; }
+    qreal RecipeNameFontSize() const { return m_fontSize.Value(); }
+    bool KeepsScreenOn() const { return m_displayRequestActive; }
+
+    // The page's life-cycle.
+    Q_INVOKABLE void navigatedTo();
+    Q_INVOKABLE void loaded();
+    Q_INVOKABLE void sizeChanged();
+    /// The tab items changed; measures again while the headers have not been measured.
+    Q_INVOKABLE void tabItemsChanged();
+    Q_INVOKABLE void navigatingFrom();
+    Q_INVOKABLE void unloaded();
+
+    // Taps and clicks; the recipe area and the headers take none while not interactive.
+    Q_INVOKABLE void recipeAreaTapped();
+    /// `tappedItem` is the item whose header was tapped (null when the tap hit no header); the
+    /// tab control has already selected it.
+    Q_INVOKABLE void headerTapped(QObject *tappedItem);
+    Q_INVOKABLE void maximizeButtonClicked(bool checked);
+
+public Q_SLOTS:
+    void OnManipulationStarted();
+    void OnManipulationUpdated(QPointF delta);
+    void OnManipulationUpdatedForTab(QPointF delta);
+
+Q_SIGNALS:
+    void windowHeightChanged();
+    void headerHeightChanged();
+    void recipeNameChanged();
+    void itemsChanged();
+    void selectedItemChanged();
+    void recipeAreaChanged();
+    void tabPanelChanged();
+    void tabStateChanged();
+    void tabPanelYChanged();
+    void tabPanelHeightChanged();
+    void recipeAreaHeightChanged();
+    void recipeAreaHeightAnimatedChanged();
+    void interactiveChanged();
+    void showSelectionIndicatorChanged();
+    void maximizeButtonCheckedChanged();
+    void shadeShownChanged();
+    void recipeNameFontSizeChanged();
+    void keepsScreenOnChanged();
+
+    /// Every detail's height (opening).
+    void detailHeightsSet(qreal height);
+    /// The directions detail's height (maximizing).
+    void directionsHeightSet(qreal height);
+    /// The directions detail's navigation bar shows (maximizing) or collapses (leaving it).
+    void directionsNavBarVisibilitySet(bool visible);
+    /// The collections panel closes (maximizing).
+    void categoryCloseRequested();
+
+private:
+    void Minimize();
+    void Open();
+    void Maximize();
+    void EnterCurrentState();
+    bool UpdateHeights(bool force);
+    void ApplyFontRule(bool opening);
+    void HoldDisplayRequest();
+    void ReleaseDisplayRequest();
+    bool DirectionsSelected() const;
+    QObject *ItemAt(qsizetype index) const;
+    void SendTabVisit();
+    void GoBack();
+
+    void SetTabState(RecipeDetailTabState state);
+    void SetTabPanelY(qreal y);
+    void SetTabPanelHeight(qreal height);
+    void SetRecipeAreaHeight(qreal height);
+    void SetInteractive(bool interactive);
+    void SetShowSelectionIndicator(bool show);
+    void SetMaximizeButtonChecked(bool checked);
+    void SetShadeShown(bool shown);
+    void SetDisplayRequestActive(bool active);
+
+    qreal m_windowHeight = 0;
+    qreal m_headerHeight = 0;
+    QString m_recipeName;
+    QVariantList m_items;
+    QPointer<QObject> m_selectedItem;
+    QPointer<ManipulationInputProcessor> m_recipeArea;
+    QPointer<ManipulationInputProcessor> m_tabPanel;
+
+    RecipeDetailTabState m_tabState = RecipeDetailTabState::Minimized;
+    QPointer<QObject> m_lastTappedTabItem;
+    // H and h of the last measurement.
+    qreal m_measuredWindowHeight = 0;
+    qreal m_measuredHeaderHeight = 0;
+    std::optional<qreal> m_savedWindowHeight;
+    bool m_isPageLoaded = false;
+    bool m_isOnPage = true;
+    bool m_wentBackThisSwipe = false;
+
+    qreal m_tabPanelY = 0;
+    qreal m_tabPanelHeight = 0;
+    qreal m_recipeAreaHeight = 0;
+    bool m_recipeAreaHeightAnimated = false;
+    bool m_interactive = true;
+    bool m_showSelectionIndicator = false;
+    bool m_maximizeButtonChecked = false;
+    bool m_shadeShown = false;
+    FontSizeStepper m_fontSize{NameFontSize};
+    std::unique_ptr<Platform::DisplayRequest> m_displayRequest;
+    bool m_displayRequestActive = false;
+};
+
+} // namespace Orzola::Views

@@ -1,0 +1,133 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orzola.ViewModels
+import Orzola.Views
+
+// The e-mail registration form. Enter walks from the first name to the password; Enter in
+// the password asks the alert to register. Joining is possible once every field holds text.
+ColumnLayout {
+    id: form
+
+    required property RegisterEmailViewModel viewModel
+
+    // The caret goes after the last character of the field that takes the focus.
+    function moveTo(field) {
+        field.forceActiveFocus()
+        field.select(field.length, field.length)
+    }
+
+    spacing: Theme.spacing
+
+    MessageBridge {
+        id: bridge
+
+        // Publishes only.
+        active: false
+    }
+
+    RowLayout {
+        spacing: Theme.spacing
+        Layout.fillWidth: true
+
+        TextField {
+            id: firstName
+
+            objectName: "FirstName"
+            placeholderText: "First name"
+            text: form.viewModel.FirstName
+            enabled: !form.viewModel.IsBusy
+            Layout.fillWidth: true
+            Accessible.name: placeholderText
+            onTextEdited: form.viewModel.FirstName = text
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                    event.accepted = true
+                    form.moveTo(lastName)
+                }
+            }
+        }
+
+        TextField {
+            id: lastName
+
+            objectName: "LastName"
+            placeholderText: "Last name"
+            text: form.viewModel.LastName
+            enabled: !form.viewModel.IsBusy
+            Layout.fillWidth: true
+            Accessible.name: placeholderText
+            onTextEdited: form.viewModel.LastName = text
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                    event.accepted = true
+                    form.moveTo(email)
+                }
+            }
+        }
+    }
+
+    TextField {
+        id: email
+
+        objectName: "Email"
+        placeholderText: "E-mail address"
+        text: form.viewModel.Email
+        enabled: !form.viewModel.IsBusy
+        inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
+        Layout.fillWidth: true
+        Accessible.name: placeholderText
+        onTextEdited: form.viewModel.Email = text
+        Keys.onPressed: event => {
+            if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                event.accepted = true
+                password.selectAll()
+                password.forceActiveFocus()
+            }
+        }
+    }
+
+    TextField {
+        id: password
+
+        objectName: "Password"
+        placeholderText: "Password (6 characters or more)"
+        text: form.viewModel.Password
+        enabled: !form.viewModel.IsBusy
+        echoMode: TextInput.Password
+        inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+        Layout.fillWidth: true
+        Accessible.name: "Password"
+        onTextEdited: form.viewModel.Password = text
+        Keys.onPressed: event => {
+            if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                event.accepted = true
+                bridge.publish("LoginIntentionMessage", { Intention: "Register" })
+                Qt.inputMethod.hide()
+            }
+        }
+    }
+
+    Button {
+        id: joinNow
+
+        objectName: "JoinNow"
+        text: "Join now"
+        highlighted: true
+        enabled: form.viewModel.CanRegister && !form.viewModel.IsBusy
+        Layout.fillWidth: true
+        Layout.topMargin: Theme.spacing
+        onClicked: form.viewModel.Register()
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+    }
+
+    BusyIndicator {
+        running: form.viewModel.IsBusy
+        visible: running
+        Layout.alignment: Qt.AlignHCenter
+        Layout.preferredHeight: 40
+        Layout.preferredWidth: 40
+        Accessible.name: "Creating your account"
+    }
+}
