@@ -1,7 +1,9 @@
 #include "Services/Json/RecipeJsonParser.h"
 
 #include "Infrastructure/Exceptions/JsonException.h"
+#include "Platform/BoundedJson.h"
 #include "Services/Json/HtmlEntityDecoder.h"
+#include "Services/Json/JsonText.h"
 #include "Services/Json/JsonTokens.h"
 #include "Settings/AppSettings.h"
 
@@ -84,10 +86,10 @@ public:
     void Record(std::string_view key) { m_keys.append(QString::fromLatin1(key.data(), qsizetype(key.size()))); }
 
     /// One warning for the whole call, none when every read passed.
-    void Report(const QString &json) const
+    void Report(const Json &root) const
     {
         if (!m_keys.isEmpty())
-            RecipeJsonParser::LogUnexpectedJsonFormat(m_keys, json);
+            RecipeJsonParser::LogUnexpectedJsonFormat(m_keys, JsonText::ForWarning(root));
     }
 
 private:
@@ -105,11 +107,6 @@ auto AsJsonException(Operation operation) -> decltype(operation())
     } catch (const std::exception &) {
         throw JsonException(JsonException::ParseMessage, std::current_exception());
     }
-}
-
-QString IndentedText(const Json &token)
-{
-    return QString::fromStdString(token.dump(2, ' ', false, Json::error_handler_t::replace));
 }
 
 QString TextOf(const Json *token, std::string_view key)
@@ -198,7 +195,7 @@ void RecipeJsonParser::SetAnalyticsServiceFactory(AnalyticsServiceFactory factor
 
 Json RecipeJsonParser::LoadJsonFromString(const QString &jsonString)
 {
-    return AsJsonException([&] { return Json::parse(jsonString.toStdString()); });
+    return AsJsonException([&] { return Platform::BoundedJson::Parse<Json>(jsonString.toStdString()); });
 }
 
 Recipe RecipeJsonParser::LoadRecipeFromJToken(const Json &itemContent)
@@ -230,8 +227,8 @@ Recipe RecipeJsonParser::LoadRecipeFromJToken(const Json &itemContent)
                 recipe.IsZoffed = TextOf(zofs, "this-user") != QLatin1StringView("none");
             }
         });
-        recipe.Json = IndentedText(itemContent);
-        failed.Report(recipe.Json);
+        recipe.Json = JsonText::Compact(itemContent);
+        failed.Report(itemContent);
         return recipe;
     });
 }
@@ -259,7 +256,7 @@ void RecipeJsonParser::ParseIngredients(Recipe &recipe)
         } else {
             failed.Record(ingredientLinesKey);
         }
-        failed.Report(IndentedText(root));
+        failed.Report(root);
     });
 }
 
@@ -280,7 +277,7 @@ void RecipeJsonParser::ParseNutrients(Recipe &recipe)
         } else {
             failed.Record(nutritionEstimatesKey);
         }
-        failed.Report(IndentedText(root));
+        failed.Report(root);
     });
 }
 
@@ -298,7 +295,7 @@ void RecipeJsonParser::ParseDirections(Recipe &recipe)
         const QString totalTime = TextOf(&root, totalTimeInSecondsKey);
         recipe.TotalTimeInSeconds = totalTime.isEmpty() ? 0 : JsonTokens::ToInt32(totalTime);
     });
-    failed.Report(IndentedText(root));
+    failed.Report(root);
 }
 
 void RecipeJsonParser::LogUnexpectedJsonFormat(const QStringList &jsonUnexpected, const QString &json)
@@ -311,7 +308,8 @@ void RecipeJsonParser::LogUnexpectedJsonFormat(const QStringList &jsonUnexpected
         return;
     }
     _analyticsService->SendWarning(QStringLiteral("RecipeJsonParser - unexpected json format. [")
-                                   + jsonUnexpected.join(u',') + QStringLiteral("] \r\n json: \r\n") + json);
+                                   + jsonUnexpected.join(u',') + QStringLiteral("] \r\n json: \r\n")
+                                   + JsonText::Capped(json));
 }
 
 } // namespace Orzola
