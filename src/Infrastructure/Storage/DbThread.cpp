@@ -10,6 +10,9 @@ namespace Orzola {
 
 namespace {
 
+// Long enough for any one statement of the other process, short enough to surface a stuck one.
+constexpr int busyTimeoutMs = 10000;
+
 void stopAtExit()
 {
     DbThread::Instance().Stop();
@@ -90,7 +93,9 @@ QSqlDatabase DbThread::Open(const QString &path, bool create)
         QUrl uri = QUrl::fromLocalFile(path);
         uri.setQuery(create ? QStringLiteral("mode=rwc") : QStringLiteral("mode=rw"));
         database.setDatabaseName(uri.toString(QUrl::FullyEncoded));
-        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+        // A background task and the running application share the file: a writer waits for
+        // the other's lock instead of failing with "database is locked".
+        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
         if (database.open()) {
             m_connectionNames.insert(path, name);
             return database;
