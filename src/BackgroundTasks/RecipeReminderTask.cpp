@@ -112,9 +112,10 @@ QCoro::Task<> RecipeReminderTask::Run(Platform::BackgroundTaskInstance &)
             !failure.isEmpty())
             qCInfo(lcReminderTask).noquote() << "The toast document is not kept:" << failure;
 
+        Platform::ToastNotification notification{reminderTitle, recipe->Name, launchArgument, ExpireTimeoutMs};
         Platform::ToastNotifier notifier(m_bus);
-        const Platform::ToastOutcome outcome =
-            co_await notifier.ShowAsync({reminderTitle, recipe->Name, launchArgument, ExpireTimeoutMs});
+        // Built before the co_await: the compiler mishandles temporaries inside one.
+        const Platform::ToastOutcome outcome = co_await notifier.ShowAsync(std::move(notification));
         if (outcome == Platform::ToastOutcome::Activated)
             m_launch({QStringLiteral("--toast"), launchArgument});
     } catch (const std::exception &e) {

@@ -37,8 +37,9 @@ QCoro::Task<> VoiceCommandServiceConnection::RequestAppLaunchAsync(VoiceCommandR
 {
     if (!response.Message.SpokenMessage.isEmpty()) {
         ToastNotifier notifier(m_bus);
+        ToastNotification spoken{QStringLiteral("Orzola"), response.Message.SpokenMessage, std::nullopt, -1};
         if (notifier.IsEnabled())
-            co_await notifier.NotifyAsync({QStringLiteral("Orzola"), response.Message.SpokenMessage, std::nullopt, -1});
+            co_await notifier.NotifyAsync(std::move(spoken));
     }
     const QStringList arguments =
         response.AppLaunchArgument.isEmpty() ? QStringList() : QStringList{response.AppLaunchArgument};
