@@ -20,6 +20,19 @@ QHash<QString, TaskRegistry::Factory> &Factories()
     return factories;
 }
 
+// waitFor never returns for a task that ends in an exception: it is caught inside.
+QCoro::Task<> RunCatching(Platform::IBackgroundTask &task, Platform::BackgroundTaskInstance &instance,
+                          const QString &entryPoint)
+{
+    try {
+        co_await task.Run(instance);
+    } catch (const std::exception &e) {
+        qCWarning(lcTasks).noquote() << "The task" << entryPoint << "failed:" << e.what();
+    } catch (...) {
+        qCWarning(lcTasks).noquote() << "The task" << entryPoint << "failed";
+    }
+}
+
 } // namespace
 
 void TaskRegistry::Register(const QString &entryPoint, Factory factory)
@@ -55,13 +68,7 @@ int TaskRegistry::Run(const QString &entryPoint, std::optional<Platform::AppServ
         deadline.start(*cancelAfter);
     }
     // The timer that ran the task only sees the exit code: a failure inside is the task's own.
-    try {
-        QCoro::waitFor(task->Run(instance));
-    } catch (const std::exception &e) {
-        qCWarning(lcTasks).noquote() << "The task" << entryPoint << "failed:" << e.what();
-    } catch (...) {
-        qCWarning(lcTasks).noquote() << "The task" << entryPoint << "failed";
-    }
+    QCoro::waitFor(RunCatching(*task, instance, entryPoint));
     return 0;
 }
 
