@@ -124,6 +124,12 @@ private Q_SLOTS:
         QCOMPARE(shown.ExpireTimeout, 10800000);
         // The document keeps the name unchanged, whatever XML makes of its characters.
         QCOMPARE(StoredToast(), std::pair(launch, name));
+        QFile document(RecipeReminderTask::ToastDocumentPath());
+        QVERIFY(document.open(QIODevice::ReadOnly));
+        const QByteArray text = document.readAll();
+        QVERIFY(text.startsWith("<toast activationType='foreground' launch='"));
+        QVERIFY(text.contains("<binding template='ToastGeneric'>"));
+        QVERIFY(text.contains("<text id='1'>Recipe Reminder</text>"));
         QVERIFY(m_launches.isEmpty());
     }
 
