@@ -6,6 +6,7 @@
 #include "Platform/NetworkStatus.h"
 #include "Platform/TileUpdater.h"
 #include "Platform/TimeZoneDatabase.h"
+#include "Platform/XmlText.h"
 #include "Services/Analytics/BranchService.h"
 #include "Settings/AppSettings.h"
 #include "Settings/Constants.h"
@@ -101,40 +102,10 @@ std::optional<int> CurrentWindowWidth()
     return std::nullopt;
 }
 
-// Escaped for both attribute values and character data. Line breaks and tabs become
-// references, so that parsing gives them back unchanged; characters that XML cannot carry
-// at all are dropped.
-QString XmlEscaped(const QString &text)
-{
-    QString escaped;
-    escaped.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar character = text.at(i);
-        switch (character.unicode()) {
-        case u'&': escaped += QStringLiteral("&amp;"); break;
-        case u'<': escaped += QStringLiteral("&lt;"); break;
-        case u'>': escaped += QStringLiteral("&gt;"); break;
-        case u'\'': escaped += QStringLiteral("&apos;"); break;
-        case u'"': escaped += QStringLiteral("&quot;"); break;
-        case u'\t':
-        case u'\n':
-        case u'\r': escaped += QStringLiteral("&#%1;").arg(character.unicode()); break;
-        default:
-            if (character.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-                escaped += character;
-                escaped += text.at(++i);
-            } else if (character.unicode() >= 0x20 && !character.isSurrogate() && character.unicode() < 0xFFFE) {
-                escaped += character;
-            }
-        }
-    }
-    return escaped;
-}
-
 QString TileDocument(const QString &title, const QString &imageUrl)
 {
-    const QString source = XmlEscaped(imageUrl);
-    const QString text = XmlEscaped(title);
+    const QString source = Platform::XmlText::Escaped(imageUrl);
+    const QString text = Platform::XmlText::Escaped(title);
     QString document = tileStart;
     for (const QString &binding : tileBindings)
         document += binding.arg(source, text);
