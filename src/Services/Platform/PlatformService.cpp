@@ -366,8 +366,15 @@ QCoro::Task<> PlatformService::SetupAppAsync()
 
 void PlatformService::PrepareAppStart()
 {
-    CreateInstallationGuid();
-    CreateSessionGuid();
+    // Both identifiers go in one write; the ping starts after it, because it sends them.
+    const bool newInstallation = !InstallationGuid();
+    QList<std::pair<QString, Platform::SettingValue>> identifiers;
+    if (newInstallation)
+        identifiers.append({installationGuidSettingKey, QUuid::createUuid()});
+    identifiers.append({sessionGuidSettingKey, QUuid::createUuid()});
+    LocalSettings::Default().SetValues(identifiers);
+    if (newInstallation)
+        Mvvm::Execute::FireAndForgetReportOnly(BranchService::Ping(std::make_shared<PlatformService>()));
 }
 
 bool PlatformService::CheckIfAppVersionChanged() const
@@ -388,22 +395,10 @@ void PlatformService::StoreAppVersion() const
 {
     LocalSettings stored = LocalSettings::Default().Container(appVersionContainerName);
     const std::array<quint16, 4> current = packageVersion();
+    QList<std::pair<QString, Platform::SettingValue>> parts;
     for (std::size_t i = 0; i < versionPartKeys.size(); ++i)
-        stored.SetValue(versionPartKeys[i], current[i]);
-}
-
-void PlatformService::CreateInstallationGuid() const
-{
-    if (InstallationGuid())
-        return;
-    // Stored before the ping starts, because the ping sends it.
-    LocalSettings::Default().SetValue(installationGuidSettingKey, QUuid::createUuid());
-    Mvvm::Execute::FireAndForgetReportOnly(BranchService::Ping(std::make_shared<PlatformService>()));
-}
-
-void PlatformService::CreateSessionGuid() const
-{
-    LocalSettings::Default().SetValue(sessionGuidSettingKey, QUuid::createUuid());
+        parts.append({versionPartKeys[i], current[i]});
+    stored.SetValues(parts);
 }
 
 } // namespace Orzola

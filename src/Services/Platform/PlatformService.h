@@ -71,8 +71,6 @@ private:
     void networkStatusChanged(bool available);
     bool CheckIfAppVersionChanged() const;
     void StoreAppVersion() const;
-    void CreateInstallationGuid() const;
-    void CreateSessionGuid() const;
 
     static constexpr double _parallaxEffectRatio = 0.32;
 
