@@ -84,7 +84,8 @@ public:
     void Record(std::string_view key) { m_keys.append(QString::fromLatin1(key.data(), qsizetype(key.size()))); }
 
     /// One warning for the whole call, none when every read passed.
-    void Report(const QString &json) const
+    template <typename Text>
+    void Report(const Text &json) const
     {
         if (!m_keys.isEmpty())
             RecipeJsonParser::LogUnexpectedJsonFormat(m_keys, json);
@@ -128,9 +129,8 @@ QStringList TextList(const Json &token)
     return texts;
 }
 
-void ReadAmount(const Json *line, Ingredient &ingredient, FailedKeys &failed)
+void ReadAmount(const Json *line, std::string_view system, Ingredient &ingredient, FailedKeys &failed)
 {
-    const std::string_view system = AppSettings::MeasureUnit() == MeasureUnits::Imperial ? "imperial" : "metric";
     const Json *block = JsonTokens::Member(JsonTokens::Member(line, amountKey), system);
     failed.Guard(quantityKey, [&] {
         const QString quantity = TextOf(block, quantityKey);
@@ -148,7 +148,7 @@ void ReadAmount(const Json *line, Ingredient &ingredient, FailedKeys &failed)
     });
 }
 
-Ingredient ReadIngredient(const Json *line, int numberOfServings, FailedKeys &failed)
+Ingredient ReadIngredient(const Json *line, std::string_view system, int numberOfServings, FailedKeys &failed)
 {
     QString name = QStringLiteral("");
     failed.Guard(ingredientKey, [&] { name = TextOf(line, ingredientKey); });
@@ -162,14 +162,23 @@ Ingredient ReadIngredient(const Json *line, int numberOfServings, FailedKeys &fa
         }
     });
     ingredient.OriginalNumberOfServings = numberOfServings;
-    failed.Guard(amountKey, [&] { ReadAmount(line, ingredient, failed); });
+    failed.Guard(amountKey, [&] { ReadAmount(line, system, ingredient, failed); });
     return ingredient;
 }
 
 std::optional<Nutrient> ReadNutrient(const Json *estimate, FailedKeys &failed)
 {
-    const std::string code = TextOf(estimate, attributeKey).toStdString();
-    const auto known = std::ranges::find(nutrientCodes, std::string_view(code), &NutrientCode::code);
+    // Most codes are strings: they are matched as they are, without a text of their own.
+    const Json *attribute = JsonTokens::Member(estimate, attributeKey);
+    std::string converted;
+    std::string_view code;
+    if (attribute && attribute->is_string()) {
+        code = attribute->get_ref<const std::string &>();
+    } else {
+        converted = JsonTokens::Text(attribute).toStdString();
+        code = converted;
+    }
+    const auto known = std::ranges::find(nutrientCodes, code, &NutrientCode::code);
     if (known == nutrientCodes.end())
         return std::nullopt;
     Nutrient nutrient(known->name);
@@ -198,7 +207,9 @@ void RecipeJsonParser::SetAnalyticsServiceFactory(AnalyticsServiceFactory factor
 
 Json RecipeJsonParser::LoadJsonFromString(const QString &jsonString)
 {
-    return AsJsonException([&] { return Json::parse(jsonString.toStdString()); });
+    // Parsed from the converted bytes as they are, without a copy into a string of their own.
+    const QByteArray utf8 = jsonString.toUtf8();
+    return AsJsonException([&] { return Json::parse(utf8.cbegin(), utf8.cend()); });
 }
 
 Recipe RecipeJsonParser::LoadRecipeFromJToken(const Json &itemContent)
@@ -239,7 +250,12 @@ Recipe RecipeJsonParser::LoadRecipeFromJToken(const Json &itemContent)
 void RecipeJsonParser::ParseIngredients(Recipe &recipe)
 {
     recipe.Ingredients.clear();
-    const Json root = LoadJsonFromString(recipe.Json);
+    ParseIngredientsFromJToken(recipe, LoadJsonFromString(recipe.Json));
+}
+
+void RecipeJsonParser::ParseIngredientsFromJToken(Recipe &recipe, const Json &root)
+{
+    recipe.Ingredients.clear();
     AsJsonException([&] {
         FailedKeys failed;
         if (const QString servings = TextOf(&root, numberOfServingsKey); !servings.isEmpty()) {
@@ -254,19 +270,26 @@ void RecipeJsonParser::ParseIngredients(Recipe &recipe)
         }
         const Json *lines = JsonTokens::Member(&root, ingredientLinesKey);
         if (JsonTokens::HasValues(lines)) {
+            // Read once, not per line: each read of a setting reads the settings file.
+            const std::string_view system = AppSettings::MeasureUnit() == MeasureUnits::Imperial ? "imperial" : "metric";
             for (const Json *line : JsonTokens::Children(*lines))
-                recipe.Ingredients.append(ReadIngredient(line, recipe.OriginalNumberOfServings, failed));
+                recipe.Ingredients.append(ReadIngredient(line, system, recipe.OriginalNumberOfServings, failed));
         } else {
             failed.Record(ingredientLinesKey);
         }
-        failed.Report(IndentedText(root));
+        failed.Report(root);
     });
 }
 
 void RecipeJsonParser::ParseNutrients(Recipe &recipe)
 {
     recipe.Nutrients.clear();
-    const Json root = LoadJsonFromString(recipe.Json);
+    ParseNutrientsFromJToken(recipe, LoadJsonFromString(recipe.Json));
+}
+
+void RecipeJsonParser::ParseNutrientsFromJToken(Recipe &recipe, const Json &root)
+{
+    recipe.Nutrients.clear();
     AsJsonException([&] {
         FailedKeys failed;
         const Json *estimates = JsonTokens::Member(&root, nutritionEstimatesKey);
@@ -280,13 +303,17 @@ void RecipeJsonParser::ParseNutrients(Recipe &recipe)
         } else {
             failed.Record(nutritionEstimatesKey);
         }
-        failed.Report(IndentedText(root));
+        failed.Report(root);
     });
 }
 
 void RecipeJsonParser::ParseDirections(Recipe &recipe)
 {
-    const Json root = LoadJsonFromString(recipe.Json);
+    ParseDirectionsFromJToken(recipe, LoadJsonFromString(recipe.Json));
+}
+
+void RecipeJsonParser::ParseDirectionsFromJToken(Recipe &recipe, const Json &root)
+{
     FailedKeys failed;
     failed.Guard(sourceKey, [&] {
         if (const Json *source = JsonTokens::Member(&root, sourceKey); JsonTokens::HasValues(source)) {
@@ -298,10 +325,21 @@ void RecipeJsonParser::ParseDirections(Recipe &recipe)
         const QString totalTime = TextOf(&root, totalTimeInSecondsKey);
         recipe.TotalTimeInSeconds = totalTime.isEmpty() ? 0 : JsonTokens::ToInt32(totalTime);
     });
-    failed.Report(IndentedText(root));
+    failed.Report(root);
 }
 
 void RecipeJsonParser::LogUnexpectedJsonFormat(const QStringList &jsonUnexpected, const QString &json)
+{
+    SendUnexpectedJsonFormat(jsonUnexpected, [&] { return json; });
+}
+
+void RecipeJsonParser::LogUnexpectedJsonFormat(const QStringList &jsonUnexpected, const Json &token)
+{
+    SendUnexpectedJsonFormat(jsonUnexpected, [&] { return IndentedText(token); });
+}
+
+void RecipeJsonParser::SendUnexpectedJsonFormat(const QStringList &jsonUnexpected,
+                                                const std::function<QString()> &json)
 {
     if (!_analyticsService && _analyticsServiceFactory)
         _analyticsService = _analyticsServiceFactory();
@@ -311,7 +349,7 @@ void RecipeJsonParser::LogUnexpectedJsonFormat(const QStringList &jsonUnexpected
         return;
     }
     _analyticsService->SendWarning(QStringLiteral("RecipeJsonParser - unexpected json format. [")
-                                   + jsonUnexpected.join(u',') + QStringLiteral("] \r\n json: \r\n") + json);
+                                   + jsonUnexpected.join(u',') + QStringLiteral("] \r\n json: \r\n") + json());
 }
 
 } // namespace Orzola

@@ -36,14 +36,25 @@ public:
     /// Replaces the recipe's `Ingredients`, in the measure system of the settings, and sets
     /// its `OriginalNumberOfServings`.
     static void ParseIngredients(Recipe &recipe);
+    /// ParseIngredients from the recipe's token tree, for a caller that holds it: its `Json`
+    /// is not parsed again.
+    static void ParseIngredientsFromJToken(Recipe &recipe, const Json &recipeToken);
     /// Replaces the recipe's `Nutrients`.
     static void ParseNutrients(Recipe &recipe);
+    /// ParseNutrients from the recipe's token tree.
+    static void ParseNutrientsFromJToken(Recipe &recipe, const Json &recipeToken);
     /// Sets the recipe's `SourceDisplayName`, `SourceRecipeUrl` and `TotalTimeInSeconds`.
     static void ParseDirections(Recipe &recipe);
+    /// ParseDirections from the recipe's token tree.
+    static void ParseDirectionsFromJToken(Recipe &recipe, const Json &recipeToken);
     /// Sends the warning that names the fields which were not as expected, with the JSON.
     static void LogUnexpectedJsonFormat(const QStringList &jsonUnexpected, const QString &json);
+    /// The same with the token as indented text, which is only built when the warning is sent.
+    static void LogUnexpectedJsonFormat(const QStringList &jsonUnexpected, const Json &token);
 
 private:
+    static void SendUnexpectedJsonFormat(const QStringList &jsonUnexpected, const std::function<QString()> &json);
+
     static inline AnalyticsServiceFactory _analyticsServiceFactory;
     static inline std::shared_ptr<IAnalyticsService> _analyticsService;
 };

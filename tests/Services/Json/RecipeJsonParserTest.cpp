@@ -568,6 +568,46 @@ private Q_SLOTS:
         QCOMPARE(WarnedKeys(), warnedKeys);
     }
 
+    void readingFromTheTreeAtHandMatchesReadingJson_data()
+    {
+        QTest::addColumn<QByteArray>("patch");
+        QTest::newRow("complete") << QByteArray();
+        QTest::newRow("servings not a number")
+            << QByteArray(R"([{"op":"replace","path":"/numberOfServings","value":"four"}])");
+        QTest::newRow("estimates and lines missing")
+            << QByteArray(R"([{"op":"remove","path":"/nutritionEstimates"},{"op":"remove","path":"/ingredientLines"}])");
+        QTest::newRow("source an array") << QByteArray(R"([{"op":"replace","path":"/source","value":[1]}])");
+        QTest::newRow("attribute a number")
+            << QByteArray(R"([{"op":"replace","path":"/nutritionEstimates/0/attribute","value":7}])");
+    }
+
+    void readingFromTheTreeAtHandMatchesReadingJson()
+    {
+        QFETCH(QByteArray, patch);
+        const Json token = Patched(patch);
+        Recipe fromJson = RecipeWithJson(token);
+        Recipe fromToken = fromJson;
+        fromToken.Ingredients.append(Ingredient(QStringLiteral("from an earlier parse")));
+        fromToken.Nutrients.append(Nutrient(QStringLiteral("from an earlier parse")));
+
+        RecipeJsonParser::ParseIngredients(fromJson);
+        RecipeJsonParser::ParseNutrients(fromJson);
+        RecipeJsonParser::ParseDirections(fromJson);
+        const QStringList warningsFromJson = m_analytics->Warnings;
+        m_analytics->Warnings.clear();
+        RecipeJsonParser::ParseIngredientsFromJToken(fromToken, token);
+        RecipeJsonParser::ParseNutrientsFromJToken(fromToken, token);
+        RecipeJsonParser::ParseDirectionsFromJToken(fromToken, token);
+
+        QCOMPARE(Described(fromToken.Ingredients), Described(fromJson.Ingredients));
+        QCOMPARE(fromToken.OriginalNumberOfServings, fromJson.OriginalNumberOfServings);
+        QCOMPARE(Described(fromToken.Nutrients), Described(fromJson.Nutrients));
+        QCOMPARE(Described(fromToken.SourceDisplayName), Described(fromJson.SourceDisplayName));
+        QCOMPARE(Described(fromToken.SourceRecipeUrl), Described(fromJson.SourceRecipeUrl));
+        QCOMPARE(fromToken.TotalTimeInSeconds, fromJson.TotalTimeInSeconds);
+        QCOMPARE(m_analytics->Warnings, warningsFromJson);
+    }
+
     void parseDirectionsOfRootThatIsNoObjectWarns()
     {
         Recipe recipe;
