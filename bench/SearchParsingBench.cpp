@@ -66,24 +66,32 @@ Comparison Compare(const std::function<void()> &measured, const std::function<vo
     return {Median(measuredRuns), Median(bareRuns)};
 }
 
-void PrintPage(QTextStream &out, const QString &title, int recipes, const Comparison &comparison)
+struct PageFigures
 {
-    out << title << ":\n"
-        << "  ParseSearchResult:        " << Qt::fixed << qSetRealNumberPrecision(3) << comparison.measured / 1e6
-        << " ms (" << qint64(recipes * 1e9 / comparison.measured) << " recipes/s)\n"
-        << "  bare ordered_json parse:  " << comparison.bare / 1e6 << " ms\n"
-        << "  ratio:                    " << qSetRealNumberPrecision(2) << comparison.measured / comparison.bare
-        << "x\n";
-}
+    Comparison bytes; // the answer's body as it comes
+    Comparison text;  // the answer decoded to a text first
+};
 
-Comparison ComparePage(int recipes, int runs, int repetitions)
+void PrintPage(QTextStream &out, int recipes, int runs, int repetitions)
 {
     const QString answer = OrzolaBench::GeneratedSearchAnswer(recipes);
     const QByteArray bytes = answer.toUtf8();
     volatile qsizetype sink = 0;
-    return Compare([&] { sink = SearchRecipeJsonParser::ParseSearchResult(answer).Recipes.size(); },
-                   [&] { sink = qsizetype(nlohmann::ordered_json::parse(bytes.cbegin(), bytes.cend()).size()); },
-                   runs, repetitions);
+    const auto bare = [&] { sink = qsizetype(nlohmann::ordered_json::parse(bytes.cbegin(), bytes.cend()).size()); };
+    PageFigures figures;
+    figures.bytes = Compare([&] { sink = SearchRecipeJsonParser::ParseSearchResult(bytes).Recipes.size(); }, bare,
+                            runs, repetitions);
+    figures.text = Compare([&] { sink = SearchRecipeJsonParser::ParseSearchResult(answer).Recipes.size(); }, bare,
+                           runs, repetitions);
+
+    out << "Search answer of " << recipes << " recipes (medians of " << runs << " interleaved runs):\n"
+        << Qt::fixed << qSetRealNumberPrecision(3)
+        << "  bare ordered_json parse:        " << figures.bytes.bare / 1e6 << " ms\n"
+        << "  ParseSearchResult, UTF-8 body:  " << figures.bytes.measured / 1e6 << " ms ("
+        << qint64(recipes * 1e9 / figures.bytes.measured) << " recipes/s), ratio " << qSetRealNumberPrecision(2)
+        << figures.bytes.measured / figures.bytes.bare << "x\n"
+        << qSetRealNumberPrecision(3) << "  ParseSearchResult, QString:     " << figures.text.measured / 1e6
+        << " ms, ratio " << qSetRealNumberPrecision(2) << figures.text.measured / figures.text.bare << "x\n";
 }
 
 // Recipes per second over the whole list, median of the runs.
@@ -110,10 +118,8 @@ int main(int argc, char *argv[])
     QCoreApplication application(argc, argv);
     QTextStream out(stdout);
 
-    PrintPage(out, QStringLiteral("Search page of %1 recipes (medians of 41 runs)").arg(pageSize), pageSize,
-              ComparePage(pageSize, 41, 20));
-    PrintPage(out, QStringLiteral("Search answer of %1 recipes (medians of 7 runs)").arg(largeCount), largeCount,
-              ComparePage(largeCount, 7, 1));
+    PrintPage(out, pageSize, 41, 20);
+    PrintPage(out, largeCount, 7, 1);
 
     const QString answer = OrzolaBench::GeneratedSearchAnswer(largeCount);
     SearchResult result = SearchRecipeJsonParser::ParseSearchResult(answer);

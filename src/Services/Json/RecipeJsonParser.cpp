@@ -2,6 +2,7 @@
 
 #include "Infrastructure/Exceptions/JsonException.h"
 #include "Services/Json/HtmlEntityDecoder.h"
+#include "Services/Json/IndentedJson.h"
 #include "Services/Json/JsonTokens.h"
 #include "Settings/AppSettings.h"
 
@@ -108,10 +109,6 @@ auto AsJsonException(Operation operation) -> decltype(operation())
     }
 }
 
-QString IndentedText(const Json &token)
-{
-    return QString::fromStdString(token.dump(2, ' ', false, Json::error_handler_t::replace));
-}
 
 QString TextOf(const Json *token, std::string_view key)
 {
@@ -212,6 +209,21 @@ Json RecipeJsonParser::LoadJsonFromString(const QString &jsonString)
     return AsJsonException([&] { return Json::parse(utf8.cbegin(), utf8.cend()); });
 }
 
+Json RecipeJsonParser::LoadJsonFromUtf8(const QByteArray &utf8)
+{
+    // Bytes that are no UTF-8 read as their decoded text does, with replacement characters;
+    // they are only looked for when the parse fails, as the parse checks them anyway.
+    return AsJsonException([&] {
+        try {
+            return Json::parse(utf8.cbegin(), utf8.cend());
+        } catch (const Json::parse_error &) {
+            if (utf8.isValidUtf8())
+                throw;
+        }
+        return LoadJsonFromString(QString::fromUtf8(utf8));
+    });
+}
+
 Recipe RecipeJsonParser::LoadRecipeFromJToken(const Json &itemContent)
 {
     return AsJsonException([&] {
@@ -241,7 +253,7 @@ Recipe RecipeJsonParser::LoadRecipeFromJToken(const Json &itemContent)
                 recipe.IsZoffed = TextOf(zofs, "this-user") != QLatin1StringView("none");
             }
         });
-        recipe.Json = IndentedText(itemContent);
+        recipe.Json = IndentedJson::Text(itemContent);
         failed.Report(recipe.Json);
         return recipe;
     });
@@ -335,7 +347,7 @@ void RecipeJsonParser::LogUnexpectedJsonFormat(const QStringList &jsonUnexpected
 
 void RecipeJsonParser::LogUnexpectedJsonFormat(const QStringList &jsonUnexpected, const Json &token)
 {
-    SendUnexpectedJsonFormat(jsonUnexpected, [&] { return IndentedText(token); });
+    SendUnexpectedJsonFormat(jsonUnexpected, [&] { return IndentedJson::Text(token); });
 }
 
 void RecipeJsonParser::SendUnexpectedJsonFormat(const QStringList &jsonUnexpected,

@@ -3,6 +3,7 @@
 #include "Models/Entities/Recipe.h"
 #include "Services/Analytics/IAnalyticsService.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +32,9 @@ public:
 
     /// The whole text as a token tree; malformed or truncated text throws `JsonException`.
     static Json LoadJsonFromString(const QString &jsonString);
+    /// LoadJsonFromString of the text the bytes decode to, without decoding them when they are
+    /// UTF-8 already, as an answer's body is.
+    static Json LoadJsonFromUtf8(const QByteArray &utf8);
     /// A new recipe from one recipe object; its `Json` is the object as indented text.
     static Recipe LoadRecipeFromJToken(const Json &itemContent);
     /// Replaces the recipe's `Ingredients`, in the measure system of the settings, and sets

@@ -300,6 +300,23 @@ private Q_SLOTS:
         QFETCH(QString, text);
 
         QCOMPARE(JsonFailureOf([&] { RecipeJsonParser::LoadJsonFromString(text); }), JsonException::ParseMessage);
+        QCOMPARE(JsonFailureOf([&] { RecipeJsonParser::LoadJsonFromUtf8(text.toUtf8()); }), JsonException::ParseMessage);
+    }
+
+    void loadJsonFromUtf8ReadsAsTheDecodedText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("recipe") << QByteArray::fromStdString(CompleteRecipe().dump());
+        QTest::newRow("non-ASCII") << QByteArray(R"({"name":"Crème brûlée ½"})");
+        QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF{\"id\":\"a\"}");
+        QTest::newRow("no UTF-8 in a text") << QByteArray("{\"name\":\"caf\xE9 \xFF\"}");
+        QTest::newRow("cut sequence in a text") << QByteArray("{\"name\":\"\xE2\x82\"}");
+    }
+
+    void loadJsonFromUtf8ReadsAsTheDecodedText()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(RecipeJsonParser::LoadJsonFromUtf8(bytes) == RecipeJsonParser::LoadJsonFromString(QString::fromUtf8(bytes)));
     }
 
     void parseIngredientsReadsLinesTolerantly_data()
