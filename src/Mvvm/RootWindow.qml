@@ -7,6 +7,16 @@ import Orzola.Mvvm
 ApplicationWindow {
     readonly property Frame rootFrame: frame
     readonly property Item dialogLayer: dialogs
+    // Shown on the window's background while no page is, so the window can come up at once.
+    property url splashSource
+
+    Image {
+        anchors.centerIn: parent
+        visible: frame.Content === null
+        source: visible ? splashSource : ""
+        sourceSize.width: 160
+        sourceSize.height: 160
+    }
 
     title: Qt.application.name
     width: 1280

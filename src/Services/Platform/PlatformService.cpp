@@ -217,11 +217,15 @@ void PlatformService::SetIsNewApp(bool value)
 
 QString PlatformService::AppVersion()
 {
-    if (_appVersion.isNull()) {
-        const std::array<quint16, 4> version = packageVersion();
-        _appVersion = QStringLiteral("%1.%2.%3.%4").arg(version[0]).arg(version[1]).arg(version[2]).arg(version[3]);
-    }
+    if (_appVersion.isNull())
+        _appVersion = PackageVersion();
     return _appVersion;
+}
+
+QString PlatformService::PackageVersion()
+{
+    const std::array<quint16, 4> version = packageVersion();
+    return QStringLiteral("%1.%2.%3.%4").arg(version[0]).arg(version[1]).arg(version[2]).arg(version[3]);
 }
 
 QString PlatformService::OperatingSystem() const
