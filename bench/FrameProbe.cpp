@@ -1,5 +1,6 @@
 // Loaded into a program under measurement with LD_PRELOAD: reports, on standard error, the
-// monotonic time of the first frame any Qt Quick window swaps, and of the first frame that
+// monotonic time at which the application object is made, of the first frame any Qt Quick
+// window swaps, and of the first frame that
 // shows an item of the class named by ORZOLA_PROBE_ROOT_ITEM. With ORZOLA_PROBE_EXIT set the
 // process ends once everything asked for was reported.
 
@@ -92,6 +93,7 @@ private:
 
 void InstallProbe()
 {
+    Report("application");
     QCoreApplication::instance()->installEventFilter(new FrameProbe(QCoreApplication::instance()));
 }
 

@@ -47,7 +47,8 @@ long long MonotonicNanoseconds()
 
 struct Frames
 {
-    std::optional<double> first; // milliseconds from process start
+    std::optional<double> application; // milliseconds from process start
+    std::optional<double> first;
     std::optional<double> rootView;
 };
 
@@ -118,7 +119,8 @@ Frames Measure(const Program &program, const Home &home, const QString &probe)
         process.waitForFinished();
     }
     const QByteArray output = process.readAllStandardError();
-    return {ProbeTime(output, "first-frame", started), ProbeTime(output, "root-view", started)};
+    return {ProbeTime(output, "application", started), ProbeTime(output, "first-frame", started),
+            ProbeTime(output, "root-view", started)};
 }
 
 // A full first start that ends in an orderly close, so the next starts find its database.
@@ -154,6 +156,7 @@ double Median(std::vector<double> values)
 
 struct Series
 {
+    std::vector<double> application;
     std::vector<double> first;
     std::vector<double> rootView;
     int failed = 0;
@@ -165,6 +168,8 @@ struct Series
             return;
         }
         first.push_back(*frames.first);
+        if (frames.application)
+            application.push_back(*frames.application);
         if (frames.rootView)
             rootView.push_back(*frames.rootView);
     }
@@ -189,6 +194,7 @@ void Print(QTextStream &out, const QString &title, const Series &series, double 
         const double rootView = Median(series.rootView);
         out << ", root view " << Milliseconds(rootView) << " (" << Ratio(rootView, trivialFirst) << ')';
     }
+    out << "; application object after " << Milliseconds(Median(series.application));
     if (series.failed)
         out << ", " << series.failed << " runs without the frames";
     out << '\n';
@@ -234,7 +240,8 @@ int main(int argc, char *argv[])
     }
 
     const double trivialFirst = Median(trivialSeries.first);
-    out << "Trivial Qt Quick window: first frame " << Milliseconds(trivialFirst) << '\n';
+    out << "Trivial Qt Quick window: first frame " << Milliseconds(trivialFirst) << "; application object after "
+        << Milliseconds(Median(trivialSeries.application)) << '\n';
     Print(out, QStringLiteral("Orzola, fresh installation"), freshSeries, trivialFirst);
     Print(out, QStringLiteral("Orzola, existing database"), existingSeries, trivialFirst);
     return 0;
