@@ -6,8 +6,8 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
-#include <QUrl>
 #include <QQmlEngine>
+#include <QUrl>
 #include <QVariant>
 
 #include <chrono>

@@ -10,6 +10,12 @@ ApplicationWindow {
     // Shown on the window's background while no page is, so the window can come up at once.
     property url splashSource
 
+    title: Qt.application.name
+    width: 1280
+    height: 800
+    minimumWidth: 360
+    minimumHeight: 560
+
     Image {
         anchors.centerIn: parent
         visible: frame.Content === null
@@ -17,12 +23,6 @@ ApplicationWindow {
         sourceSize.width: 160
         sourceSize.height: 160
     }
-
-    title: Qt.application.name
-    width: 1280
-    height: 800
-    minimumWidth: 360
-    minimumHeight: 560
 
     StackView {
         id: view

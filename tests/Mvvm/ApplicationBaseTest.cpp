@@ -4,7 +4,9 @@
 
 #include "TestConventions.h"
 
+#include <QImage>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -23,6 +25,7 @@ class TestApplication : public ApplicationBase
 
 public:
     using ApplicationBase::DisplayRootView;
+    using ApplicationBase::ShowWindow;
 
     int configured = 0;
     bool windowExistedAtConfigure = false;
@@ -81,6 +84,31 @@ class ApplicationBaseTest : public QObject
 private Q_SLOTS:
     void initTestCase() { UseApplicationConventions(); }
     void cleanup() { Execute::SetFailureHook({}); }
+
+    void windowShownFirstWaitsEmptyForTheFirstRootView()
+    {
+        QTemporaryDir folder;
+        const QString splashFile = folder.filePath(QStringLiteral("splash.png"));
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(splashFile));
+        const QUrl splash = QUrl::fromLocalFile(splashFile);
+        TestApplication app;
+        QVERIFY(app.ShowWindow(splash));
+        QVERIFY(app.Window() && app.Window()->isVisible());
+        QCOMPARE(app.Window()->property("splashSource").toUrl(), splash);
+        QCOMPARE(app.configured, 0);
+        QVERIFY(!app.preparedFrame);
+        QVERIFY(!app.RootFrame()->Content());
+
+        QQuickWindow *window = app.Window();
+        app.DisplayRootView(rootPage);
+        QCOMPARE(app.Window(), window);
+        QCOMPARE(app.configured, 1);
+        QCOMPARE(app.preparedFrame, app.RootFrame());
+        QVERIFY(app.preparedFrameWasEmpty);
+        QCOMPARE(app.RootFrame()->SourcePageType(), rootPage);
+    }
 
     void firstRootViewConfiguresOnceAndPreparesTheRootFrame()
     {
