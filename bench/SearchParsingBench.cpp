@@ -129,6 +129,12 @@ int main(int argc, char *argv[])
     out << "Reading " << result.Recipes.size() << " recipes (medians of " << runs << " runs), from Recipe.Json:\n"
         << "  ParseIngredients:         " << qint64(ReadingRate(result.Recipes, ingredients, runs)) << " recipes/s\n"
         << "  ParseNutrients:           " << qint64(ReadingRate(result.Recipes, nutrients, runs)) << " recipes/s\n";
+    // The recipe screen reads both of one recipe, one after the other.
+    const auto both = [](Recipe &recipe) {
+        RecipeJsonParser::ParseIngredients(recipe);
+        RecipeJsonParser::ParseNutrients(recipe);
+    };
+    out << "  both, recipe by recipe:   " << qint64(ReadingRate(result.Recipes, both, runs)) << " recipes/s\n";
 
     // A caller that holds the answer's tree reads each recipe from its token.
     const RecipeJsonParser::Json root = RecipeJsonParser::LoadJsonFromString(answer);

@@ -194,6 +194,20 @@ std::optional<Nutrient> ReadNutrient(const Json *estimate, FailedKeys &failed)
     return nutrient;
 }
 
+// The tree of the Json text read last. A recipe's screen reads its ingredients, nutrients
+// and directions one after the other, and each would otherwise parse the same text again.
+const Json &TreeOf(const QString &json)
+{
+    thread_local QString text;
+    thread_local std::optional<Json> tree;
+    if (!tree || text != json) {
+        tree.reset();
+        tree = RecipeJsonParser::LoadJsonFromString(json);
+        text = json;
+    }
+    return *tree;
+}
+
 } // namespace
 
 void RecipeJsonParser::SetAnalyticsServiceFactory(AnalyticsServiceFactory factory)
@@ -262,7 +276,7 @@ Recipe RecipeJsonParser::LoadRecipeFromJToken(const Json &itemContent)
 void RecipeJsonParser::ParseIngredients(Recipe &recipe)
 {
     recipe.Ingredients.clear();
-    ParseIngredientsFromJToken(recipe, LoadJsonFromString(recipe.Json));
+    ParseIngredientsFromJToken(recipe, TreeOf(recipe.Json));
 }
 
 void RecipeJsonParser::ParseIngredientsFromJToken(Recipe &recipe, const Json &root)
@@ -296,7 +310,7 @@ void RecipeJsonParser::ParseIngredientsFromJToken(Recipe &recipe, const Json &ro
 void RecipeJsonParser::ParseNutrients(Recipe &recipe)
 {
     recipe.Nutrients.clear();
-    ParseNutrientsFromJToken(recipe, LoadJsonFromString(recipe.Json));
+    ParseNutrientsFromJToken(recipe, TreeOf(recipe.Json));
 }
 
 void RecipeJsonParser::ParseNutrientsFromJToken(Recipe &recipe, const Json &root)
@@ -321,7 +335,7 @@ void RecipeJsonParser::ParseNutrientsFromJToken(Recipe &recipe, const Json &root
 
 void RecipeJsonParser::ParseDirections(Recipe &recipe)
 {
-    ParseDirectionsFromJToken(recipe, LoadJsonFromString(recipe.Json));
+    ParseDirectionsFromJToken(recipe, TreeOf(recipe.Json));
 }
 
 void RecipeJsonParser::ParseDirectionsFromJToken(Recipe &recipe, const Json &root)

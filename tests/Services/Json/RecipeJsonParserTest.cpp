@@ -625,6 +625,27 @@ private Q_SLOTS:
         QCOMPARE(m_analytics->Warnings, warningsFromJson);
     }
 
+    void eachReadingFollowsTheRecipesCurrentJson()
+    {
+        Recipe recipe = RecipeWithJson(CompleteRecipe());
+        RecipeJsonParser::ParseIngredients(recipe);
+        RecipeJsonParser::ParseNutrients(recipe);
+        const QStringList nutrients = Described(recipe.Nutrients);
+        QVERIFY(!nutrients.isEmpty());
+
+        recipe.Json = RecipeWithJson(Patched(R"([{"op":"replace","path":"/numberOfServings","value":2},
+                                                 {"op":"remove","path":"/nutritionEstimates"}])"))
+                          .Json;
+        RecipeJsonParser::ParseIngredients(recipe);
+        QCOMPARE(recipe.OriginalNumberOfServings, 2);
+        RecipeJsonParser::ParseNutrients(recipe);
+        QVERIFY(recipe.Nutrients.isEmpty());
+
+        recipe.Json = recipe.Json.left(recipe.Json.size() / 2);
+        QCOMPARE(JsonFailureOf([&] { RecipeJsonParser::ParseNutrients(recipe); }), JsonException::ParseMessage);
+        m_analytics->Warnings.clear();
+    }
+
     void parseDirectionsOfRootThatIsNoObjectWarns()
     {
         Recipe recipe;
