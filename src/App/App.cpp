@@ -73,7 +73,7 @@ const QString homeViewModel = QStringLiteral("Orzola::ViewModels::Screens::HomeV
 const QString searchViewModel = QStringLiteral("Orzola::ViewModels::Screens::SearchViewModel");
 const QString recipeDetailViewModel = QStringLiteral("Orzola::ViewModels::Screens::RecipeDetailViewModel");
 const QString voiceCommandsFile = QStringLiteral(":/VoiceCommands.xml");
-const QUrl splashSource(QStringLiteral("qrc:/qt/qml/Orzola/Views/Assets/orzola.svg"));
+const QUrl splashSource(QStringLiteral("qrc:/qt/qml/Orzola/Views/SplashView.qml"));
 constexpr std::chrono::milliseconds firstFrameWait{1000};
 
 } // namespace

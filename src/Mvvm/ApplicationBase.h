@@ -57,8 +57,8 @@ protected:
     /// Shows `pageType` in the window's root frame, creating and showing the window first.
     void DisplayRootView(const QString &pageType, const QVariant &parameter = {});
     /// Creates and shows the window before anything is configured, its root frame empty and
-    /// `splashSource` shown in its middle until the first root view; false when it cannot be
-    /// created.
+    /// the view of `splashSource` filling it until the first root view; false when it cannot
+    /// be created.
     bool ShowWindow(const QUrl &splashSource);
 
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -7,7 +7,7 @@ import Orzola.Mvvm
 ApplicationWindow {
     readonly property Frame rootFrame: frame
     readonly property Item dialogLayer: dialogs
-    // Shown on the window's background while no page is, so the window can come up at once.
+    // The view shown while no page is, so the window can come up at once.
     property url splashSource
 
     title: Qt.application.name
@@ -16,12 +16,10 @@ ApplicationWindow {
     minimumWidth: 360
     minimumHeight: 560
 
-    Image {
-        anchors.centerIn: parent
-        visible: frame.Content === null
-        source: visible ? splashSource : ""
-        sourceSize.width: 160
-        sourceSize.height: 160
+    Loader {
+        anchors.fill: parent
+        active: frame.Content === null
+        source: splashSource
     }
 
     StackView {

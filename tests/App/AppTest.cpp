@@ -144,7 +144,7 @@ private Q_SLOTS:
         // The window comes at once, with the splash; the preparation waits for its first frame.
         QVERIFY(m_app->Window() && m_app->Window()->isVisible());
         QVERIFY(m_app->RootFrame() && !m_app->RootFrame()->Content());
-        QCOMPARE(m_app->Window()->property("splashSource").toUrl().fileName(), QStringLiteral("orzola.svg"));
+        QCOMPARE(m_app->Window()->property("splashSource").toUrl().fileName(), QStringLiteral("SplashView.qml"));
         QVERIFY(!QFile::exists(database));
 
         QTRY_VERIFY_WITH_TIMEOUT(m_app->RootFrame() != nullptr, 20000);

@@ -4,7 +4,8 @@
 
 #include "TestConventions.h"
 
-#include <QImage>
+#include <QFile>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
@@ -88,15 +89,14 @@ private Q_SLOTS:
     void windowShownFirstWaitsEmptyForTheFirstRootView()
     {
         QTemporaryDir folder;
-        const QString splashFile = folder.filePath(QStringLiteral("splash.png"));
-        QImage image(4, 4, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        QVERIFY(image.save(splashFile));
-        const QUrl splash = QUrl::fromLocalFile(splashFile);
+        QFile splashFile(folder.filePath(QStringLiteral("Splash.qml")));
+        QVERIFY(splashFile.open(QIODevice::WriteOnly));
+        splashFile.write("import QtQuick\nRectangle { objectName: \"splash\" }\n");
+        splashFile.close();
         TestApplication app;
-        QVERIFY(app.ShowWindow(splash));
+        QVERIFY(app.ShowWindow(QUrl::fromLocalFile(splashFile.fileName())));
         QVERIFY(app.Window() && app.Window()->isVisible());
-        QCOMPARE(app.Window()->property("splashSource").toUrl(), splash);
+        QVERIFY(app.Window()->findChild<QQuickItem *>(QStringLiteral("splash")));
         QCOMPARE(app.configured, 0);
         QVERIFY(!app.preparedFrame);
         QVERIFY(!app.RootFrame()->Content());
@@ -104,6 +104,7 @@ private Q_SLOTS:
         QQuickWindow *window = app.Window();
         app.DisplayRootView(rootPage);
         QCOMPARE(app.Window(), window);
+        QTRY_VERIFY(!app.Window()->findChild<QQuickItem *>(QStringLiteral("splash")));
         QCOMPARE(app.configured, 1);
         QCOMPARE(app.preparedFrame, app.RootFrame());
         QVERIFY(app.preparedFrameWasEmpty);
