@@ -1,7 +1,7 @@
 // Loaded into a program under measurement with LD_PRELOAD: reports, on standard error, the
 // monotonic time at which the application object is made, of the first frame any Qt Quick
-// window swaps, and of the first frame that
-// shows an item of the class named by ORZOLA_PROBE_ROOT_ITEM. With ORZOLA_PROBE_EXIT set the
+// window swaps, and of the first frame that shows an item of a class named in
+// ORZOLA_PROBE_ROOT_ITEM (names separated by commas). With ORZOLA_PROBE_EXIT set the
 // process ends once everything asked for was reported.
 
 #include <QCoreApplication>
@@ -32,13 +32,16 @@ void Report(const char *what)
     [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line, std::size_t(length));
 }
 
-bool Shows(QQuickItem *item, const QByteArray &className)
+bool Shows(QQuickItem *item, const QList<QByteArray> &classNames)
 {
-    if (QByteArray(item->metaObject()->className()).startsWith(className))
-        return true;
+    const QByteArray className(item->metaObject()->className());
+    for (const QByteArray &name : classNames) {
+        if (className.startsWith(name))
+            return true;
+    }
     const QList<QQuickItem *> children = item->childItems();
     for (QQuickItem *child : children) {
-        if (Shows(child, className))
+        if (Shows(child, classNames))
             return true;
     }
     return false;
@@ -49,7 +52,7 @@ class FrameProbe : public QObject
 public:
     explicit FrameProbe(QObject *parent)
         : QObject(parent)
-        , m_rootItem(qgetenv("ORZOLA_PROBE_ROOT_ITEM"))
+        , m_rootItems(qgetenv("ORZOLA_PROBE_ROOT_ITEM").split(','))
         , m_exit(qEnvironmentVariableIsSet("ORZOLA_PROBE_EXIT"))
     {
     }
@@ -70,7 +73,7 @@ private:
         // Synchronising runs while the scene stands still, so its items can be walked there;
         // the frame it prepares is the next one swapped.
         connect(window, &QQuickWindow::beforeSynchronizing, this, [this, window] {
-            if (!m_rootItem.isEmpty() && !m_rootSynced && Shows(window->contentItem(), m_rootItem))
+            if (!m_rootItems.constFirst().isEmpty() && !m_rootSynced && Shows(window->contentItem(), m_rootItems))
                 m_rootSynced = true;
         }, Qt::DirectConnection);
         connect(window, &QQuickWindow::frameSwapped, this, [this] {
@@ -78,12 +81,12 @@ private:
                 Report("first-frame");
             if (m_rootSynced && !m_rootReported.exchange(true))
                 Report("root-view");
-            if (m_exit && (m_rootItem.isEmpty() || m_rootReported))
+            if (m_exit && (m_rootItems.constFirst().isEmpty() || m_rootReported))
                 ::_exit(0);
         }, Qt::DirectConnection);
     }
 
-    const QByteArray m_rootItem;
+    const QList<QByteArray> m_rootItems;
     const bool m_exit;
     QPointer<QQuickWindow> m_window;
     std::atomic<bool> m_rootSynced = false;

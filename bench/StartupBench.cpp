@@ -21,7 +21,8 @@
 namespace {
 
 const QString trivialWindowMode = QStringLiteral("--trivial-window");
-const QString rootItemClass = QStringLiteral("NavigationRootPage");
+// The root view: the shell, or the tour for a user who is not signed in.
+const QString rootItemClass = QStringLiteral("NavigationRootPage,TourPage");
 constexpr int defaultRuns = 11;
 constexpr int runTimeoutMilliseconds = 60000;
 
