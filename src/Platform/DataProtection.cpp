@@ -1,17 +1,23 @@
 #include "Platform/DataProtection.h"
 
+#include "Platform/LocalFiles.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QTimer>
 
 #include <qt6keychain/keychain.h>
 #include <sodium.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -26,7 +32,8 @@ const QString keychainService = QStringLiteral("Orzola");
 const QString keychainEntry = QStringLiteral("data-protection-key");
 const QString secretService = QStringLiteral("org.freedesktop.secrets");
 const QString keyFileName = QStringLiteral("data-protection.key");
-// The Secret Service may wait for the user to unlock it; beyond this the key file serves.
+// The Secret Service may wait for the user to unlock it; beyond this the session goes on
+// without it.
 constexpr int keychainTimeoutMs = 10000;
 
 void InitializeSodium()
@@ -77,103 +84,111 @@ KeychainAnswer Run(QKeychain::Job *job)
     return *answer;
 }
 
-// The key from the Secret Service, created there when it has none; none when it does not answer.
-std::optional<QByteArray> KeyFromKeychain()
+using Reply = DataProtection::KeyringReply;
+
+// The key from the Secret Service, created there when it has none.
+Reply SystemKeyring()
 {
     if (!SecretServiceAnswers())
-        return std::nullopt;
+        return {Reply::Outcome::Absent, {}};
     const KeychainAnswer read = Run(new QKeychain::ReadPasswordJob(keychainService));
-    if (read.Finished && read.Error == QKeychain::NoError && read.Data.size() == crypto_secretbox_KEYBYTES)
-        return read.Data;
-    if (!read.Finished || read.Error != QKeychain::EntryNotFound) {
-        qCWarning(lcProtection) << "The Secret Service gave no key; the key file is used instead";
-        return std::nullopt;
-    }
+    if (!read.Finished)
+        return {Reply::Outcome::NoAnswer, {}};
+    if (read.Error == QKeychain::NoError && read.Data.size() == crypto_secretbox_KEYBYTES)
+        return {Reply::Outcome::Key, read.Data};
+    if (read.Error != QKeychain::EntryNotFound)
+        return {Reply::Outcome::Refused, {}};
     const QByteArray key = NewKey();
     auto *write = new QKeychain::WritePasswordJob(keychainService);
     write->setBinaryData(key);
     const KeychainAnswer written = Run(write);
-    if (written.Finished && written.Error == QKeychain::NoError)
+    if (!written.Finished)
+        return {Reply::Outcome::NoAnswer, {}};
+    if (written.Error != QKeychain::NoError)
+        return {Reply::Outcome::Refused, {}};
+    return {Reply::Outcome::Key, key};
+}
+
+QString LegacyKeyFilePath()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)).filePath(keyFileName);
+}
+
+std::optional<QByteArray> ReadKey(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray key = file.read(crypto_secretbox_KEYBYTES + 1);
+    if (key.size() != crypto_secretbox_KEYBYTES)
+        return std::nullopt;
+    return key;
+}
+
+// Puts key at path unless a file is there already, all at once: a second process starting at
+// the same moment reads the first one's key, never a part of it. The key that is there wins;
+// none when what is there is no key.
+std::optional<QByteArray> PlaceKey(const QString &path, const QByteArray &key)
+{
+    if (!LocalFiles::MakePrivateFolder(QFileInfo(path).absolutePath()))
+        throw std::runtime_error("the key folder cannot be created");
+    QTemporaryFile written(path + QStringLiteral(".XXXXXX"));
+    if (!written.open() || !written.setPermissions(LocalFiles::PrivateFile) || written.write(key) != key.size()
+        || !written.flush() || ::fsync(written.handle()) != 0)
+        throw std::runtime_error("the key file cannot be written");
+    if (::link(QFile::encodeName(written.fileName()).constData(), QFile::encodeName(path).constData()) == 0)
         return key;
-    qCWarning(lcProtection) << "The Secret Service did not store the key; the key file is used instead";
+    if (errno != EEXIST)
+        throw std::runtime_error("the key file cannot be created");
+    return ReadKey(path);
+}
+
+std::optional<QByteArray> ExistingFileKey()
+{
+    const QString path = DataProtection::KeyFilePath();
+    if (const std::optional<QByteArray> key = ReadKey(path))
+        return key;
+    // A key file of an earlier version lay in the data folder; it moves to its own folder.
+    if (const std::optional<QByteArray> legacy = ReadKey(LegacyKeyFilePath())) {
+        const std::optional<QByteArray> key = PlaceKey(path, *legacy);
+        if (key == legacy)
+            QFile::remove(LegacyKeyFilePath());
+        return key;
+    }
     return std::nullopt;
 }
 
-// The key from the user-only key file, created when missing or unusable.
-QByteArray KeyFromFile()
+QByteArray FileKey()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    const QString path = QDir(folder).filePath(keyFileName);
-    QFile existing(path);
-    if (existing.open(QIODevice::ReadOnly)) {
-        const QByteArray key = existing.readAll();
-        if (key.size() == crypto_secretbox_KEYBYTES)
-            return key;
-        existing.close();
-        qCWarning(lcProtection) << "The key file is damaged; a new key is made and stored secrets are lost";
-        existing.remove();
-    }
-    QDir().mkpath(folder);
-    const QByteArray key = NewKey();
-    QFile created(path);
-    // Created with owner-only permissions from the start; NewOnly keeps a concurrent process's key.
-    if (created.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        if (created.write(key) == key.size() && created.flush())
-            return key;
-        created.remove();
-        throw std::runtime_error("the key file cannot be written");
-    }
-    QFile other(path);
-    if (other.open(QIODevice::ReadOnly)) {
-        const QByteArray otherKey = other.readAll();
-        if (otherKey.size() == crypto_secretbox_KEYBYTES)
-            return otherKey;
-    }
+    if (const std::optional<QByteArray> key = ExistingFileKey())
+        return *key;
+    const QString path = DataProtection::KeyFilePath();
+    if (const std::optional<QByteArray> key = PlaceKey(path, NewKey()))
+        return *key;
+    qCWarning(lcProtection) << "The key file is damaged; a new key is made and stored secrets are lost";
+    QFile::remove(path);
+    if (const std::optional<QByteArray> key = PlaceKey(path, NewKey()))
+        return *key;
     throw std::runtime_error("the key file cannot be created");
 }
 
-} // namespace
-
-DataProtection::DataProtection(QByteArray key)
-    : m_key(std::move(key))
+QByteArray MarkerOf(DataProtection::KeySource source)
 {
-    InitializeSodium();
-    if (m_key.size() != crypto_secretbox_KEYBYTES)
-        throw std::invalid_argument("wrong key size");
-}
-
-const DataProtection &DataProtection::ForCurrentUser()
-{
-    static std::unique_ptr<DataProtection> protection;
-    static std::mutex mutex;
-    const std::lock_guard lock(mutex);
-    if (!protection) {
-        InitializeSodium();
-        const std::optional<QByteArray> storedKey = KeyFromKeychain();
-        protection = std::make_unique<DataProtection>(storedKey ? *storedKey : KeyFromFile());
+    switch (source) {
+    case DataProtection::KeySource::Keyring:
+        return QByteArrayLiteral("k:");
+    case DataProtection::KeySource::File:
+        return QByteArrayLiteral("f:");
+    case DataProtection::KeySource::Session:
+        return QByteArrayLiteral("s:");
     }
-    return *protection;
+    return {};
 }
 
-QString DataProtection::Protect(const QString &value) const
+std::optional<QString> Open(const QByteArray &key, const QByteArray &encoded)
 {
-    if (value.isEmpty())
-        return value;
-    const QByteArray plain = value.toUtf8();
-    QByteArray sealed(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size(), Qt::Uninitialized);
-    auto *nonce = reinterpret_cast<unsigned char *>(sealed.data());
-    randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
-    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char *>(plain.constData()),
-                          plain.size(), nonce, reinterpret_cast<const unsigned char *>(m_key.constData()));
-    return QString::fromLatin1(sealed.toBase64());
-}
-
-std::optional<QString> DataProtection::Unprotect(const QString &protectedValue) const
-{
-    if (protectedValue.isEmpty())
-        return protectedValue;
-    const QByteArray::FromBase64Result result = QByteArray::fromBase64Encoding(
-        protectedValue.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray::FromBase64Result result =
+        QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
     const QByteArray &decoded = *result;
     if (!result || decoded.size() < qsizetype(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES))
         return std::nullopt;
@@ -182,10 +197,98 @@ std::optional<QString> DataProtection::Unprotect(const QString &protectedValue) 
     const qsizetype sealedSize = decoded.size() - crypto_secretbox_NONCEBYTES;
     QByteArray plain(sealedSize - crypto_secretbox_MACBYTES, Qt::Uninitialized);
     if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char *>(plain.data()), sealed, sealedSize, nonce,
-                                   reinterpret_cast<const unsigned char *>(m_key.constData()))
+                                   reinterpret_cast<const unsigned char *>(key.constData()))
         != 0)
         return std::nullopt;
     return QString::fromUtf8(plain);
+}
+
+} // namespace
+
+DataProtection::DataProtection(QByteArray key)
+    : DataProtection(KeySource::File, {{KeySource::File, std::move(key)}})
+{
+}
+
+DataProtection::DataProtection(KeySource sealing, std::map<KeySource, QByteArray> keys)
+    : m_sealing(sealing)
+    , m_keys(std::move(keys))
+{
+    InitializeSodium();
+    for (const auto &[source, key] : m_keys) {
+        if (key.size() != crypto_secretbox_KEYBYTES)
+            throw std::invalid_argument("wrong key size");
+    }
+    if (!m_keys.count(m_sealing))
+        throw std::invalid_argument("no key to seal with");
+}
+
+QString DataProtection::KeyFilePath()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("orzola-keys/") + keyFileName);
+}
+
+DataProtection DataProtection::ForKeyring(const Keyring &keyring)
+{
+    InitializeSodium();
+    const KeyringReply reply = keyring();
+    std::map<KeySource, QByteArray> keys;
+    if (reply.Result == KeyringReply::Outcome::Absent) {
+        keys[KeySource::File] = FileKey();
+        return DataProtection(KeySource::File, std::move(keys));
+    }
+    if (const std::optional<QByteArray> fileKey = ExistingFileKey())
+        keys[KeySource::File] = *fileKey;
+    if (reply.Result == KeyringReply::Outcome::Key && reply.Key.size() == crypto_secretbox_KEYBYTES) {
+        keys[KeySource::Keyring] = reply.Key;
+        return DataProtection(KeySource::Keyring, std::move(keys));
+    }
+    qCWarning(lcProtection) << "The Secret Service gave no key; secrets are kept for this session only";
+    keys[KeySource::Session] = NewKey();
+    return DataProtection(KeySource::Session, std::move(keys));
+}
+
+const DataProtection &DataProtection::ForCurrentUser()
+{
+    static std::unique_ptr<DataProtection> protection;
+    static std::mutex mutex;
+    const std::lock_guard lock(mutex);
+    if (!protection)
+        protection = std::make_unique<DataProtection>(ForKeyring(&SystemKeyring));
+    return *protection;
+}
+
+QString DataProtection::Protect(const QString &value) const
+{
+    if (value.isEmpty())
+        return value;
+    const QByteArray &key = m_keys.at(m_sealing);
+    const QByteArray plain = value.toUtf8();
+    QByteArray sealed(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size(), Qt::Uninitialized);
+    auto *nonce = reinterpret_cast<unsigned char *>(sealed.data());
+    randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
+    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char *>(plain.constData()),
+                          plain.size(), nonce, reinterpret_cast<const unsigned char *>(key.constData()));
+    return QString::fromLatin1(MarkerOf(m_sealing) + sealed.toBase64());
+}
+
+std::optional<QString> DataProtection::Unprotect(const QString &protectedValue) const
+{
+    if (protectedValue.isEmpty())
+        return protectedValue;
+    const QByteArray text = protectedValue.toLatin1();
+    for (const auto &[source, key] : m_keys) {
+        const QByteArray marker = MarkerOf(source);
+        if (text.startsWith(marker))
+            return Open(key, text.mid(marker.size()));
+    }
+    // Sealed before values named their key's source: whichever key opens it.
+    for (const auto &[source, key] : m_keys) {
+        if (const std::optional<QString> plain = Open(key, text))
+            return plain;
+    }
+    return std::nullopt;
 }
 
 } // namespace Orzola::Platform

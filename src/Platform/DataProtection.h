@@ -3,30 +3,57 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+#include <map>
 #include <optional>
 
 namespace Orzola::Platform {
 
 /// Protection of the current user's secrets at rest: each value is sealed with libsodium's
-/// secretbox under a key that the Secret Service keeps, or, where none answers, a key file
-/// that only the user can read.
+/// secretbox under a key that the Secret Service keeps, or, where no Secret Service exists, a
+/// key file that only the user can read. Each sealed value names the source of its key, so a
+/// change of source leaves values sealed before readable wherever their key still is.
 class DataProtection
 {
 public:
-    /// key: crypto_secretbox_KEYBYTES bytes.
+    enum class KeySource { Keyring, File, Session };
+
+    /// What the Secret Service gave when asked for the key (created there when it had none).
+    struct KeyringReply
+    {
+        enum class Outcome { Key, Refused, NoAnswer, Absent };
+        Outcome Result = Outcome::Absent;
+        QByteArray Key;
+    };
+    using Keyring = std::function<KeyringReply()>;
+
+    /// One key of the key-file kind; key: crypto_secretbox_KEYBYTES bytes.
     explicit DataProtection(QByteArray key);
 
     /// The protection under the current user's key, fetched or created on first use. It may
     /// wait for the Secret Service, so it belongs off the UI thread.
     static const DataProtection &ForCurrentUser();
+    /// The protection of a start that meets this keyring: its key where it gives one; the key
+    /// file where no Secret Service exists; where one exists but is locked, refuses or does not
+    /// answer, a key for this session only (tried again at the next start), never a key file.
+    /// An existing key file opens what was sealed under it in any case.
+    static DataProtection ForKeyring(const Keyring &keyring);
+    /// The key file: in a private folder of its own, beside the data folder, not in it.
+    static QString KeyFilePath();
 
-    /// Base64 text of a random nonce and the sealed value; an empty value stays empty.
+    KeySource SealingSource() const { return m_sealing; }
+
+    /// The key's source and the Base64 text of a random nonce and the sealed value; an empty
+    /// value stays empty.
     QString Protect(const QString &value) const;
-    /// None when the text was not sealed under this key (a lost key, a damaged value).
+    /// None when the text was not sealed under a key at hand (a lost key, a damaged value).
     std::optional<QString> Unprotect(const QString &protectedValue) const;
 
 private:
-    QByteArray m_key;
+    DataProtection(KeySource sealing, std::map<KeySource, QByteArray> keys);
+
+    KeySource m_sealing;
+    std::map<KeySource, QByteArray> m_keys;
 };
 
 } // namespace Orzola::Platform

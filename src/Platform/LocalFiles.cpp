@@ -12,10 +12,21 @@ QString LocalFiles::PathOf(const QString &name)
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)).filePath(name);
 }
 
+bool LocalFiles::MakePrivateFolder(const QString &path)
+{
+    const QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (QFileInfo(folder).isDir())
+        return true;
+    const QString parent = QFileInfo(folder).absolutePath();
+    if (parent != folder && !MakePrivateFolder(parent))
+        return false;
+    return QDir().mkdir(folder, PrivateFolder) || QFileInfo(folder).isDir();
+}
+
 QString LocalFiles::WriteAtomically(const QString &path, const QByteArray &bytes, QFileDevice::Permissions permissions)
 {
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
+    if (!MakePrivateFolder(folder))
         return QStringLiteral("the folder %1 cannot be created").arg(folder);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || (permissions && !file.setPermissions(permissions))

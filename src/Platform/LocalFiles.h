@@ -12,6 +12,15 @@ class LocalFiles
 public:
     LocalFiles() = delete;
 
+    /// Only the user may read or write the application's files, and enter its folders.
+    static constexpr QFileDevice::Permissions PrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    static constexpr QFileDevice::Permissions PrivateFolder =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+    /// Creates the folder with any missing parents, each one it creates private (0700); false
+    /// when it cannot be created.
+    static bool MakePrivateFolder(const QString &path);
+
     /// Where the file called name lives in the local data folder.
     static QString PathOf(const QString &name);
 
@@ -19,7 +28,7 @@ public:
     /// old content or the new, never a mix or a tail of a longer old one. Returns the failure's
     /// text, or an empty text when the file was written.
     static QString WriteAtomically(const QString &path, const QByteArray &bytes,
-                                   QFileDevice::Permissions permissions = {});
+                                   QFileDevice::Permissions permissions = PrivateFile);
 };
 
 } // namespace Orzola::Platform

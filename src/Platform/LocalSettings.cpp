@@ -1,5 +1,8 @@
 #include "Platform/LocalSettings.h"
 
+#include "Platform/BoundedJson.h"
+#include "Platform/LocalFiles.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -181,7 +184,8 @@ std::optional<Json> Parse(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return Json::object();
-    Json document = Json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
+    // A document nested too deeply reads as corrupt, like any other that cannot be read.
+    Json document = BoundedJson::ParseOrDiscarded<Json>(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     if (document.is_discarded() || !document.is_object())
         return std::nullopt;
     return document;
@@ -313,7 +317,7 @@ private:
     // Merges the change into the file as it is on disk now, under the cross-process lock.
     bool WriteMerged(const QStringList &path, const Change &change)
     {
-        if (!QDir().mkpath(QFileInfo(m_filePath).absolutePath()))
+        if (!LocalFiles::MakePrivateFolder(QFileInfo(m_filePath).absolutePath()))
             return Fault(QStringLiteral("its folder cannot be created"));
         QLockFile lock(m_filePath + QStringLiteral(".lock"));
         if (!AcquireLock(lock))
@@ -333,7 +337,8 @@ private:
         const QByteArray bytes = Serialize(*document);
         if (bytes != file.bytes) {
             QSaveFile saveFile(m_filePath);
-            if (!saveFile.open(QIODevice::WriteOnly) || saveFile.write(bytes) != bytes.size() || !saveFile.commit())
+            if (!saveFile.open(QIODevice::WriteOnly) || !saveFile.setPermissions(LocalFiles::PrivateFile)
+                || saveFile.write(bytes) != bytes.size() || !saveFile.commit())
                 return Fault(QStringLiteral("it cannot be written"));
         }
         m_bytes = bytes;

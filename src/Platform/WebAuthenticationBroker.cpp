@@ -18,9 +18,15 @@ const QByteArray CallbackPath = QByteArrayLiteral("/callback");
 const QByteArray FragmentPath = QByteArrayLiteral("/callback/fragment");
 const QByteArray StateName = QByteArrayLiteral("state");
 
-// Browsers keep a fragment to themselves; this hands it back to the listener as a query.
-const QByteArray HandBackScript =
-    QByteArrayLiteral("location.replace('/callback/fragment?' + location.hash.substring(1));");
+// Browsers keep a fragment to themselves; this hands it back to the listener in a POST body
+// and first takes it out of the history entry, so the token stays in neither.
+const QByteArray HandBackScript = QByteArrayLiteral(
+    "var answer = location.hash.substring(1);"
+    "history.replaceState(null, '', location.pathname);"
+    "fetch('/callback/fragment', {method: 'POST', headers: {'Content-Type': 'text/plain'}, body: answer})"
+    ".then(function (reply) { document.body.textContent = reply.ok"
+    " ? 'The sign-in is complete. You can close this page and return to Orzola.'"
+    " : 'This sign-in answer is not valid.'; });");
 
 WebAuthenticationBroker::BrowserLauncher &CustomLauncher()
 {
@@ -93,7 +99,7 @@ QByteArray ContentSecurityPolicy()
 {
     const QByteArray scriptHash = QCryptographicHash::hash(HandBackScript, QCryptographicHash::Sha256).toBase64();
     return "default-src 'none'; script-src 'sha256-" + scriptHash
-        + "'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+        + "'; connect-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 }
 
 LoopbackListener::Response HtmlPage(int status, const QByteArray &body)
@@ -130,7 +136,7 @@ void WebAuthenticationBroker::SetDefaultTimeout(std::chrono::milliseconds timeou
 
 WebAuthenticationBroker::WebAuthenticationBroker(QObject *parent)
     : QObject(parent)
-    , m_listener([this](const QByteArray &target) { return Answer(target); })
+    , m_listener([this](const LoopbackListener::Request &request) { return Answer(request); })
     , m_state(RandomState())
 {
 }
@@ -164,6 +170,8 @@ QCoro::Task<WebAuthenticationResult> WebAuthenticationBroker::AuthenticateAsync(
     QString query = startUri.query(QUrl::FullyEncoded);
     if (!query.isEmpty())
         query += QLatin1Char('&');
+    // The state reaches the browser on its command line, which other local processes can read:
+    // a risk the system-browser flow accepts, since the answer still needs the provider's grant.
     startUri.setQuery(query + QString::fromLatin1(StateName + '=' + m_state));
     if (!OpenInSystemBrowser(startUri)) {
         qCWarning(lcWebAuthentication) << "No browser could be opened for the sign-in";
@@ -181,8 +189,9 @@ QCoro::Task<WebAuthenticationResult> WebAuthenticationBroker::AuthenticateAsync(
     co_return WebAuthenticationResult{WebAuthenticationStatus::Success, *m_responseData, 0};
 }
 
-LoopbackListener::Response WebAuthenticationBroker::Answer(const QByteArray &target)
+LoopbackListener::Response WebAuthenticationBroker::Answer(const LoopbackListener::Request &request)
 {
+    const QByteArray &target = request.Target;
     const qsizetype queryStart = target.indexOf('?');
     const QByteArray path = queryStart < 0 ? target : target.left(queryStart);
     const QByteArray parameters = queryStart < 0 ? QByteArray() : target.mid(queryStart + 1);
@@ -190,6 +199,13 @@ LoopbackListener::Response WebAuthenticationBroker::Answer(const QByteArray &tar
     // A connection opened before the listener closed may still bring a request.
     if (m_responseData)
         return Refused();
+    // The code comes in the query of a GET, the fragment's answer in the body of a POST only.
+    const QByteArray expectedMethod = path == FragmentPath ? "POST" : "GET";
+    if ((path == CallbackPath || path == FragmentPath) && request.Method != expectedMethod) {
+        LoopbackListener::Response answer = HtmlPage(405, "<p>Not allowed.</p>");
+        answer.Headers.append({"Allow", expectedMethod});
+        return answer;
+    }
     if (path == CallbackPath) {
         // Without a state in the query the answer is in the fragment: the page hands it back.
         if (!StateOf(parameters))
@@ -197,7 +213,7 @@ LoopbackListener::Response WebAuthenticationBroker::Answer(const QByteArray &tar
         return CarriesState(parameters) ? Accept(parameters, '?') : Refused();
     }
     if (path == FragmentPath)
-        return CarriesState(parameters) ? Accept(parameters, '#') : Refused();
+        return CarriesState(request.Body) ? Accept(request.Body, '#') : Refused();
     return HtmlPage(404, "<p>Not found.</p>");
 }
 

@@ -67,7 +67,7 @@ public:
     QCoro::Task<WebAuthenticationResult> AuthenticateAsync(QUrl startUri, WebAuthenticationOptions options = {});
 
 private:
-    LoopbackListener::Response Answer(const QByteArray &target);
+    LoopbackListener::Response Answer(const LoopbackListener::Request &request);
     LoopbackListener::Response Accept(const QByteArray &parameters, char separator);
     bool CarriesState(const QByteArray &parameters) const;
 

@@ -4,22 +4,41 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <sodium.h>
 
+#include <thread>
+#include <vector>
+
 using Orzola::Platform::DataProtection;
 
 namespace {
+
+using Outcome = DataProtection::KeyringReply::Outcome;
 
 QByteArray Key(char fill)
 {
     return QByteArray(crypto_secretbox_KEYBYTES, fill);
 }
 
+// A Secret Service that keeps one key, as the user's does, and answers as told.
+DataProtection::Keyring Keyring(Outcome outcome)
+{
+    return [outcome] {
+        return DataProtection::KeyringReply{outcome, outcome == Outcome::Key ? Key('k') : QByteArray()};
+    };
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Outcome)
+Q_DECLARE_METATYPE(DataProtection::KeySource)
 
 class DataProtectionTest : public QObject
 {
@@ -79,17 +98,99 @@ private Q_SLOTS:
         QCOMPARE(DataProtection(Key('a')).Unprotect(text), std::nullopt);
     }
 
-    void currentUsersKeyLivesInAUserOnlyFile()
+    void currentUsersKeyLivesInAPrivateFolderOfItsOwn()
     {
         const QString sealed = DataProtection::ForCurrentUser().Protect(QStringLiteral("token"));
 
-        QFile keyFile(QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
-                          .filePath(QStringLiteral("data-protection.key")));
+        QFile keyFile(DataProtection::KeyFilePath());
         QVERIFY(keyFile.exists());
+        const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+        QVERIFY(!QFileInfo(keyFile).absoluteFilePath().startsWith(dataFolder));
         QCOMPARE(keyFile.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(QFileInfo(QFileInfo(keyFile).absolutePath()).permissions()
+                     & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QVERIFY(keyFile.open(QIODevice::ReadOnly));
         QCOMPARE(DataProtection(keyFile.readAll()).Unprotect(sealed), std::optional<QString>(QStringLiteral("token")));
+    }
+
+    void keyComesFromTheKeyringWhereOneExists_data()
+    {
+        QTest::addColumn<Outcome>("earlier");
+        QTest::addColumn<Outcome>("now");
+        QTest::addColumn<DataProtection::KeySource>("source");
+        QTest::addColumn<bool>("keyFile");
+        QTest::addColumn<bool>("earlierOpens");
+        using S = DataProtection::KeySource;
+        QTest::newRow("answers; a file key of before") << Outcome::Absent << Outcome::Key << S::Keyring << true << true;
+        QTest::newRow("refuses; a file key of before") << Outcome::Absent << Outcome::Refused << S::Session << true << true;
+        QTest::newRow("never answers; a file key of before")
+            << Outcome::Absent << Outcome::NoAnswer << S::Session << true << true;
+        QTest::newRow("absent; a keyring key of before") << Outcome::Key << Outcome::Absent << S::File << true << false;
+        QTest::newRow("refuses; a keyring key of before") << Outcome::Key << Outcome::Refused << S::Session << false << false;
+        QTest::newRow("never answers; a keyring key of before")
+            << Outcome::Key << Outcome::NoAnswer << S::Session << false << false;
+    }
+
+    void keyComesFromTheKeyringWhereOneExists()
+    {
+        QFETCH(Outcome, earlier);
+        QFETCH(Outcome, now);
+        QFETCH(DataProtection::KeySource, source);
+        QFETCH(bool, keyFile);
+        QFETCH(bool, earlierOpens);
+        QTemporaryDir home;
+        UseOnlyAKeyFileIn(home);
+        const auto restore = qScopeGuard([this] { UseOnlyAKeyFileIn(m_home); });
+        if (now != Outcome::Key && now != Outcome::Absent)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("this session only")));
+
+        const QString sealedEarlier = DataProtection::ForKeyring(Keyring(earlier)).Protect(QStringLiteral("token"));
+        const DataProtection protection = DataProtection::ForKeyring(Keyring(now));
+
+        QCOMPARE(protection.SealingSource(), source);
+        QCOMPARE(QFile::exists(DataProtection::KeyFilePath()), keyFile);
+        QCOMPARE(protection.Unprotect(sealedEarlier).has_value(), earlierOpens);
+        // Nothing sealed before is lost: once the keyring answers again, everything opens.
+        const QString sealedNow = protection.Protect(QStringLiteral("now"));
+        const DataProtection later = DataProtection::ForKeyring(Keyring(Outcome::Key));
+        QCOMPARE(later.Unprotect(sealedEarlier), std::optional<QString>(QStringLiteral("token")));
+        if (source != DataProtection::KeySource::Session)
+            QCOMPARE(later.Unprotect(sealedNow), std::optional<QString>(QStringLiteral("now")));
+    }
+
+    void firstStartsAtOnceAgreeOnOneKey()
+    {
+        QTemporaryDir home;
+        UseOnlyAKeyFileIn(home);
+        const auto restore = qScopeGuard([this] { UseOnlyAKeyFileIn(m_home); });
+        std::vector<QString> sealed(8);
+        std::vector<std::thread> starts;
+        for (std::size_t i = 0; i < sealed.size(); ++i) {
+            starts.emplace_back([&sealed, i] {
+                sealed[i] = DataProtection::ForKeyring(Keyring(Outcome::Absent)).Protect(QStringLiteral("token"));
+            });
+        }
+        for (std::thread &start : starts)
+            start.join();
+
+        const DataProtection afterwards = DataProtection::ForKeyring(Keyring(Outcome::Absent));
+        for (const QString &value : sealed)
+            QCOMPARE(afterwards.Unprotect(value), std::optional<QString>(QStringLiteral("token")));
+        QCOMPARE(QDir(QFileInfo(DataProtection::KeyFilePath()).absolutePath()).entryList(QDir::Files).size(), 1);
+    }
+
+    void valueSealedBeforeSourcesWereNamedStillOpens()
+    {
+        QTemporaryDir home;
+        UseOnlyAKeyFileIn(home);
+        const auto restore = qScopeGuard([this] { UseOnlyAKeyFileIn(m_home); });
+        const DataProtection protection = DataProtection::ForKeyring(Keyring(Outcome::Absent));
+        const QString sealed = protection.Protect(QStringLiteral("token"));
+        QVERIFY(sealed.startsWith(QLatin1String("f:")));
+
+        QCOMPARE(protection.Unprotect(sealed.mid(2)), std::optional<QString>(QStringLiteral("token")));
     }
 
 private:

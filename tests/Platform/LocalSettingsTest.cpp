@@ -242,6 +242,8 @@ private Q_SLOTS:
         QTest::newRow("truncated") << QByteArray(R"({"a": {"bool": tr)");
         QTest::newRow("not an object") << QByteArray("[1, 2]");
         QTest::newRow("binary") << QByteArray("\x00\xff\xfe\x01", 4);
+        // Deeper than any settings document: its reading and logging must not exhaust the stack.
+        QTest::newRow("nested 10,000 deep") << "{\"a\": " + QByteArray(10000, '[') + QByteArray(10000, ']') + '}';
     }
 
     void corruptFileReadsEmptyAndIsKeptAside()

@@ -5,6 +5,7 @@
 #include <QCoroNetworkReply>
 #include <QCoroTask>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -12,8 +13,15 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QUrlQuery>
+#include <QScopeGuard>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <memory>
 #include <optional>
+#include <tuple>
+#include <vector>
 
 using Orzola::Platform::WebAuthenticationBroker;
 using Orzola::Platform::WebAuthenticationOptions;
@@ -41,9 +49,13 @@ struct Page
 class TestBrowser
 {
 public:
-    QCoro::Task<Page> Open(QUrl address, QByteArray method = "GET")
+    QCoro::Task<Page> Open(QUrl address, QByteArray method = "GET", QByteArray body = {})
     {
-        QNetworkReply *reply = m_network.sendCustomRequest(QNetworkRequest(address), method);
+        QNetworkRequest request(address);
+        if (!body.isEmpty())
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/plain"));
+        QNetworkReply *reply = body.isEmpty() ? m_network.sendCustomRequest(request, method)
+                                              : m_network.sendCustomRequest(request, method, body);
         co_await reply;
         Page page{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->error(), reply->url(),
                   reply->readAll(), reply->rawHeader("Content-Security-Policy")};
@@ -53,9 +65,8 @@ public:
 
     QCoro::Task<Page> RunHandBackScript(const Page &page)
     {
-        QUrl target = page.Url.resolved(QUrl(QStringLiteral("/callback/fragment")));
-        target.setQuery(page.Url.fragment(QUrl::FullyEncoded));
-        co_return co_await Open(target);
+        const QUrl target = page.Url.resolved(QUrl(QStringLiteral("/callback/fragment")));
+        co_return co_await Open(target, "POST", page.Url.fragment(QUrl::FullyEncoded).toUtf8());
     }
 
 private:
@@ -185,7 +196,11 @@ private Q_SLOTS:
                                                    .match(QString::fromUtf8(handBack.Body));
         QVERIFY(script.hasMatch());
         QVERIFY(script.captured(1).contains(QStringLiteral("location.hash")));
-        QVERIFY(script.captured(1).contains(QStringLiteral("'/callback/fragment?'")));
+        // Handed back in a POST body, after the history entry has lost the fragment.
+        QVERIFY(script.captured(1).contains(QStringLiteral("fetch('/callback/fragment', {method: 'POST'")));
+        QVERIFY(script.captured(1).indexOf(QStringLiteral("history.replaceState"))
+                < script.captured(1).indexOf(QStringLiteral("fetch(")));
+        QVERIFY(handBack.Policy.contains("connect-src 'self'"));
         QVERIFY(!handBack.Body.contains("src="));
         // The policy allows exactly this inline script and nothing from elsewhere.
         const QByteArray scriptHash =
@@ -199,24 +214,34 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status");
-        QTest::newRow("query with a wrong state") << QByteArray("GET") << QByteArray("/callback?code=forged&state=AAAA") << 400;
-        QTest::newRow("query with an empty state") << QByteArray("GET") << QByteArray("/callback?code=forged&state=") << 400;
-        QTest::newRow("fragment without a state") << QByteArray("GET")
-                                                  << QByteArray("/callback/fragment?access_token=forged&expires_in=1") << 400;
-        QTest::newRow("fragment with a wrong state") << QByteArray("GET")
-                                                     << QByteArray("/callback/fragment?access_token=forged&state=AAAA") << 400;
-        QTest::newRow("query without a state gets the page") << QByteArray("GET") << QByteArray("/callback?code=forged") << 200;
-        QTest::newRow("other path") << QByteArray("GET") << QByteArray("/favicon.ico") << 404;
-        QTest::newRow("other method") << QByteArray("POST") << QByteArray("/callback?code=forged") << 405;
+        const QByteArray fragment = "/callback/fragment";
+        QTest::newRow("query with a wrong state") << QByteArray("GET") << QByteArray("/callback?code=forged&state=AAAA")
+                                                  << QByteArray() << 400;
+        QTest::newRow("query with an empty state") << QByteArray("GET") << QByteArray("/callback?code=forged&state=")
+                                                   << QByteArray() << 400;
+        QTest::newRow("fragment without a state") << QByteArray("POST") << fragment
+                                                  << QByteArray("access_token=forged&expires_in=1") << 400;
+        QTest::newRow("fragment with a wrong state") << QByteArray("POST") << fragment
+                                                     << QByteArray("access_token=forged&state=AAAA") << 400;
+        QTest::newRow("fragment in a query") << QByteArray("GET") << fragment + "?access_token=forged&state=AAAA"
+                                             << QByteArray() << 405;
+        QTest::newRow("query without a state gets the page") << QByteArray("GET") << QByteArray("/callback?code=forged")
+                                                             << QByteArray() << 200;
+        QTest::newRow("other path") << QByteArray("GET") << QByteArray("/favicon.ico") << QByteArray() << 404;
+        QTest::newRow("other method") << QByteArray("POST") << QByteArray("/callback?code=forged") << QByteArray() << 405;
+        QTest::newRow("method the listener takes none of") << QByteArray("PUT") << QByteArray("/callback?code=forged")
+                                                           << QByteArray() << 405;
     }
 
     void strayRequestsLeaveTheSignInWaiting()
     {
         QFETCH(QByteArray, method);
         QFETCH(QByteArray, target);
+        QFETCH(QByteArray, body);
         QFETCH(int, status);
-        m_strayRequest = {method, target};
+        m_strayRequest = {method, target, body};
         if (status == 400)
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Refused")));
 
@@ -284,6 +309,106 @@ private Q_SLOTS:
         QCOMPARE(otherAddress.error(), QAbstractSocket::ConnectionRefusedError);
     }
 
+    void hostileLocalClientsDoNotStopTheAnswer()
+    {
+        WebAuthenticationBroker broker;
+        const QUrl redirect = broker.RedirectUri();
+        const auto port = static_cast<quint16>(redirect.port());
+        std::vector<std::unique_ptr<QTcpSocket>> hostile;
+        const auto connectOne = [&] {
+            hostile.push_back(std::make_unique<QTcpSocket>());
+            hostile.back()->connectToHost(QHostAddress::LocalHost, port);
+            return hostile.back().get();
+        };
+        for (int i = 0; i < 1000; ++i)
+            connectOne();
+        QTcpSocket *slow = connectOne();
+        connect(slow, &QTcpSocket::connected, slow, [slow] { slow->write("GET /callback?code="); });
+        QTcpSocket *huge = connectOne();
+        connect(huge, &QTcpSocket::connected, huge,
+                [huge] { huge->write("GET /callback HTTP/1.1\r\nX-Padding: " + QByteArray(64 * 1024, 'a')); });
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(hostile.cbegin(), hostile.cend(),
+                                             [](const auto &socket) {
+                                                 return socket->state() != QAbstractSocket::ConnectingState;
+                                             }),
+                                 10000);
+
+        const WebAuthenticationResult result = QCoro::waitFor(
+            broker.AuthenticateAsync(StartAddress(redirect), WebAuthenticationOptions{std::chrono::seconds(20)}));
+
+        QCOMPARE(result.ResponseStatus, WebAuthenticationStatus::Success);
+        QCOMPARE(result.ResponseData, redirect.toString() + QStringLiteral("?code=4%2F0Ab&scope=email"));
+    }
+
+    void onlyTheNewestConnectionsStayOpen()
+    {
+        constexpr int opened = 40; // within the listen backlog, so the listener takes each one
+        WebAuthenticationBroker broker;
+        const auto port = static_cast<quint16>(broker.RedirectUri().port());
+        std::vector<std::unique_ptr<QTcpSocket>> idle;
+        for (int i = 0; i < opened; ++i) {
+            idle.push_back(std::make_unique<QTcpSocket>());
+            idle.back()->connectToHost(QHostAddress::LocalHost, port);
+            QTRY_COMPARE(idle.back()->state(), QAbstractSocket::ConnectedState);
+        }
+
+        const auto closed = [&idle] {
+            return std::count_if(idle.cbegin(), idle.cend(), [](const auto &socket) {
+                return socket->state() == QAbstractSocket::UnconnectedState;
+            });
+        };
+        QTRY_COMPARE(closed(), opened - Orzola::Platform::LoopbackListener::MaxConnections);
+        QCOMPARE(idle.back()->state(), QAbstractSocket::ConnectedState);
+    }
+
+    void failedAcceptIsLoggedOnceAndAcceptingResumes()
+    {
+        WebAuthenticationBroker broker;
+        const QUrl redirect = broker.RedirectUri();
+        rlimit limit{};
+        QVERIFY(::getrlimit(RLIMIT_NOFILE, &limit) == 0);
+        const rlimit original = limit;
+        const auto restore = qScopeGuard([original] { ::setrlimit(RLIMIT_NOFILE, &original); });
+        // Room for one more descriptor: the client's socket takes it, the listener finds none.
+        limit.rlim_cur = rlim_t(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size() + 1);
+        QVERIFY(::setrlimit(RLIMIT_NOFILE, &limit) == 0);
+        capturedMessages.clear();
+        const QtMessageHandler previousHandler = qInstallMessageHandler(CaptureMessage);
+        const auto refusals = [] {
+            return std::count_if(capturedMessages.cbegin(), capturedMessages.cend(), [](const QString &message) {
+                return message.contains(QLatin1String("could not be accepted"));
+            });
+        };
+        std::vector<std::unique_ptr<QTcpSocket>> waiting;
+        for (int i = 0; i < 3; ++i) {
+            waiting.push_back(std::make_unique<QTcpSocket>());
+            waiting.back()->connectToHost(QHostAddress::LocalHost, static_cast<quint16>(redirect.port()));
+        }
+        QTRY_VERIFY(refusals() > 0);
+        ::setrlimit(RLIMIT_NOFILE, &original);
+
+        const WebAuthenticationResult result = QCoro::waitFor(
+            broker.AuthenticateAsync(StartAddress(redirect), WebAuthenticationOptions{std::chrono::seconds(10)}));
+        FinishBrowsing();
+        qInstallMessageHandler(previousHandler);
+
+        QCOMPARE(result.ResponseStatus, WebAuthenticationStatus::Success);
+        QCOMPARE(refusals(), 1);
+    }
+
+    void connectionThatDoesNotFinishItsRequestIsClosed()
+    {
+        Orzola::Platform::LoopbackListener::SetRequestTimeout(std::chrono::milliseconds(200));
+        WebAuthenticationBroker broker;
+        QTcpSocket slow;
+        slow.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(broker.RedirectUri().port()));
+        QVERIFY(slow.waitForConnected(5000));
+        slow.write("GET /callback?co");
+
+        QTRY_COMPARE_WITH_TIMEOUT(slow.state(), QAbstractSocket::UnconnectedState, 5000);
+        Orzola::Platform::LoopbackListener::SetRequestTimeout(std::chrono::seconds(10));
+    }
+
     void onlyWebStartAddressesAreOpened_data()
     {
         QTest::addColumn<QUrl>("address");
@@ -342,8 +467,8 @@ private:
     {
         if (m_strayRequest) {
             const QUrl callback = QUrlQuery(start).queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded);
-            m_pages.append(co_await m_browser.Open(callback.resolved(QUrl::fromEncoded(m_strayRequest->second)),
-                                                   m_strayRequest->first));
+            m_pages.append(co_await m_browser.Open(callback.resolved(QUrl::fromEncoded(std::get<1>(*m_strayRequest))),
+                                                   std::get<0>(*m_strayRequest), std::get<2>(*m_strayRequest)));
         }
         const Page page = co_await m_browser.Open(start);
         m_pages.append(page);
@@ -355,7 +480,7 @@ private:
     TestBrowser m_browser;
     bool m_answerInFragment = false;
     bool m_userClosesTheTab = false;
-    std::optional<std::pair<QByteArray, QByteArray>> m_strayRequest;
+    std::optional<std::tuple<QByteArray, QByteArray, QByteArray>> m_strayRequest;
     QList<QUrl> m_opened;
     QList<Page> m_pages;
     std::optional<QCoro::Task<>> m_session;

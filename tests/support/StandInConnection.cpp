@@ -104,20 +104,31 @@ bool StandInConnection::Write(const Answer& answer)
     case StandInResponse::Breakage::WrongContentLength:
         announced = body.size() + 1;
         break;
+    case StandInResponse::Breakage::Trickle:
+    case StandInResponse::Breakage::EndlessChunks:
+        break;
     }
+    const bool streams = response.Breaks == StandInResponse::Breakage::Trickle
+        || response.Breaks == StandInResponse::Breakage::EndlessChunks;
 
     const bool hasBody = MayHaveBody(response.Status);
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.Status) + ' '
         + StandInResponse::ReasonPhrase(response.Status) + "\r\n";
     for (const auto& [name, value] : response.Headers.Fields())
         head += name + ": " + value + "\r\n";
-    if (hasBody && !response.Headers.Contains("Content-Length"))
+    if (response.Breaks == StandInResponse::Breakage::EndlessChunks)
+        head += "Transfer-Encoding: chunked\r\n";
+    else if (hasBody && !response.Headers.Contains("Content-Length"))
         head += "Content-Length: " + QByteArray::number(announced) + "\r\n";
     if (close && !response.Headers.Contains("Connection"))
         head += "Connection: close\r\n";
     head += "\r\n";
 
     m_socket->write(head);
+    if (streams) {
+        Stream(body, response.Breaks);
+        return false;
+    }
     if (hasBody && !answer.HeadOnly)
         m_socket->write(body);
 
@@ -128,6 +139,30 @@ bool StandInConnection::Write(const Answer& answer)
         return false;
     }
     return true;
+}
+
+void StandInConnection::Stream(QByteArray rest, StandInResponse::Breakage breakage)
+{
+    if (breakage == StandInResponse::Breakage::EndlessChunks) {
+        const QByteArray chunk = "10000\r\n" + QByteArray(0x10000, 'x') + "\r\n";
+        m_socket->write(chunk);
+        // The next chunk follows once this one has left, so the stand-in holds one at a time.
+        connect(m_socket, &QTcpSocket::bytesWritten, this, [this, chunk] {
+            if (m_socket->bytesToWrite() == 0)
+                m_socket->write(chunk);
+        });
+        return;
+    }
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [this, timer, rest]() mutable {
+        if (rest.isEmpty()) {
+            timer->stop();
+            return;
+        }
+        m_socket->write(rest.left(1));
+        rest.remove(0, 1);
+    });
+    timer->start(50);
 }
 
 } // namespace Orzola::Testing

@@ -37,6 +37,8 @@ private:
     void SendFirst();
     /// Whether the connection takes further requests after this answer.
     bool Write(const Answer& answer);
+    /// Keeps sending what a trickling or endless answer has left, for as long as the client reads.
+    void Stream(QByteArray rest, StandInResponse::Breakage breakage);
 
     QTcpSocket* m_socket;
     int m_id;

@@ -24,6 +24,10 @@ public:
         /// Announces one byte more than it sends and leaves the connection open: the client
         /// waits for the rest until it gives up.
         WrongContentLength,
+        /// Sends the body one byte every 50 ms, after a head that announces it whole.
+        Trickle,
+        /// Sends a chunked body that never ends, one 64 KiB chunk whenever the last has left.
+        EndlessChunks,
     };
 
     int Status = 200;

@@ -6,9 +6,11 @@
 #include "Models/Entities/Diet.h"
 #include "Models/Entities/Recipe.h"
 #include "Models/Entities/User.h"
+#include "Platform/LocalFiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QStandardPaths>
 
@@ -95,7 +97,7 @@ DbConnection Db::GetConnection()
 
 QCoro::Task<> Db::CreateDbAsync()
 {
-    if (!QDir().mkpath(Folder()))
+    if (!Platform::LocalFiles::MakePrivateFolder(Folder()))
         throw StorageException(QStringLiteral("The local data folder cannot be created."));
     DbConnection connection(FullPath(), DbConnection::OpenMode::ReadWriteCreate);
     // Temporaries never span a suspension here: GCC 12 destroys some of them twice.
@@ -108,10 +110,26 @@ QCoro::Task<> Db::CreateDbAsync()
             throw;
         qCWarning(lcDb) << "The database file is unreadable and is created anew:" << error.Message();
     }
-    QCoro::Task<> deleted = DeleteDbAsync();
-    co_await deleted;
+    QCoro::Task<> keptAside = KeepCorruptFileAsideAsync();
+    co_await keptAside;
     const QFuture<void> created = connection.RunAsync(&Db::CreateTablesAndSeed);
     co_await created;
+}
+
+QCoro::Task<> Db::KeepCorruptFileAsideAsync()
+{
+    // What the user had stays for a later rescue, as the settings file's does; one copy only.
+    const QFuture<void> keptAside = DbThread::Instance().RunAsync([path = FullPath()] {
+        DbThread::Instance().Close(path);
+        const QString aside = path + QStringLiteral(".corrupt");
+        QFile::remove(aside);
+        if (!QFile::rename(path, aside))
+            throw StorageException(QStringLiteral("The unreadable database file cannot be kept aside."));
+        for (const char *suffix : {"-journal", "-wal", "-shm"})
+            QFile::remove(path + QLatin1String(suffix));
+        qCWarning(lcDb).noquote() << "The unreadable database file is kept as" << QFileInfo(aside).fileName();
+    });
+    co_await keptAside;
 }
 
 QCoro::Task<> Db::DeleteDbAsync()

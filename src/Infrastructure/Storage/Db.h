@@ -22,14 +22,16 @@ public:
     /// and create none.
     static DbConnection GetConnection();
     /// Creates the file when missing, the tables that are missing, and seeds catalogue tables
-    /// that are empty, in one transaction. A file that is not a readable database is deleted
-    /// and created anew (logged).
+    /// that are empty, in one transaction. A file that is not a readable database is kept aside
+    /// as "orzola.db.corrupt" (replacing an older one) and created anew (logged). A database
+    /// that another process keeps locked is waited for briefly, then the failure is thrown.
     static QCoro::Task<> CreateDbAsync();
     /// Closes the process's connection and deletes the file with its journal files; a missing
     /// file is no failure.
     static QCoro::Task<> DeleteDbAsync();
 
 private:
+    static QCoro::Task<> KeepCorruptFileAsideAsync();
     static void CreateTablesAndSeed(SqlSession &session);
     static void SeedData(SqlSession &session);
 };

@@ -1,14 +1,19 @@
 #include "Infrastructure/Storage/DbThread.h"
 
 #include "Infrastructure/Storage/StorageException.h"
+#include "Platform/LocalFiles.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QUrl>
 
 namespace Orzola {
 
 namespace {
+
+constexpr int busyTimeoutMs = 2000;
 
 void stopAtExit()
 {
@@ -82,6 +87,16 @@ QSqlDatabase DbThread::Open(const QString &path, bool create)
     if (found != m_connectionNames.constEnd())
         return QSqlDatabase::database(*found, false);
 
+    // SQLite gives its journal the permissions of the database file, so the file is made
+    // private before SQLite creates it, and made private where an older run left it open.
+    if (create && !QFileInfo::exists(path)) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, Platform::LocalFiles::PrivateFile))
+            file.close();
+    }
+    if (QFileInfo::exists(path))
+        QFile::setPermissions(path, Platform::LocalFiles::PrivateFile);
+
     const QString name = QStringLiteral("orzola-db-%1").arg(++m_connectionCount);
     QSqlError error;
     {
@@ -90,7 +105,8 @@ QSqlDatabase DbThread::Open(const QString &path, bool create)
         QUrl uri = QUrl::fromLocalFile(path);
         uri.setQuery(create ? QStringLiteral("mode=rwc") : QStringLiteral("mode=rw"));
         database.setDatabaseName(uri.toString(QUrl::FullyEncoded));
-        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+        // A database locked by another process is waited for this long, then the statement fails.
+        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
         if (database.open()) {
             m_connectionNames.insert(path, name);
             return database;

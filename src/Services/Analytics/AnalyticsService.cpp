@@ -1,7 +1,9 @@
 #include "Services/Analytics/AnalyticsService.h"
 
+#include "Infrastructure/Exceptions/OrzolaException.h"
 #include "Platform/AnalyticsTracker.h"
 #include "Platform/TelemetryClient.h"
+#include "Services/Server/HttpRequestException.h"
 
 #include <cxxabi.h>
 
@@ -26,14 +28,23 @@ QString demangled(const std::type_info &type)
     return QString::fromUtf8(status == 0 && name ? name.get() : type.name());
 }
 
+const QString withheldText = QStringLiteral("The text of this failure is not reported.");
+
+// Only our own failures have texts written for a report; a library's text may quote what it
+// was reading, a token or a file path included.
+bool isOwn(const std::exception &exception)
+{
+    return dynamic_cast<const OrzolaException *>(&exception) || dynamic_cast<const HttpRequestException *>(&exception);
+}
+
 Description describe(std::exception_ptr e)
 {
     try {
         std::rethrow_exception(e);
     } catch (const std::exception &exception) {
-        return {demangled(typeid(exception)), QString::fromUtf8(exception.what())};
+        return {demangled(typeid(exception)), isOwn(exception) ? QString::fromUtf8(exception.what()) : withheldText};
     } catch (...) {
-        return {QStringLiteral("unknown"), QString()};
+        return {QStringLiteral("unknown"), withheldText};
     }
 }
 

@@ -1,6 +1,7 @@
 #include "Services/Authentication/AuthenticationJsonParser.h"
 
 #include "Infrastructure/Exceptions/JsonException.h"
+#include "Platform/BoundedJson.h"
 #include "Services/Json/JsonTokens.h"
 #include "Settings/AppSettings.h"
 
@@ -56,7 +57,7 @@ auto AsJsonException(Read read) -> decltype(read())
 
 Json ReadObject(const QString &jsonResult)
 {
-    Json root = Json::parse(jsonResult.toStdString());
+    Json root = Platform::BoundedJson::Parse<Json>(jsonResult.toStdString());
     if (!root.is_object())
         Fail(std::string("the answer is ") + root.type_name() + ", not an object");
     return root;

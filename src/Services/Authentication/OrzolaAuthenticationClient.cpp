@@ -5,12 +5,12 @@
 #include "Services/Authentication/ExternalAuthUriBuilder.h"
 #include "Services/Authentication/GetUserUriBuilder.h"
 #include "Services/Authentication/LoginUriBuilder.h"
+#include "Services/Authentication/SecureAddress.h"
 #include "Services/Authentication/TransportFailure.h"
 #include "Services/Server/HttpClientBuilder.h"
 #include "Services/Server/HttpRequestException.h"
 
 #include <QHash>
-#include <QHostAddress>
 #include <QLoggingCategory>
 
 #include <stdexcept>
@@ -22,23 +22,6 @@ namespace {
 Q_LOGGING_CATEGORY(lcAuthentication, "orzola.auth")
 
 constexpr int unauthorizedStatus = 401;
-
-bool IsLoopback(const QString &host)
-{
-    if (host == QLatin1String("localhost"))
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
-// A password or social token in the query must not cross the network in clear.
-void RequireSecureAddress(const QUrl &uri)
-{
-    if (uri.scheme() == QLatin1String("https") || (uri.scheme() == QLatin1String("http") && IsLoopback(uri.host())))
-        return;
-    qCWarning(lcAuthentication) << "Sign-in refused: the service address must use https";
-    throw std::invalid_argument("The sign-in address must use https.");
-}
 
 // The names that callers compare a refused token exchange by.
 QString StatusName(int status)
@@ -99,7 +82,8 @@ QCoro::Task<AuthenticationResult> OrzolaAuthenticationClient::RegisterAsync(QStr
 
 QCoro::Task<AuthenticationResult> OrzolaAuthenticationClient::LoginAsync(QUrl uri)
 {
-    RequireSecureAddress(uri);
+    // A password or social token in the query must not cross the network in clear.
+    SecureAddress::Require(uri);
     try {
         HttpClient client = HttpClientBuilder(_platformService).Build();
         QCoro::Task<HttpResponse> sent = client.GetAsync(uri);
@@ -125,7 +109,8 @@ QCoro::Task<AuthenticationResult> OrzolaAuthenticationClient::ExternalAuthLoginA
                                                                                      QString externalToken)
 {
     const QUrl uri = ExternalAuthUriBuilder(providerName, externalToken).Build();
-    RequireSecureAddress(uri);
+    // A password or social token in the query must not cross the network in clear.
+    SecureAddress::Require(uri);
     HttpClient client = HttpClientBuilder(_platformService).Build();
     QCoro::Task<HttpResponse> sent = client.GetAsync(uri);
     const HttpResponse response = co_await sent;

@@ -1,6 +1,7 @@
 #include "Services/Collections/MyZofsJsonParser.h"
 
 #include "Infrastructure/Exceptions/JsonException.h"
+#include "Platform/BoundedJson.h"
 #include "Services/Json/JsonTokens.h"
 #include "Services/Json/RecipeJsonParser.h"
 
@@ -48,31 +49,35 @@ QList<Recipe> MyZofsJsonParser::ParseMyZofs(const QString &jsonString) const
 
 QList<Collection> MyZofsJsonParser::ParseCollections(const QString &jsonString) const
 {
-    const Json root = Json::parse(jsonString.toStdString());
-    if (!root.is_array())
-        Fail("the collections need an array", root);
-    QList<Collection> collections;
-    for (const Json &element : root) {
-        if (!element.is_object())
-            Fail("a collection needs an object", element);
-        collections.append(element.get<Collection>());
-    }
-    return collections;
+    return JsonException::Guard([&] {
+        const Json root = Platform::BoundedJson::Parse<Json>(jsonString.toStdString());
+        if (!root.is_array())
+            Fail("the collections need an array", root);
+        QList<Collection> collections;
+        for (const Json &element : root) {
+            if (!element.is_object())
+                Fail("a collection needs an object", element);
+            collections.append(element.get<Collection>());
+        }
+        return collections;
+    });
 }
 
 bool MyZofsJsonParser::ParseSuccess(const QString &jsonString) const
 {
-    const Json root = Json::parse(jsonString.toStdString());
-    if (!root.is_object())
-        Fail("the answer needs an object", root);
-    QString success;
-    for (const auto &[key, value] : root.items()) {
-        // Every member is read as a text, so a nested value fails the whole answer.
-        const QString text = JsonTokens::Text(&value);
-        if (key == successKey)
-            success = text;
-    }
-    return success.trimmed().compare(QLatin1StringView("true"), Qt::CaseInsensitive) == 0;
+    return JsonException::Guard([&] {
+        const Json root = Platform::BoundedJson::Parse<Json>(jsonString.toStdString());
+        if (!root.is_object())
+            Fail("the answer needs an object", root);
+        QString success;
+        for (const auto &[key, value] : root.items()) {
+            // Every member is read as a text, so a nested value fails the whole answer.
+            const QString text = JsonTokens::Text(&value);
+            if (key == successKey)
+                success = text;
+        }
+        return success.trimmed().compare(QLatin1StringView("true"), Qt::CaseInsensitive) == 0;
+    });
 }
 
 } // namespace Orzola

@@ -2,6 +2,7 @@
 
 #include "Infrastructure/Exceptions/JsonException.h"
 #include "Services/Json/HtmlEntityDecoder.h"
+#include "Services/Json/JsonText.h"
 #include "Services/Json/JsonTokens.h"
 #include "Services/Json/RecipeJsonParser.h"
 
@@ -74,8 +75,7 @@ QList<Recipe> HomeFeedJsonParser::LoadRecipeListFromJToken(const Json &jsonRoot)
         }
     }
     if (!unexpected.isEmpty())
-        LogUnexpectedJsonFormat(unexpected,
-                                QString::fromStdString(jsonRoot.dump(2, ' ', false, Json::error_handler_t::replace)));
+        LogUnexpectedJsonFormat(unexpected, JsonText::ForWarning(jsonRoot));
     return recipes;
 }
 
@@ -89,7 +89,7 @@ void HomeFeedJsonParser::LogUnexpectedJsonFormat(const QStringList &jsonUnexpect
         return;
     }
     _analyticsService->SendWarning(QStringLiteral("HomeFeed - unexpected json format. [") + jsonUnexpected.join(u',')
-                                   + QStringLiteral("] \r\n full json: \r\n") + json);
+                                   + QStringLiteral("] \r\n full json: \r\n") + JsonText::Capped(json));
 }
 
 } // namespace Orzola

@@ -1,8 +1,9 @@
 #include "Services/Json/RecipeJsonParser.h"
 
 #include "Infrastructure/Exceptions/JsonException.h"
+#include "Platform/BoundedJson.h"
 #include "Services/Json/HtmlEntityDecoder.h"
-#include "Services/Json/IndentedJson.h"
+#include "Services/Json/JsonText.h"
 #include "Services/Json/JsonTokens.h"
 #include "Settings/AppSettings.h"
 
@@ -85,11 +86,10 @@ public:
     void Record(std::string_view key) { m_keys.append(QString::fromLatin1(key.data(), qsizetype(key.size()))); }
 
     /// One warning for the whole call, none when every read passed.
-    template <typename Text>
-    void Report(const Text &json) const
+    void Report(const Json &root) const
     {
         if (!m_keys.isEmpty())
-            RecipeJsonParser::LogUnexpectedJsonFormat(m_keys, json);
+            RecipeJsonParser::LogUnexpectedJsonFormat(m_keys, JsonText::ForWarning(root));
     }
 
 private:
@@ -108,7 +108,6 @@ auto AsJsonException(Operation operation) -> decltype(operation())
         throw JsonException(JsonException::ParseMessage, std::current_exception());
     }
 }
-
 
 QString TextOf(const Json *token, std::string_view key)
 {
@@ -218,9 +217,7 @@ void RecipeJsonParser::SetAnalyticsServiceFactory(AnalyticsServiceFactory factor
 
 Json RecipeJsonParser::LoadJsonFromString(const QString &jsonString)
 {
-    // Parsed from the converted bytes as they are, without a copy into a string of their own.
-    const QByteArray utf8 = jsonString.toUtf8();
-    return AsJsonException([&] { return Json::parse(utf8.cbegin(), utf8.cend()); });
+    return AsJsonException([&] { return Platform::BoundedJson::Parse<Json>(jsonString.toStdString()); });
 }
 
 Json RecipeJsonParser::LoadJsonFromUtf8(const QByteArray &utf8)
@@ -229,7 +226,7 @@ Json RecipeJsonParser::LoadJsonFromUtf8(const QByteArray &utf8)
     // they are only looked for when the parse fails, as the parse checks them anyway.
     return AsJsonException([&] {
         try {
-            return Json::parse(utf8.cbegin(), utf8.cend());
+            return Platform::BoundedJson::Parse<Json>(std::string_view(utf8.constData(), std::size_t(utf8.size())));
         } catch (const Json::parse_error &) {
             if (utf8.isValidUtf8())
                 throw;
@@ -267,8 +264,8 @@ Recipe RecipeJsonParser::LoadRecipeFromJToken(const Json &itemContent)
                 recipe.IsZoffed = TextOf(zofs, "this-user") != QLatin1StringView("none");
             }
         });
-        recipe.Json = IndentedJson::Text(itemContent);
-        failed.Report(recipe.Json);
+        recipe.Json = JsonText::Compact(itemContent);
+        failed.Report(itemContent);
         return recipe;
     });
 }
@@ -356,17 +353,6 @@ void RecipeJsonParser::ParseDirectionsFromJToken(Recipe &recipe, const Json &roo
 
 void RecipeJsonParser::LogUnexpectedJsonFormat(const QStringList &jsonUnexpected, const QString &json)
 {
-    SendUnexpectedJsonFormat(jsonUnexpected, [&] { return json; });
-}
-
-void RecipeJsonParser::LogUnexpectedJsonFormat(const QStringList &jsonUnexpected, const Json &token)
-{
-    SendUnexpectedJsonFormat(jsonUnexpected, [&] { return IndentedJson::Text(token); });
-}
-
-void RecipeJsonParser::SendUnexpectedJsonFormat(const QStringList &jsonUnexpected,
-                                                const std::function<QString()> &json)
-{
     if (!_analyticsService && _analyticsServiceFactory)
         _analyticsService = _analyticsServiceFactory();
     if (!_analyticsService) {
@@ -375,7 +361,8 @@ void RecipeJsonParser::SendUnexpectedJsonFormat(const QStringList &jsonUnexpecte
         return;
     }
     _analyticsService->SendWarning(QStringLiteral("RecipeJsonParser - unexpected json format. [")
-                                   + jsonUnexpected.join(u',') + QStringLiteral("] \r\n json: \r\n") + json());
+                                   + jsonUnexpected.join(u',') + QStringLiteral("] \r\n json: \r\n")
+                                   + JsonText::Capped(json));
 }
 
 } // namespace Orzola

@@ -53,12 +53,8 @@ public:
     static void ParseDirectionsFromJToken(Recipe &recipe, const Json &recipeToken);
     /// Sends the warning that names the fields which were not as expected, with the JSON.
     static void LogUnexpectedJsonFormat(const QStringList &jsonUnexpected, const QString &json);
-    /// The same with the token as indented text, which is only built when the warning is sent.
-    static void LogUnexpectedJsonFormat(const QStringList &jsonUnexpected, const Json &token);
 
 private:
-    static void SendUnexpectedJsonFormat(const QStringList &jsonUnexpected, const std::function<QString()> &json);
-
     static inline AnalyticsServiceFactory _analyticsServiceFactory;
     static inline std::shared_ptr<IAnalyticsService> _analyticsService;
 };

@@ -2,6 +2,7 @@
 
 #include "Infrastructure/Exceptions/ServerException.h"
 #include "Models/Entities/MetaDataMessage.h"
+#include "Platform/BoundedJson.h"
 #include "Platform/DeploymentSettings.h"
 #include "Services/Authentication/UriEncoding.h"
 #include "Services/Server/HttpClientBuilder.h"
@@ -54,7 +55,7 @@ QCoro::Task<std::optional<MetaData>> MetadataService::GetData()
         const QString text = co_await fetched;
         if (text.isEmpty())
             co_return std::nullopt;
-        const nlohmann::ordered_json answer = nlohmann::ordered_json::parse(text.toStdString());
+        const auto answer = Platform::BoundedJson::Parse<nlohmann::ordered_json>(text.toStdString());
         if (answer.is_null())
             co_return std::nullopt;
         if (!answer.is_object())

@@ -4,6 +4,7 @@
 #include "Mvvm/EventAggregator.h"
 #include "Platform/LocalFiles.h"
 #include "Services/Authentication/UriEncoding.h"
+#include "Services/Search/SavedFilters.h"
 #include "Services/Search/SearchRecipeJsonParser.h"
 #include "Services/Search/SuggestionsJsonParser.h"
 #include "Services/Search/SuggestionsUriBuilder.h"
@@ -16,8 +17,6 @@
 #include <QLocale>
 #include <QLoggingCategory>
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <array>
 #include <exception>
@@ -28,8 +27,6 @@ namespace Orzola {
 namespace {
 
 Q_LOGGING_CATEGORY(lcSearch, "orzola.search")
-
-using Json = nlohmann::ordered_json;
 
 constexpr char recipesUrl[] = "recipes.mobile?adsSearch=0&q=";
 constexpr char noPreferences[] = "&userPreferences.foodfinder-apply-dietary-restrictions=no"
@@ -118,45 +115,6 @@ QString SavedFiltersPath()
     return Platform::LocalFiles::PathOf(Constants::SEARCH_FILTER_FILE);
 }
 
-Json TextOrNull(const QString &text)
-{
-    return text.isNull() ? Json(nullptr) : Json(text.toStdString());
-}
-
-QByteArray SavedFiltersText(const QList<Filter> &filters)
-{
-    Json list = Json::array();
-    for (const Filter &filter : filters) {
-        list.push_back({{"Description", TextOrNull(filter.Description)},
-                        {"Id", TextOrNull(filter.Id)},
-                        {"Name", TextOrNull(filter.Name)},
-                        {"SearchValue", TextOrNull(filter.SearchValue)},
-                        {"Type", TextOrNull(filter.Type)}});
-    }
-    return QByteArray::fromStdString(list.dump());
-}
-
-/// The filters of a saved-filter text; none when it is not a list of filter objects.
-std::optional<QList<Filter>> ParseSavedFilters(const QByteArray &text)
-{
-    const Json list = Json::parse(text.toStdString(), nullptr, false);
-    if (!list.is_array())
-        return std::nullopt;
-    QList<Filter> filters;
-    for (const Json &element : list) {
-        if (!element.is_object())
-            return std::nullopt;
-        Filter filter;
-        try {
-            from_json(element, filter);
-        } catch (const std::exception &) {
-            return std::nullopt;
-        }
-        filters.append(filter);
-    }
-    return filters;
-}
-
 } // namespace
 
 SearchService::SearchService(std::shared_ptr<IAuthenticationService> authenticationService,
@@ -201,7 +159,7 @@ void SearchService::initializeData()
         qCWarning(lcSearch) << "The saved filters cannot be read; the search starts without them";
         return;
     }
-    const std::optional<QList<Filter>> saved = ParseSavedFilters(file.readAll());
+    const std::optional<QList<Filter>> saved = SavedFilters::Parse(file.readAll());
     if (saved)
         _allowedFilters = *saved;
     else
@@ -432,7 +390,7 @@ QCoro::Task<> SearchService::Suspend()
     AppSettings::SetSpicyValue(_spicyValue);
 
     // Written whole to a temporary file that replaces the old one, so a crash leaves either.
-    const QString failure = Platform::LocalFiles::WriteAtomically(SavedFiltersPath(), SavedFiltersText(_allowedFilters));
+    const QString failure = Platform::LocalFiles::WriteAtomically(SavedFiltersPath(), SavedFilters::Text(_allowedFilters));
     if (!failure.isEmpty())
         qCWarning(lcSearch) << "The search filters could not be saved:" << failure;
     co_return;

@@ -1,5 +1,7 @@
 #include "Services/Search/SuggestionsJsonParser.h"
 
+#include "Infrastructure/Exceptions/JsonException.h"
+#include "Platform/BoundedJson.h"
 #include "Services/Json/JsonTokens.h"
 
 #include <nlohmann/json.hpp>
@@ -12,12 +14,14 @@ QStringList SuggestionsJsonParser::ParseSuggestions(const QString &jsonString, b
 {
     if (jsonString.isEmpty())
         return {};
-    const Json answer = Json::parse(jsonString.toStdString());
-    QStringList suggestions;
-    if (!useOnlyIngredients)
-        suggestions = ParseSuggestionsForRootNode(answer, "searches");
-    suggestions.append(ParseSuggestionsForRootNode(answer, "ingredients"));
-    return suggestions;
+    return JsonException::Guard([&] {
+        const Json answer = Platform::BoundedJson::Parse<Json>(jsonString.toStdString());
+        QStringList suggestions;
+        if (!useOnlyIngredients)
+            suggestions = ParseSuggestionsForRootNode(answer, "searches");
+        suggestions.append(ParseSuggestionsForRootNode(answer, "ingredients"));
+        return suggestions;
+    });
 }
 
 QStringList SuggestionsJsonParser::ParseSuggestionsForRootNode(const Json &jObject, std::string_view rootNode)

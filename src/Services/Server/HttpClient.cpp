@@ -3,6 +3,7 @@
 #include "Platform/DeploymentSettings.h"
 #include "Platform/NetworkAccess.h"
 #include "Platform/Redaction.h"
+#include "Services/Server/GzipDecoder.h"
 #include "Services/Server/HttpRequestException.h"
 
 #include <QDeadlineTimer>
@@ -14,8 +15,6 @@
 
 #include <QCoroNetworkReply>
 
-#include <zlib.h>
-
 #include <memory>
 
 namespace Orzola {
@@ -25,6 +24,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcHttp, "orzola.http")
 
 constexpr int maxRedirects = 10;
+constexpr qint64 readBufferBytes = 256 * 1024;
 constexpr std::chrono::milliseconds defaultRequestTimeout{30000};
 const QByteArray acceptEncodingHeader = QByteArrayLiteral("Accept-Encoding");
 
@@ -53,32 +53,6 @@ bool isSameOrigin(const QUrl &from, const QUrl &to)
         == to.port(to.scheme() == QLatin1String("https") ? 443 : 80);
 }
 
-QByteArray inflateGzip(const QByteArray &compressed)
-{
-    z_stream stream{};
-    // 16 added to the window bits makes zlib expect a gzip header and trailer.
-    constexpr int gzipWindowBits = MAX_WBITS + 16;
-    if (inflateInit2(&stream, gzipWindowBits) != Z_OK) {
-        throw HttpRequestException(QStringLiteral("The gzip decoder could not start."), QNetworkReply::ProtocolFailure);
-    }
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(compressed.constData()));
-    stream.avail_in = uInt(compressed.size());
-    QByteArray inflated;
-    char chunk[16384];
-    int result = Z_OK;
-    while (result == Z_OK) {
-        stream.next_out = reinterpret_cast<Bytef *>(chunk);
-        stream.avail_out = sizeof chunk;
-        result = inflate(&stream, Z_NO_FLUSH);
-        inflated.append(chunk, qsizetype(sizeof chunk - stream.avail_out));
-    }
-    inflateEnd(&stream);
-    if (result != Z_STREAM_END) {
-        throw HttpRequestException(QStringLiteral("The gzip-encoded answer is corrupt."), QNetworkReply::ProtocolFailure);
-    }
-    return inflated;
-}
-
 } // namespace
 
 HttpClient::HttpClient(HeaderList defaultHeaders)
@@ -94,9 +68,9 @@ std::chrono::milliseconds HttpClient::RequestTimeout()
     return isNumber && milliseconds > 0 ? std::chrono::milliseconds(milliseconds) : defaultRequestTimeout;
 }
 
-QCoro::Task<HttpResponse> HttpClient::GetAsync(const QUrl &url)
+QCoro::Task<HttpResponse> HttpClient::GetAsync(const QUrl &url, qint64 maxBodyBytes)
 {
-    co_return co_await SendAsync(QByteArrayLiteral("GET"), url, {}, {});
+    co_return co_await SendAsync(QByteArrayLiteral("GET"), url, {}, {}, maxBodyBytes);
 }
 
 QCoro::Task<QString> HttpClient::GetStringAsync(const QUrl &url)
@@ -108,12 +82,12 @@ QCoro::Task<QString> HttpClient::GetStringAsync(const QUrl &url)
 
 QCoro::Task<HttpResponse> HttpClient::PostAsync(const QUrl &url, const QByteArray &body, const QByteArray &contentType)
 {
-    co_return co_await SendAsync(QByteArrayLiteral("POST"), url, body, contentType);
+    co_return co_await SendAsync(QByteArrayLiteral("POST"), url, body, contentType, MaxJsonBodyBytes);
 }
 
 QCoro::Task<HttpResponse> HttpClient::DeleteAsync(const QUrl &url)
 {
-    co_return co_await SendAsync(QByteArrayLiteral("DELETE"), url, {}, {});
+    co_return co_await SendAsync(QByteArrayLiteral("DELETE"), url, {}, {}, MaxJsonBodyBytes);
 }
 
 QNetworkRequest HttpClient::MakeRequest(const QUrl &url, const QByteArray &contentType) const
@@ -136,19 +110,24 @@ QNetworkRequest HttpClient::MakeRequest(const QUrl &url, const QByteArray &conte
     return request;
 }
 
-QCoro::Task<HttpResponse> HttpClient::SendAsync(QByteArray method, QUrl url, QByteArray body, QByteArray contentType)
+QCoro::Task<HttpResponse> HttpClient::SendAsync(QByteArray method, QUrl url, QByteArray body, QByteArray contentType,
+                                                qint64 maxBodyBytes)
 {
     // One limit for the whole request: a service that trickles its answer must not hold a
     // caller longer than one that says nothing.
     const QDeadlineTimer deadline(RequestTimeout(), Qt::PreciseTimer);
     for (int redirects = 0;; ++redirects) {
-        const QNetworkRequest request = MakeRequest(url, contentType);
+        QNetworkRequest request = MakeRequest(url, contentType);
+        // Where Qt inflates, it does so ahead of our reading; its own check of an extreme ratio
+        // then stops a bomb well within the maximum.
+        request.setDecompressedSafetyCheckThreshold(maxBodyBytes / 2);
         QNetworkAccessManager *manager = Platform::NetworkAccess::Manager();
         // Without data Qt sends no Content-Length, as a GET or DELETE should have.
         std::unique_ptr<QNetworkReply, DeleteLater> reply(
             body.isEmpty() && method != "POST" ? manager->sendCustomRequest(request, method)
                                                : manager->sendCustomRequest(request, method, body));
         bool timedOut = false;
+        bool tooLarge = false;
         QTimer limit;
         limit.setSingleShot(true);
         limit.setTimerType(Qt::PreciseTimer);
@@ -157,9 +136,35 @@ QCoro::Task<HttpResponse> HttpClient::SendAsync(QByteArray method, QUrl url, QBy
             timedOut = true;
             pending->abort();
         });
+        // An announced or arriving body beyond the maximum is refused before it fills the memory.
+        const auto refuseLarge = [pending, &tooLarge, maxBodyBytes](qint64 size) {
+            if (size > maxBodyBytes && !tooLarge) {
+                tooLarge = true;
+                pending->abort();
+            }
+        };
+        QObject::connect(pending, &QNetworkReply::metaDataChanged, pending, [pending, refuseLarge] {
+            const QVariant length = pending->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid())
+                refuseLarge(length.toLongLong());
+        });
+        QObject::connect(pending, &QNetworkReply::downloadProgress, pending,
+                         [refuseLarge](qint64 received, qint64) { refuseLarge(received); });
+        // The body is taken as it arrives, through a small read buffer, so neither Qt nor we hold
+        // more than the maximum of it, inflated or not. Its room is reserved at once: untouched
+        // pages cost no memory, and the body is never copied on its way to the maximum.
+        QByteArray received;
+        received.reserve(qsizetype(maxBodyBytes + readBufferBytes));
+        pending->setReadBufferSize(readBufferBytes);
+        QObject::connect(pending, &QNetworkReply::readyRead, pending, [pending, refuseLarge, &received] {
+            received.append(pending->readAll());
+            refuseLarge(received.size());
+        });
         limit.start(std::chrono::milliseconds(qMax<qint64>(0, deadline.remainingTime())));
         co_await reply.get();
         limit.stop();
+        // The handlers above refer to this iteration's locals; the reply outlives them.
+        QObject::disconnect(pending, nullptr, nullptr, nullptr);
 
         HttpResponse response;
         response.StatusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -167,6 +172,11 @@ QCoro::Task<HttpResponse> HttpClient::SendAsync(QByteArray method, QUrl url, QBy
             qCInfo(lcHttp) << "A request to" << url.host() << "was given up after" << RequestTimeout().count() << "ms";
             throw HttpRequestException(QStringLiteral("The service did not answer in time."),
                                        QNetworkReply::TimeoutError, response.StatusCode);
+        }
+        if (tooLarge) {
+            qCInfo(lcHttp) << "An answer from" << url.host() << "was refused: larger than" << maxBodyBytes << "bytes";
+            throw HttpRequestException(QStringLiteral("The answer is larger than its maximum."),
+                                       QNetworkReply::ProtocolFailure, response.StatusCode);
         }
         if (response.StatusCode == 0) {
             // Qt's text may quote the address, query and all.
@@ -189,17 +199,25 @@ QCoro::Task<HttpResponse> HttpClient::SendAsync(QByteArray method, QUrl url, QBy
             qCInfo(lcHttp) << "A redirect from" << url.host() << "to" << target.host() << "was not followed";
         }
 
-        response.Body = reply->readAll();
+        received.append(reply->readAll());
+        received.squeeze();
+        response.Body = std::move(received);
         // A status line came, but the body did not arrive whole (closed connection, time-out,
-        // malformed framing): the text is not the service's answer.
-        if (isTransportFailure(response.Error)) {
+        // malformed framing, Qt's own stop of an inflating body): the text is not the service's
+        // answer. A success status carries no error at all when its body is whole.
+        const bool success = response.StatusCode >= 200 && response.StatusCode < 300;
+        if (isTransportFailure(response.Error) || (success && response.Error != QNetworkReply::NoError)) {
             throw HttpRequestException(Platform::Redaction::Redact(reply->errorString()), response.Error,
                                        response.StatusCode);
+        }
+        if (response.Body.size() > maxBodyBytes) {
+            throw HttpRequestException(QStringLiteral("The answer is larger than its maximum."),
+                                       QNetworkReply::ProtocolFailure, response.StatusCode);
         }
         // Qt inflates only what it asked for itself; where we ask, we inflate.
         if (request.hasRawHeader(acceptEncodingHeader)
             && response.Header(QByteArrayLiteral("Content-Encoding")).trimmed().compare("gzip", Qt::CaseInsensitive) == 0) {
-            response.Body = inflateGzip(response.Body);
+            response.Body = GzipDecoder::Inflate(response.Body, maxBodyBytes);
         }
         co_return response;
     }

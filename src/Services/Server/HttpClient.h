@@ -21,7 +21,8 @@ namespace Orzola {
 /// over HTTP/1.1 on the process's network access manager. Redirects are followed only within
 /// the same scheme, host and port, so header fields never reach another origin; gzip answers
 /// are inflated. A transport failure throws HttpRequestException, and so does a request that
-/// has not ended within the request time-out (TimeoutError, redirects included).
+/// has not ended within the request time-out (TimeoutError, redirects included) and an answer
+/// whose body exceeds its maximum (ProtocolFailure).
 class HttpClient
 {
 public:
@@ -30,7 +31,12 @@ public:
     HttpClient() = default;
     explicit HttpClient(HeaderList defaultHeaders);
 
-    QCoro::Task<HttpResponse> GetAsync(const QUrl &url);
+    /// The largest answer body of a service's JSON answer, and of an image.
+    static constexpr qint64 MaxJsonBodyBytes = 16 * 1024 * 1024;
+    static constexpr qint64 MaxImageBodyBytes = 10 * 1024 * 1024;
+
+    /// A body (inflated, where gzip-encoded) beyond maxBodyBytes fails the request.
+    QCoro::Task<HttpResponse> GetAsync(const QUrl &url, qint64 maxBodyBytes = MaxJsonBodyBytes);
     /// The body as UTF-8 text; throws HttpRequestException unless the status is a success.
     QCoro::Task<QString> GetStringAsync(const QUrl &url);
     QCoro::Task<HttpResponse> PostAsync(const QUrl &url, const QByteArray &body, const QByteArray &contentType);
@@ -40,7 +46,8 @@ public:
     static std::chrono::milliseconds RequestTimeout();
 
 private:
-    QCoro::Task<HttpResponse> SendAsync(QByteArray method, QUrl url, QByteArray body, QByteArray contentType);
+    QCoro::Task<HttpResponse> SendAsync(QByteArray method, QUrl url, QByteArray body, QByteArray contentType,
+                                        qint64 maxBodyBytes);
     QNetworkRequest MakeRequest(const QUrl &url, const QByteArray &contentType) const;
 
     HeaderList m_defaultHeaders;

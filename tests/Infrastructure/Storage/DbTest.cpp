@@ -6,6 +6,7 @@
 #include "StorageTesting.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -187,17 +188,60 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(Db::FullPath()));
     }
 
-    void fileThatIsNoDatabaseIsCreatedAnew()
+    void fileThatIsNoDatabaseIsKeptAsideAndCreatedAnew_data()
     {
+        QTest::addColumn<bool>("olderCopy");
+        QTest::newRow("first time") << false;
+        QTest::newRow("an older copy is replaced") << true;
+    }
+
+    void fileThatIsNoDatabaseIsKeptAsideAndCreatedAnew()
+    {
+        QFETCH(bool, olderCopy);
+        const QByteArray content(4096, 'x');
         QFile file(Db::FullPath());
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(4096, 'x'));
+        file.write(content);
         file.close();
+        const QString aside = Db::FullPath() + QStringLiteral(".corrupt");
+        if (olderCopy) {
+            QFile older(aside);
+            QVERIFY(older.open(QIODevice::WriteOnly));
+            older.write("older");
+        }
 
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("unreadable and is created anew")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("kept as orzola.db.corrupt")));
         Await(Db::CreateDbAsync());
 
         QCOMPARE(Raw(Db::FullPath(), selectCatalogue.arg(QStringLiteral("Diet"))), dietRows);
+        QFile keptAside(aside);
+        QVERIFY(keptAside.open(QIODevice::ReadOnly));
+        QCOMPARE(keptAside.readAll(), content);
+    }
+
+    void lockedDatabaseFailsAfterABriefWaitAndKeepsItsRows()
+    {
+        Await(Db::CreateDbAsync());
+        Raw(Db::FullPath(), QStringLiteral("INSERT INTO Recipe (ServerId) VALUES ('kept')"));
+        const QString name = QStringLiteral("locking-process");
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            other.setDatabaseName(Db::FullPath());
+            QVERIFY(other.open());
+            QSqlQuery(other).exec(QStringLiteral("BEGIN EXCLUSIVE"));
+
+            QElapsedTimer waited;
+            waited.start();
+            QVERIFY_THROWS_EXCEPTION(StorageException, Await(Db::CreateDbAsync()));
+            QVERIFY2(waited.elapsed() < 10000, QByteArray::number(waited.elapsed()));
+
+            QSqlQuery(other).exec(QStringLiteral("ROLLBACK"));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        QVERIFY(!QFile::exists(Db::FullPath() + QStringLiteral(".corrupt")));
+        QCOMPARE(Raw(Db::FullPath(), QStringLiteral("SELECT ServerId FROM Recipe")), QStringList{QStringLiteral("kept")});
     }
 
     void statementsRunOffTheCallingThreadAndResultsComeBackToIt()

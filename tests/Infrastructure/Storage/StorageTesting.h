@@ -74,4 +74,11 @@ inline QStringList Raw(const QString &path, const QString &statement)
     return rows;
 }
 
+// Makes every insert into table fail from now on, as a full or damaged disk would.
+inline void RefuseInsertsInto(const QString &path, const QString &table)
+{
+    Raw(path, QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"%1\" BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                  .arg(table));
+}
+
 } // namespace StorageTesting

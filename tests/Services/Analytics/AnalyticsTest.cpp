@@ -2,13 +2,18 @@
 #include "Services/Analytics/AnalyticsService.h"
 #include "Services/Analytics/BranchService.h"
 
+#include "Infrastructure/Exceptions/ServerException.h"
+#include "Infrastructure/Storage/StorageException.h"
 #include "Platform/AnalyticsTracker.h"
 #include "Services/Server/FixedPlatformService.h"
+#include "Services/Server/HttpRequestException.h"
 #include "support/StandInServer.h"
 
 #include <QTest>
 
 #include <QCoroTask>
+
+#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <stdexcept>
@@ -20,6 +25,7 @@ using Orzola::Testing::StandInServer;
 
 using EventMaker = std::function<AnalyticsEventBuilder &(AnalyticsEventBuilder &)>;
 Q_DECLARE_METATYPE(EventMaker)
+Q_DECLARE_METATYPE(std::exception_ptr)
 
 class AnalyticsTest : public QObject
 {
@@ -136,19 +142,48 @@ private Q_SLOTS:
         qputenv("ORZOLA_DEEP_LINK_SERVICE_URL", m_server.BaseUrl().toUtf8());
     }
 
-    void exceptionReportsAreRedacted()
+    void exceptionReportsHoldNoSecret_data()
     {
+        QTest::addColumn<std::exception_ptr>("failure");
+        QTest::addColumn<QByteArray>("kept");
+
+        std::exception_ptr cutAnswer;
+        try {
+            const nlohmann::json parsed = nlohmann::json::parse("{\"access_token\":\"ya29.SECRET");
+            Q_UNUSED(parsed);
+        } catch (...) {
+            cutAnswer = std::current_exception();
+        }
+        const QByteArray withheld("The text of this failure is not reported.");
+        QTest::newRow("cut token answer") << cutAnswer << withheld;
+        QTest::newRow("runtime error with a JSON body")
+            << std::make_exception_ptr(std::runtime_error("unexpected answer {\"refresh_token\":\"1/SECRET\"}"))
+            << withheld;
+        QTest::newRow("request failure with a URL")
+            << std::make_exception_ptr(HttpRequestException(
+                   QStringLiteral("Request to https://api.example.test/login?user=a&password=SECRET failed; password=SECRET"),
+                   QNetworkReply::ContentAccessDenied))
+            << QByteArray("https://api.example.test/login failed; password=***");
+        QTest::newRow("own failure quoting a form")
+            << std::make_exception_ptr(ServerException(QStringLiteral("refused: email%3Da%26password%3DSECRET, Bearer SECRET")))
+            << QByteArray("password%3D***");
+        QTest::newRow("own failure naming a local file")
+            << std::make_exception_ptr(StorageException(QStringLiteral("cannot open /home/SECRET/.local/share/orzola.db")))
+            << QByteArray("cannot open <local path>");
+    }
+
+    void exceptionReportsHoldNoSecret()
+    {
+        QFETCH(std::exception_ptr, failure);
+        QFETCH(QByteArray, kept);
         AnalyticsService analytics;
-        analytics.SendException(std::make_exception_ptr(
-            std::runtime_error("Request to https://api.example.test/login?user=a&password=hunter2 failed; password=hunter2")));
+        analytics.SendException(failure);
         QVERIFY(m_server.WaitForRequests(2));
 
-        for (const auto &request : m_server.Requests()) {
-            QVERIFY2(!request.Body.contains("hunter2"), request.Body.constData());
-            QVERIFY2(request.Body.contains("https://api.example.test/login failed; password=***"), request.Body.constData());
-        }
         QByteArrayList paths;
         for (const auto &request : m_server.Requests()) {
+            QVERIFY2(!request.Body.contains("SECRET"), request.Body.constData());
+            QVERIFY2(request.Body.contains(kept), request.Body.constData());
             paths.append(request.Path());
         }
         std::sort(paths.begin(), paths.end());

@@ -202,7 +202,7 @@ private Q_SLOTS:
         const User earlier = *Await(m_service->GetCurrentUserAsync());
         m_api.Route("GET", "/mapi/v6/user", StandInResponse::Text(profileStatus, profile));
         if (databaseRefuses)
-            Raw(Db::FullPath(), QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"User\" BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+            StorageTesting::RefuseInsertsInto(Db::FullPath(), QStringLiteral("User"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Signed in, but")));
 
         const AuthenticationResult result = Await(m_service->LoginAsync(QStringLiteral("ada@example.org"), QStringLiteral("pw")));
@@ -361,7 +361,7 @@ private Q_SLOTS:
         changed.Diets = QStringLiteral("6,4");
         changed.DislikedIngredients = QStringLiteral("olives");
         if (databaseRefuses)
-            Raw(Db::FullPath(), QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"User\" BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+            StorageTesting::RefuseInsertsInto(Db::FullPath(), QStringLiteral("User"));
 
         bool failed = false;
         try {

@@ -150,9 +150,9 @@ private:
         const bool handsBack = reply->readAll().contains("location.hash");
         reply->deleteLater();
         if (handsBack) {
-            QUrl target = landed.resolved(QUrl(QStringLiteral("/callback/fragment")));
-            target.setQuery(landed.fragment(QUrl::FullyEncoded));
-            QNetworkReply *handedBack = m_network.get(QNetworkRequest(target));
+            QNetworkRequest handBack(landed.resolved(QUrl(QStringLiteral("/callback/fragment"))));
+            handBack.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/plain"));
+            QNetworkReply *handedBack = m_network.post(handBack, landed.fragment(QUrl::FullyEncoded).toUtf8());
             co_await handedBack;
             handedBack->deleteLater();
         }

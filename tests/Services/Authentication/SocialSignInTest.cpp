@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -309,6 +310,47 @@ private Q_SLOTS:
             QCOMPARE(m_services->Analytics->LastProperties.value(QStringLiteral("message")),
                      QStringLiteral("Google Authnetication Client login"));
         QVERIFY(!QFile::exists(m_store.FilePath()));
+    }
+
+    void secretsGoToProvidersOnlyOverHttps_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("Google code exchange") << QStringLiteral("google sign-in");
+        QTest::newRow("Google revocation") << QStringLiteral("google sign-out");
+        QTest::newRow("Facebook sign-out") << QStringLiteral("facebook sign-out");
+    }
+
+    void secretsGoToProvidersOnlyOverHttps()
+    {
+        QFETCH(QString, operation);
+        // Plain http to a host that only looks like loopback.
+        const QByteArray insecure = "http://127.0.0.1.example.invalid:" + QByteArray::number(m_providers.Server.Port());
+        qputenv("ORZOLA_GOOGLE_TOKEN_URL", insecure + "/token");
+        qputenv("ORZOLA_GOOGLE_REVOKE_URL", insecure + "/revoke");
+        qputenv("ORZOLA_FACEBOOK_WEB_URL", insecure + '/');
+        const auto restore = qScopeGuard([this] {
+            qputenv("ORZOLA_GOOGLE_REVOKE_URL", m_providers.Server.Url("/revoke").toEncoded());
+            qputenv("ORZOLA_FACEBOOK_WEB_URL", m_providers.Server.Url("/").toEncoded());
+        });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Refused to send a secret|must use https")));
+
+        if (operation == QLatin1String("google sign-in")) {
+            m_providers.GoogleAnswer = "?code=4%2F0Ab-code";
+            GoogleAuthenticationClient client;
+            const QList<AuthenticationResult> outcomes = SignIn(client);
+            QCOMPARE(outcomes.size(), 1);
+            QVERIFY(!outcomes[0].IsSuccessful);
+        } else if (operation == QLatin1String("google sign-out")) {
+            Await(m_store.SaveAsync(StoredCredential(60, 3600)));
+            GoogleAuthenticationClient().Logout(QString());
+            QTRY_VERIFY(!QFile::exists(m_store.FilePath()));
+        } else {
+            FacebookAuthenticationClient().Logout(QStringLiteral("EAA-token"));
+        }
+
+        // Each refusal is made before any request, so it has happened by now.
+        QCOMPARE(m_services->UnhandledFailures, 0);
+        QVERIFY(m_providers.Server.Requests().isEmpty() || operation == QLatin1String("google sign-in"));
     }
 
     void googleSignOutRevokesWithoutBrowserAndForgets()

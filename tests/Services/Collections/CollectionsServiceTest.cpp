@@ -347,6 +347,7 @@ private Q_SLOTS:
         const QString cook = QStringLiteral("cook42");
         QTest::newRow("un-zof of a climbing id") << Yuck(QStringLiteral("abc/../x")) << cook;
         QTest::newRow("un-zof of a dotted id") << Yuck(QStringLiteral("..")) << cook;
+        QTest::newRow("un-zof of a one-dot id") << Yuck(QStringLiteral(".")) << cook;
         QTest::newRow("remove of an id with a query")
             << Remove(QStringLiteral("weeknight"), QStringLiteral("a?b")) << cook;
         QTest::newRow("page of a name with a fragment") << Page(QStringLiteral("x#y"), 0, 10) << cook;
@@ -510,8 +511,7 @@ private Q_SLOTS:
         m_server->Route("POST", api + "collections/cook42/zof", StandInResponse::Json(answer));
         const auto collections = Await(m_service->GetMyZofCategoriesAsync());
 
-        QVERIFY_THROWS_EXCEPTION(nlohmann::json::exception,
-                                 Await(m_service->ZoffRecipeAsync(QStringLiteral("Lemon-Tart-1"))));
+        QVERIFY_THROWS_EXCEPTION(JsonException, Await(m_service->ZoffRecipeAsync(QStringLiteral("Lemon-Tart-1"))));
         QCOMPARE(collections->at(0).TotalCount, 12);
     }
 

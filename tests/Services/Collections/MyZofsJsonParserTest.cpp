@@ -124,7 +124,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, answer);
 
-        QVERIFY_THROWS_EXCEPTION(Json::exception, MyZofsJsonParser().ParseCollections(answer));
+        QVERIFY_THROWS_EXCEPTION(JsonException, MyZofsJsonParser().ParseCollections(answer));
     }
 
     void readsSuccess_data()
@@ -169,7 +169,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, answer);
 
-        QVERIFY_THROWS_EXCEPTION(Json::exception, MyZofsJsonParser().ParseSuccess(answer));
+        QVERIFY_THROWS_EXCEPTION(JsonException, MyZofsJsonParser().ParseSuccess(answer));
     }
 };
 

@@ -9,6 +9,7 @@
 #include "Services/ImageDownload/ImageDownloadUriBuilder.h"
 #include "Services/Server/FixedPlatformService.h"
 #include "Services/Server/HttpClient.h"
+#include "Services/Server/HttpClientBuilder.h"
 #include "support/RecordingAnalyticsService.h"
 #include "support/StandInServer.h"
 
@@ -59,6 +60,7 @@ private Q_SLOTS:
         ExceptionHandler::SetHooks(FailurePolicyHooks());
         m_service = std::make_unique<ImageDownloadService>(std::make_shared<FixedPlatformService>());
         m_server.ClearRequests();
+        qunsetenv("ORZOLA_SERVER_API_BASE_URL");
     }
 
     void imageIsAskedForAtItsSizedAddress_data()
@@ -120,8 +122,43 @@ private Q_SLOTS:
         QCOMPARE(m_analytics->Exceptions, 1);
     }
 
+    void imageOfAnotherHostCarriesNoTrackingHeaders_data()
+    {
+        QTest::addColumn<bool>("apiHost");
+        QTest::addColumn<bool>("givenClient");
+        QTest::newRow("another host") << false << false;
+        QTest::newRow("another host, given client") << false << true;
+        QTest::newRow("the service's own host") << true << false;
+    }
+
+    void imageOfAnotherHostCarriesNoTrackingHeaders()
+    {
+        QFETCH(bool, apiHost);
+        QFETCH(bool, givenClient);
+        if (apiHost)
+            UseTheStandInAsApi();
+        HttpClient given = HttpClientBuilder(std::make_shared<FixedPlatformService>()).Build();
+        const QString address = m_server.BaseUrl() + QStringLiteral("img/tart");
+
+        QVERIFY(Await(m_service->DownloadImageAsync(address, givenClient ? &given : nullptr, 300)));
+
+        const auto &headers = m_server.Requests().constFirst().Headers;
+        for (const QByteArray name : {"x-orzola-device-info", "x-orzola-tracking-id", "x-orzola-tracking-session",
+                                      "x-orzola-tracking-lat-long", "x-orzola-locale"})
+            QCOMPARE(headers.Contains(name), apiHost);
+    }
+
+    void tooLargeImageGivesNone()
+    {
+        m_server.Route("GET", "/img/huge", StandInResponse::Text(200, QByteArray(HttpClient::MaxImageBodyBytes + 1, 'x')));
+
+        QVERIFY(!Await(m_service->DownloadImageAsync(m_server.BaseUrl() + QStringLiteral("img/huge"), std::nullopt)));
+        QCOMPARE(m_analytics->Exceptions, 1);
+    }
+
     void givenClientDoesTheRequestAndStaysUsable()
     {
+        UseTheStandInAsApi();
         HttpClient client(HttpClient::HeaderList{{"X-Probe", "given"}});
         const QString address = m_server.BaseUrl() + QStringLiteral("img/tart");
 
@@ -171,6 +208,8 @@ private Q_SLOTS:
     }
 
 private:
+    void UseTheStandInAsApi() { qputenv("ORZOLA_SERVER_API_BASE_URL", m_server.BaseUrl().toUtf8() + "mapi/v6/"); }
+
     // A port that was free a moment ago and has no listener now.
     static QString UnreachableAddress()
     {

@@ -226,7 +226,7 @@ private Q_SLOTS:
         QCOMPARE(recipe.Zofs, expected.Zofs);
         QCOMPARE(recipe.IsZoffed, expected.IsZoffed);
         QCOMPARE(Described(recipe.Collections), Described(expected.Collections));
-        QCOMPARE(recipe.Json, QString::fromStdString(json.dump(2)));
+        QCOMPARE(recipe.Json, QString::fromStdString(json.dump()));
         QCOMPARE(WarnedKeys(), warnedKeys);
     }
 
@@ -250,23 +250,15 @@ private Q_SLOTS:
         QCOMPARE(m_analytics->Warnings, QStringList());
     }
 
-    void loadRecipeKeepsJsonIndentedInMemberOrder()
+    void loadRecipeKeepsJsonCompactInMemberOrder()
     {
         const Json json = RecipeJsonParser::LoadJsonFromString(
             QStringLiteral(R"({"zofs":{"this-user":"none","count":1},"name":"Pie &amp; Tea","id":"p","images":[],"a":{}})"));
 
         const Recipe recipe = RecipeJsonParser::LoadRecipeFromJToken(json);
 
-        QCOMPARE(recipe.Json, QStringLiteral("{\n"
-                                             "  \"zofs\": {\n"
-                                             "    \"this-user\": \"none\",\n"
-                                             "    \"count\": 1\n"
-                                             "  },\n"
-                                             "  \"name\": \"Pie &amp; Tea\",\n"
-                                             "  \"id\": \"p\",\n"
-                                             "  \"images\": [],\n"
-                                             "  \"a\": {}\n"
-                                             "}"));
+        QCOMPARE(recipe.Json,
+                 QStringLiteral(R"({"zofs":{"this-user":"none","count":1},"name":"Pie &amp; Tea","id":"p","images":[],"a":{}})"));
     }
 
     void warningNamesTheFailedKeysAndTheJson()

@@ -2,18 +2,24 @@
 
 #include "Infrastructure/Storage/Db.h"
 #include "Infrastructure/Storage/StorageTesting.h"
+#include "Platform/LocalFiles.h"
 #include "Platform/LocalSettings.h"
+#include "Platform/TileUpdater.h"
 #include "support/TemporaryHome.h"
 #include "support/StandInServer.h"
 
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <memory>
 
 using Orzola::Db;
 using Orzola::PlatformService;
+using Orzola::Platform::LocalFiles;
 using Orzola::Platform::LocalSettings;
+using Orzola::Platform::TileUpdater;
 using Orzola::Testing::StandInResponse;
 using Orzola::Testing::StandInServer;
 using StorageTesting::Await;
@@ -125,6 +131,37 @@ private Q_SLOTS:
         QVERIFY(platform.SessionGuid() && platform.SessionGuid() != firstSession);
         QTest::qWait(300);
         QCOMPARE(m_deepLink->Requests().size(), 1);
+    }
+
+    void firstStartLeavesPrivateFoldersAndFiles()
+    {
+        PlatformService platform;
+        Await(platform.SetupAppAsync());
+        platform.PrepareAppStart();
+        QVERIFY(m_deepLink->WaitForRequests(1));
+        for (const QString &name : {QStringLiteral("sf.dat"), QStringLiteral("rr.zof")})
+            QVERIFY(LocalFiles::WriteAtomically(LocalFiles::PathOf(name), "[]").isEmpty());
+        QVERIFY(TileUpdater::CreateTileUpdaterForApplication().Update(QStringLiteral("<tile/>")));
+        // A write through a second connection leaves the journal behind for a moment at most.
+        Raw(Db::FullPath(), QStringLiteral("INSERT INTO Recipe (ServerId) VALUES ('marker')"));
+
+        QStringList checked;
+        QDirIterator entries(m_home->FilePath(QString()), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                             QDirIterator::Subdirectories);
+        while (entries.hasNext()) {
+            const QFileInfo entry(entries.next());
+            // The lock beside the settings holds a process id only.
+            if (entry.fileName().endsWith(QLatin1String(".lock")))
+                continue;
+            const QFileDevice::Permissions expected = entry.isDir() ? LocalFiles::PrivateFolder : LocalFiles::PrivateFile;
+            const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+            QVERIFY2((entry.permissions() & (expected | others)) == expected, qPrintable(entry.filePath()));
+            checked.append(entry.fileName());
+        }
+        for (const QString &name : {QStringLiteral("orzola.db"), QStringLiteral("settings.json"), QStringLiteral("sf.dat"),
+                                    QStringLiteral("rr.zof")})
+            QVERIFY2(checked.contains(name), qPrintable(checked.join(u',')));
     }
 
 private:

@@ -124,6 +124,9 @@ private Q_SLOTS:
         QTest::newRow("query") << QStringLiteral("a?user=other");
         QTest::newRow("fragment") << QStringLiteral("a#b");
         QTest::newRow("dots alone") << QStringLiteral("..");
+        QTest::newRow("one dot") << QStringLiteral(".");
+        QTest::newRow("one dot, percent-encoded") << QStringLiteral("%2E");
+        QTest::newRow("dots, percent-encoded") << QStringLiteral("%2e%2E");
         QTest::newRow("empty") << QString();
     }
 

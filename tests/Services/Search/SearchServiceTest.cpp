@@ -38,7 +38,6 @@ using Orzola::Testing::StandInResponse;
 using Orzola::Testing::StandInServer;
 using Orzola::Testing::TemporaryHome;
 using StorageTesting::Await;
-using StorageTesting::Raw;
 
 namespace {
 
@@ -414,7 +413,7 @@ private Q_SLOTS:
         changed.Diets = QStringLiteral("6");
         changed.IsDietaryPreferencesChanged = true;
         if (databaseRefuses)
-            Raw(Db::FullPath(), QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"User\" BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+            StorageTesting::RefuseInsertsInto(Db::FullPath(), QStringLiteral("User"));
 
         bool failed = false;
         try {

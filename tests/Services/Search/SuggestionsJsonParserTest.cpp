@@ -1,5 +1,6 @@
 #include "Services/Search/SuggestionsJsonParser.h"
 
+#include "Infrastructure/Exceptions/JsonException.h"
 #include "SearchFixture.h"
 
 #include <QTest>
@@ -76,7 +77,7 @@ private Q_SLOTS:
         QFETCH(QString, answer);
         QFETCH(bool, useOnlyIngredients);
 
-        QVERIFY_THROWS_EXCEPTION(Json::exception, SuggestionsJsonParser::ParseSuggestions(answer, useOnlyIngredients));
+        QVERIFY_THROWS_EXCEPTION(Orzola::JsonException, SuggestionsJsonParser::ParseSuggestions(answer, useOnlyIngredients));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "Mvvm/Execute.h"
 #include "Platform/DeploymentSettings.h"
 #include "Services/Authentication/AuthenticationErrorCodes.h"
+#include "Services/Authentication/SecureAddress.h"
 #include "Services/Authentication/UriEncoding.h"
 #include "Services/Server/HttpClient.h"
 #include "Services/Server/HttpRequestException.h"
@@ -47,6 +48,10 @@ QCoro::Task<> SignOutAsync(QString token)
     const QUrl logoutAddress = WithQuery(WebAddress(QStringLiteral("logout.php")),
                                          {{QStringLiteral("next"), WebAddress(QStringLiteral("connect/login_success.html"))},
                                           {QStringLiteral("access_token"), token}});
+    if (!SecureAddress::IsSecure(logoutAddress)) {
+        qCWarning(lcFacebook) << "Facebook sign-out not sent: its address must use https";
+        co_return;
+    }
     try {
         HttpClient client;
         QCoro::Task<HttpResponse> sent = client.GetAsync(logoutAddress);

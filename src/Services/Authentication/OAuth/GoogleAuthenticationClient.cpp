@@ -9,6 +9,8 @@
 
 #include <QLoggingCategory>
 
+#include <stdexcept>
+
 namespace Orzola {
 
 namespace {
@@ -97,6 +99,8 @@ QCoro::Task<> GoogleAuthenticationClient::SignOutAsync()
         qCInfo(lcGoogleSignIn) << "Google sign-out: the credential was" << (accepted ? "revoked" : "not revoked");
     } catch (const HttpRequestException &failure) {
         qCInfo(lcGoogleSignIn) << "Google sign-out could not reach Google:" << failure.NetworkError();
+    } catch (const std::invalid_argument &) {
+        // The revoke address is not secure; the refusal is logged where it is made.
     }
 }
 

@@ -1,6 +1,7 @@
 #include "Services/Authentication/OAuth/GoogleCredentialStore.h"
 
 #include "Infrastructure/Storage/DbThread.h"
+#include "Platform/BoundedJson.h"
 #include "Platform/DataProtection.h"
 #include "Platform/LocalFiles.h"
 
@@ -38,7 +39,7 @@ QByteArray ToJson(const GoogleCredential &credential)
 
 std::optional<GoogleCredential> FromJson(const QString &text)
 {
-    const Json json = Json::parse(text.toStdString(), nullptr, false);
+    const Json json = Platform::BoundedJson::ParseOrDiscarded<Json>(text.toStdString());
     if (!json.is_object() || !json.contains(accessTokenKey) || !json[accessTokenKey].is_string())
         return std::nullopt;
     GoogleCredential credential;
@@ -90,8 +91,7 @@ QCoro::Task<> GoogleCredentialStore::SaveAsync(GoogleCredential credential) cons
 {
     QFuture<void> saved = DbThread::Instance().RunAsync([path = FilePath(), credential] {
         const QString sealed = Platform::DataProtection::ForCurrentUser().Protect(QString::fromUtf8(ToJson(credential)));
-        const QString failure = Platform::LocalFiles::WriteAtomically(
-            path, sealed.toLatin1(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const QString failure = Platform::LocalFiles::WriteAtomically(path, sealed.toLatin1());
         if (!failure.isEmpty())
             throw std::runtime_error("The Google sign-in could not be stored.");
     });

@@ -1,7 +1,9 @@
 #include "Services/Authentication/OAuth/GoogleOAuthClient.h"
 
+#include "Platform/BoundedJson.h"
 #include "Platform/DeploymentSettings.h"
 #include "Platform/WebAuthenticationBroker.h"
+#include "Services/Authentication/SecureAddress.h"
 #include "Services/Authentication/UriEncoding.h"
 #include "Services/Server/HttpClient.h"
 
@@ -70,7 +72,7 @@ QString TextOf(const Json &object, const char *key)
 // Only Google's error code goes into the failure: its answer may echo secrets.
 [[noreturn]] void Refused(const HttpResponse &response)
 {
-    const Json answer = Json::parse(response.Body.toStdString(), nullptr, false);
+    const Json answer = Platform::BoundedJson::ParseOrDiscarded<Json>(response.Body.toStdString());
     const QString error = answer.is_object() ? TextOf(answer, "error") : QString();
     throw std::runtime_error(QStringLiteral("Google refused the token request (status %1, %2).")
                                  .arg(response.StatusCode)
@@ -78,29 +80,14 @@ QString TextOf(const Json &object, const char *key)
                                  .toStdString());
 }
 
-// Reads a token answer into credential; a refresh answer may leave the refresh token out.
-void ReadTokenAnswer(const HttpResponse &response, GoogleCredential &credential)
-{
-    const Json answer = Json::parse(response.Body.toStdString());
-    if (!answer.is_object())
-        throw std::runtime_error("Google's token answer is not an object.");
-    credential.AccessToken = TextOf(answer, "access_token");
-    const QString refreshToken = TextOf(answer, "refresh_token");
-    if (!refreshToken.isEmpty())
-        credential.RefreshToken = refreshToken;
-    const auto expiresIn = answer.find("expires_in");
-    credential.ExpiresInSeconds = expiresIn != answer.end() && expiresIn->is_number_integer()
-        ? std::optional<qint64>(expiresIn->get<qint64>())
-        : std::nullopt;
-    credential.Issued = QDateTime::currentDateTimeUtc();
-}
 
 QCoro::Task<HttpResponse> PostForm(Platform::DeploymentKey endpoint, NamedValues values)
 {
+    // The form carries the code, its verifier, the client secret or a token.
+    const QUrl address = UriEncoding::AbsoluteUrl(UriEncoding::EscapeAddress(Endpoint(endpoint)));
+    SecureAddress::Require(address);
     HttpClient client;
-    QCoro::Task<HttpResponse> sent =
-        client.PostAsync(UriEncoding::AbsoluteUrl(UriEncoding::EscapeAddress(Endpoint(endpoint))), FormEncoded(values),
-                         formContentType);
+    QCoro::Task<HttpResponse> sent = client.PostAsync(address, FormEncoded(values), formContentType);
     co_return co_await sent;
 }
 
@@ -168,7 +155,7 @@ QCoro::Task<GoogleOAuthClient::Authorization> GoogleOAuthClient::AuthorizeAsync(
     if (!tokenAnswer.IsSuccessStatusCode())
         Refused(tokenAnswer);
     GoogleCredential issued;
-    ReadTokenAnswer(tokenAnswer, issued);
+    ReadTokenAnswer(tokenAnswer.Body, issued);
     QCoro::Task<> saved = m_store.SaveAsync(issued);
     co_await saved;
     co_return Authorization{issued, false};
@@ -196,7 +183,7 @@ QCoro::Task<bool> GoogleOAuthClient::RefreshAsync(GoogleCredential &credential)
         co_return false;
     }
     GoogleCredential renewed = credential;
-    ReadTokenAnswer(response, renewed);
+    ReadTokenAnswer(response.Body, renewed);
     QCoro::Task<> saved = m_store.SaveAsync(renewed);
     co_await saved;
     credential = renewed;
@@ -224,7 +211,7 @@ std::optional<GoogleOAuthClient::ClientSecrets> GoogleOAuthClient::ReadClientSec
         qCWarning(lcGoogle) << "The Google client configuration could not be read";
         return std::nullopt;
     }
-    const Json config = Json::parse(file.readAll().toStdString(), nullptr, false);
+    const Json config = Platform::BoundedJson::ParseOrDiscarded<Json>(file.readAll().toStdString());
     const auto installed = config.is_object() ? config.find("installed") : config.end();
     if (!config.is_object() || installed == config.end() || !installed->is_object()
         || TextOf(*installed, "client_id").isEmpty()) {
@@ -232,6 +219,25 @@ std::optional<GoogleOAuthClient::ClientSecrets> GoogleOAuthClient::ReadClientSec
         return std::nullopt;
     }
     return ClientSecrets{TextOf(*installed, "client_id"), TextOf(*installed, "client_secret")};
+}
+
+void GoogleOAuthClient::ReadTokenAnswer(const QByteArray &answerText, GoogleCredential &credential)
+{
+    // A parser's text would quote the answer, tokens and all.
+    const Json answer = Platform::BoundedJson::ParseOrDiscarded<Json>(answerText.toStdString());
+    if (answer.is_discarded())
+        throw std::runtime_error("Google's token answer is not readable JSON.");
+    if (!answer.is_object())
+        throw std::runtime_error("Google's token answer is not an object.");
+    credential.AccessToken = TextOf(answer, "access_token");
+    const QString refreshToken = TextOf(answer, "refresh_token");
+    if (!refreshToken.isEmpty())
+        credential.RefreshToken = refreshToken;
+    const auto expiresIn = answer.find("expires_in");
+    credential.ExpiresInSeconds = expiresIn != answer.end() && expiresIn->is_number_integer()
+        ? std::optional<qint64>(expiresIn->get<qint64>())
+        : std::nullopt;
+    credential.Issued = QDateTime::currentDateTimeUtc();
 }
 
 } // namespace Orzola
