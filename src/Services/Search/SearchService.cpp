@@ -194,12 +194,7 @@ void SearchService::Handle(const LogoutMessage &)
 
 void SearchService::ToggleFilter(const Filter &filter)
 {
-    const auto stored = std::find_if(_allowedFilters.cbegin(), _allowedFilters.cend(),
-                                     [&filter](const Filter &allowed) { return allowed.Id == filter.Id; });
-    if (stored == _allowedFilters.cend())
-        _allowedFilters.append(filter);
-    else
-        _allowedFilters.erase(stored);
+    Orzola::ToggleFilter(_allowedFilters, filter);
 }
 
 QCoro::Task<QList<Diet>> SearchService::getDiets(User user)
