@@ -12,8 +12,8 @@
 
 #include <QIcon>
 #include <QLoggingCategory>
+#include <QQuickWindow>
 #include <QSocketNotifier>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <csignal>
 #include <cstdio>
@@ -136,7 +136,10 @@ int Program::Main(int argc, char *argv[])
         return RunVoiceService(argc, argv, std::move(*routed));
 
     // The web view shares its graphics context with the windows: set up before the application.
-    QtWebEngineQuick::initialize();
+    // Its libraries load with the first view that imports it; linked into the program, they
+    // cost every start a good part of its time to the first frame.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     GuardedApplication application(argc, argv);
     SetApplicationNames();
     GuardedApplication::setDesktopFileName(QStringLiteral("orzola"));

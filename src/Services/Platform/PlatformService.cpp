@@ -188,11 +188,15 @@ void PlatformService::SetIsNewApp(bool value)
 
 QString PlatformService::AppVersion()
 {
-    if (_appVersion.isNull()) {
-        const std::array<quint16, 4> version = packageVersion();
-        _appVersion = QStringLiteral("%1.%2.%3.%4").arg(version[0]).arg(version[1]).arg(version[2]).arg(version[3]);
-    }
+    if (_appVersion.isNull())
+        _appVersion = PackageVersion();
     return _appVersion;
+}
+
+QString PlatformService::PackageVersion()
+{
+    const std::array<quint16, 4> version = packageVersion();
+    return QStringLiteral("%1.%2.%3.%4").arg(version[0]).arg(version[1]).arg(version[2]).arg(version[3]);
 }
 
 QString PlatformService::OperatingSystem() const
@@ -337,8 +341,15 @@ QCoro::Task<> PlatformService::SetupAppAsync()
 
 void PlatformService::PrepareAppStart()
 {
-    CreateInstallationGuid();
-    CreateSessionGuid();
+    // Both identifiers go in one write; the ping starts after it, because it sends them.
+    const bool newInstallation = !InstallationGuid();
+    QList<std::pair<QString, Platform::SettingValue>> identifiers;
+    if (newInstallation)
+        identifiers.append({installationGuidSettingKey, QUuid::createUuid()});
+    identifiers.append({sessionGuidSettingKey, QUuid::createUuid()});
+    LocalSettings::Default().SetValues(identifiers);
+    if (newInstallation)
+        Mvvm::Execute::FireAndForgetReportOnly(BranchService::Ping(std::make_shared<PlatformService>()));
 }
 
 bool PlatformService::CheckIfAppVersionChanged() const
@@ -359,22 +370,10 @@ void PlatformService::StoreAppVersion() const
 {
     LocalSettings stored = LocalSettings::Default().Container(appVersionContainerName);
     const std::array<quint16, 4> current = packageVersion();
+    QList<std::pair<QString, Platform::SettingValue>> parts;
     for (std::size_t i = 0; i < versionPartKeys.size(); ++i)
-        stored.SetValue(versionPartKeys[i], current[i]);
-}
-
-void PlatformService::CreateInstallationGuid() const
-{
-    if (InstallationGuid())
-        return;
-    // Stored before the ping starts, because the ping sends it.
-    LocalSettings::Default().SetValue(installationGuidSettingKey, QUuid::createUuid());
-    Mvvm::Execute::FireAndForgetReportOnly(BranchService::Ping(std::make_shared<PlatformService>()));
-}
-
-void PlatformService::CreateSessionGuid() const
-{
-    LocalSettings::Default().SetValue(sessionGuidSettingKey, QUuid::createUuid());
+        parts.append({versionPartKeys[i], current[i]});
+    stored.SetValues(parts);
 }
 
 } // namespace Orzola
