@@ -51,9 +51,12 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QUrl>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include <chrono>
+#include <memory>
 #include <utility>
 
 Q_IMPORT_QML_PLUGIN(Orzola_ViewModelsPlugin)
@@ -71,6 +74,8 @@ const QString homeViewModel = QStringLiteral("Orzola::ViewModels::Screens::HomeV
 const QString searchViewModel = QStringLiteral("Orzola::ViewModels::Screens::SearchViewModel");
 const QString recipeDetailViewModel = QStringLiteral("Orzola::ViewModels::Screens::RecipeDetailViewModel");
 const QString voiceCommandsFile = QStringLiteral(":/VoiceCommands.xml");
+const QUrl splashSource(QStringLiteral("qrc:/qt/qml/Orzola/Views/SplashView.qml"));
+constexpr std::chrono::milliseconds firstFrameWait{1000};
 
 } // namespace
 
@@ -93,11 +98,10 @@ App::~App()
 void App::initializeTrackers()
 {
     using Platform::TelemetryClient;
-    PlatformService platformService;
     TelemetryClient::Initialize(TelemetryClient::DeviceMetadata | TelemetryClient::Session
                                 | TelemetryClient::PageView | TelemetryClient::UnhandledException);
     Platform::AnalyticsTracker::Default().Configure(
-        QStringLiteral("Orzola"), platformService.AppVersion(),
+        QStringLiteral("Orzola"), PlatformService::PackageVersion(),
         Platform::DeploymentSettings::Value(Platform::DeploymentKey::TRACKER_ID));
     // The parsers report unexpected answers through an analytics service of their own.
     const auto makeAnalyticsService = [] { return std::make_shared<AnalyticsService>(); };
@@ -234,7 +238,7 @@ void App::OnLaunched(const Mvvm::ActivatedEventArgs &args)
         Mvvm::Execute::FireAndForget(installLaunchTasksAsync());
         return;
     }
-    Mvvm::Execute::FireAndForget(launchAsync());
+    startAfterFirstFrame([this] { Mvvm::Execute::FireAndForget(launchAsync()); });
 }
 
 QCoro::Task<> App::launchAsync()
@@ -292,7 +296,35 @@ QCoro::Task<bool> App::startUpSignInCheckAsync()
 
 void App::OnActivated(const Mvvm::ActivatedEventArgs &args)
 {
-    Mvvm::Execute::FireAndForget(activateAsync(args));
+    const bool warm = args.PreviousExecutionState == Mvvm::ApplicationExecutionState::Running
+                      || args.PreviousExecutionState == Mvvm::ApplicationExecutionState::Suspended;
+    if (warm || args.Kind == Mvvm::ActivationKind::Launch) {
+        Mvvm::Execute::FireAndForget(activateAsync(args));
+        return;
+    }
+    startAfterFirstFrame([this, args] { Mvvm::Execute::FireAndForget(activateAsync(args)); });
+}
+
+void App::startAfterFirstFrame(std::function<void()> start)
+{
+    // The window first: the start-up work begins once its splash is on screen. A window that
+    // is never drawn (started hidden, say) must not hold the start up for good.
+    if (!ShowWindow(splashSource)) {
+        start();
+        return;
+    }
+    // Whichever comes first, the frame or the end of the wait, starts.
+    auto *waiting = new QObject(this);
+    const auto begin = [waiting, start = std::move(start), started = std::make_shared<bool>(false)] {
+        if (*started)
+            return;
+        *started = true;
+        waiting->deleteLater();
+        start();
+    };
+    // frameSwapped comes from the render thread: queued, the start runs on this one.
+    connect(Window(), &QQuickWindow::frameSwapped, waiting, begin, Qt::QueuedConnection);
+    QTimer::singleShot(firstFrameWait, waiting, begin);
 }
 
 QCoro::Task<> App::activateAsync(Mvvm::ActivatedEventArgs args)

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <exception>
+#include <functional>
 #include <memory>
 
 class QQmlEngine;
@@ -99,6 +100,8 @@ private:
     void registerServices();
     QCoro::Task<> initializeGeoPositionAsync();
     QCoro::Task<> launchAsync();
+    /// Shows the window with the splash and runs start after its first frame.
+    void startAfterFirstFrame(std::function<void()> start);
 
     std::unique_ptr<Views::Dialogs::DialogHost> _dialogHost;
     /// The voice commands, then the tile task, without waiting for the latter.

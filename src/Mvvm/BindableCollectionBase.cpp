@@ -1,5 +1,7 @@
 #include "Mvvm/BindableCollectionBase.h"
 
+#include "Mvvm/TypeNames.h"
+
 namespace Orzola::Mvvm {
 
 BindableCollectionBase::BindableCollectionBase(QObject *parent)
@@ -15,15 +17,15 @@ int BindableCollectionBase::rowCount(const QModelIndex &parent) const
 QVariant BindableCollectionBase::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)
-        || role != ItemRole) {
+        || (role != ItemRole && role != TypeNameRole)) {
         return {};
     }
-    return ItemAt(index.row());
+    return role == ItemRole ? ItemAt(index.row()) : QVariant(SimpleTypeName(ItemAt(index.row())));
 }
 
 QHash<int, QByteArray> BindableCollectionBase::roleNames() const
 {
-    return {{ItemRole, QByteArrayLiteral("item")}};
+    return {{ItemRole, QByteArrayLiteral("item")}, {TypeNameRole, QByteArrayLiteral("typeName")}};
 }
 
 } // namespace Orzola::Mvvm

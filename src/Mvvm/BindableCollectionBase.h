@@ -5,15 +5,16 @@
 
 namespace Orzola::Mvvm {
 
-/// The list-model side of BindableCollection<T>: one role, "item", holding the element
-/// (a QObject for collections of view models, the value otherwise).
+/// The list-model side of BindableCollection<T>: the role "item" holds the element (a
+/// QObject for collections of view models, the value otherwise), and "typeName" the simple
+/// name of its type, on which a DelegateChooser picks a delegate.
 class BindableCollectionBase : public QAbstractListModel
 {
     Q_OBJECT
     QML_ANONYMOUS
 
 public:
-    enum Role { ItemRole = Qt::UserRole + 1 };
+    enum Role { ItemRole = Qt::UserRole + 1, TypeNameRole };
 
     explicit BindableCollectionBase(QObject *parent = nullptr);
 

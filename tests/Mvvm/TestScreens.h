@@ -62,7 +62,8 @@ public:
 
 namespace Orzola::ViewModels::Entities {
 
-class RecipeViewModel : public QObject
+// Named apart from the real entity view models, which tests linking the application also see.
+class SampleEntityViewModel : public QObject
 {
     Q_OBJECT
 };

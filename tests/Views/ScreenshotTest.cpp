@@ -9,9 +9,15 @@
 #include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/LoginWithEmailAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/NetworkErrorAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/OpenBrowserAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/RecipeServingsAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ShareSheetViewModel.h"
 #include "ViewModels/Partials/Alerts/ValidationAlertViewModel.h"
+#include "ViewModels/Partials/PaginatedRecipeListViewModel.h"
+#include "Mvvm/IoC.h"
+#include "Services/HomeFeed/IHomeFeedService.h"
+#include "Services/Platform/IPlatformService.h"
 #include "Views/NavigationRootPage.h"
 #include "support/TemporaryHome.h"
 #include "support/fake-systemd/FakeSystemd.h"
@@ -22,12 +28,14 @@
 #include <QImage>
 #include <QProcess>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Orzola;
@@ -97,6 +105,44 @@ Rectangle {
 }
 )";
 
+// A page of recipes as the home and search pages show them, under the shell's bar.
+const QByteArray recipeGridPage = R"(
+import QtQuick
+import QtQuick.Controls
+import Orzola.Views
+
+Page {
+    anchors.fill: parent
+    z: 10
+    background: Rectangle { color: Theme.pageBackground }
+
+    header: ToolBar {
+        height: Theme.topBarHeight
+        background: Rectangle { color: Theme.accent }
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            x: Theme.spacingLarge
+            text: "Recipes"
+            color: Theme.accentForeground
+            font.pixelSize: Theme.fontTitle
+            font.bold: true
+        }
+    }
+
+    RecipeListView {
+        objectName: "recipeGrid"
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.topMargin: Theme.spacing
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.max(1, Math.floor(parent.width / itemSize)) * itemSize
+        itemSize: tileSize
+        model: recipeList.Recipes
+        isBusy: recipeList.IsLoadingMoreRecipes
+    }
+}
+)";
+
 } // namespace
 
 // Renders each page of the application at a wide and a narrow size, against the stand-in
@@ -127,8 +173,10 @@ private Q_SLOTS:
                 QTest::addRow("%s-%d", menu, size.width()) << menu << size;
             }
             QTest::addRow("SampleDialog-%d", size.width()) << "SampleDialog" << size;
+            QTest::addRow("RecipeGrid-%d", size.width()) << "RecipeGrid" << size;
             for (const char *alert : {"ServerErrorAlert", "NetworkErrorAlert", "DisplayErrorAlert", "ValidationAlert",
-                                      "ShareSheet", "LoginAlert", "LoginWithEmailAlert"}) {
+                                      "ShareSheet", "LoginAlert", "LoginWithEmailAlert", "RecipeServingsAlert",
+                                      "OpenBrowserAlert"}) {
                 QTest::addRow("%s-%d", alert, size.width()) << alert << size;
             }
             QTest::addRow("TourPage-first-%d", size.width()) << "TourPage-first" << size;
@@ -163,6 +211,10 @@ private Q_SLOTS:
         if (page == QLatin1String("SampleDialog")) {
             dialog = ShowOnDialogLayer(sampleDialog);
             QVERIFY(dialog);
+        }
+        if (page == QLatin1String("RecipeGrid")) {
+            ShootRecipeGrid(page, size);
+            return;
         }
         if (page.endsWith(QLatin1String("Alert")) || page == QLatin1String("ShareSheet")) {
             ShootAlert(page, size);
@@ -239,6 +291,12 @@ private:
             package.Text = QStringLiteral("A Sunday roast in an hour.");
             package.WebLink = QUrl(QStringLiteral("https://example.com/recipe/lemon-thyme-chicken"));
             alert = std::make_shared<ShareSheetViewModel>(package);
+        } else if (page == QLatin1String("RecipeServingsAlert")) {
+            alert = std::make_shared<RecipeServingsAlertViewModel>(6, true);
+        } else if (page == QLatin1String("OpenBrowserAlert")) {
+            auto open = std::make_shared<OpenBrowserAlertViewModel>();
+            open->SetSourceRecipeUrl(QStringLiteral("https://example.com/recipe/lemon-thyme-chicken"));
+            alert = open;
         } else {
             alert = std::make_shared<ValidationAlertViewModel>(
                 QStringLiteral("Enter your first name. Use a password of at least 6 characters."));
@@ -278,6 +336,50 @@ private:
         // The next rows start from the pane's usual state.
         splitView->setProperty("isPaneOpen", size.width() >= 720);
         QTRY_COMPARE(drawer->property("position").toReal(), 0.0);
+    }
+
+    // The stand-in's home feed in a recipe grid, with its pictures loaded.
+    void ShootRecipeGrid(const QString &page, QSize size)
+    {
+        m_app->Window()->resize(size);
+        QTRY_COMPARE(m_app->Window()->width(), size.width());
+        const auto feed = Mvvm::IoC::Get<IHomeFeedService>();
+        ViewModels::Partials::PaginatedRecipeListViewModel list(
+            Mvvm::IoC::Get<IPlatformService>(),
+            [feed](int start, int limit, int imageSize) { return feed->GetHomeFeedAsync(start, limit, imageSize); });
+        QCoro::waitFor(list.LoadRecipesAsync());
+        QVERIFY(list.Recipes().size() > 0);
+
+        QQmlContext context(m_app->Engine().rootContext());
+        context.setContextProperty(QStringLiteral("recipeList"), &list);
+        context.setContextProperty(QStringLiteral("tileSize"), list.Recipes().at(0)->ItemSize());
+        QQmlComponent component(&m_app->Engine());
+        component.setData(recipeGridPage, QUrl(QStringLiteral("qrc:/ScreenshotRecipeGrid.qml")));
+        std::unique_ptr<QQuickItem> grid(qobject_cast<QQuickItem *>(component.create(&context)));
+        QVERIFY2(grid, qPrintable(component.errorString()));
+        grid->setParentItem(m_app->Window()->contentItem());
+        QTRY_VERIFY_WITH_TIMEOUT(PicturesLoaded(grid.get()), 15000);
+        Shoot(page, size);
+    }
+
+    // Delegates are children of the view's content item, not of their QObject parent.
+    static void CollectPictures(const QQuickItem *item, QList<const QQuickItem *> &pictures)
+    {
+        for (const QQuickItem *child : item->childItems()) {
+            if (child->objectName() == QLatin1String("recipeImage"))
+                pictures.append(child);
+            CollectPictures(child, pictures);
+        }
+    }
+
+    static bool PicturesLoaded(const QQuickItem *root)
+    {
+        QList<const QQuickItem *> pictures;
+        CollectPictures(root, pictures);
+        return !pictures.isEmpty() && std::all_of(pictures.cbegin(), pictures.cend(), [](const QQuickItem *image) {
+            const int status = image->property("status").toInt();
+            return status == 1 || status == 3; // Ready or Error
+        });
     }
 
     void Shoot(const QString &page, QSize size)

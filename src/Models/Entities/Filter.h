@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -26,6 +27,9 @@ public:
     /// "course", "cuisine" or "technique".
     QString Type;
 };
+
+/// Removes the filter with the Id of `filter` from `filters` when there is one, else adds it.
+void ToggleFilter(QList<Filter>& filters, const Filter& filter);
 
 /// Members by name regardless of letter case; missing ones keep their values.
 void from_json(const nlohmann::ordered_json& json, Filter& filter);

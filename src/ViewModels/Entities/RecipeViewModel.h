@@ -1,0 +1,113 @@
+#pragma once
+
+#include "Models/Entities/Recipe.h"
+#include "ViewModels/EntityBaseViewModel.h"
+#include "ViewModels/Partials/RecipeDirectionsViewModel.h"
+#include "ViewModels/Partials/RecipeIngredientsViewModel.h"
+#include "ViewModels/Partials/RecipeNutritionViewModel.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+namespace Orzola::ViewModels::Entities {
+
+/// One recipe for a tile of a recipe list and for the recipe screen, with the three tabs of
+/// its details.
+class RecipeViewModel : public EntityBaseViewModel<Recipe>
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the recipe lists and the recipe screen")
+    Q_PROPERTY(int Id READ Id NOTIFY EntityChanged)
+    Q_PROPERTY(QString ServerId READ ServerId NOTIFY EntityChanged)
+    Q_PROPERTY(QString Name READ Name NOTIFY EntityChanged)
+    Q_PROPERTY(QString GroupName READ GroupName NOTIFY EntityChanged)
+    Q_PROPERTY(QString SourceName READ SourceName NOTIFY EntityChanged)
+    Q_PROPERTY(int NumberOfZofs READ NumberOfZofs NOTIFY NumberOfZofsChanged)
+    Q_PROPERTY(bool IsZoffed READ IsZoffedValue WRITE SetIsZoffedValue NOTIFY IsZoffedChanged)
+    Q_PROPERTY(bool IsZoffedVisibility READ IsZoffedVisibility NOTIFY IsZoffedVisibilityChanged)
+    Q_PROPERTY(bool IsNotZoffedVisibility READ IsNotZoffedVisibility NOTIFY IsNotZoffedVisibilityChanged)
+    Q_PROPERTY(double ItemSize READ ItemSize WRITE SetItemSize NOTIFY ItemSizeChanged)
+    Q_PROPERTY(QString ImagePath READ ImagePath NOTIFY EntityChanged)
+    Q_PROPERTY(QUrl Image READ Image NOTIFY EntityChanged)
+    Q_PROPERTY(Orzola::ViewModels::Partials::RecipeIngredientsViewModel *RecipeIngredientsViewModel READ
+                   RecipeIngredientsViewModel CONSTANT)
+    Q_PROPERTY(Orzola::ViewModels::Partials::RecipeNutritionViewModel *RecipeNutritionViewModel READ
+                   RecipeNutritionViewModel CONSTANT)
+    Q_PROPERTY(Orzola::ViewModels::Partials::RecipeDirectionsViewModel *RecipeDirectionsViewModel READ
+                   RecipeDirectionsViewModel CONSTANT)
+    Q_PROPERTY(QList<QObject *> Details READ DetailObjects CONSTANT)
+
+public:
+    /// What a recipe without a usable image address shows: our own picture.
+    static inline const QString PlaceholderImagePath =
+        QStringLiteral("qrc:/qt/qml/Orzola/Views/Assets/recipe-placeholder.svg");
+
+    RecipeViewModel(const Recipe &recipe, double itemSize, QObject *parent = nullptr);
+    ~RecipeViewModel() override;
+
+    int Id() const { return Entity().Id; }
+    QString ServerId() const { return Entity().ServerId; }
+    QString Name() const { return Entity().Name; }
+    QString GroupName() const { return Entity().GroupName; }
+    /// Upper case, as the tiles show it; empty when the recipe names no source.
+    QString SourceName() const;
+    int NumberOfZofs() const { return Entity().Zofs; }
+
+    std::optional<bool> IsZoffed() const { return Entity().IsZoffed; }
+    /// A change moves the Zof count with it, by one, never below zero.
+    void SetIsZoffed(std::optional<bool> value);
+    bool IsZoffedVisibility() const { return Entity().IsZoffed; }
+    bool IsNotZoffedVisibility() const { return !Entity().IsZoffed; }
+
+    double ItemSize() const { return _itemSize; }
+    void SetItemSize(double value) { Set(_itemSize, value, QStringLiteral("ItemSize")); }
+
+    /// The service's address with its size suffix, or the placeholder for a recipe without
+    /// an absolute http(s) address.
+    QString ImagePath() const;
+    /// The stored image bytes through the image provider; empty without bytes.
+    QUrl Image() const;
+    void LoadImage() const;
+
+    Partials::RecipeIngredientsViewModel *RecipeIngredientsViewModel() const { return _ingredients; }
+    Partials::RecipeNutritionViewModel *RecipeNutritionViewModel() const { return _nutrition; }
+    Partials::RecipeDirectionsViewModel *RecipeDirectionsViewModel() const { return _directions; }
+    /// Ingredients, nutrition and directions, in this order.
+    QList<Partials::RecipeDetailBaseViewModel *> Details() const { return _details; }
+
+    /// Parses the recipe's JSON into the three tabs; a recipe without readable JSON throws.
+    void LoadDetails();
+    void LoadIngredientDetails();
+    void LoadNutrientDetails();
+    void LoadDirectionsDetails();
+
+    void NotifyOfPropertyChange(const QString &propertyName = {}) override;
+
+Q_SIGNALS:
+    void NumberOfZofsChanged();
+    void IsZoffedChanged();
+    void IsZoffedVisibilityChanged();
+    void IsNotZoffedVisibilityChanged();
+    void ItemSizeChanged();
+
+private:
+    bool IsZoffedValue() const { return Entity().IsZoffed; }
+    void SetIsZoffedValue(bool value) { SetIsZoffed(value); }
+    QList<QObject *> DetailObjects() const;
+    template<typename Change>
+    void ChangeEntity(Change change);
+
+    double _itemSize;
+    mutable QUrl _image;
+    Partials::RecipeIngredientsViewModel *_ingredients;
+    Partials::RecipeNutritionViewModel *_nutrition;
+    Partials::RecipeDirectionsViewModel *_directions;
+    QList<Partials::RecipeDetailBaseViewModel *> _details;
+};
+
+} // namespace Orzola::ViewModels::Entities

@@ -1,0 +1,57 @@
+import QtQuick
+import QtQuick.Controls
+import Orzola.ViewModels
+import Orzola.Views
+
+// The grid of recipe tiles of the home and search pages. The model is a recipe list's
+// incrementally loading collection: the grid asks it for the next page at its end.
+GridView {
+    id: grid
+
+    // Set by the page while a page of recipes is on its way; shown under the last row.
+    property bool isBusy: false
+    // The edge of one tile, from the list's item size.
+    property real itemSize: 300
+
+    // The vertical direction of every change of the offset, as a ScrollChangedEventArgs.
+    signal scrollChanged(var args)
+
+    cellWidth: itemSize
+    cellHeight: itemSize
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+    keyNavigationEnabled: true
+    activeFocusOnTab: true
+    reuseItems: true
+    Accessible.name: "Recipes"
+
+    // A phone scrolls without a bar.
+    ScrollBar.vertical: ScrollBar {
+        policy: DeviceFamily.IsMobile ? ScrollBar.AlwaysOff : ScrollBar.AsNeeded
+    }
+
+    ScrollDirectionTracker {
+        id: tracker
+
+        onScrollChanged: args => grid.scrollChanged(args)
+    }
+
+    onContentYChanged: tracker.ViewChanging(contentY - originY)
+
+    delegate: RecipeTemplate {
+        width: grid.cellWidth
+        height: grid.cellHeight
+    }
+
+    footer: Item {
+        width: grid.width
+        height: grid.isBusy ? 72 : 0
+
+        BusyIndicator {
+            anchors.centerIn: parent
+            running: grid.isBusy
+            visible: running
+            Accessible.name: "Loading more recipes"
+        }
+    }
+}

@@ -1,0 +1,113 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orzola.ViewModels
+import Orzola.Views
+
+// One recipe tile: the picture, and under it the name, the source and the Zof count.
+ItemDelegate {
+    id: tile
+
+    required property RecipeViewModel item
+
+    padding: Theme.spacingSmall
+    Accessible.name: item ? item.Name : ""
+
+    contentItem: Rectangle {
+        color: Theme.surface
+        radius: Theme.cornerRadius
+        clip: true
+
+        Image {
+            id: picture
+
+            objectName: "recipeImage"
+            anchors.fill: parent
+            source: tile.item ? tile.item.ImagePath : ""
+            fillMode: Image.PreserveAspectCrop
+            asynchronous: true
+            // Images are asked for at the tile's size; no larger decode is needed.
+            sourceSize: Qt.size(Math.ceil(width), Math.ceil(height))
+            Accessible.ignored: true
+        }
+
+        // Until the picture has arrived, or when it cannot be had, ours stands in.
+        Image {
+            anchors.fill: parent
+            visible: picture.status !== Image.Ready
+            source: Theme.assets + "recipe-placeholder.svg"
+            fillMode: Image.PreserveAspectCrop
+            sourceSize: Qt.size(Math.ceil(width), Math.ceil(height))
+            Accessible.ignored: true
+        }
+
+        // The caption sits on the card itself, over the foot of the picture.
+        Rectangle {
+            id: captionPanel
+
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: Math.max(parent.height * 0.3, caption.implicitHeight + 2 * Theme.spacingLarge)
+            color: Theme.surface
+
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                height: 1
+                color: Theme.divider
+            }
+        }
+
+        ColumnLayout {
+            id: caption
+
+            anchors.left: captionPanel.left
+            anchors.right: captionPanel.right
+            anchors.verticalCenter: captionPanel.verticalCenter
+            anchors.leftMargin: Theme.spacingLarge
+            anchors.rightMargin: Theme.spacingLarge
+            spacing: Theme.spacingSmall
+
+            Label {
+                text: tile.item ? tile.item.Name : ""
+                color: Theme.foreground
+                font.pixelSize: Theme.fontSubtitle
+                font.bold: true
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+
+            RowLayout {
+                spacing: Theme.spacing
+                Layout.fillWidth: true
+
+                Label {
+                    text: tile.item ? tile.item.SourceName : ""
+                    color: Theme.secondaryForeground
+                    font.pixelSize: Theme.fontSmall
+                    font.letterSpacing: 0.6
+                    elide: Text.ElideRight
+                    Layout.fillWidth: true
+                }
+
+                Icon {
+                    name: tile.item && tile.item.IsZoffed ? "favorite" : "favorite_border"
+                    color: Theme.accent
+                    size: 18
+                }
+
+                Label {
+                    text: tile.item ? ReadableLargeNumberConverter.Convert(tile.item.NumberOfZofs) : ""
+                    color: Theme.secondaryForeground
+                    font.pixelSize: Theme.fontSmall
+                    font.bold: true
+                    Accessible.name: (tile.item ? tile.item.NumberOfZofs : 0) + " Zofs"
+                }
+            }
+        }
+    }
+}

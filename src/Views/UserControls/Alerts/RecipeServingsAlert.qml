@@ -1,0 +1,82 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orzola.ViewModels
+import Orzola.Views
+
+// The number of servings to scale the ingredients to; a choice closes the alert.
+AlertCard {
+    id: alert
+
+    required property RecipeServingsAlertViewModel viewModel
+
+    iconName: "restaurant"
+    title: "Servings"
+    text: "How many are you cooking for?"
+
+    options: [
+        AlternatingRowListView {
+            id: numberOfServingsList
+
+            objectName: "NumberOfServingsList"
+            model: alert.viewModel.Items
+            currentIndex: alert.viewModel.SelectedIndex
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            keyNavigationEnabled: true
+            activeFocusOnTab: true
+            alternatingRowBackground: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.05)
+            Layout.fillWidth: true
+            Layout.preferredHeight: Math.min(contentHeight, 5.5 * 48)
+            ScrollBar.vertical: ScrollBar {}
+            Accessible.name: "Servings"
+
+            delegate: ItemDelegate {
+                id: row
+
+                required property var modelData
+                required property int index
+                readonly property bool selected: modelData.Number === alert.viewModel.SelectedNumber
+
+                width: ListView.view.width
+                height: 48
+                leftPadding: 2 * Theme.spacingLarge
+                rightPadding: 2 * Theme.spacingLarge
+                text: modelData.Text
+                background: Rectangle {
+                    color: row.selected ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.16)
+                                        : (row.ListView.view.rowBackgroundAt(row.index) ?? "transparent")
+                }
+                contentItem: RowLayout {
+                    spacing: Theme.spacingLarge
+
+                    Label {
+                        text: row.text
+                        color: row.selected ? Theme.accent : Theme.foreground
+                        font.pixelSize: Theme.fontSubtitle
+                        font.bold: row.selected
+                        Layout.fillWidth: true
+                    }
+
+                    Icon {
+                        name: "check"
+                        color: Theme.accent
+                        visible: row.selected
+                    }
+                }
+                onClicked: alert.viewModel.SelectedNumber = modelData.Number
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+            }
+
+            // Opened with the current number in view.
+            Component.onCompleted: positionViewAtIndex(alert.viewModel.SelectedIndex, ListView.Center)
+        }
+    ]
+
+    Button {
+        text: "Cancel"
+        flat: true
+        onClicked: alert.viewModel.Close()
+    }
+}

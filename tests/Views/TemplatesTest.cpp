@@ -1,0 +1,232 @@
+#include "App/App.h"
+#include "Models/Entities/Diet.h"
+#include "Models/Entities/Filter.h"
+#include "Mvvm/BindableCollection.h"
+#include "ViewModels/Entities/RecipeViewModel.h"
+#include "Views/Controls/ScrollDirectionTracker.h"
+#include "Views/Data/ListViewGroupItem.h"
+#include "Views/Templates/TemplateSelectors.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+#include <utility>
+
+using namespace Orzola;
+using namespace Orzola::Views;
+using Orzola::Views::Data::ScrollDirection;
+using Orzola::Views::Templates::TemplateSelectors;
+
+Q_DECLARE_METATYPE(std::optional<Orzola::Views::Data::ScrollDirection>)
+
+namespace {
+
+Filter NamedFilter(const QString &name)
+{
+    Filter filter;
+    filter.Name = name;
+    return filter;
+}
+
+const QString filterMessage = QStringLiteral(
+    "Incorrect type passed into template. Based on the x:DataType global::Orzola.Models.Entities.Filter was expected.");
+
+} // namespace
+
+class TemplatesTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        App::ConfigureEngine(m_engine);
+        m_engine.setOutputWarningsToStandardError(false);
+        connect(&m_engine, &QQmlEngine::warnings, this, [this](const QList<QQmlError> &warnings) {
+            for (const QQmlError &warning : warnings)
+                m_warnings.append(warning.toString());
+        });
+    }
+
+    void init() { m_warnings.clear(); }
+
+    // Next-view offsets after a start at 0, and what each reports.
+    void scrollDirection_data()
+    {
+        QTest::addColumn<QList<double>>("offsets");
+        QTest::addColumn<QList<int>>("directions");
+
+        const int down = int(ScrollDirection::Down);
+        const int up = int(ScrollDirection::Up);
+        QTest::newRow("down, up, nothing, down") << QList<double>{120, 80, 80, 200} << QList<int>{down, up, -1, down};
+        QTest::newRow("a first offset of 0") << QList<double>{0} << QList<int>{-1};
+        QTest::newRow("the smallest step counts") << QList<double>{0.5, 0.25} << QList<int>{down, up};
+    }
+
+    void scrollDirection()
+    {
+        QFETCH(QList<double>, offsets);
+        QFETCH(QList<int>, directions);
+
+        Controls::ScrollDirectionTracker tracker;
+        QSignalSpy changed(&tracker, &Controls::ScrollDirectionTracker::scrollChanged);
+        for (qsizetype i = 0; i < offsets.size(); ++i) {
+            const qsizetype before = changed.size();
+            tracker.ViewChanging(offsets.at(i));
+            if (directions.at(i) < 0) {
+                QCOMPARE(changed.size(), before);
+            } else {
+                QCOMPARE(changed.size(), before + 1);
+                QCOMPARE(int(changed.last().at(0).value<Data::ScrollChangedEventArgs>().Direction()), directions.at(i));
+            }
+        }
+    }
+
+    void defaultSelectorKeysByTypeName_data()
+    {
+        QTest::addColumn<QVariant>("item");
+        QTest::addColumn<QString>("key");
+
+        static ViewModels::Entities::RecipeViewModel recipe(Recipe{}, 200);
+        QTest::newRow("a view model") << QVariant::fromValue(static_cast<QObject *>(&recipe)) << "RecipeViewModel";
+        QTest::newRow("a gadget") << QVariant::fromValue(NamedFilter(u"Vegan"_qs)) << "Filter";
+        QTest::newRow("a text") << QVariant(u"header"_qs) << "String";
+        QTest::newRow("a number") << QVariant(42) << "int";
+        QTest::newRow("nothing") << QVariant() << "";
+        QTest::newRow("no object") << QVariant::fromValue(static_cast<QObject *>(nullptr)) << "";
+    }
+
+    void defaultSelectorKeysByTypeName()
+    {
+        QFETCH(QVariant, item);
+        QFETCH(QString, key);
+        QCOMPARE(TemplateSelectors::SelectTemplate(item), key);
+    }
+
+    void headerSelectorKeysByContent_data()
+    {
+        QTest::addColumn<QVariant>("content");
+        QTest::addColumn<QString>("key");
+
+        QTest::newRow("a text") << QVariant(u"Desserts"_qs) << "ListViewEmptyHeaderTemplate";
+        QTest::newRow("a pair") << QVariant::fromValue(std::pair<QString, int>(u"Desserts"_qs, 3))
+                                << "ListViewCollectionHeaderTemplate";
+        QTest::newRow("a number") << QVariant(3) << "ListViewSimpleHeaderTemplate";
+    }
+
+    void headerSelectorKeysByContent()
+    {
+        QFETCH(QVariant, content);
+        QFETCH(QString, key);
+
+        Data::ListViewGroupItem group(u"collection"_qs);
+        group.SetContent(content);
+        QCOMPARE(TemplateSelectors::SelectHeaderTemplate(QVariant::fromValue(static_cast<QObject *>(&group))), key);
+        QCOMPARE(TemplateSelectors::SelectHeaderTemplate(QVariant(u"not a group"_qs)), QString());
+    }
+
+    void aGroupHasOneChildHoldingItsContent()
+    {
+        Data::ListViewGroupItem group(u"recipes"_qs);
+        QCOMPARE(group.size(), 1);
+        QVERIFY(!group.Content().isValid());
+        QVERIFY(!group.Header().isValid());
+        group.SetContent(42);
+        QCOMPARE(group.at(0)->Content(), QVariant(42));
+        const QVariant child = QVariant::fromValue(static_cast<QObject *>(group.at(0).get()));
+        QCOMPARE(TemplateSelectors::SelectItemContentTemplate(child), u"recipes"_qs);
+        QCOMPARE(TemplateSelectors::SelectItemContentTemplate(QVariant(42)), QString());
+    }
+
+    void collectionsOfferTheTypeNameRole()
+    {
+        Mvvm::BindableCollection<Filter> filters;
+        filters.Add(NamedFilter(u"Vegan"_qs));
+        QCOMPARE(filters.roleNames().value(Mvvm::BindableCollectionBase::TypeNameRole), QByteArrayLiteral("typeName"));
+        QCOMPARE(filters.data(filters.index(0), Mvvm::BindableCollectionBase::TypeNameRole).toString(), u"Filter"_qs);
+    }
+
+    void aTemplateShowsItsMemberOnce()
+    {
+        std::unique_ptr<QObject> label = Create(u"FilterTemplate"_qs, QVariant::fromValue(NamedFilter(u"Vegan"_qs)));
+        QVERIFY(label);
+        QCOMPARE(label->property("text").toString(), u"Vegan"_qs);
+        QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.join(u'\n')));
+    }
+
+    void aDietWithoutDisplayNameShowsNothing()
+    {
+        Diet diet;
+        std::unique_ptr<QObject> label = Create(u"DietTemplate"_qs, QVariant::fromValue(diet));
+        QVERIFY(label);
+        QCOMPARE(label->property("text").toString(), QString());
+        diet.NameFromResource = QStringLiteral("Vegetarian");
+        label->setProperty("item", QVariant::fromValue(diet));
+        QCOMPARE(label->property("text").toString(), u"Vegetarian"_qs);
+    }
+
+    void theWrongTypeRaisesTheTemplatesError()
+    {
+        std::unique_ptr<QObject> label = Create(u"FilterTemplate"_qs, QVariant::fromValue(Diet{}));
+        QVERIFY(label);
+        QCOMPARE(m_warnings.size(), 1);
+        QVERIFY2(m_warnings.at(0).contains(filterMessage), qPrintable(m_warnings.at(0)));
+
+        m_warnings.clear();
+        label->setProperty("item", QVariant());
+        QVERIFY(m_warnings.isEmpty());
+        QCOMPARE(label->property("text").toString(), QString());
+    }
+
+    void theChooserPicksByType()
+    {
+        QQmlComponent component(&m_engine);
+        component.setData(R"(
+import QtQuick
+import Orzola.Views
+ListView {
+    width: 200; height: 200
+    delegate: TypedTemplates {}
+}
+)",
+                          QUrl(QStringLiteral("qrc:/TemplatesTest.qml")));
+        std::unique_ptr<QObject> list(component.create());
+        QVERIFY2(list, qPrintable(component.errorString()));
+        Mvvm::BindableCollection<Filter> filters;
+        filters.Add(NamedFilter(u"Vegan"_qs));
+        filters.Add(NamedFilter(u"Quick"_qs));
+        list->setProperty("model", QVariant::fromValue(static_cast<QObject *>(&filters)));
+        QTRY_COMPARE(list->property("count").toInt(), 2);
+        auto *content = list->property("contentItem").value<QQuickItem *>();
+        QStringList texts;
+        for (const QQuickItem *item : content->childItems()) {
+            if (const QString text = item->property("text").toString(); !text.isEmpty())
+                texts.append(text);
+        }
+        texts.sort();
+        QCOMPARE(texts, QStringList({"Quick", "Vegan"}));
+        QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.join(u'\n')));
+    }
+
+private:
+    std::unique_ptr<QObject> Create(const QString &type, const QVariant &item)
+    {
+        QQmlComponent component(&m_engine);
+        component.setData(QStringLiteral("import Orzola.Views\n%1 {}\n").arg(type).toUtf8(),
+                          QUrl(QStringLiteral("qrc:/TemplatesTest.qml")));
+        std::unique_ptr<QObject> object(component.createWithInitialProperties({{QStringLiteral("item"), item}}));
+        if (!object)
+            qWarning().noquote() << component.errorString();
+        return object;
+    }
+
+    QQmlEngine m_engine;
+    QStringList m_warnings;
+};
+
+QTEST_MAIN(TemplatesTest)
+#include "TemplatesTest.moc"
