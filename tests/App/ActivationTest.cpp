@@ -29,6 +29,8 @@
 #include <QQuickItem>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Orzola;
 using namespace Orzola::ShellTesting;
 using Mvvm::ActivationKind;
@@ -508,7 +510,14 @@ private Q_SLOTS:
         recipe.ServerId = QStringLiteral("abc");
         recipe.Name = QStringLiteral("Soup");
         Mvvm::IoC::Get<IRecipeService>()->SaveLastRecipeViewedInDetail(recipe);
-        const qsizetype reminderCalls = m_systemd.CallsOf(QStringLiteral("systemd-run")).size();
+        // The launch may still be registering its tile task: count the reminder's own calls.
+        const auto reminderRegistrations = [this] {
+            const auto calls = m_systemd.CallsOf(QStringLiteral("systemd-run"));
+            return std::count_if(calls.cbegin(), calls.cend(), [](const auto &call) {
+                return call.contains(QStringLiteral("--unit=orzola-task-RecipeReminderTask"));
+            });
+        };
+        const auto registeredBefore = reminderRegistrations();
         if (searchServiceFails)
             app.DropSearchService();
 
@@ -518,9 +527,7 @@ private Q_SLOTS:
         QCOMPARE(app.Alerts.Alerts, searchServiceFails ? 1 : 0);
         QCOMPARE(QFileInfo(filters).isFile(), !filterFileBlocked && !searchServiceFails);
         QVERIFY(QFile::exists(reminder));
-        const auto calls = m_systemd.CallsOf(QStringLiteral("systemd-run"));
-        QCOMPARE(calls.size(), reminderCalls + 1);
-        QVERIFY(calls.constLast().contains(QStringLiteral("--unit=orzola-task-RecipeReminderTask")));
+        QCOMPARE(reminderRegistrations(), registeredBefore + 1);
         QDir().rmdir(filters);
     }
 
