@@ -49,14 +49,18 @@
 #include "ViewModels/StoredImages.h"
 #include "Views/Dialogs/DialogHost.h"
 #include "Views/Helpers/StoredImageProvider.h"
+#include "Views/NavigationRootPage.h"
 
 #include <QLoggingCategory>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QUrl>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include <chrono>
+#include <memory>
 #include <utility>
 
 Q_IMPORT_QML_PLUGIN(Orzola_ViewModelsPlugin)
@@ -74,6 +78,8 @@ const QString homeViewModel = QStringLiteral("Orzola::ViewModels::Screens::HomeV
 const QString searchViewModel = QStringLiteral("Orzola::ViewModels::Screens::SearchViewModel");
 const QString recipeDetailViewModel = QStringLiteral("Orzola::ViewModels::Screens::RecipeDetailViewModel");
 const QString voiceCommandsFile = QStringLiteral(":/VoiceCommands.xml");
+const QUrl splashSource(QStringLiteral("qrc:/qt/qml/Orzola/Views/SplashView.qml"));
+constexpr std::chrono::milliseconds firstFrameWait{1000};
 
 } // namespace
 
@@ -96,11 +102,10 @@ App::~App()
 void App::initializeTrackers()
 {
     using Platform::TelemetryClient;
-    PlatformService platformService;
     TelemetryClient::Initialize(TelemetryClient::DeviceMetadata | TelemetryClient::Session
                                 | TelemetryClient::PageView | TelemetryClient::UnhandledException);
     Platform::AnalyticsTracker::Default().Configure(
-        QStringLiteral("Orzola"), platformService.AppVersion(),
+        QStringLiteral("Orzola"), PlatformService::PackageVersion(),
         Platform::DeploymentSettings::Value(Platform::DeploymentKey::TRACKER_ID));
     // The parsers report unexpected answers through an analytics service of their own.
     const auto makeAnalyticsService = [] { return std::make_shared<AnalyticsService>(); };
@@ -154,6 +159,11 @@ void App::Configure()
     registerServices();
     Platform::DataTransferManager::GetForCurrentView()->SetShareUIPresenter([](const Platform::DataPackage &package) {
         Mvvm::Execute::FireAndForget(ViewModels::Partials::Alerts::ShareSheetViewModel::ShowAsync(package));
+    });
+    NavigationRootPage::SetFrameRegistrar([self = QPointer<App>(this)](Mvvm::Frame *frame) {
+        if (self) {
+            self->RegisterFrame(frame);
+        }
     });
     AddCustomConventions();
     ConfigureEngine(Engine());
@@ -237,7 +247,7 @@ void App::OnLaunched(const Mvvm::ActivatedEventArgs &args)
         Mvvm::Execute::FireAndForget(installLaunchTasksAsync());
         return;
     }
-    Mvvm::Execute::FireAndForget(launchAsync());
+    startAfterFirstFrame([this] { Mvvm::Execute::FireAndForget(launchAsync()); });
 }
 
 QCoro::Task<> App::launchAsync()
@@ -295,7 +305,35 @@ QCoro::Task<bool> App::startUpSignInCheckAsync()
 
 void App::OnActivated(const Mvvm::ActivatedEventArgs &args)
 {
-    Mvvm::Execute::FireAndForget(activateAsync(args));
+    const bool warm = args.PreviousExecutionState == Mvvm::ApplicationExecutionState::Running
+                      || args.PreviousExecutionState == Mvvm::ApplicationExecutionState::Suspended;
+    if (warm || args.Kind == Mvvm::ActivationKind::Launch) {
+        Mvvm::Execute::FireAndForget(activateAsync(args));
+        return;
+    }
+    startAfterFirstFrame([this, args] { Mvvm::Execute::FireAndForget(activateAsync(args)); });
+}
+
+void App::startAfterFirstFrame(std::function<void()> start)
+{
+    // The window first: the start-up work begins once its splash is on screen. A window that
+    // is never drawn (started hidden, say) must not hold the start up for good.
+    if (!ShowWindow(splashSource)) {
+        start();
+        return;
+    }
+    // Whichever comes first, the frame or the end of the wait, starts.
+    auto *waiting = new QObject(this);
+    const auto begin = [waiting, start = std::move(start), started = std::make_shared<bool>(false)] {
+        if (*started)
+            return;
+        *started = true;
+        waiting->deleteLater();
+        start();
+    };
+    // frameSwapped comes from the render thread: queued, the start runs on this one.
+    connect(Window(), &QQuickWindow::frameSwapped, waiting, begin, Qt::QueuedConnection);
+    QTimer::singleShot(firstFrameWait, waiting, begin);
 }
 
 QCoro::Task<> App::activateAsync(Mvvm::ActivatedEventArgs args)
@@ -434,11 +472,20 @@ void App::RegisterFrame(Mvvm::Frame *frame)
         AppSettings::LastSearch = _activationSearch;
         const QString term = std::exchange(_activationSearch, QString());
         navigateTo(searchViewModel, term);
+        selectMenuEntry(NavigationRootPage::SearchIndex);
     } else if (_activationPath.isEmpty()) {
         navigateTo(homeViewModel);
+        selectMenuEntry(NavigationRootPage::HomeIndex);
     } else {
         const QString path = std::exchange(_activationPath, QString());
         navigateTo(recipeDetailViewModel, path);
+    }
+}
+
+void App::selectMenuEntry(int index)
+{
+    if (NavigationRootPage *shell = NavigationRootPage::Current()) {
+        shell->SetSelectedItem(index);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <exception>
+#include <functional>
 #include <memory>
 
 class QQmlEngine;
@@ -99,6 +100,8 @@ private:
     void registerServices();
     QCoro::Task<> initializeGeoPositionAsync();
     QCoro::Task<> launchAsync();
+    /// Shows the window with the splash and runs start after its first frame.
+    void startAfterFirstFrame(std::function<void()> start);
 
     std::unique_ptr<Views::Dialogs::DialogHost> _dialogHost;
     /// The voice commands, then the tile task, without waiting for the latter.
@@ -111,6 +114,8 @@ private:
     void showRootView(const QString &pageType);
     void navigateNow(const Target &target);
     bool navigateTo(const QString &viewModelType, const QVariant &parameter = {});
+    /// Selects an entry of the newest shell's menu.
+    static void selectMenuEntry(int index);
 
     /// The root frame's navigation, kept for pages shown there after the shell took over.
     std::shared_ptr<Mvvm::NavigationService> m_rootNavigationService;

@@ -7,11 +7,13 @@
 #include "Mvvm/ActivatedEventArgs.h"
 #include "Platform/BackgroundTasks.h"
 #include "Platform/SingleInstance.h"
+#include "Platform/VoiceCommandDefinitionManager.h"
+#include "Settings/Constants.h"
 
 #include <QIcon>
 #include <QLoggingCategory>
+#include <QQuickWindow>
 #include <QSocketNotifier>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <csignal>
 #include <cstdio>
@@ -28,6 +30,9 @@ int signalPipe[2] = {-1, -1};
 
 const QString instanceName = QStringLiteral("orzola.instance");
 constexpr int usageExitCode = 2;
+// As a platform's resource limit would, the host cancels a task that is still running by
+// then; only a task waiting for its trigger (the voice service) is told so.
+constexpr std::chrono::seconds taskCancelAfter{30};
 
 void onTerminationSignal(int)
 {
@@ -90,7 +95,35 @@ int RunTask(int argc, char *argv[])
         std::fprintf(stderr, "orzola: %s\n", qPrintable(commandLine.Error()));
         return usageExitCode;
     }
-    return TaskRegistry::Run(commandLine.TaskEntryPoint());
+    return TaskRegistry::Run(commandLine.TaskEntryPoint(), std::nullopt, taskCancelAfter);
+}
+
+/// The service that the installed voice commands route this start's command to, if any: such a
+/// command is answered by that service in the background, without a window.
+std::optional<Platform::AppServiceTriggerDetails> BackgroundVoiceCommand(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const CommandLine commandLine = CommandLine::Parse(arguments);
+    if (commandLine.GetMode() != CommandLine::Mode::Activate
+        || commandLine.Activation().Kind != Mvvm::ActivationKind::VoiceCommand)
+        return std::nullopt;
+    // The installed commands live in the local data folder, which the names locate.
+    SetApplicationNames();
+    const QString name = commandLine.Activation().CommandName;
+    for (const Platform::VoiceCommand &command : Platform::VoiceCommandDefinitionManager::InstalledCommands()) {
+        if (command.Name == name && !command.ServiceTarget.isEmpty())
+            return Platform::AppServiceTriggerDetails{command.ServiceTarget, name};
+    }
+    return std::nullopt;
+}
+
+int RunVoiceService(int argc, char *argv[], Platform::AppServiceTriggerDetails triggerDetails)
+{
+    QCoreApplication application(argc, argv);
+    SetApplicationNames();
+    return TaskRegistry::Run(Constants::VOICE_SERVICE_ENTRY_POINT, std::move(triggerDetails), taskCancelAfter);
 }
 
 } // namespace
@@ -99,9 +132,14 @@ int Program::Main(int argc, char *argv[])
 {
     if (AsksForATask(argc, argv))
         return RunTask(argc, argv);
+    if (std::optional<Platform::AppServiceTriggerDetails> routed = BackgroundVoiceCommand(argc, argv))
+        return RunVoiceService(argc, argv, std::move(*routed));
 
     // The web view shares its graphics context with the windows: set up before the application.
-    QtWebEngineQuick::initialize();
+    // Its libraries load with the first view that imports it; linked into the program, they
+    // cost every start a good part of its time to the first frame.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     GuardedApplication application(argc, argv);
     SetApplicationNames();
     GuardedApplication::setDesktopFileName(QStringLiteral("orzola"));

@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QLoggingCategory>
+#include <QTimer>
 
 #include <cstdio>
 #include <exception>
@@ -19,6 +20,19 @@ QHash<QString, TaskRegistry::Factory> &Factories()
     return factories;
 }
 
+// waitFor never returns for a task that ends in an exception: it is caught inside.
+QCoro::Task<> RunCatching(Platform::IBackgroundTask &task, Platform::BackgroundTaskInstance &instance,
+                          const QString &entryPoint)
+{
+    try {
+        co_await task.Run(instance);
+    } catch (const std::exception &e) {
+        qCWarning(lcTasks).noquote() << "The task" << entryPoint << "failed:" << e.what();
+    } catch (...) {
+        qCWarning(lcTasks).noquote() << "The task" << entryPoint << "failed";
+    }
+}
+
 } // namespace
 
 void TaskRegistry::Register(const QString &entryPoint, Factory factory)
@@ -32,28 +46,29 @@ std::unique_ptr<Platform::IBackgroundTask> TaskRegistry::Create(const QString &e
     return factory ? factory() : nullptr;
 }
 
-int TaskRegistry::Run(const QString &entryPoint)
+int TaskRegistry::Run(const QString &entryPoint, std::optional<Platform::AppServiceTriggerDetails> triggerDetails,
+                      std::optional<std::chrono::milliseconds> cancelAfter)
 {
     std::unique_ptr<Platform::IBackgroundTask> task;
     try {
         task = Create(entryPoint);
     } catch (const std::exception &e) {
         qCWarning(lcTasks).noquote() << "The task" << entryPoint << "cannot be made:" << e.what();
-        return 1;
+        return 0;
     }
     if (!task) {
         std::fprintf(stderr, "orzola: no background task has the entry point \"%s\"\n", qPrintable(entryPoint));
         return 2;
     }
-    try {
-        QCoro::waitFor(task->Run());
-    } catch (const std::exception &e) {
-        qCWarning(lcTasks).noquote() << "The task" << entryPoint << "failed:" << e.what();
-        return 1;
-    } catch (...) {
-        qCWarning(lcTasks).noquote() << "The task" << entryPoint << "failed";
-        return 1;
+    Platform::BackgroundTaskInstance instance(std::move(triggerDetails));
+    QTimer deadline;
+    if (cancelAfter) {
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, &instance, &Platform::BackgroundTaskInstance::Cancel);
+        deadline.start(*cancelAfter);
     }
+    // The timer that ran the task only sees the exit code: a failure inside is the task's own.
+    QCoro::waitFor(RunCatching(*task, instance, entryPoint));
     return 0;
 }
 

@@ -4,8 +4,10 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Orzola {
 
@@ -22,9 +24,12 @@ public:
     /// A new task for the entry point; null when none is registered under it.
     static std::unique_ptr<Platform::IBackgroundTask> Create(const QString &entryPoint);
 
-    /// Runs the task of the entry point to its end and gives the process's exit code: 0 when it
-    /// completed, 1 when it failed, 2 when no task has that entry point.
-    static int Run(const QString &entryPoint);
+    /// Runs the task of the entry point to its end and gives the process's exit code: 0 for a
+    /// task that ran, whatever happened inside it (a failure is logged), 2 when no task has that
+    /// entry point. The host cancels the task after cancelAfter, where one is given.
+    static int Run(const QString &entryPoint,
+                   std::optional<Platform::AppServiceTriggerDetails> triggerDetails = std::nullopt,
+                   std::optional<std::chrono::milliseconds> cancelAfter = std::nullopt);
 };
 
 } // namespace Orzola

@@ -103,9 +103,24 @@ void ApplicationBase::DisplayRootView(const QString &pageType, const QVariant &p
     if (!m_window && !CreateWindow()) {
         return;
     }
+    if (!m_viewFirstPrepared) {
+        m_viewFirstPrepared = true;
+        PrepareViewFirst(m_rootFrame);
+    }
     m_rootFrame->Navigate(pageType, parameter);
     m_window->show();
     m_window->requestActivate();
+}
+
+bool ApplicationBase::ShowWindow(const QUrl &splashSource)
+{
+    if (!m_window && !CreateWindow()) {
+        return false;
+    }
+    m_window->setProperty("splashSource", splashSource);
+    m_window->show();
+    m_window->requestActivate();
+    return true;
 }
 
 bool ApplicationBase::CreateWindow()
@@ -122,7 +137,6 @@ bool ApplicationBase::CreateWindow()
     m_window.reset(window);
     m_rootFrame = frame;
     window->installEventFilter(this);
-    PrepareViewFirst(frame);
     return true;
 }
 

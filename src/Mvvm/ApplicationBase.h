@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QUrl>
 #include <QVariant>
 
 #include <chrono>
@@ -55,6 +56,10 @@ protected:
 
     /// Shows `pageType` in the window's root frame, creating and showing the window first.
     void DisplayRootView(const QString &pageType, const QVariant &parameter = {});
+    /// Creates and shows the window before anything is configured, its root frame empty and
+    /// the view of `splashSource` filling it until the first root view; false when it cannot
+    /// be created.
+    bool ShowWindow(const QUrl &splashSource);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -66,6 +71,7 @@ private:
     std::unique_ptr<QQuickWindow> m_window;
     QPointer<Frame> m_rootFrame;
     bool m_configured = false;
+    bool m_viewFirstPrepared = false;
 };
 
 } // namespace Orzola::Mvvm

@@ -7,12 +7,20 @@ import Orzola.Mvvm
 ApplicationWindow {
     readonly property Frame rootFrame: frame
     readonly property Item dialogLayer: dialogs
+    // The view shown while no page is, so the window can come up at once.
+    property url splashSource
 
     title: Qt.application.name
     width: 1280
     height: 800
     minimumWidth: 360
     minimumHeight: 560
+
+    Loader {
+        anchors.fill: parent
+        active: frame.Content === null
+        source: splashSource
+    }
 
     StackView {
         id: view

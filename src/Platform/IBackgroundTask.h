@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/BackgroundTaskInstance.h"
+
 #include <QCoroTask>
 
 namespace Orzola::Platform {
@@ -11,8 +13,8 @@ class IBackgroundTask
 public:
     virtual ~IBackgroundTask() = default;
 
-    /// Does the task's work once; the process ends when it completes.
-    virtual QCoro::Task<> Run() = 0;
+    /// Does the task's work once; the process ends when it completes (its deferral).
+    virtual QCoro::Task<> Run(BackgroundTaskInstance &taskInstance) = 0;
 };
 
 } // namespace Orzola::Platform

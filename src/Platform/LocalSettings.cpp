@@ -251,9 +251,18 @@ public:
         return Entry(path, key) != nullptr;
     }
 
+    /// Applies the change unless it would leave the container as it is: a write costs a lock
+    /// and a synced file, which a start-up pays for every setting it touches.
     void Update(const QStringList &path, const Change &change)
     {
         const QMutexLocker locker(&m_mutex);
+        Refresh();
+        if (const Json *container = FindContainer(m_document, path)) {
+            Json changed = *container;
+            change(changed);
+            if (changed == *container)
+                return;
+        }
         UpdateLocked(path, change);
     }
 
@@ -400,7 +409,18 @@ bool LocalSettings::HasKey(const QString &key) const
 
 void LocalSettings::SetValue(const QString &key, const SettingValue &value)
 {
-    m_store->Update(m_containerPath, [&](Json &container) { container[ToKey(key)] = std::visit(Encoder(), value); });
+    SetValues({{key, value}});
+}
+
+void LocalSettings::SetValues(const QList<std::pair<QString, SettingValue>> &values)
+{
+    Json entries = Json::object();
+    for (const auto &[key, value] : values)
+        entries[ToKey(key)] = std::visit(Encoder(), value);
+    m_store->Update(m_containerPath, [&](Json &container) {
+        for (const auto &[key, entry] : entries.items())
+            container[key] = entry;
+    });
 }
 
 void LocalSettings::Remove(const QString &key)

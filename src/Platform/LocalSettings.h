@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <variant>
 
 namespace Orzola::Platform {
@@ -16,7 +18,8 @@ using SettingValue = std::variant<bool, qint32, quint16, double, QString, QDateT
 
 /// The application's local settings: typed values and named sub-containers kept in one JSON
 /// file. Several processes (the application and its background tasks) may read and write the
-/// same file at once: every write merges its one change into the file as it is on disk.
+/// same file at once: every write merges its change into the file as it is on disk. A write
+/// that changes nothing leaves the file alone.
 class LocalSettings
 {
 public:
@@ -45,6 +48,8 @@ public:
     bool HasKey(const QString &key) const;
 
     void SetValue(const QString &key, const SettingValue &value);
+    /// Stores every value (key, value) in one locked, atomic write of the file.
+    void SetValues(const QList<std::pair<QString, SettingValue>> &values);
     void Remove(const QString &key);
 
     /// The sub-container name, created when it is missing (also when it is only to be read).

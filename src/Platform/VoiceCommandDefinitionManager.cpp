@@ -44,6 +44,13 @@ QString ReadCommand(QXmlStreamReader &reader, VoiceCommand &command)
     command.Name = reader.attributes().value(QStringLiteral("Name")).toString();
     int phrases = 0;
     while (reader.readNextStartElement()) {
+        if (reader.name() == QLatin1String("VoiceCommandService")) {
+            command.ServiceTarget = reader.attributes().value(QStringLiteral("Target")).toString();
+            if (command.ServiceTarget.isEmpty())
+                return Failure(reader, QStringLiteral("command %1 names no service").arg(command.Name));
+            reader.skipCurrentElement();
+            continue;
+        }
         const bool listenFor = reader.name() == QLatin1String("ListenFor");
         if (!listenFor && reader.name() != QLatin1String("Feedback") && reader.name() != QLatin1String("Example"))
             return Failure(reader, QStringLiteral("unknown element %1 in command %2").arg(reader.name(), command.Name));
@@ -100,7 +107,8 @@ QString Check(const QList<CommandSet> &sets, const QHash<QString, QStringList> &
     for (const CommandSet &set : sets) {
         QSet<QString> seen;
         for (const VoiceCommand &command : set.Commands) {
-            if (!knownCommands.contains(command.Name))
+            // A command routed to a background service is answered without being examined.
+            if (command.ServiceTarget.isEmpty() && !knownCommands.contains(command.Name))
                 return QStringLiteral("unknown command \"%1\" in %2").arg(command.Name, set.Name);
             if (seen.contains(command.Name))
                 return QStringLiteral("command %1 defined twice in %2").arg(command.Name, set.Name);
@@ -123,9 +131,13 @@ QByteArray Stored(const QList<CommandSet> &sets)
     QJsonArray commandSets;
     for (const CommandSet &set : sets) {
         QJsonArray commands;
-        for (const VoiceCommand &command : set.Commands)
-            commands.append(QJsonObject{{QStringLiteral("Name"), command.Name},
-                                        {QStringLiteral("Properties"), QJsonArray::fromStringList(command.Properties)}});
+        for (const VoiceCommand &command : set.Commands) {
+            QJsonObject entry{{QStringLiteral("Name"), command.Name},
+                              {QStringLiteral("Properties"), QJsonArray::fromStringList(command.Properties)}};
+            if (!command.ServiceTarget.isEmpty())
+                entry.insert(QStringLiteral("ServiceTarget"), command.ServiceTarget);
+            commands.append(entry);
+        }
         QJsonObject phraseLists;
         for (auto list = set.PhraseLists.cbegin(); list != set.PhraseLists.cend(); ++list)
             phraseLists.insert(list.key(), QJsonArray::fromStringList(list.value()));
@@ -196,6 +208,7 @@ QList<VoiceCommand> VoiceCommandDefinitionManager::InstalledCommands()
         for (const QJsonValue &entry : set.toObject().value(QStringLiteral("Commands")).toArray()) {
             VoiceCommand command;
             command.Name = entry.toObject().value(QStringLiteral("Name")).toString();
+            command.ServiceTarget = entry.toObject().value(QStringLiteral("ServiceTarget")).toString();
             for (const QJsonValue &property : entry.toObject().value(QStringLiteral("Properties")).toArray())
                 command.Properties.append(property.toString());
             if (!command.Name.isEmpty())

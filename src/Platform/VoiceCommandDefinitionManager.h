@@ -13,6 +13,9 @@ struct VoiceCommand
 {
     QString Name;
     QStringList Properties;
+    /// The app service the command is routed to (<VoiceCommandService Target="..."/>); empty
+    /// for a command the application handles itself.
+    QString ServiceTarget;
 };
 
 /// The installed voice commands. There is no speech recognizer on the desktop (commands arrive
@@ -33,7 +36,7 @@ public:
 
     static constexpr qint64 MaxFileBytes = 256 * 1024;
 
-    /// Reads and checks the file at `path`: well-formed, every command known (by name, with the
+    /// Reads and checks the file at `path`: well-formed, every command known or routed to a service (by name, with the
     /// properties it must fill), each once per command set, every "{property}" backed by a
     /// phrase list of its set. On success the file's commands replace the installed ones and
     /// the result is empty; otherwise nothing stays installed and the result says why.

@@ -59,6 +59,9 @@ inline constexpr QLatin1StringView RECIPE_REMINDER_TASK_ENTRY_POINT{"Orzola.Back
 /// Minutes.
 inline constexpr unsigned int RECIPE_REMINDER_TASK_INTERVAL = 1380;
 inline constexpr QLatin1StringView RECIPE_REMINDER_FILE_NAME{"rr.zof"};
+/// The app service that the voice-command definitions route background commands to.
+inline constexpr QLatin1StringView VOICE_SERVICE_NAME{"OrzolaVoiceCommandService"};
+inline constexpr QLatin1StringView VOICE_SERVICE_ENTRY_POINT{"Orzola.VoiceService.OrzolaVoiceCommandService"};
 
 /// The URL name of the collection that holds every saved recipe.
 inline constexpr QLatin1StringView ALL_ZOFS{"all-zofs"};

@@ -1,30 +1,87 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Orzola.Mvvm
 import Orzola.Views
 
-// The navigation shell's page; its menu and content frame come with the shell.
-Page {
-    background: Rectangle {
+// The navigation shell: its own top bar (menu, back), the menu in the split view's pane and
+// the shell's frame in its content, where every screen is shown.
+NavigationRootPageBase {
+    id: page
+
+    frame: shellFrame
+    splitView: rootSplitView
+    menu: navMenuList
+
+    Frame.onNavigatedTo: page.OnNavigatedTo()
+
+    Keys.onPressed: event => {
+        const back = event.key === Qt.Key_Escape || event.key === Qt.Key_Back
+            || (event.key === Qt.Key_Left && (event.modifiers & Qt.AltModifier));
+        if (back && page.GoBack()) {
+            event.accepted = true;
+        }
+    }
+
+    Frame {
+        id: shellFrame
+
+        stackView: view
+    }
+
+    Rectangle {
+        anchors.fill: parent
         color: Theme.pageBackground
     }
 
-    header: ToolBar {
+    Rectangle {
+        id: topBar
+
+        anchors.left: parent.left
+        anchors.right: parent.right
         height: Theme.topBarHeight
-        background: Rectangle {
-            color: Theme.accent
-        }
+        color: Theme.accent
+        z: 1
 
         RowLayout {
             anchors.fill: parent
-            anchors.leftMargin: Theme.spacingLarge
-            spacing: Theme.spacing
+            anchors.leftMargin: Theme.spacingSmall
+            anchors.rightMargin: Theme.spacingLarge
+            spacing: Theme.spacingSmall
+
+            ToolButton {
+                objectName: "menuButton"
+                Accessible.name: "Menu"
+                Layout.preferredWidth: Theme.topBarHeight - Theme.spacing
+                Layout.preferredHeight: Theme.topBarHeight - Theme.spacing
+                onClicked: rootSplitView.isPaneOpen = !rootSplitView.isPaneOpen
+
+                contentItem: Icon {
+                    name: "menu"
+                    color: Theme.accentForeground
+                }
+            }
+
+            ToolButton {
+                objectName: "backButton"
+                Accessible.name: "Back"
+                visible: page.BackButtonVisible
+                Layout.preferredWidth: Theme.topBarHeight - Theme.spacing
+                Layout.preferredHeight: Theme.topBarHeight - Theme.spacing
+                onClicked: page.GoBack()
+
+                contentItem: Icon {
+                    name: "arrow_back"
+                    color: Theme.accentForeground
+                }
+            }
 
             Image {
                 source: Theme.assets + "orzola.svg"
                 sourceSize: Qt.size(32, 32)
                 Layout.preferredWidth: 32
                 Layout.preferredHeight: 32
+                Layout.leftMargin: Theme.spacing
                 Accessible.ignored: true
             }
 
@@ -33,32 +90,95 @@ Page {
                 color: Theme.accentForeground
                 font.pixelSize: Theme.fontTitle
                 font.bold: true
+                elide: Text.ElideRight
                 Layout.fillWidth: true
+                Layout.leftMargin: Theme.spacing
             }
         }
     }
 
-    ColumnLayout {
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 2 * Theme.spacingExtraLarge, 420)
-        spacing: Theme.spacingLarge
+    NavigationSplitView {
+        id: rootSplitView
 
-        Image {
-            source: Theme.assets + "orzola.svg"
-            sourceSize: Qt.size(128, 128)
-            Layout.alignment: Qt.AlignHCenter
-            Layout.preferredWidth: 128
-            Layout.preferredHeight: 128
-            Accessible.ignored: true
+        objectName: "rootSplitView"
+        anchors.top: topBar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+
+        pane: Item {
+            ColumnLayout {
+                anchors.fill: parent
+                spacing: 0
+
+                // In the drawer, which covers the top bar, the pane names the application.
+                Rectangle {
+                    visible: rootSplitView.displayMode === "Overlay"
+                    color: Theme.accent
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: Theme.topBarHeight
+
+                    Row {
+                        anchors.left: parent.left
+                        anchors.leftMargin: Theme.spacingLarge
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: Theme.spacingLarge
+
+                        Image {
+                            source: Theme.assets + "orzola.svg"
+                            sourceSize: Qt.size(32, 32)
+                            width: 32
+                            height: 32
+                            Accessible.ignored: true
+                        }
+
+                        Label {
+                            text: "Orzola"
+                            color: Theme.accentForeground
+                            font.pixelSize: Theme.fontTitle
+                            font.bold: true
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                    }
+                }
+
+                NavMenuListView {
+                    id: navMenuList
+
+                    objectName: "navMenuList"
+                    model: page.MenuItems
+                    splitViewHost: rootSplitView
+                    Accessible.name: "Menu"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.topMargin: Theme.spacing
+
+                    onItemInvoked: index => page.navMenuList_ItemInvoked(index)
+                    Component.onCompleted: page.navMenuList_Loaded()
+                }
+            }
         }
 
-        Label {
-            text: "Recipes for every taste"
-            color: Theme.foreground
-            font.pixelSize: Theme.fontHeader
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            Layout.fillWidth: true
+        StackView {
+            id: view
+
+            anchors.fill: parent
         }
+    }
+
+    Connections {
+        target: rootSplitView.drawer
+
+        function onOpened() {
+            navMenuList.takeFocusQuietly();
+        }
+    }
+
+    // The mouse's back button, wherever the pointer is; every other button passes through.
+    MouseArea {
+        anchors.fill: parent
+        z: 2
+        acceptedButtons: Qt.BackButton
+        onClicked: page.GoBack()
     }
 }

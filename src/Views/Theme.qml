@@ -17,6 +17,10 @@ QtObject {
     readonly property color secondaryForeground: dark ? "#B0B0B0" : "#6B6B6B"
     readonly property color divider: dark ? "#3A3A3A" : "#E4E0DA"
     readonly property color shade: "#000000"
+    // Menu entries: chosen, under the pointer, pressed.
+    readonly property color selectedBackground: dark ? "#3A2A24" : "#FBE6DF"
+    readonly property color hoverBackground: dark ? "#2C2C2C" : "#F1EDE8"
+    readonly property color pressedBackground: dark ? "#343434" : "#E8E3DC"
     // The sign-in buttons wear their providers' colours.
     readonly property color facebook: "#1877F2"
     readonly property color facebookForeground: "#FFFFFF"
@@ -38,6 +42,7 @@ QtObject {
 
     readonly property int iconSize: 24
     readonly property int topBarHeight: 56
+    readonly property int paneWidth: 256
 
     // Window widths where the layout changes.
     readonly property int narrowBelow: 720

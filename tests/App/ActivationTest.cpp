@@ -16,6 +16,8 @@
 #include "Services/Recipes/IRecipeService.h"
 #include "Services/Search/ISearchService.h"
 #include "Settings/AppSettings.h"
+#include "Views/NavigationRootPage.h"
+#include "ShellTesting.h"
 #include "support/TemporaryHome.h"
 #include "support/fake-systemd/FakeSystemd.h"
 
@@ -27,7 +29,10 @@
 #include <QQuickItem>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Orzola;
+using namespace Orzola::ShellTesting;
 using Mvvm::ActivationKind;
 using Mvvm::ApplicationExecutionState;
 
@@ -70,6 +75,10 @@ public:
     using App::_activationSearch;
 
     AlertRecorder Alerts;
+    /// What waited for the shell when it last registered its frame: search term, recipe path.
+    QString PendingSearchAtRegistration = none;
+    QString PendingPathAtRegistration = none;
+    int Registrations = 0;
 
     /// Makes the search service's suspension fail: it can no longer be made.
     void DropSearchService() { _container->UnregisterHandler<ISearchService>(); }
@@ -83,13 +92,14 @@ protected:
         _container->PerRequest<HomeViewModel>();
         _container->PerRequest<SearchViewModel>();
         _container->PerRequest<RecipeDetailViewModel>();
+        NavigationRootPage::SetFrameRegistrar([this](Mvvm::Frame *frame) {
+            PendingSearchAtRegistration = _activationSearch;
+            PendingPathAtRegistration = _activationPath;
+            ++Registrations;
+            RegisterFrame(frame);
+        });
     }
 };
-
-QString ShortName(const QString &pageType)
-{
-    return pageType.section(QLatin1Char('.'), -1);
-}
 
 QString RootPage(const App &app)
 {
@@ -100,38 +110,6 @@ Mvvm::Frame *ShellFrame(const App &app)
 {
     QQuickItem *content = app.RootFrame() ? app.RootFrame()->Content() : nullptr;
     return content ? content->property("frame").value<Mvvm::Frame *>() : nullptr;
-}
-
-/// The page the shell shows and the parameter its screen was activated with: "RecipeDetailPage abc".
-QString Shown(const Mvvm::Frame *frame)
-{
-    if (!frame)
-        return QStringLiteral("no shell");
-    const auto *screen = dynamic_cast<RecordingScreen *>(frame->ContentViewModel().get());
-    const QString activation = screen && !screen->log.isEmpty() ? screen->log.constLast() : QString();
-    return ShortName(frame->SourcePageType()) + QLatin1Char(' ') + activation.mid(QStringLiteral("activate ").size());
-}
-
-template<typename T>
-T Await(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(std::move(task));
-}
-
-void SetSignedIn(bool signedIn)
-{
-    Repository repository;
-    for (const User &user : Await(repository.GetAllAsync<User>()))
-        Await(repository.DeleteAsync(user));
-    if (!signedIn)
-        return;
-    User user;
-    user.Email = QStringLiteral("cook@example.org");
-    user.Username = QStringLiteral("cook");
-    user.AuthenticationProviderName = QStringLiteral("orzola");
-    user.Token = QStringLiteral("token");
-    user.TokenExpiration = 1700000000;
-    Await(repository.InsertAsync(user));
 }
 
 Mvvm::ActivatedEventArgs Activation(ActivationKind kind, const QString &value, const QString &ingredient)
@@ -156,17 +134,21 @@ Mvvm::ActivatedEventArgs Activation(ActivationKind kind, const QString &value, c
     return args;
 }
 
-/// Starts the application as from the desktop and, when it shows the shell, lets the shell
-/// register its frame, which opens Home.
+/// The menu entry the shell shows selected (-1 for none); -2 without a shell.
+int SelectedEntry()
+{
+    NavigationRootPage *page = NavigationRootPage::Current();
+    return page ? page->SelectedIndex() : -2;
+}
+
+/// Starts the application as from the desktop; a shell registers its frame, which opens Home.
 bool LaunchCold(TestApp &app)
 {
     app.Activate(Mvvm::ActivatedEventArgs{});
     if (!QTest::qWaitFor([&app] { return !RootPage(app).isEmpty(); }, 20000))
         return false;
-    if (RootPage(app) == shell) {
-        app.RegisterFrame(ShellFrame(app));
-        return Shown(ShellFrame(app)) == QLatin1String("HomePage ");
-    }
+    if (RootPage(app) == shell)
+        return QTest::qWaitFor([&app] { return Shown(ShellFrame(app)) == QLatin1String("HomePage "); });
     return true;
 }
 
@@ -277,6 +259,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("needsRefresh");
         // Pages the shell can go back to: one where a running application navigated at once.
         QTest::addColumn<int>("backStack");
+        // The menu entry selected then: 0 Home, 2 Search, -1 none, -2 no shell.
+        QTest::addColumn<int>("selected");
 
         const QString search = QStringLiteral("searchRecipesWithIngredient");
         const auto launch = ActivationKind::Launch;
@@ -286,63 +270,64 @@ private Q_SLOTS:
         const QString home = QStringLiteral("HomePage ");
         const QString recipe = QStringLiteral("RecipeDetailPage abc");
 
-        // kind, value, ingredient, warm, signed in, root, pending search, pending path, opened, LastSearch, SearchNeedsRefresh
-        QTest::newRow("launch, cold, signed in") << launch << "" << none << false << true << shell << "" << "" << home << "" << false << 0;
-        QTest::newRow("launch, cold, nobody") << launch << "" << none << false << false << tour << "" << "" << none << "" << false << 0;
-        QTest::newRow("launch, running, signed in") << launch << "" << none << true << true << shell << none << none << home << "" << false << 0;
-        QTest::newRow("launch, running, nobody") << launch << "" << none << true << false << tour << "" << "" << none << "" << false << 0;
+        // kind, value, ingredient, warm, signed in, root, pending search, pending path, opened, LastSearch, SearchNeedsRefresh,
+        // back stack, selected entry
+        QTest::newRow("launch, cold, signed in") << launch << "" << none << false << true << shell << "" << "" << home << "" << false << 0 << 0;
+        QTest::newRow("launch, cold, nobody") << launch << "" << none << false << false << tour << "" << "" << none << "" << false << 0 << -2;
+        QTest::newRow("launch, running, signed in") << launch << "" << none << true << true << shell << none << none << home << "" << false << 0 << 0;
+        QTest::newRow("launch, running, nobody") << launch << "" << none << true << false << tour << "" << "" << none << "" << false << 0 << -2;
 
         QTest::newRow("voice, cold, signed in") << voice << search << "egg" << false << true << shell << "egg" << ""
-                                                << "SearchPage egg" << "egg" << false << 0;
+                                                << "SearchPage egg" << "egg" << false << 0 << 2;
         QTest::newRow("voice, cold, nobody") << voice << search << "egg" << false << false << shell << "egg" << ""
-                                             << "SearchPage egg" << "egg" << false << 0;
+                                             << "SearchPage egg" << "egg" << false << 0 << 2;
         QTest::newRow("voice, cold, other command") << voice << "openSaved" << "egg" << false << true << shell << "" << "" << home << ""
-                                                    << false << 0;
+                                                    << false << 0 << 0;
         QTest::newRow("voice, cold, no ingredient") << voice << search << none << false << true << shell << "" << "" << home << ""
-                                                    << false << 0;
+                                                    << false << 0 << 0;
         QTest::newRow("voice, cold, ingredient cleaned") << voice << search << " egg\u0007 " << false << true << shell << "egg" << ""
-                                                         << "SearchPage egg" << "egg" << false << 0;
+                                                         << "SearchPage egg" << "egg" << false << 0 << 2;
         QTest::newRow("voice, running, signed in") << voice << search << "egg" << true << true << shell << none << none
-                                                   << "SearchPage egg" << "egg" << true << 1;
+                                                   << "SearchPage egg" << "egg" << true << 1 << 0;
         QTest::newRow("voice, running, other command") << voice << "openSaved" << "egg" << true << true << shell << none << none << home
-                                                       << "" << false << 0;
+                                                       << "" << false << 0 << 0;
         QTest::newRow("voice, running, tour showing") << voice << search << "egg" << true << false << shell << "egg" << ""
-                                                      << "SearchPage egg" << "egg" << false << 0;
+                                                      << "SearchPage egg" << "egg" << false << 0 << 2;
         QTest::newRow("voice, running, tour showing, other command")
-            << voice << "openSaved" << "egg" << true << false << tour << "" << "" << none << "" << false << 0;
+            << voice << "openSaved" << "egg" << true << false << tour << "" << "" << none << "" << false << 0 << -2;
 
         QTest::newRow("link, cold, signed in") << link << "orzola://recipe/abc" << none << false << true << shell << "" << "abc" << recipe
-                                               << "" << false << 0;
+                                               << "" << false << 0 << -1;
         QTest::newRow("link, cold, nobody") << link << "orzola://recipe/abc" << none << false << false << shell << "" << "abc" << recipe
-                                            << "" << false << 0;
+                                            << "" << false << 0 << -1;
         QTest::newRow("link, cold, recipe/ twice") << link << "orzola://recipe/recipe/abc" << none << false << true << shell << ""
-                                                   << "abc" << recipe << "" << false << 0;
+                                                   << "abc" << recipe << "" << false << 0 << -1;
         QTest::newRow("link, cold, scheme alone") << link << "orzola://" << none << false << true << shell << "" << "" << home << ""
-                                                  << false << 0;
+                                                  << false << 0 << 0;
         QTest::newRow("link, cold, another path") << link << "orzola://search/abc" << none << false << false << shell << "" << "" << home
-                                                  << "" << false << 0;
+                                                  << "" << false << 0 << 0;
         QTest::newRow("link, cold, bad identifier") << link << "orzola://recipe/../../etc/passwd" << none << false << true << shell << ""
-                                                    << "" << home << "" << false << 0;
+                                                    << "" << home << "" << false << 0 << 0;
         QTest::newRow("link, running, signed in") << link << "orzola://recipe/abc" << none << true << true << shell << none << none
-                                                  << recipe << "" << false << 1;
+                                                  << recipe << "" << false << 1 << 0;
         QTest::newRow("link, running, scheme alone") << link << "orzola://" << none << true << true << shell << none << none << home << ""
-                                                     << false << 1;
+                                                     << false << 1 << 0;
         QTest::newRow("link, running, bad identifier") << link << "orzola://recipe/a b" << none << true << true << shell << none << none
-                                                       << home << "" << false << 1;
+                                                       << home << "" << false << 1 << 0;
         QTest::newRow("link, running, tour showing") << link << "orzola://recipe/abc" << none << true << false << shell << "" << "abc"
-                                                     << recipe << "" << false << 0;
+                                                     << recipe << "" << false << 0 << -1;
 
         QTest::newRow("toast, cold, signed in") << toast << "recipe/abc" << none << false << true << shell << "" << "abc" << recipe << ""
-                                                << false << 0;
+                                                << false << 0 << -1;
         QTest::newRow("toast, cold, nobody") << toast << "recipe/abc" << none << false << false << shell << "" << "abc" << recipe << ""
-                                             << false << 0;
-        QTest::newRow("toast, cold, empty") << toast << "" << none << false << false << shell << "" << "" << home << "" << false << 0;
+                                             << false << 0 << -1;
+        QTest::newRow("toast, cold, empty") << toast << "" << none << false << false << shell << "" << "" << home << "" << false << 0 << 0;
         QTest::newRow("toast, running, recipe/ twice") << toast << "recipe/recipe/abc" << none << true << true << shell << none << none
-                                                       << recipe << "" << false << 1;
+                                                       << recipe << "" << false << 1 << 0;
         QTest::newRow("toast, running, other argument") << toast << "abc" << none << true << true << shell << none << none << home << ""
-                                                        << false << 1;
+                                                        << false << 1 << 0;
         QTest::newRow("toast, running, tour showing") << toast << "recipe/abc" << none << true << false << shell << "" << "abc" << recipe
-                                                      << "" << false << 0;
+                                                      << "" << false << 0 << -1;
     }
 
     void activationOpensItsTarget()
@@ -359,6 +344,7 @@ private Q_SLOTS:
         QFETCH(QString, lastSearch);
         QFETCH(bool, needsRefresh);
         QFETCH(int, backStack);
+        QFETCH(int, selected);
 
         SetSignedIn(signedIn);
         TestApp app;
@@ -366,18 +352,21 @@ private Q_SLOTS:
             QVERIFY(LaunchCold(app));
             AppSettings::LastSearch = QString();
         }
-        const bool shellBefore = warm && RootPage(app) == shell;
+        const int registrationsBefore = app.Registrations;
 
         Mvvm::ActivatedEventArgs args = Activation(kind, value, ingredient);
         args.PreviousExecutionState = warm ? ApplicationExecutionState::Running : ApplicationExecutionState::NotRunning;
         app.Activate(args);
         QTRY_COMPARE_WITH_TIMEOUT(RootPage(app), root, 20000);
 
-        if (pendingSearch != none) {
+        if (pendingSearch != none && root == shell) {
+            // The shell that was shown found the target waiting when it registered its frame.
+            QTRY_VERIFY_WITH_TIMEOUT(app.Registrations > registrationsBefore, 20000);
+            QCOMPARE(app.PendingSearchAtRegistration, pendingSearch);
+            QCOMPARE(app.PendingPathAtRegistration, pendingPath);
+        } else if (pendingSearch != none) {
             QTRY_COMPARE(app._activationSearch, pendingSearch);
             QCOMPARE(app._activationPath, pendingPath);
-            if (root == shell && !shellBefore)
-                app.RegisterFrame(ShellFrame(app));
         }
         if (opened == none) {
             QCOMPARE(ShellFrame(app), nullptr);
@@ -386,7 +375,10 @@ private Q_SLOTS:
             // Nothing is left waiting, and nothing else was opened.
             QVERIFY(app._activationSearch.isEmpty() && app._activationPath.isEmpty());
             QCOMPARE(ShellFrame(app)->BackStack().size(), backStack);
+            // The window's frame keeps nothing behind the shell.
+            QCOMPARE(app.RootFrame()->BackStack().size(), 0);
         }
+        QTRY_COMPARE(SelectedEntry(), selected);
         QCOMPARE(AppSettings::LastSearch, lastSearch);
         QCOMPARE(AppSettings::SearchNeedsRefresh, needsRefresh);
         QCOMPARE(app.Alerts.Alerts, 0);
@@ -397,13 +389,18 @@ private Q_SLOTS:
         SetSignedIn(true);
         TestApp app;
         QVERIFY(LaunchCold(app));
+        const Mvvm::Frame *firstShell = ShellFrame(app);
         app.Activate(Activation(ActivationKind::Protocol, QStringLiteral("orzola://recipe/abc"), none));
-        // A start of its own, not forwarded: held until the shell is there, then opened once.
-        QTRY_COMPARE(app._activationPath, QStringLiteral("abc"));
-        app.RegisterFrame(ShellFrame(app));
+        // A start of its own, not forwarded: held until a new shell is there, then opened once.
+        QTRY_VERIFY_WITH_TIMEOUT(ShellFrame(app) != firstShell, 20000);
+        QCOMPARE(app.PendingPathAtRegistration, QStringLiteral("abc"));
         QTRY_COMPARE(Shown(ShellFrame(app)), QStringLiteral("RecipeDetailPage abc"));
+        QVERIFY(app._activationPath.isEmpty());
+        // The earlier shell is not kept to go back to.
+        QCOMPARE(app.RootFrame()->BackStack().size(), 0);
         app.RegisterFrame(ShellFrame(app));
         QCOMPARE(Shown(ShellFrame(app)), QStringLiteral("HomePage "));
+        QCOMPARE(SelectedEntry(), 0);
     }
 
     void newestHeldTargetWins()
@@ -421,8 +418,11 @@ private Q_SLOTS:
         voice.PreviousExecutionState = ApplicationExecutionState::Running;
         app.Activate(voice);
         QCOMPARE(RootPage(app), shell);
-        app.RegisterFrame(ShellFrame(app));
-        QCOMPARE(Shown(ShellFrame(app)), QStringLiteral("SearchPage egg"));
+        QTRY_COMPARE(Shown(ShellFrame(app)), QStringLiteral("SearchPage egg"));
+        QCOMPARE(app.Registrations, 1);
+        QCOMPARE(SelectedEntry(), 2);
+        // The tour is not kept to go back to.
+        QCOMPARE(app.RootFrame()->BackStack().size(), 0);
         app.RegisterFrame(ShellFrame(app));
         QCOMPARE(Shown(ShellFrame(app)), QStringLiteral("HomePage "));
     }
@@ -510,7 +510,14 @@ private Q_SLOTS:
         recipe.ServerId = QStringLiteral("abc");
         recipe.Name = QStringLiteral("Soup");
         Mvvm::IoC::Get<IRecipeService>()->SaveLastRecipeViewedInDetail(recipe);
-        const qsizetype reminderCalls = m_systemd.CallsOf(QStringLiteral("systemd-run")).size();
+        // The launch may still be registering its tile task: count the reminder's own calls.
+        const auto reminderRegistrations = [this] {
+            const auto calls = m_systemd.CallsOf(QStringLiteral("systemd-run"));
+            return std::count_if(calls.cbegin(), calls.cend(), [](const auto &call) {
+                return call.contains(QStringLiteral("--unit=orzola-task-RecipeReminderTask"));
+            });
+        };
+        const auto registeredBefore = reminderRegistrations();
         if (searchServiceFails)
             app.DropSearchService();
 
@@ -520,9 +527,7 @@ private Q_SLOTS:
         QCOMPARE(app.Alerts.Alerts, searchServiceFails ? 1 : 0);
         QCOMPARE(QFileInfo(filters).isFile(), !filterFileBlocked && !searchServiceFails);
         QVERIFY(QFile::exists(reminder));
-        const auto calls = m_systemd.CallsOf(QStringLiteral("systemd-run"));
-        QCOMPARE(calls.size(), reminderCalls + 1);
-        QVERIFY(calls.constLast().contains(QStringLiteral("--unit=orzola-task-RecipeReminderTask")));
+        QCOMPARE(reminderRegistrations(), registeredBefore + 1);
         QDir().rmdir(filters);
     }
 
@@ -539,8 +544,7 @@ private Q_SLOTS:
             app.Activate(Activation(ActivationKind::ToastNotification, QStringLiteral("recipe/abc"), none));
             QTRY_COMPARE_WITH_TIMEOUT(RootPage(app), shell, 20000);
             QTRY_COMPARE(app.Alerts.Alerts, 1);
-            app.RegisterFrame(ShellFrame(app));
-            QCOMPARE(Shown(ShellFrame(app)), QStringLiteral("RecipeDetailPage abc"));
+            QTRY_COMPARE(Shown(ShellFrame(app)), QStringLiteral("RecipeDetailPage abc"));
         }
         Db::SetFolder(folder);
     }

@@ -139,13 +139,19 @@ private Q_SLOTS:
 
     void launchPreparesTheDatabaseThenShowsTheRootPage()
     {
+        const QString database = m_home.FilePath(QStringLiteral("data/Orzola/orzola.db"));
         m_app->Activate(Mvvm::ActivatedEventArgs{});
+        // The window comes at once, with the splash; the preparation waits for its first frame.
+        QVERIFY(m_app->Window() && m_app->Window()->isVisible());
+        QVERIFY(m_app->RootFrame() && !m_app->RootFrame()->Content());
+        QCOMPARE(m_app->Window()->property("splashSource").toUrl().fileName(), QStringLiteral("SplashView.qml"));
+        QVERIFY(!QFile::exists(database));
+
         QTRY_VERIFY_WITH_TIMEOUT(m_app->RootFrame() != nullptr, 20000);
         // Nobody is signed in: the tour comes first.
         QTRY_COMPARE(m_app->RootFrame()->SourcePageType(), QStringLiteral("Orzola.Views.TourPage"));
         QVERIFY(m_app->Window()->isVisible());
 
-        const QString database = m_home.FilePath(QStringLiteral("data/Orzola/orzola.db"));
         QVERIFY(QFile::exists(database));
         QVERIFY(countRows(database, QStringLiteral("Diet")) > 0);
         QCOMPARE(countRows(database, QStringLiteral("User")), 0);

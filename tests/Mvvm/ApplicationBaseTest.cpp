@@ -4,7 +4,10 @@
 
 #include "TestConventions.h"
 
+#include <QFile>
+#include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -23,6 +26,7 @@ class TestApplication : public ApplicationBase
 
 public:
     using ApplicationBase::DisplayRootView;
+    using ApplicationBase::ShowWindow;
 
     int configured = 0;
     bool windowExistedAtConfigure = false;
@@ -81,6 +85,31 @@ class ApplicationBaseTest : public QObject
 private Q_SLOTS:
     void initTestCase() { UseApplicationConventions(); }
     void cleanup() { Execute::SetFailureHook({}); }
+
+    void windowShownFirstWaitsEmptyForTheFirstRootView()
+    {
+        QTemporaryDir folder;
+        QFile splashFile(folder.filePath(QStringLiteral("Splash.qml")));
+        QVERIFY(splashFile.open(QIODevice::WriteOnly));
+        splashFile.write("import QtQuick\nRectangle { objectName: \"splash\" }\n");
+        splashFile.close();
+        TestApplication app;
+        QVERIFY(app.ShowWindow(QUrl::fromLocalFile(splashFile.fileName())));
+        QVERIFY(app.Window() && app.Window()->isVisible());
+        QVERIFY(app.Window()->findChild<QQuickItem *>(QStringLiteral("splash")));
+        QCOMPARE(app.configured, 0);
+        QVERIFY(!app.preparedFrame);
+        QVERIFY(!app.RootFrame()->Content());
+
+        QQuickWindow *window = app.Window();
+        app.DisplayRootView(rootPage);
+        QCOMPARE(app.Window(), window);
+        QTRY_VERIFY(!app.Window()->findChild<QQuickItem *>(QStringLiteral("splash")));
+        QCOMPARE(app.configured, 1);
+        QCOMPARE(app.preparedFrame, app.RootFrame());
+        QVERIFY(app.preparedFrameWasEmpty);
+        QCOMPARE(app.RootFrame()->SourcePageType(), rootPage);
+    }
 
     void firstRootViewConfiguresOnceAndPreparesTheRootFrame()
     {

@@ -3,7 +3,6 @@
 #include "Mvvm/SimpleContainer.h"
 
 #include "TestConventions.h"
-#include "TestEntities.h"
 #include "TestScreens.h"
 
 #include <QQmlEngine>
@@ -14,7 +13,7 @@
 
 using namespace Orzola::Mvvm;
 using namespace Orzola::ViewModels::Screens;
-using Orzola::ViewModels::Entities::RecipeViewModel;
+using Orzola::ViewModels::Entities::SampleEntityViewModel;
 
 namespace {
 
@@ -183,17 +182,17 @@ private Q_SLOTS:
 
     void viewModelParameterLivesWithItsBackStackEntry()
     {
-        auto recipe = std::make_shared<RecipeViewModel>();
-        const std::weak_ptr<RecipeViewModel> watched = recipe;
+        auto recipe = std::make_shared<SampleEntityViewModel>();
+        const std::weak_ptr<SampleEntityViewModel> watched = recipe;
         navigation->NavigateToViewModel<RecipeDetailViewModel>(recipe);
-        QCOMPARE(current<RecipeDetailViewModel>()->ParameterAs<RecipeViewModel>(), recipe);
+        QCOMPARE(current<RecipeDetailViewModel>()->ParameterAs<SampleEntityViewModel>(), recipe);
         recipe.reset();
 
         navigation->NavigateToViewModel<HomeViewModel>();
         QTest::qWait(0);
         QVERIFY(!watched.expired());
         navigation->GoBack();
-        QCOMPARE(current<RecipeDetailViewModel>()->ParameterAs<RecipeViewModel>(), watched.lock());
+        QCOMPARE(current<RecipeDetailViewModel>()->ParameterAs<SampleEntityViewModel>(), watched.lock());
     }
 
 private:

@@ -1,4 +1,3 @@
-#include "TestEntities.h"
 #include "TestScreens.h"
 
 #include <QSignalSpy>
@@ -35,12 +34,12 @@ private Q_SLOTS:
     void viewModelParameterIsReadBack()
     {
         RecordingScreen screen;
-        const auto recipe = std::make_shared<Orzola::ViewModels::Entities::RecipeViewModel>();
+        const auto recipe = std::make_shared<Orzola::ViewModels::Entities::SampleEntityViewModel>();
         screen.SetParameter(QVariant::fromValue(std::static_pointer_cast<QObject>(recipe)));
-        QCOMPARE(screen.ParameterAs<Orzola::ViewModels::Entities::RecipeViewModel>(), recipe);
+        QCOMPARE(screen.ParameterAs<Orzola::ViewModels::Entities::SampleEntityViewModel>(), recipe);
         QVERIFY(!screen.ParameterAs<RecordingScreen>());
         screen.SetParameter(QStringLiteral("42"));
-        QVERIFY(!screen.ParameterAs<Orzola::ViewModels::Entities::RecipeViewModel>());
+        QVERIFY(!screen.ParameterAs<Orzola::ViewModels::Entities::SampleEntityViewModel>());
     }
 };
 

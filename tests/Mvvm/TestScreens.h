@@ -59,3 +59,13 @@ public:
 };
 
 } // namespace Orzola::ViewModels::Screens
+
+namespace Orzola::ViewModels::Entities {
+
+// Named apart from the real entity view models, which tests linking the application also see.
+class SampleEntityViewModel : public QObject
+{
+    Q_OBJECT
+};
+
+} // namespace Orzola::ViewModels::Entities

@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include <sys/stat.h>
+
 using Orzola::Platform::LocalSettings;
 using Orzola::Platform::SettingValue;
 
@@ -50,6 +52,13 @@ void WriteFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// A write replaces the file by a new one, so the file's identity tells whether a write happened.
+ino_t FileIdentity(const QString &path)
+{
+    struct stat status = {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
 }
 
 QByteArray ReadFile(const QString &path)
@@ -106,6 +115,58 @@ private Q_SLOTS:
             QCOMPARE(std::get<QDateTime>(*read).offsetFromUtc(), dateTime->offsetFromUtc());
     }
 
+    void equalValueIsNotWrittenAgain_data() { valueKeepsItsTypeAcrossInstances_data(); }
+
+    void equalValueIsNotWrittenAgain()
+    {
+        QFETCH(SettingValue, value);
+        const QString key = QStringLiteral("key");
+        LocalSettings(m_path).SetValue(key, value);
+        const ino_t written = FileIdentity(m_path);
+        const QByteArray bytes = ReadFile(m_path);
+
+        LocalSettings settings(m_path);
+        settings.SetValue(key, value);
+        settings.SetValues({{key, value}});
+        QCOMPARE(FileIdentity(m_path), written);
+        QCOMPARE(ReadFile(m_path), bytes);
+
+        // The same number under another type is another value.
+        const SettingValue other = std::holds_alternative<double>(value) ? SettingValue(qint32(13)) : SettingValue(13.0);
+        settings.SetValue(key, other);
+        QVERIFY(FileIdentity(m_path) != written);
+        QVERIFY(LocalSettings(m_path).GetValue(key) == other);
+    }
+
+    void valuesWrittenTogetherAreStoredTogether()
+    {
+        LocalSettings writer(m_path);
+        LocalSettings other(m_path);
+        other.SetValue(QStringLiteral("other"), true);
+        LocalSettings version = writer.Container(QStringLiteral("AppVersion"));
+        version.SetValues({{QStringLiteral("Major"), quint16(1)},
+                           {QStringLiteral("Minor"), quint16(2)},
+                           {QStringLiteral("Build"), quint16(3)}});
+
+        const LocalSettings reader(m_path);
+        const LocalSettings readVersion = reader.Container(QStringLiteral("AppVersion"));
+        QCOMPARE(readVersion.Get<quint16>(QStringLiteral("Major")), quint16(1));
+        QCOMPARE(readVersion.Get<quint16>(QStringLiteral("Minor")), quint16(2));
+        QCOMPARE(readVersion.Get<quint16>(QStringLiteral("Build")), quint16(3));
+        QCOMPARE(reader.Get<bool>(QStringLiteral("other")), true);
+
+        // One changed value is enough for the write; the equal ones stay as they are.
+        version.SetValues({{QStringLiteral("Major"), quint16(1)}, {QStringLiteral("Minor"), quint16(5)}});
+        QCOMPARE(readVersion.Get<quint16>(QStringLiteral("Major")), quint16(1));
+        QCOMPARE(readVersion.Get<quint16>(QStringLiteral("Minor")), quint16(5));
+        QCOMPARE(readVersion.Get<quint16>(QStringLiteral("Build")), quint16(3));
+
+        const ino_t written = FileIdentity(m_path);
+        version.SetValues({{QStringLiteral("Minor"), quint16(5)}, {QStringLiteral("Build"), quint16(3)}});
+        version.SetValues({});
+        QCOMPARE(FileIdentity(m_path), written);
+    }
+
     void missingKeyReadsAsNoneAndWritesNothing()
     {
         const LocalSettings settings(m_path);
@@ -148,7 +209,9 @@ private Q_SLOTS:
         settings.SetValue(QStringLiteral("a"), 1);
         settings.SetValue(QStringLiteral("b"), 2);
         settings.Remove(QStringLiteral("a"));
+        const ino_t written = FileIdentity(m_path);
         settings.Remove(QStringLiteral("never stored"));
+        QCOMPARE(FileIdentity(m_path), written);
 
         const LocalSettings other(m_path);
         QVERIFY(!other.HasKey(QStringLiteral("a")));

@@ -73,6 +73,15 @@ private Q_SLOTS:
         QTest::newRow("no command set") << Definitions("") << QStringList();
         QTest::newRow("unknown command")
             << Definitions(set + "<Command Name=\"deleteEverything\"><ListenFor>x</ListenFor></Command></CommandSet>") << QStringList();
+        const QByteArray routed = "<Command Name=\"showRecipes\"><ListenFor>show me recipes</ListenFor>"
+                                  "<VoiceCommandService Target=\"OrzolaVoiceCommandService\"/></Command>";
+        QTest::newRow("unknown command routed to a service")
+            << Definitions(set + search + routed + ingredients + "</CommandSet>")
+            << QStringList{QStringLiteral("searchRecipesWithIngredient"), QStringLiteral("showRecipes")};
+        QTest::newRow("service without a target")
+            << Definitions(set + "<Command Name=\"showRecipes\"><ListenFor>x</ListenFor><VoiceCommandService/></Command>"
+                           + "</CommandSet>")
+            << QStringList();
         QTest::newRow("command twice") << Definitions(set + search + search + ingredients + "</CommandSet>") << QStringList();
         QTest::newRow("property without phrase list") << Definitions(set + search + "</CommandSet>") << QStringList();
         QTest::newRow("required property missing")
@@ -108,6 +117,22 @@ private Q_SLOTS:
         const QString failure = VoiceCommandDefinitionManager::InstallCommandDefinitionsFromFile(path, known);
         QCOMPARE(failure.isEmpty(), !installed.isEmpty());
         QCOMPARE(InstalledNames(), installed);
+    }
+
+    void routedCommandsKeepTheirService()
+    {
+        const QString path = m_home->filePath(QStringLiteral("VoiceCommands.xml"));
+        QFile definitions(path);
+        QVERIFY(definitions.open(QIODevice::WriteOnly));
+        definitions.write(Definitions("<CommandSet Name=\"s\"><Command Name=\"showRecipes\"><ListenFor>show recipes</ListenFor>"
+                                      "<VoiceCommandService Target=\"OrzolaVoiceCommandService\"/></Command></CommandSet>"));
+        definitions.close();
+
+        QVERIFY(VoiceCommandDefinitionManager::InstallCommandDefinitionsFromFile(path, known).isEmpty());
+
+        const auto commands = VoiceCommandDefinitionManager::InstalledCommands();
+        QCOMPARE(commands.size(), 1);
+        QCOMPARE(commands.constFirst().ServiceTarget, QStringLiteral("OrzolaVoiceCommandService"));
     }
 
     void missingFileLeavesNothingInstalled()

@@ -6,8 +6,8 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlError>
+#include <QQuickWindow>
 #include <QTest>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <memory>
 
@@ -88,7 +88,8 @@ private:
 int main(int argc, char *argv[])
 {
     // As the program does: the web view of the about page needs it before the application.
-    QtWebEngineQuick::initialize();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication application(argc, argv);
     QmlSelfTest test;
     return QTest::qExec(&test, argc, argv);

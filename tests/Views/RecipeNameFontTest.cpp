@@ -123,17 +123,24 @@ private Q_SLOTS:
     void aSecondRunStartsAgainFromTheRoundedCurrentSize()
     {
         FontSizeStepper stepper(28);
-        QSignalSpy changed(&stepper, &FontSizeStepper::ValueChanged);
+        // The second run starts right at the first run's second step (26.5 → 26, 24.5 → 24),
+        // whatever the machine's timing.
+        qreal restartedAt = 0;
+        QList<qreal> secondRun;
+        int changes = 0;
+        connect(&stepper, &FontSizeStepper::ValueChanged, &stepper, [&] {
+            if (++changes == 2) {
+                restartedAt = stepper.Value();
+                stepper.AnimateTo(18);
+            } else if (changes > 2) {
+                secondRun.append(stepper.Value());
+            }
+        });
         stepper.AnimateTo(13);
-        QTRY_COMPARE(changed.size(), 2); // 26.5 → 26, then 24.5 → 24
-        QCOMPARE(stepper.Value(), 24.0);
-
-        const SizeLog log(stepper);
-        stepper.AnimateTo(18);
-        QVERIFY(stepper.IsRunning());
-        QTRY_VERIFY(!stepper.IsRunning());
+        QTRY_VERIFY(changes > 2 && !stepper.IsRunning());
+        QCOMPARE(restartedAt, 24.0);
         // From 24, a tenth of the way to 18 is 0.6 a step.
-        QCOMPARE(log.Sizes, (QList<qreal>{23, 22, 21, 20, 19, 18}));
+        QCOMPARE(secondRun, (QList<qreal>{23, 22, 21, 20, 19, 18}));
     }
 
     void setValueEndsTheRun()

@@ -22,6 +22,7 @@
 #include "Mvvm/IoC.h"
 #include "Services/HomeFeed/IHomeFeedService.h"
 #include "Services/Platform/IPlatformService.h"
+#include "Views/NavigationRootPage.h"
 #include "support/TemporaryHome.h"
 #include "support/fake-systemd/FakeSystemd.h"
 
@@ -37,7 +38,6 @@
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTest>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <unistd.h>
 
@@ -183,7 +183,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("page");
         QTest::addColumn<QSize>("size");
         for (const QSize size : {QSize(1280, 800), QSize(400, 760)}) {
-            QTest::addRow("NavigationRootPage-%d", size.width()) << "NavigationRootPage" << size;
+            for (const char *menu : {"NavigationRootPage-MenuOpen", "NavigationRootPage-MenuClosed"}) {
+                QTest::addRow("%s-%d", menu, size.width()) << menu << size;
+            }
             QTest::addRow("SampleDialog-%d", size.width()) << "SampleDialog" << size;
             QTest::addRow("RecipeGrid-%d", size.width()) << "RecipeGrid" << size;
             for (const char *alert : {"ServerErrorAlert", "NetworkErrorAlert", "DisplayErrorAlert", "ValidationAlert",
@@ -210,7 +212,8 @@ private Q_SLOTS:
                                                                             : QStringLiteral("Orzola.Views.NavigationRootPage");
         QQuickItem *stackView = m_app->RootFrame()->StackView();
         if (pageType == QLatin1String("Orzola.Views.TourPage") || m_app->RootFrame()->SourcePageType() != pageType) {
-            QVERIFY(Mvvm::IoC::Get<Mvvm::NavigationService>()->Navigate(pageType));
+            // In the window's own frame: the container's navigation goes to the shell's.
+            QVERIFY(m_app->RootFrame()->Navigate(pageType));
         }
         QTRY_VERIFY_WITH_TIMEOUT(!stackView->property("busy").toBool(), 10000);
         if (page.startsWith(QLatin1String("TourPage"))) {
@@ -239,11 +242,16 @@ private Q_SLOTS:
             ShootAlert(page, size);
             return;
         }
+        if (page.startsWith(QLatin1String("NavigationRootPage"))) {
+            ShootShell(page, size, page.endsWith(QLatin1String("MenuOpen")));
+            return;
+        }
         Shoot(page, size);
     }
 
     void cleanupTestCase()
     {
+        m_rootNavigation.reset();
         m_app.reset();
         if (m_standIn.state() != QProcess::NotRunning) {
             m_standIn.kill();
@@ -347,7 +355,12 @@ private:
         m_app->Window()->resize(size);
         // The page itself, not the frame's slide between two pages.
         m_app->RootFrame()->SetContentTransitions(false);
-        const auto navigation = Mvvm::IoC::Get<Mvvm::NavigationService>();
+        // A service of the root frame's own (the container's navigates the shell's frame); it
+        // stays for the later rows, since the frame answers to its last service.
+        if (!m_rootNavigation) {
+            m_rootNavigation = std::make_shared<Mvvm::NavigationService>(m_app->RootFrame(), Mvvm::IoC::TryContainer());
+        }
+        const std::shared_ptr<Mvvm::NavigationService> navigation = m_rootNavigation;
         if (page == QLatin1String("SettingsPage")) {
             QVERIFY(navigation->NavigateToViewModel<SettingsViewModel>());
         } else if (page == QLatin1String("FeedbackPage")) {
@@ -380,6 +393,25 @@ private:
         QVERIFY(navigation->GoBack());
         QTRY_COMPARE(m_app->RootFrame()->SourcePageType(), QStringLiteral("Orzola.Views.NavigationRootPage"));
         m_app->RootFrame()->SetContentTransitions(true);
+    }
+
+    // The shell with its menu pane open or closed: inline when wide, a drawer when narrow.
+    void ShootShell(const QString &page, QSize size, bool menuOpen)
+    {
+        m_app->Window()->resize(size);
+        QTRY_COMPARE(m_app->Window()->size(), size);
+        QTRY_VERIFY(NavigationRootPage::RootFrame() && NavigationRootPage::RootFrame()->Content());
+        QQuickItem *splitView = NavigationRootPage::RootSplitView();
+        QVERIFY(splitView);
+        QTRY_COMPARE(splitView->property("displayMode").toString(),
+                     QLatin1String(size.width() < 720 ? "Overlay" : "Inline"));
+        splitView->setProperty("isPaneOpen", menuOpen);
+        auto *drawer = splitView->property("drawer").value<QObject *>();
+        QTRY_COMPARE(drawer->property("position").toReal(), menuOpen && size.width() < 720 ? 1.0 : 0.0);
+        Shoot(page, size);
+        // The next rows start from the pane's usual state.
+        splitView->setProperty("isPaneOpen", size.width() >= 720);
+        QTRY_COMPARE(drawer->property("position").toReal(), 0.0);
     }
 
     // The stand-in's home feed in a recipe grid, with its pictures loaded.
@@ -449,6 +481,7 @@ private:
     Testing::FakeSystemd m_systemd;
     QProcess m_standIn;
     std::unique_ptr<App> m_app;
+    std::shared_ptr<Mvvm::NavigationService> m_rootNavigation;
 };
 
 int main(int argc, char *argv[])
@@ -457,7 +490,8 @@ int main(int argc, char *argv[])
     if (geteuid() == 0) {
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --no-sandbox");
     }
-    QtWebEngineQuick::initialize();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     GuardedApplication application(argc, argv);
     GuardedApplication::setApplicationName(QStringLiteral("Orzola"));
     ScreenshotTest test;

@@ -22,8 +22,8 @@
 #include <QCoroTask>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QQuickWindow>
 #include <QTest>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <unistd.h>
 
@@ -543,7 +543,8 @@ int main(int argc, char *argv[])
     if (geteuid() == 0) {
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --no-sandbox");
     }
-    QtWebEngineQuick::initialize();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication application(argc, argv);
     SettingsScreensTest test;
     return QTest::qExec(&test, argc, argv);

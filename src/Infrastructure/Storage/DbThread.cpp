@@ -13,7 +13,9 @@ namespace Orzola {
 
 namespace {
 
-constexpr int busyTimeoutMs = 2000;
+// Long enough for any one statement of the other process, short enough that a database
+// locked at start reaches the failure policy soon.
+constexpr int busyTimeoutMs = 5000;
 
 void stopAtExit()
 {
@@ -105,7 +107,8 @@ QSqlDatabase DbThread::Open(const QString &path, bool create)
         QUrl uri = QUrl::fromLocalFile(path);
         uri.setQuery(create ? QStringLiteral("mode=rwc") : QStringLiteral("mode=rw"));
         database.setDatabaseName(uri.toString(QUrl::FullyEncoded));
-        // A database locked by another process is waited for this long, then the statement fails.
+        // A background task and the running application share the file: a writer waits for
+        // the other's lock this long instead of failing with "database is locked".
         database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
         if (database.open()) {
             m_connectionNames.insert(path, name);

@@ -159,8 +159,9 @@ void SqlSession::InTransaction(const std::function<void()> &work)
         work();
         return;
     }
-    if (!m_database.transaction())
-        throw Failure(m_database.lastError());
+    // Taking the write lock at the start lets a busy database be waited for; a deferred
+    // transaction that reads first could only fail when it comes to write.
+    Execute(m_database, QStringLiteral("BEGIN IMMEDIATE"));
     ++m_transactionDepth;
     try {
         work();

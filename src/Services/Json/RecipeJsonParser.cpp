@@ -125,9 +125,8 @@ QStringList TextList(const Json &token)
     return texts;
 }
 
-void ReadAmount(const Json *line, Ingredient &ingredient, FailedKeys &failed)
+void ReadAmount(const Json *line, std::string_view system, Ingredient &ingredient, FailedKeys &failed)
 {
-    const std::string_view system = AppSettings::MeasureUnit() == MeasureUnits::Imperial ? "imperial" : "metric";
     const Json *block = JsonTokens::Member(JsonTokens::Member(line, amountKey), system);
     failed.Guard(quantityKey, [&] {
         const QString quantity = TextOf(block, quantityKey);
@@ -145,7 +144,7 @@ void ReadAmount(const Json *line, Ingredient &ingredient, FailedKeys &failed)
     });
 }
 
-Ingredient ReadIngredient(const Json *line, int numberOfServings, FailedKeys &failed)
+Ingredient ReadIngredient(const Json *line, std::string_view system, int numberOfServings, FailedKeys &failed)
 {
     QString name = QStringLiteral("");
     failed.Guard(ingredientKey, [&] { name = TextOf(line, ingredientKey); });
@@ -159,14 +158,23 @@ Ingredient ReadIngredient(const Json *line, int numberOfServings, FailedKeys &fa
         }
     });
     ingredient.OriginalNumberOfServings = numberOfServings;
-    failed.Guard(amountKey, [&] { ReadAmount(line, ingredient, failed); });
+    failed.Guard(amountKey, [&] { ReadAmount(line, system, ingredient, failed); });
     return ingredient;
 }
 
 std::optional<Nutrient> ReadNutrient(const Json *estimate, FailedKeys &failed)
 {
-    const std::string code = TextOf(estimate, attributeKey).toStdString();
-    const auto known = std::ranges::find(nutrientCodes, std::string_view(code), &NutrientCode::code);
+    // Most codes are strings: they are matched as they are, without a text of their own.
+    const Json *attribute = JsonTokens::Member(estimate, attributeKey);
+    std::string converted;
+    std::string_view code;
+    if (attribute && attribute->is_string()) {
+        code = attribute->get_ref<const std::string &>();
+    } else {
+        converted = JsonTokens::Text(attribute).toStdString();
+        code = converted;
+    }
+    const auto known = std::ranges::find(nutrientCodes, code, &NutrientCode::code);
     if (known == nutrientCodes.end())
         return std::nullopt;
     Nutrient nutrient(known->name);
@@ -185,6 +193,20 @@ std::optional<Nutrient> ReadNutrient(const Json *estimate, FailedKeys &failed)
     return nutrient;
 }
 
+// The tree of the Json text read last. A recipe's screen reads its ingredients, nutrients
+// and directions one after the other, and each would otherwise parse the same text again.
+const Json &TreeOf(const QString &json)
+{
+    thread_local QString text;
+    thread_local std::optional<Json> tree;
+    if (!tree || text != json) {
+        tree.reset();
+        tree = RecipeJsonParser::LoadJsonFromString(json);
+        text = json;
+    }
+    return *tree;
+}
+
 } // namespace
 
 void RecipeJsonParser::SetAnalyticsServiceFactory(AnalyticsServiceFactory factory)
@@ -196,6 +218,21 @@ void RecipeJsonParser::SetAnalyticsServiceFactory(AnalyticsServiceFactory factor
 Json RecipeJsonParser::LoadJsonFromString(const QString &jsonString)
 {
     return AsJsonException([&] { return Platform::BoundedJson::Parse<Json>(jsonString.toStdString()); });
+}
+
+Json RecipeJsonParser::LoadJsonFromUtf8(const QByteArray &utf8)
+{
+    // Bytes that are no UTF-8 read as their decoded text does, with replacement characters;
+    // they are only looked for when the parse fails, as the parse checks them anyway.
+    return AsJsonException([&] {
+        try {
+            return Platform::BoundedJson::Parse<Json>(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+        } catch (const Json::parse_error &) {
+            if (utf8.isValidUtf8())
+                throw;
+        }
+        return LoadJsonFromString(QString::fromUtf8(utf8));
+    });
 }
 
 Recipe RecipeJsonParser::LoadRecipeFromJToken(const Json &itemContent)
@@ -236,7 +273,12 @@ Recipe RecipeJsonParser::LoadRecipeFromJToken(const Json &itemContent)
 void RecipeJsonParser::ParseIngredients(Recipe &recipe)
 {
     recipe.Ingredients.clear();
-    const Json root = LoadJsonFromString(recipe.Json);
+    ParseIngredientsFromJToken(recipe, TreeOf(recipe.Json));
+}
+
+void RecipeJsonParser::ParseIngredientsFromJToken(Recipe &recipe, const Json &root)
+{
+    recipe.Ingredients.clear();
     AsJsonException([&] {
         FailedKeys failed;
         if (const QString servings = TextOf(&root, numberOfServingsKey); !servings.isEmpty()) {
@@ -251,8 +293,10 @@ void RecipeJsonParser::ParseIngredients(Recipe &recipe)
         }
         const Json *lines = JsonTokens::Member(&root, ingredientLinesKey);
         if (JsonTokens::HasValues(lines)) {
+            // Read once, not per line: each read of a setting reads the settings file.
+            const std::string_view system = AppSettings::MeasureUnit() == MeasureUnits::Imperial ? "imperial" : "metric";
             for (const Json *line : JsonTokens::Children(*lines))
-                recipe.Ingredients.append(ReadIngredient(line, recipe.OriginalNumberOfServings, failed));
+                recipe.Ingredients.append(ReadIngredient(line, system, recipe.OriginalNumberOfServings, failed));
         } else {
             failed.Record(ingredientLinesKey);
         }
@@ -263,7 +307,12 @@ void RecipeJsonParser::ParseIngredients(Recipe &recipe)
 void RecipeJsonParser::ParseNutrients(Recipe &recipe)
 {
     recipe.Nutrients.clear();
-    const Json root = LoadJsonFromString(recipe.Json);
+    ParseNutrientsFromJToken(recipe, TreeOf(recipe.Json));
+}
+
+void RecipeJsonParser::ParseNutrientsFromJToken(Recipe &recipe, const Json &root)
+{
+    recipe.Nutrients.clear();
     AsJsonException([&] {
         FailedKeys failed;
         const Json *estimates = JsonTokens::Member(&root, nutritionEstimatesKey);
@@ -283,7 +332,11 @@ void RecipeJsonParser::ParseNutrients(Recipe &recipe)
 
 void RecipeJsonParser::ParseDirections(Recipe &recipe)
 {
-    const Json root = LoadJsonFromString(recipe.Json);
+    ParseDirectionsFromJToken(recipe, TreeOf(recipe.Json));
+}
+
+void RecipeJsonParser::ParseDirectionsFromJToken(Recipe &recipe, const Json &root)
+{
     FailedKeys failed;
     failed.Guard(sourceKey, [&] {
         if (const Json *source = JsonTokens::Member(&root, sourceKey); JsonTokens::HasValues(source)) {

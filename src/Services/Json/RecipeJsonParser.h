@@ -3,6 +3,7 @@
 #include "Models/Entities/Recipe.h"
 #include "Services/Analytics/IAnalyticsService.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -31,15 +32,25 @@ public:
 
     /// The whole text as a token tree; malformed or truncated text throws `JsonException`.
     static Json LoadJsonFromString(const QString &jsonString);
+    /// LoadJsonFromString of the text the bytes decode to, without decoding them when they are
+    /// UTF-8 already, as an answer's body is.
+    static Json LoadJsonFromUtf8(const QByteArray &utf8);
     /// A new recipe from one recipe object; its `Json` is the object as indented text.
     static Recipe LoadRecipeFromJToken(const Json &itemContent);
     /// Replaces the recipe's `Ingredients`, in the measure system of the settings, and sets
     /// its `OriginalNumberOfServings`.
     static void ParseIngredients(Recipe &recipe);
+    /// ParseIngredients from the recipe's token tree, for a caller that holds it: its `Json`
+    /// is not parsed again.
+    static void ParseIngredientsFromJToken(Recipe &recipe, const Json &recipeToken);
     /// Replaces the recipe's `Nutrients`.
     static void ParseNutrients(Recipe &recipe);
+    /// ParseNutrients from the recipe's token tree.
+    static void ParseNutrientsFromJToken(Recipe &recipe, const Json &recipeToken);
     /// Sets the recipe's `SourceDisplayName`, `SourceRecipeUrl` and `TotalTimeInSeconds`.
     static void ParseDirections(Recipe &recipe);
+    /// ParseDirections from the recipe's token tree.
+    static void ParseDirectionsFromJToken(Recipe &recipe, const Json &recipeToken);
     /// Sends the warning that names the fields which were not as expected, with the JSON.
     static void LogUnexpectedJsonFormat(const QStringList &jsonUnexpected, const QString &json);
 

@@ -6,6 +6,7 @@
 #include "Platform/NetworkStatus.h"
 #include "Platform/TileUpdater.h"
 #include "Platform/TimeZoneDatabase.h"
+#include "Platform/XmlText.h"
 #include "Services/Analytics/BranchService.h"
 #include "Settings/AppSettings.h"
 #include "Settings/Constants.h"
@@ -101,40 +102,10 @@ std::optional<int> CurrentWindowWidth()
     return std::nullopt;
 }
 
-// Escaped for both attribute values and character data. Line breaks and tabs become
-// references, so that parsing gives them back unchanged; characters that XML cannot carry
-// at all are dropped.
-QString XmlEscaped(const QString &text)
-{
-    QString escaped;
-    escaped.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar character = text.at(i);
-        switch (character.unicode()) {
-        case u'&': escaped += QStringLiteral("&amp;"); break;
-        case u'<': escaped += QStringLiteral("&lt;"); break;
-        case u'>': escaped += QStringLiteral("&gt;"); break;
-        case u'\'': escaped += QStringLiteral("&apos;"); break;
-        case u'"': escaped += QStringLiteral("&quot;"); break;
-        case u'\t':
-        case u'\n':
-        case u'\r': escaped += QStringLiteral("&#%1;").arg(character.unicode()); break;
-        default:
-            if (character.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-                escaped += character;
-                escaped += text.at(++i);
-            } else if (character.unicode() >= 0x20 && !character.isSurrogate() && character.unicode() < 0xFFFE) {
-                escaped += character;
-            }
-        }
-    }
-    return escaped;
-}
-
 QString TileDocument(const QString &title, const QString &imageUrl)
 {
-    const QString source = XmlEscaped(imageUrl);
-    const QString text = XmlEscaped(title);
+    const QString source = Platform::XmlText::Escaped(imageUrl);
+    const QString text = Platform::XmlText::Escaped(title);
     QString document = tileStart;
     for (const QString &binding : tileBindings)
         document += binding.arg(source, text);
@@ -217,11 +188,15 @@ void PlatformService::SetIsNewApp(bool value)
 
 QString PlatformService::AppVersion()
 {
-    if (_appVersion.isNull()) {
-        const std::array<quint16, 4> version = packageVersion();
-        _appVersion = QStringLiteral("%1.%2.%3.%4").arg(version[0]).arg(version[1]).arg(version[2]).arg(version[3]);
-    }
+    if (_appVersion.isNull())
+        _appVersion = PackageVersion();
     return _appVersion;
+}
+
+QString PlatformService::PackageVersion()
+{
+    const std::array<quint16, 4> version = packageVersion();
+    return QStringLiteral("%1.%2.%3.%4").arg(version[0]).arg(version[1]).arg(version[2]).arg(version[3]);
 }
 
 QString PlatformService::OperatingSystem() const
@@ -366,8 +341,15 @@ QCoro::Task<> PlatformService::SetupAppAsync()
 
 void PlatformService::PrepareAppStart()
 {
-    CreateInstallationGuid();
-    CreateSessionGuid();
+    // Both identifiers go in one write; the ping starts after it, because it sends them.
+    const bool newInstallation = !InstallationGuid();
+    QList<std::pair<QString, Platform::SettingValue>> identifiers;
+    if (newInstallation)
+        identifiers.append({installationGuidSettingKey, QUuid::createUuid()});
+    identifiers.append({sessionGuidSettingKey, QUuid::createUuid()});
+    LocalSettings::Default().SetValues(identifiers);
+    if (newInstallation)
+        Mvvm::Execute::FireAndForgetReportOnly(BranchService::Ping(std::make_shared<PlatformService>()));
 }
 
 bool PlatformService::CheckIfAppVersionChanged() const
@@ -388,22 +370,10 @@ void PlatformService::StoreAppVersion() const
 {
     LocalSettings stored = LocalSettings::Default().Container(appVersionContainerName);
     const std::array<quint16, 4> current = packageVersion();
+    QList<std::pair<QString, Platform::SettingValue>> parts;
     for (std::size_t i = 0; i < versionPartKeys.size(); ++i)
-        stored.SetValue(versionPartKeys[i], current[i]);
-}
-
-void PlatformService::CreateInstallationGuid() const
-{
-    if (InstallationGuid())
-        return;
-    // Stored before the ping starts, because the ping sends it.
-    LocalSettings::Default().SetValue(installationGuidSettingKey, QUuid::createUuid());
-    Mvvm::Execute::FireAndForgetReportOnly(BranchService::Ping(std::make_shared<PlatformService>()));
-}
-
-void PlatformService::CreateSessionGuid() const
-{
-    LocalSettings::Default().SetValue(sessionGuidSettingKey, QUuid::createUuid());
+        parts.append({versionPartKeys[i], current[i]});
+    stored.SetValues(parts);
 }
 
 } // namespace Orzola

@@ -28,6 +28,8 @@ public:
     void SetIsNewApp(bool value) override;
     /// The package version in four parts, such as "1.0.0.0".
     QString AppVersion() override;
+    /// AppVersion without a service, whose construction loads the network-status backend.
+    static QString PackageVersion();
     QString OperatingSystem() const override;
     QString OperatingSystemVersion() const override;
     QString DeviceName() const override;
@@ -71,8 +73,6 @@ private:
     void networkStatusChanged(bool available);
     bool CheckIfAppVersionChanged() const;
     void StoreAppVersion() const;
-    void CreateInstallationGuid() const;
-    void CreateSessionGuid() const;
 
     static constexpr double _parallaxEffectRatio = 0.32;
 

@@ -20,9 +20,19 @@ constexpr std::string_view matchesKey = "matches";
 
 SearchResult SearchRecipeJsonParser::ParseSearchResult(const QString &jsonString)
 {
+    return ParseSearchResult([&] { return RecipeJsonParser::LoadJsonFromString(jsonString); });
+}
+
+SearchResult SearchRecipeJsonParser::ParseSearchResult(const QByteArray &utf8)
+{
+    return ParseSearchResult([&] { return RecipeJsonParser::LoadJsonFromUtf8(utf8); });
+}
+
+SearchResult SearchRecipeJsonParser::ParseSearchResult(const std::function<Json()> &load)
+{
     SearchResult result;
     try {
-        const Json root = RecipeJsonParser::LoadJsonFromString(jsonString);
+        const Json root = load();
         result.TotalMatchCount = JsonTokens::ToInt32(JsonTokens::Text(JsonTokens::Member(&root, totalMatchCountKey)));
         result.Recipes = LoadRecipesFromJToken(root);
     } catch (const JsonException &) {

@@ -2,10 +2,13 @@
 
 #include "Services/Search/SearchResult.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
 #include <nlohmann/json_fwd.hpp>
+
+#include <functional>
 
 namespace Orzola {
 
@@ -21,8 +24,11 @@ public:
     /// no "matches" array or a "totalMatchCount" that is not a 32-bit integer (missing or null
     /// counts as 0). Recipes whose fields are not as expected are kept and reported as warnings.
     static SearchResult ParseSearchResult(const QString &jsonString);
+    /// ParseSearchResult of the answer's body as it came, UTF-8.
+    static SearchResult ParseSearchResult(const QByteArray &utf8);
 
 private:
+    static SearchResult ParseSearchResult(const std::function<Json()> &load);
     static QList<Recipe> LoadRecipesFromJToken(const Json &jsonRoot);
 };
 

@@ -306,15 +306,18 @@ QCoro::Task<SearchResult> SearchService::GetRecipesAsync(QString searchTerm, int
         + QByteArray::number(start) + "&maxResult=" + QByteArray::number(limit)
         + (withImages ? "&requirePictures=1" : "&requirePictures=0"));
 
-    QString text;
+    // The body is read as the UTF-8 it is, not decoded to a text to be encoded again.
+    QByteArray body;
     try {
-        QCoro::Task<QString> fetched = client.GetStringAsync(url);
-        text = co_await fetched;
+        QCoro::Task<HttpResponse> fetched = client.GetAsync(url);
+        const HttpResponse response = co_await fetched;
+        response.EnsureSuccessStatusCode();
+        body = response.Body;
     } catch (...) {
         throw RetrieveFailure();
     }
 
-    SearchResult result = SearchRecipeJsonParser::ParseSearchResult(text);
+    SearchResult result = SearchRecipeJsonParser::ParseSearchResult(body);
     if (withImages)
         result.Recipes.removeIf([](const Recipe &recipe) { return recipe.ImagePath.isEmpty(); });
     for (Recipe &recipe : result.Recipes)

@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Orzola.ViewModels
 import Orzola.Views
 
-// One recipe tile: the picture, the name over a shade, the source and the Zof count.
+// One recipe tile: the picture, and under it the name, the source and the Zof count.
 ItemDelegate {
     id: tile
 
@@ -41,30 +41,38 @@ ItemDelegate {
             Accessible.ignored: true
         }
 
+        // The caption sits on the card itself, over the foot of the picture.
         Rectangle {
+            id: captionPanel
+
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            height: Math.max(parent.height * 0.55, text.implicitHeight + 2 * Theme.spacingLarge)
-            gradient: Gradient {
-                GradientStop { position: 0.0; color: "transparent" }
-                GradientStop { position: 0.5; color: Qt.rgba(0, 0, 0, 0.5) }
-                GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.86) }
+            height: Math.max(parent.height * 0.3, caption.implicitHeight + 2 * Theme.spacingLarge)
+            color: Theme.surface
+
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                height: 1
+                color: Theme.divider
             }
         }
 
         ColumnLayout {
-            id: text
+            id: caption
 
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            anchors.margins: Theme.spacingLarge
+            anchors.left: captionPanel.left
+            anchors.right: captionPanel.right
+            anchors.verticalCenter: captionPanel.verticalCenter
+            anchors.leftMargin: Theme.spacingLarge
+            anchors.rightMargin: Theme.spacingLarge
             spacing: Theme.spacingSmall
 
             Label {
                 text: tile.item ? tile.item.Name : ""
-                color: "#FFFFFF"
+                color: Theme.foreground
                 font.pixelSize: Theme.fontSubtitle
                 font.bold: true
                 wrapMode: Text.Wrap
@@ -79,7 +87,7 @@ ItemDelegate {
 
                 Label {
                     text: tile.item ? tile.item.SourceName : ""
-                    color: Qt.rgba(1, 1, 1, 0.85)
+                    color: Theme.secondaryForeground
                     font.pixelSize: Theme.fontSmall
                     font.letterSpacing: 0.6
                     elide: Text.ElideRight
@@ -88,13 +96,13 @@ ItemDelegate {
 
                 Icon {
                     name: tile.item && tile.item.IsZoffed ? "favorite" : "favorite_border"
-                    color: tile.item && tile.item.IsZoffed ? Theme.accent : "#FFFFFF"
+                    color: Theme.accent
                     size: 18
                 }
 
                 Label {
                     text: tile.item ? ReadableLargeNumberConverter.Convert(tile.item.NumberOfZofs) : ""
-                    color: "#FFFFFF"
+                    color: Theme.secondaryForeground
                     font.pixelSize: Theme.fontSmall
                     font.bold: true
                     Accessible.name: (tile.item ? tile.item.NumberOfZofs : 0) + " Zofs"

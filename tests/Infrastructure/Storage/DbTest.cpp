@@ -3,15 +3,21 @@
 #include "Infrastructure/Storage/SqlSession.h"
 #include "Infrastructure/Storage/StorageException.h"
 #include "Models/Entities/Diet.h"
+#include "Models/Entities/Recipe.h"
 #include "StorageTesting.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
+
+#include <QCoroFuture>
 
 #include <memory>
 
@@ -56,6 +62,12 @@ QCoro::Task<QList<QVariant>> SelectDiets()
     const QFuture<QList<QVariant>> rows =
         Db::GetConnection().RunAsync([](SqlSession &session) { return session.Select(TableMapping::Of<Diet>()); });
     co_return co_await rows;
+}
+
+template <typename T>
+QCoro::Task<T> AwaitFuture(QFuture<T> future)
+{
+    co_return co_await future;
 }
 
 } // namespace
@@ -242,6 +254,39 @@ private Q_SLOTS:
         QSqlDatabase::removeDatabase(name);
         QVERIFY(!QFile::exists(Db::FullPath() + QStringLiteral(".corrupt")));
         QCOMPARE(Raw(Db::FullPath(), QStringLiteral("SELECT ServerId FROM Recipe")), QStringList{QStringLiteral("kept")});
+    }
+
+    // Another process (a background task, or the application beside one) holds the write lock
+    // while a transaction here reads and then writes: it waits instead of failing "locked".
+    void transactionWaitsForAnotherProcessesWrite()
+    {
+        Await(Db::CreateDbAsync());
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-process"));
+            other.setDatabaseName(Db::FullPath());
+            other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+            QVERIFY(other.open());
+            QSqlQuery query(other);
+            QVERIFY(query.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            QVERIFY(query.exec(QStringLiteral("DELETE FROM \"Allergy\" WHERE \"Id\" = 1")));
+
+            const QFuture<qsizetype> written = Db::GetConnection().RunAsync([](SqlSession &session) {
+                qsizetype diets = 0;
+                session.InTransaction([&] {
+                    diets = session.Select(TableMapping::Of<Diet>()).size();
+                    session.DeleteAll(TableMapping::Of<Recipe>());
+                });
+                return diets;
+            });
+            // No signal tells when the other side is waiting for the lock: the holder lets go a
+            // moment later, as a short write of another process would.
+            QTimer::singleShot(300, this, [&other] { QSqlQuery(other).exec(QStringLiteral("COMMIT")); });
+
+            QCOMPARE(Await(AwaitFuture(written)), qsizetype(6));
+            QCOMPARE(Raw(Db::FullPath(), QStringLiteral("SELECT COUNT(*) FROM \"Allergy\"")), QStringList{QStringLiteral("9")});
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other-process"));
     }
 
     void statementsRunOffTheCallingThreadAndResultsComeBackToIt()

@@ -292,6 +292,23 @@ private Q_SLOTS:
         QFETCH(QString, text);
 
         QCOMPARE(JsonFailureOf([&] { RecipeJsonParser::LoadJsonFromString(text); }), JsonException::ParseMessage);
+        QCOMPARE(JsonFailureOf([&] { RecipeJsonParser::LoadJsonFromUtf8(text.toUtf8()); }), JsonException::ParseMessage);
+    }
+
+    void loadJsonFromUtf8ReadsAsTheDecodedText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("recipe") << QByteArray::fromStdString(CompleteRecipe().dump());
+        QTest::newRow("non-ASCII") << QByteArray(R"({"name":"Crème brûlée ½"})");
+        QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF{\"id\":\"a\"}");
+        QTest::newRow("no UTF-8 in a text") << QByteArray("{\"name\":\"caf\xE9 \xFF\"}");
+        QTest::newRow("cut sequence in a text") << QByteArray("{\"name\":\"\xE2\x82\"}");
+    }
+
+    void loadJsonFromUtf8ReadsAsTheDecodedText()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(RecipeJsonParser::LoadJsonFromUtf8(bytes) == RecipeJsonParser::LoadJsonFromString(QString::fromUtf8(bytes)));
     }
 
     void parseIngredientsReadsLinesTolerantly_data()
@@ -558,6 +575,67 @@ private Q_SLOTS:
         QCOMPARE(Described(recipe.SourceRecipeUrl), Described(url));
         QCOMPARE(recipe.TotalTimeInSeconds, totalTime);
         QCOMPARE(WarnedKeys(), warnedKeys);
+    }
+
+    void readingFromTheTreeAtHandMatchesReadingJson_data()
+    {
+        QTest::addColumn<QByteArray>("patch");
+        QTest::newRow("complete") << QByteArray();
+        QTest::newRow("servings not a number")
+            << QByteArray(R"([{"op":"replace","path":"/numberOfServings","value":"four"}])");
+        QTest::newRow("estimates and lines missing")
+            << QByteArray(R"([{"op":"remove","path":"/nutritionEstimates"},{"op":"remove","path":"/ingredientLines"}])");
+        QTest::newRow("source an array") << QByteArray(R"([{"op":"replace","path":"/source","value":[1]}])");
+        QTest::newRow("attribute a number")
+            << QByteArray(R"([{"op":"replace","path":"/nutritionEstimates/0/attribute","value":7}])");
+    }
+
+    void readingFromTheTreeAtHandMatchesReadingJson()
+    {
+        QFETCH(QByteArray, patch);
+        const Json token = Patched(patch);
+        Recipe fromJson = RecipeWithJson(token);
+        Recipe fromToken = fromJson;
+        fromToken.Ingredients.append(Ingredient(QStringLiteral("from an earlier parse")));
+        fromToken.Nutrients.append(Nutrient(QStringLiteral("from an earlier parse")));
+
+        RecipeJsonParser::ParseIngredients(fromJson);
+        RecipeJsonParser::ParseNutrients(fromJson);
+        RecipeJsonParser::ParseDirections(fromJson);
+        const QStringList warningsFromJson = m_analytics->Warnings;
+        m_analytics->Warnings.clear();
+        RecipeJsonParser::ParseIngredientsFromJToken(fromToken, token);
+        RecipeJsonParser::ParseNutrientsFromJToken(fromToken, token);
+        RecipeJsonParser::ParseDirectionsFromJToken(fromToken, token);
+
+        QCOMPARE(Described(fromToken.Ingredients), Described(fromJson.Ingredients));
+        QCOMPARE(fromToken.OriginalNumberOfServings, fromJson.OriginalNumberOfServings);
+        QCOMPARE(Described(fromToken.Nutrients), Described(fromJson.Nutrients));
+        QCOMPARE(Described(fromToken.SourceDisplayName), Described(fromJson.SourceDisplayName));
+        QCOMPARE(Described(fromToken.SourceRecipeUrl), Described(fromJson.SourceRecipeUrl));
+        QCOMPARE(fromToken.TotalTimeInSeconds, fromJson.TotalTimeInSeconds);
+        QCOMPARE(m_analytics->Warnings, warningsFromJson);
+    }
+
+    void eachReadingFollowsTheRecipesCurrentJson()
+    {
+        Recipe recipe = RecipeWithJson(CompleteRecipe());
+        RecipeJsonParser::ParseIngredients(recipe);
+        RecipeJsonParser::ParseNutrients(recipe);
+        const QStringList nutrients = Described(recipe.Nutrients);
+        QVERIFY(!nutrients.isEmpty());
+
+        recipe.Json = RecipeWithJson(Patched(R"([{"op":"replace","path":"/numberOfServings","value":2},
+                                                 {"op":"remove","path":"/nutritionEstimates"}])"))
+                          .Json;
+        RecipeJsonParser::ParseIngredients(recipe);
+        QCOMPARE(recipe.OriginalNumberOfServings, 2);
+        RecipeJsonParser::ParseNutrients(recipe);
+        QVERIFY(recipe.Nutrients.isEmpty());
+
+        recipe.Json = recipe.Json.left(recipe.Json.size() / 2);
+        QCOMPARE(JsonFailureOf([&] { RecipeJsonParser::ParseNutrients(recipe); }), JsonException::ParseMessage);
+        m_analytics->Warnings.clear();
     }
 
     void parseDirectionsOfRootThatIsNoObjectWarns()

@@ -1,20 +1,5 @@
-import QtQuick
-import QtQuick.Controls
-import Orzola.Mvvm
+import Orzola.Views as Real
 
-// Stands for the navigation shell: a page holding the frame that it hands to the application.
-Item {
-    property alias frame: shellFrame
-
-    StackView {
-        id: view
-
-        anchors.fill: parent
-    }
-
-    Frame {
-        id: shellFrame
-
-        stackView: view
-    }
+// The application's own shell, found here because the tests look for pages in this folder.
+Real.NavigationRootPage {
 }

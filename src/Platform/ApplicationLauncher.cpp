@@ -1,0 +1,24 @@
+#include "Platform/ApplicationLauncher.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QProcess>
+
+namespace Orzola::Platform {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcLauncher, "orzola.platform.launch")
+
+} // namespace
+
+bool ApplicationLauncher::LaunchExecutable(const QStringList &arguments)
+{
+    // An argument list, never a shell: the arguments hold outside text.
+    const bool started = QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments);
+    if (!started)
+        qCWarning(lcLauncher) << "The application cannot be started";
+    return started;
+}
+
+} // namespace Orzola::Platform

@@ -1,0 +1,110 @@
+import QtQuick
+import QtQuick.Controls
+import Orzola.Views
+
+// The shell's split view. Narrower than Theme.narrowBelow its pane is a Drawer over the
+// content ("Overlay", closed until asked for); wider it is a column beside the content
+// ("Inline", open unless closed). The pane's item moves between the two.
+Item {
+    id: split
+
+    property bool isPaneOpen: false
+    readonly property string displayMode: width < Theme.narrowBelow ? "Overlay" : "Inline"
+    property int openPaneLength: Theme.paneWidth
+    property Item pane: null
+    default property alias content: contentArea.data
+    readonly property Drawer drawer: drawer
+
+    function place() {
+        if (!pane) {
+            return;
+        }
+        pane.parent = displayMode === "Overlay" ? drawerHolder : inlineHolder;
+        pane.anchors.fill = pane.parent;
+        sync();
+    }
+
+    function sync() {
+        if (displayMode !== "Overlay") {
+            drawer.close();
+        } else if (isPaneOpen && !drawer.opened) {
+            drawer.open();
+        } else if (!isPaneOpen && (drawer.opened || drawer.visible)) {
+            drawer.close();
+        }
+    }
+
+    onDisplayModeChanged: {
+        // Wide shows the pane; narrow starts with the content alone.
+        isPaneOpen = displayMode === "Inline";
+        place();
+    }
+    onIsPaneOpenChanged: sync()
+    onPaneChanged: place()
+    Component.onCompleted: {
+        isPaneOpen = displayMode === "Inline";
+        place();
+    }
+
+    Rectangle {
+        id: inlinePane
+
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        width: split.displayMode === "Inline" && split.isPaneOpen ? split.openPaneLength : 0
+        visible: width > 0
+        color: Theme.surface
+        clip: true
+
+        Item {
+            id: inlineHolder
+
+            anchors.fill: parent
+            anchors.rightMargin: 1
+        }
+
+        Rectangle {
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            width: 1
+            color: Theme.divider
+        }
+    }
+
+    Item {
+        id: contentArea
+
+        anchors.left: inlinePane.right
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        clip: true
+    }
+
+    Drawer {
+        id: drawer
+
+        width: Math.min(split.openPaneLength, (parent ? parent.width : split.width) - 56)
+        height: parent ? parent.height : split.height
+        edge: Qt.LeftEdge
+        interactive: split.displayMode === "Overlay"
+        padding: 0
+        background: Rectangle {
+            color: Theme.surface
+        }
+
+        onOpened: split.isPaneOpen = true
+        onClosed: {
+            if (split.displayMode === "Overlay") {
+                split.isPaneOpen = false;
+            }
+        }
+
+        Item {
+            id: drawerHolder
+
+            anchors.fill: parent
+        }
+    }
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "Models/Messages/SystemNavBackRefreshMessage.h"
+#include "Mvvm/Frame.h"
+#include "Mvvm/IHandle.h"
+#include "Views/Controls/NavMenuItem.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QQuickItem>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+
+namespace Orzola {
+
+class IAuthenticationService;
+
+namespace Mvvm {
+class EventAggregator;
+class NavigationService;
+} // namespace Mvvm
+namespace Platform {
+class DataRequest;
+class DataTransferManager;
+} // namespace Platform
+
+/// The navigation shell: a split view whose pane holds the menu and whose content is the
+/// shell's own frame, where every screen is shown. It turns menu invocations into
+/// navigations, handles back, keeps the menu selection in step with going back, and hands
+/// its frame to the application each time it is loaded. It has no view model; its page
+/// (NavigationRootPage.qml) names its split view, menu and frame.
+class NavigationRootPage : public QQuickItem, public Mvvm::IHandle<SystemNavBackRefreshMessage>
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(NavigationRootPageBase)
+    Q_PROPERTY(Orzola::Mvvm::Frame *frame READ Frame WRITE SetFrame NOTIFY FrameChanged)
+    Q_PROPERTY(QQuickItem *splitView READ SplitView WRITE SetSplitView NOTIFY SplitViewChanged)
+    Q_PROPERTY(QQuickItem *menu READ Menu WRITE SetMenu NOTIFY MenuChanged)
+    Q_PROPERTY(QVariantList MenuItems READ MenuItems CONSTANT)
+    Q_PROPERTY(bool BackButtonVisible READ BackButtonVisible NOTIFY BackButtonVisibleChanged)
+
+public:
+    /// Menu indices that the application selects.
+    static constexpr int HomeIndex = 0;
+    static constexpr int MyZofsIndex = 1;
+    static constexpr int SearchIndex = 2;
+    static constexpr int SettingsIndex = 3;
+    static constexpr int InviteIndex = 4;
+
+    /// The invitation that the Invite Friends entry shares.
+    static const QString InviteTitle;
+    static const QString InviteText;
+    /// The HTML form, with "{0}" where the share link goes.
+    static const QString InviteHtmlFormat;
+
+    /// Who takes the frame when a shell is loaded (the application object).
+    using FrameRegistrar = std::function<void(Mvvm::Frame *)>;
+    static void SetFrameRegistrar(FrameRegistrar registrar);
+
+    explicit NavigationRootPage(QQuickItem *parent = nullptr);
+    ~NavigationRootPage() override;
+
+    /// The newest shell, its frame and its split view; null when there is none.
+    static NavigationRootPage *Current();
+    static Mvvm::Frame *RootFrame();
+    static QQuickItem *RootSplitView();
+
+    Mvvm::Frame *Frame() const;
+    void SetFrame(Mvvm::Frame *frame);
+    QQuickItem *SplitView() const;
+    void SetSplitView(QQuickItem *splitView);
+    QQuickItem *Menu() const;
+    void SetMenu(QQuickItem *menu);
+    QVariantList MenuItems() const;
+    const QList<Views::Controls::NavMenuItem> &NavList() const;
+    bool BackButtonVisible() const;
+
+    /// The result of the last sign-in check of the My Zofs entry.
+    bool IsUserLoggedIn() const;
+    void SetIsUserLoggedIn(bool loggedIn);
+
+    /// Selects the menu entry at `index` (-1: none); before the menu is loaded, once it is.
+    void SetSelectedItem(int index);
+    /// The entry the menu shows selected; -1 for none.
+    int SelectedIndex() const;
+
+    void Handle(const SystemNavBackRefreshMessage &message) override;
+
+    /// Back (Escape, Alt+Left, the mouse's back button, the top bar's button): closes the
+    /// top dialog, else goes back in the shell's frame; false when neither happened. On a
+    /// phone, back with nowhere to go closes the application.
+    Q_INVOKABLE bool GoBack();
+
+    // The page's and the menu's events.
+    Q_INVOKABLE void navMenuList_ItemInvoked(int index);
+    Q_INVOKABLE void navMenuList_Loaded();
+    /// The window's root frame has shown this page.
+    Q_INVOKABLE void OnNavigatedTo();
+
+Q_SIGNALS:
+    void FrameChanged();
+    void SplitViewChanged();
+    void MenuChanged();
+    void BackButtonVisibleChanged();
+
+protected:
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+
+private:
+    void OnLoaded();
+    void OnUnloaded();
+    void takeFocusWhenNobodyHasIt();
+    void OnNavigatingToPage(const QString &pageType, int mode);
+    void refreshBackButtonVisibility();
+    void selectInMenu(int index);
+    QCoro::Task<> itemInvokedAsync(Views::Controls::NavMenuItem item);
+    bool navigateToViewModel(const QString &viewModelType);
+    void invite();
+    void OnDataRequested(Platform::DataRequest *request);
+
+    QPointer<Mvvm::Frame> rootFrame;
+    QPointer<QQuickItem> rootSplitView;
+    QPointer<QQuickItem> navMenuList;
+    std::shared_ptr<IAuthenticationService> _authService;
+    std::shared_ptr<Mvvm::NavigationService> _navigationService;
+    std::shared_ptr<Mvvm::EventAggregator> _eventAggregator;
+    bool _isListLoaded = false;
+    int _delayedSelectIndex = -1;
+    QPointer<Platform::DataTransferManager> _dataTransferManager;
+    QMetaObject::Connection _dataRequested;
+    QList<Views::Controls::NavMenuItem> _navlist;
+    bool _isUserLoggedIn = false;
+    bool _backButtonVisible = false;
+    bool _loadPending = false;
+    QMetaObject::Connection m_focusWatch;
+};
+
+} // namespace Orzola

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Models/Entities/User.h"
+#include "Mvvm/Frame.h"
+#include "Mvvm/TestScreens.h"
+#include "Services/LocalStorage/Repository.h"
+
+#include <QCoroTask>
+#include <QString>
+
+// What the tests of the running application share: the signed-in user and what a frame shows.
+namespace Orzola::ShellTesting {
+
+template<typename T>
+T Await(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+/// "Orzola.Views.HomePage" → "HomePage".
+inline QString ShortName(const QString &pageType)
+{
+    return pageType.section(QLatin1Char('.'), -1);
+}
+
+/// The page a frame shows and the parameter its screen was activated with: "RecipeDetailPage abc".
+inline QString Shown(const Mvvm::Frame *frame)
+{
+    if (!frame)
+        return QStringLiteral("no shell");
+    const auto *screen = dynamic_cast<ViewModels::Screens::RecordingScreen *>(frame->ContentViewModel().get());
+    const QString activation = screen && !screen->log.isEmpty() ? screen->log.constLast() : QString();
+    return ShortName(frame->SourcePageType()) + QLatin1Char(' ') + activation.mid(QStringLiteral("activate ").size());
+}
+
+/// Leaves the local user table with one signed-in user, or with none.
+inline void SetSignedIn(bool signedIn)
+{
+    Repository repository;
+    for (const User &user : Await(repository.GetAllAsync<User>()))
+        Await(repository.DeleteAsync(user));
+    if (!signedIn)
+        return;
+    User user;
+    user.Email = QStringLiteral("cook@example.org");
+    user.Username = QStringLiteral("cook");
+    user.AuthenticationProviderName = QStringLiteral("orzola");
+    user.Token = QStringLiteral("token");
+    user.TokenExpiration = 1700000000;
+    Await(repository.InsertAsync(user));
+}
+
+} // namespace Orzola::ShellTesting

@@ -1,0 +1,5 @@
+import Orzola.Views as Real
+
+// The application's own alert, found here because the tests look for views in this folder.
+Real.LoginWithEmailAlert {
+}
