@@ -17,8 +17,9 @@ Platform::DataPackage AppInvitation::Package(const QString &shareLink)
                                     "personalized recipe suggestions. You should <a href=\"")
                    + href + QStringLiteral("\">try it out</a>.</p>");
     package.Text = Text;
+    // Only a web address is offered as the link.
     const QUrl link(shareLink.trimmed());
-    if (link.isValid() && !link.isRelative()) {
+    if (link.isValid() && (link.scheme() == QLatin1String("https") || link.scheme() == QLatin1String("http"))) {
         package.WebLink = link;
     }
     return package;

@@ -11,9 +11,9 @@
 #include "Platform/DataRequest.h"
 #include "Platform/DataRequestDeferral.h"
 #include "Platform/DataTransferManager.h"
+#include "ViewModels/AppInvitation.h"
 #include "Platform/DeviceInformation.h"
 #include "Services/Authentication/IAuthenticationService.h"
-#include "Settings/Constants.h"
 #include "ViewModels/DialogManager.h"
 #include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
 #include "Views/Controls/InviteNavPrompt.h"
@@ -50,15 +50,6 @@ QPointer<NavigationRootPage> current;
 NavigationRootPage::FrameRegistrar frameRegistrar;
 
 } // namespace
-
-const QString NavigationRootPage::InviteTitle = QStringLiteral("You have to try this great recipe app...");
-const QString NavigationRootPage::InviteText = QStringLiteral(
-    "I just found a great free Linux app called Orzola. It is a recipe inspiration app that learns your tastes and "
-    "makes personalized recipe suggestions. You should try it out.");
-const QString NavigationRootPage::InviteHtmlFormat = QStringLiteral(
-    "<p>Hi,<br />I just found a great free Linux app called <a href=\"{0}\">Orzola</a>. It is a recipe inspiration "
-    "app that learns your tastes and makes personalized recipe suggestions. You should <a href=\"{0}\">try it "
-    "out</a>.</p>");
 
 void NavigationRootPage::SetFrameRegistrar(FrameRegistrar registrar)
 {
@@ -441,16 +432,12 @@ void NavigationRootPage::OnDataRequested(Platform::DataRequest *request)
 {
     const auto deferral = request->GetDeferral();
     try {
+        const Platform::DataPackage invitation = ViewModels::AppInvitation::Package();
         Platform::DataPackage &data = request->Data();
-        const QString link = Constants::SHARE_SHORT_URL();
-        data.Title = InviteTitle;
-        data.Html = QString(InviteHtmlFormat).replace(QStringLiteral("{0}"), link.toHtmlEscaped());
-        data.Text = InviteText;
-        // Only a web address is offered as the link.
-        const QUrl webLink(link, QUrl::StrictMode);
-        if (webLink.isValid() && (webLink.scheme() == QLatin1String("https") || webLink.scheme() == QLatin1String("http"))) {
-            data.WebLink = webLink;
-        }
+        data.Title = invitation.Title;
+        data.Html = invitation.Html;
+        data.Text = invitation.Text;
+        data.WebLink = invitation.WebLink;
     } catch (const std::exception &e) {
         qCWarning(lcShell) << "The invitation is incomplete:" << e.what();
     }

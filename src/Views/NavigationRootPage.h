@@ -51,12 +51,6 @@ public:
     static constexpr int SettingsIndex = 3;
     static constexpr int InviteIndex = 4;
 
-    /// The invitation that the Invite Friends entry shares.
-    static const QString InviteTitle;
-    static const QString InviteText;
-    /// The HTML form, with "{0}" where the share link goes.
-    static const QString InviteHtmlFormat;
-
     /// Who takes the frame when a shell is loaded (the application object).
     using FrameRegistrar = std::function<void(Mvvm::Frame *)>;
     static void SetFrameRegistrar(FrameRegistrar registrar);
