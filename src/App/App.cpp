@@ -41,6 +41,10 @@
 #include "ViewModels/Partials/Alerts/NetworkErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ShareSheetViewModel.h"
+#include "ViewModels/Screens/AboutOrzolaViewModel.h"
+#include "ViewModels/Screens/FeedbackViewModel.h"
+#include "ViewModels/Screens/InfoViewModel.h"
+#include "ViewModels/Screens/SettingsViewModel.h"
 #include "ViewModels/Screens/TourViewModel.h"
 #include "ViewModels/StoredImages.h"
 #include "Views/Dialogs/DialogHost.h"
@@ -170,6 +174,11 @@ void App::registerServices()
 {
     Mvvm::SimpleContainer &c = *_container;
     using namespace ViewModels::Partials::Alerts;
+    using namespace ViewModels::Screens;
+    c.PerRequest<SettingsViewModel>();
+    c.PerRequest<AboutOrzolaViewModel>();
+    c.PerRequest<FeedbackViewModel>();
+    c.PerRequest<InfoViewModel>();
     c.PerRequest<ViewModels::Screens::TourViewModel>();
     c.PerRequest<LoginAlertViewModel>();
     c.PerRequest<LoginWithEmailAlertViewModel>();

@@ -21,6 +21,10 @@
 #include "ViewModels/Partials/Alerts/LoginWithEmailAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/NetworkErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
+#include "ViewModels/Screens/AboutOrzolaViewModel.h"
+#include "ViewModels/Screens/FeedbackViewModel.h"
+#include "ViewModels/Screens/InfoViewModel.h"
+#include "ViewModels/Screens/SettingsViewModel.h"
 #include "ViewModels/Screens/TourViewModel.h"
 #include "support/TemporaryHome.h"
 
@@ -71,7 +75,12 @@ struct Row
 const QList<Row> &lifetimes()
 {
     using namespace ViewModels::Partials::Alerts;
+    using namespace ViewModels::Screens;
     static const QList<Row> rows{
+        {"SettingsViewModel", resolverOf<SettingsViewModel>(), false},
+        {"AboutOrzolaViewModel", resolverOf<AboutOrzolaViewModel>(), false},
+        {"FeedbackViewModel", resolverOf<FeedbackViewModel>(), false},
+        {"InfoViewModel", resolverOf<InfoViewModel>(), false},
         {"TourViewModel", resolverOf<ViewModels::Screens::TourViewModel>(), false},
         {"LoginAlertViewModel", resolverOf<LoginAlertViewModel>(), false},
         {"LoginWithEmailAlertViewModel", resolverOf<LoginWithEmailAlertViewModel>(), false},

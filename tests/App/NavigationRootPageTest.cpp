@@ -46,7 +46,6 @@ namespace Orzola::ViewModels::Screens {
 
 ORZOLA_RECORDING_SCREEN(SearchViewModel)
 ORZOLA_RECORDING_SCREEN(MyZofsCategoryViewModel)
-ORZOLA_RECORDING_SCREEN(SettingsViewModel)
 
 } // namespace Orzola::ViewModels::Screens
 
@@ -78,7 +77,6 @@ protected:
         _container->PerRequest<HomeViewModel>();
         _container->PerRequest<SearchViewModel>();
         _container->PerRequest<MyZofsCategoryViewModel>();
-        _container->PerRequest<SettingsViewModel>();
         _container->PerRequest<RecipeDetailViewModel>();
         _container->GetInstance<Mvvm::EventAggregator>()->Subscribe(&Shares);
     }

@@ -3,6 +3,7 @@
 #include "Mvvm/SimpleContainer.h"
 
 #include "TestConventions.h"
+#include "TestEntities.h"
 #include "TestScreens.h"
 
 #include <QQmlEngine>

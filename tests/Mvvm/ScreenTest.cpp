@@ -1,3 +1,4 @@
+#include "TestEntities.h"
 #include "TestScreens.h"
 
 #include <QSignalSpy>

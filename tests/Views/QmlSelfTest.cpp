@@ -1,11 +1,13 @@
 #include "App/App.h"
 
 #include <QDirIterator>
+#include <QGuiApplication>
 #include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlError>
 #include <QTest>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <memory>
 
@@ -83,5 +85,12 @@ private:
     QStringList m_warnings;
 };
 
-QTEST_MAIN(QmlSelfTest)
+int main(int argc, char *argv[])
+{
+    // As the program does: the web view of the about page needs it before the application.
+    QtWebEngineQuick::initialize();
+    QGuiApplication application(argc, argv);
+    QmlSelfTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "QmlSelfTest.moc"

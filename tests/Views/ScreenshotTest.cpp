@@ -14,6 +14,10 @@
 #include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ShareSheetViewModel.h"
 #include "ViewModels/Partials/Alerts/ValidationAlertViewModel.h"
+#include "ViewModels/Screens/AboutOrzolaViewModel.h"
+#include "ViewModels/Screens/FeedbackViewModel.h"
+#include "ViewModels/Screens/InfoViewModel.h"
+#include "ViewModels/Screens/SettingsViewModel.h"
 #include "ViewModels/Partials/PaginatedRecipeListViewModel.h"
 #include "Mvvm/IoC.h"
 #include "Services/HomeFeed/IHomeFeedService.h"
@@ -34,6 +38,9 @@
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -77,6 +84,14 @@ double shareOfDetail(const QImage &image)
         most = std::max(most, count);
     }
     return total ? 1.0 - double(most) / total : 0.0;
+}
+
+// The pages of the settings area, shot in the root frame; the last one with its panel open.
+const QStringList &settingsScreens()
+{
+    static const QStringList screens{QStringLiteral("SettingsPage"), QStringLiteral("FeedbackPage"),
+                                     QStringLiteral("AboutOrzolaPage"), QStringLiteral("AboutOrzolaPageTerms")};
+    return screens;
 }
 
 const QByteArray sampleDialog = R"(
@@ -179,6 +194,10 @@ private Q_SLOTS:
                                       "OpenBrowserAlert"}) {
                 QTest::addRow("%s-%d", alert, size.width()) << alert << size;
             }
+            for (const QString &screen : settingsScreens()) {
+                QTest::addRow("%s-%d", qPrintable(screen), size.width()) << screen << size;
+            }
+            QTest::addRow("InfoPage-%d", size.width()) << "InfoPage" << size;
             QTest::addRow("TourPage-first-%d", size.width()) << "TourPage-first" << size;
             QTest::addRow("TourPage-middle-%d", size.width()) << "TourPage-middle" << size;
         }
@@ -212,11 +231,15 @@ private Q_SLOTS:
             dialog = ShowOnDialogLayer(sampleDialog);
             QVERIFY(dialog);
         }
+        if (settingsScreens().contains(page)) {
+            ShootScreen(page, size);
+            return;
+        }
         if (page == QLatin1String("RecipeGrid")) {
             ShootRecipeGrid(page, size);
             return;
         }
-        if (page.endsWith(QLatin1String("Alert")) || page == QLatin1String("ShareSheet")) {
+        if (page.endsWith(QLatin1String("Alert")) || page == QLatin1String("ShareSheet") || page == QLatin1String("InfoPage")) {
             ShootAlert(page, size);
             return;
         }
@@ -252,6 +275,10 @@ private:
         qputenv("ORZOLA_UPDATE_USER_URL", base + "api/taste");
         qputenv("ORZOLA_METADATA_BASE_URL", base);
         qputenv("ORZOLA_DEEP_LINK_SERVICE_URL", base + "ping");
+        qputenv("ORZOLA_WEB_SITE_URL", base);
+        // Every entry of the feedback page shows.
+        qputenv("ORZOLA_SUPPORT_EMAIL", "support@orzola.invalid");
+        qputenv("ORZOLA_STORE_REVIEW_URL", "https://reviews.orzola.invalid/orzola");
     }
 
     std::unique_ptr<QQuickItem> ShowOnDialogLayer(const QByteArray &qml)
@@ -281,6 +308,8 @@ private:
             auto display = DialogManager::GetDataContext<DisplayErrorAlertViewModel>();
             display->SetExceptionMessage(QStringLiteral("This e-mail address already belongs to another account."));
             alert = display;
+        } else if (page == QLatin1String("InfoPage")) {
+            alert = DialogManager::GetDataContext<ViewModels::Screens::InfoViewModel>();
         } else if (page == QLatin1String("LoginAlert")) {
             alert = DialogManager::GetDataContext<LoginAlertViewModel>();
         } else if (page == QLatin1String("LoginWithEmailAlert")) {
@@ -336,6 +365,49 @@ private:
         // The next rows start from the pane's usual state.
         splitView->setProperty("isPaneOpen", size.width() >= 720);
         QTRY_COMPARE(drawer->property("position").toReal(), 0.0);
+    }
+
+    // A page of the settings area in the root frame; the shell's page comes back afterwards.
+    void ShootScreen(const QString &page, QSize size)
+    {
+        using namespace ViewModels::Screens;
+        m_app->Window()->resize(size);
+        // The page itself, not the frame's slide between two pages.
+        m_app->RootFrame()->SetContentTransitions(false);
+        // The window's own frame: the container's navigation belongs to the shell's frame.
+        Mvvm::Frame *frame = m_app->RootFrame();
+        if (page == QLatin1String("SettingsPage")) {
+            QVERIFY(frame->Navigate(QStringLiteral("Orzola.Views.SettingsPage")));
+        } else if (page == QLatin1String("FeedbackPage")) {
+            QVERIFY(frame->Navigate(QStringLiteral("Orzola.Views.FeedbackPage")));
+        } else {
+            QVERIFY(frame->Navigate(QStringLiteral("Orzola.Views.AboutOrzolaPage")));
+        }
+        QQuickItem *content = m_app->RootFrame()->Content();
+        QVERIFY(content);
+        if (page == QLatin1String("AboutOrzolaPageTerms")) {
+            // The first header opens the panel on the terms, loaded from the stand-in's web site.
+            QTRY_VERIFY(content->property("pageLoaded").toBool());
+            const qreal header = content->property("tabHeaderHeight").toReal();
+            const QPoint onTerms(size.width() / 4, int(size.height() - header / 2));
+            QTest::mouseMove(m_app->Window(), onTerms);
+            QTest::mouseClick(m_app->Window(), Qt::LeftButton, {}, onTerms);
+            QTRY_VERIFY(content->property("tabOpen").toBool());
+            // No hover highlight left on the header in the picture.
+            QTest::mouseMove(m_app->Window(), QPoint(size.width() - 10, 10));
+            auto *webView = content->findChild<QObject *>(QStringLiteral("webView"));
+            QVERIFY(webView);
+            QTRY_COMPARE_WITH_TIMEOUT(webView->property("loadProgress").toInt(), 100, 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(!webView->property("loading").toBool(), 30000);
+            QTRY_COMPARE(content->property("panelY").toReal(), content->property("openTop").toReal());
+            // The web page's first frame arrives after its load: wait until its text shows.
+            const QRect text(0, int(content->property("openTop").toReal() + header), size.width(), 200);
+            QTRY_VERIFY_WITH_TIMEOUT(shareOfDetail(m_app->Window()->grabWindow().copy(text)) > 0.01, 10000);
+        }
+        Shoot(page, size);
+        QVERIFY(frame->GoBack());
+        QTRY_COMPARE(m_app->RootFrame()->SourcePageType(), QStringLiteral("Orzola.Views.NavigationRootPage"));
+        m_app->RootFrame()->SetContentTransitions(true);
     }
 
     // The stand-in's home feed in a recipe grid, with its pictures loaded.
@@ -409,6 +481,11 @@ private:
 
 int main(int argc, char *argv[])
 {
+    // As the program does, for the about page's web view; as root its sandbox cannot start.
+    if (geteuid() == 0) {
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --no-sandbox");
+    }
+    QtWebEngineQuick::initialize();
     GuardedApplication application(argc, argv);
     GuardedApplication::setApplicationName(QStringLiteral("Orzola"));
     ScreenshotTest test;

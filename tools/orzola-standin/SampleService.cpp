@@ -71,6 +71,8 @@ SampleService::SampleService(SampleCatalogue catalogue, Testing::StandInServer& 
                    [this](const Request& request) { return RemoveFromCollection(request); }, prefix);
     m_server.Route("GET", imagesPath, [this](const Request& request) { return Image(request); }, prefix);
     m_server.Route("GET", sourcesPath, [this](const Request& request) { return SourcePage(request); }, prefix);
+    m_server.Route("GET", "/terms", [](const Request&) { return LegalPage(QStringLiteral("Terms of Service")); });
+    m_server.Route("GET", "/privacy", [](const Request&) { return LegalPage(QStringLiteral("Privacy Policy")); });
 }
 
 SampleService::Response SampleService::Search(const Request& request)
@@ -284,6 +286,24 @@ SampleService::Response SampleService::Image(const Request& request) const
     response.Body = PlateImage::Svg(SampleCatalogue::Text((*recipe)["name"]), colour(0), colour(1),
                                     sized ? std::clamp(size, 16, 2048) : 400);
     response.Headers.Append("Content-Type", "image/svg+xml");
+    return response;
+}
+
+SampleService::Response SampleService::LegalPage(const QString& title)
+{
+    // The web site's minimal layout: one sample document, the same for every "layout".
+    const QString page = QStringLiteral(
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>%1</title>"
+        "<style>body{font-family:sans-serif;margin:24px;line-height:1.5;color:#212121}h1{font-size:24px}</style>"
+        "</head><body><h1>%1</h1><p>This is the sample %2 of the Orzola stand-in service. "
+        "The real service publishes its own.</p><h2>1. Who we are</h2><p>Orzola suggests recipes that "
+        "match your tastes and your dietary preferences.</p><h2>2. What this covers</h2><p>Your use of the "
+        "application and of the recipes it shows.</p></body></html>")
+                             .arg(title, title.toLower());
+    Response response;
+    response.Body = page.toUtf8();
+    response.Headers.Append("Content-Type", "text/html; charset=utf-8");
     return response;
 }
 

@@ -39,6 +39,8 @@ private:
     Response RemoveFromCollection(const Request& request);
     Response Image(const Request& request) const;
     Response SourcePage(const Request& request) const;
+    /// A page of the service's web site: the terms of service or the privacy policy.
+    static Response LegalPage(const QString& title);
 
     /// The signed-in account of a request, by its token, or null.
     SampleProfile* Caller(const Request& request);

@@ -1,5 +1,6 @@
 #include "ViewModels/Partials/Alerts/ShareSheetViewModel.h"
 
+#include "Platform/EmailManager.h"
 #include "ViewModels/DialogManager.h"
 
 #include <QClipboard>
@@ -11,16 +12,6 @@
 namespace Orzola::ViewModels::Partials::Alerts {
 
 namespace {
-
-// RFC 6068 wants CRLF line breaks in a body, and everything but unreserved characters
-// percent-encoded in a header value.
-QByteArray mailtoValue(QString text)
-{
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    return QUrl::toPercentEncoding(text);
-}
 
 QString linkText(const Platform::DataPackage &package)
 {
@@ -93,9 +84,7 @@ QUrl ShareSheetViewModel::MailtoOf(const Platform::DataPackage &package)
             body.append(part);
         }
     }
-    const QByteArray link = "mailto:?subject=" + mailtoValue(package.Title) + "&body="
-                            + mailtoValue(body.join(QStringLiteral("\n\n")));
-    return QUrl::fromEncoded(link, QUrl::StrictMode);
+    return Platform::EmailManager::MailtoLink({QString(), package.Title, body.join(QStringLiteral("\n\n"))});
 }
 
 QString ShareSheetViewModel::Title() const

@@ -1,0 +1,329 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtWebEngine
+import Orzola.ViewModels
+import Orzola.Views
+
+// The about screen: who we are, the version dialog, and a tab panel with the terms of service
+// and the privacy policy that sits minimized at the bottom (headers only) and slides up.
+Page {
+    id: page
+
+    required property AboutOrzolaViewModel viewModel
+
+    // Where the open panel's top sits below the page's top.
+    readonly property real openTop: 154
+    readonly property int slideDuration: 250
+
+    property bool tabOpen: false
+    property int lastTappedTab: -1
+    property real windowHeight: 0
+    property real tabHeaderHeight: 0
+    property real savedWindowHeight: -1
+    property bool pageLoaded: false
+
+    // The panel's offset from the top, moved by the slide.
+    property real panelY: 0
+    readonly property bool sliding: slide.running
+
+    background: Rectangle {
+        color: Theme.pageBackground
+    }
+
+    function translatePanel(to) {
+        if (panelY === to) {
+            return;
+        }
+        slide.stop();
+        slide.from = panelY;
+        slide.to = to;
+        slide.start();
+    }
+
+    function minimizeTabControl() {
+        tabOpen = false;
+        translatePanel(windowHeight - tabHeaderHeight);
+    }
+
+    function openTabControl() {
+        tabOpen = true;
+        tabContainer.height = windowHeight - openTop;
+        translatePanel(openTop);
+    }
+
+    // False when the height is the one measured last.
+    function updateHeights() {
+        if (height === savedWindowHeight) {
+            return false;
+        }
+        savedWindowHeight = height;
+        windowHeight = height;
+        tabHeaderHeight = tabBar.height;
+        return true;
+    }
+
+    function headerTapped(index) {
+        if (lastTappedTab < 0) {
+            lastTappedTab = tabBar.count > 0 ? 0 : -1;
+        }
+        if (!tabOpen) {
+            openTabControl();
+        } else if (index === lastTappedTab) {
+            minimizeTabControl();
+        }
+        lastTappedTab = tabBar.currentIndex;
+    }
+
+    onHeightChanged: {
+        if (!pageLoaded) {
+            // The first measurement places the panel without a slide.
+            if (height > 0 && updateHeights()) {
+                panelY = windowHeight - tabHeaderHeight;
+                pageLoaded = true;
+            }
+            return;
+        }
+        if (updateHeights()) {
+            if (tabOpen) {
+                openTabControl();
+            } else {
+                minimizeTabControl();
+            }
+        }
+    }
+
+    Component.onCompleted: {
+        if (height > 0 && updateHeights()) {
+            panelY = windowHeight - tabHeaderHeight;
+            pageLoaded = true;
+        }
+    }
+
+    NumberAnimation {
+        id: slide
+
+        target: page
+        property: "panelY"
+        duration: page.slideDuration
+        easing: ExponentialEase.easeInOut
+    }
+
+    ScrollView {
+        id: scroller
+
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: Math.max(0, page.windowHeight - page.tabHeaderHeight)
+        contentWidth: availableWidth
+
+        // The page background: a tap anywhere outside the panel minimizes it.
+        TapHandler {
+            onTapped: page.minimizeTabControl()
+        }
+
+        ColumnLayout {
+            x: Math.max(Theme.spacingLarge, (scroller.availableWidth - width) / 2)
+            width: Math.min(scroller.availableWidth - 2 * Theme.spacingLarge, 640)
+            spacing: Theme.spacingLarge
+
+            Item {
+                Layout.preferredHeight: Theme.spacing
+            }
+
+            Label {
+                text: "About Orzola"
+                color: Theme.foreground
+                font.pixelSize: Theme.fontHeader
+                font.bold: true
+                elide: Text.ElideRight
+                Accessible.role: Accessible.Heading
+                Layout.fillWidth: true
+            }
+
+            Image {
+                source: Theme.assets + "orzola.svg"
+                sourceSize: Qt.size(96, 96)
+                Layout.alignment: Qt.AlignHCenter
+                Layout.preferredWidth: 96
+                Layout.preferredHeight: 96
+                Layout.topMargin: Theme.spacingLarge
+                Accessible.ignored: true
+            }
+
+            Label {
+                text: "Recipe inspiration that learns your tastes and suggests what to cook next."
+                color: Theme.secondaryForeground
+                font.pixelSize: Theme.fontSubtitle
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+
+            RowLayout {
+                spacing: Theme.spacingExtraLarge
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: Theme.spacing
+
+                Repeater {
+                    model: [
+                        { name: "cookCircle", icon: "restaurant", caption: "Cook" },
+                        { name: "eatCircle", icon: "local_dining", caption: "Eat" },
+                        { name: "shareCircle", icon: "share", caption: "Share" }
+                    ]
+
+                    delegate: ColumnLayout {
+                        id: circle
+
+                        required property var modelData
+
+                        spacing: Theme.spacing
+
+                        Rectangle {
+                            objectName: circle.modelData.name
+                            color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.12)
+                            border.color: Theme.accent
+                            border.width: 2
+                            radius: width / 2
+                            Layout.preferredWidth: 64
+                            Layout.preferredHeight: 64
+                            Layout.alignment: Qt.AlignHCenter
+
+                            Icon {
+                                anchors.centerIn: parent
+                                name: circle.modelData.icon
+                                color: Theme.accent
+                                size: 30
+                            }
+                        }
+
+                        Label {
+                            text: circle.modelData.caption
+                            color: Theme.foreground
+                            font.pixelSize: Theme.fontBody
+                            Layout.alignment: Qt.AlignHCenter
+                        }
+                    }
+                }
+            }
+
+            Button {
+                text: "Version information"
+                flat: true
+                highlighted: true
+                Layout.alignment: Qt.AlignHCenter
+                onClicked: page.viewModel.Info()
+            }
+        }
+    }
+
+    Rectangle {
+        id: tabContainer
+
+        objectName: "TabContainer"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        y: page.panelY
+        height: page.windowHeight - page.openTop
+        color: Theme.surface
+        border.color: Theme.divider
+
+        // Taps inside the panel stay in the panel.
+        MouseArea {
+            anchors.fill: parent
+        }
+
+        TabBar {
+            id: tabBar
+
+            objectName: "TabControl"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            background: Rectangle {
+                color: Theme.surface
+                border.color: Theme.divider
+            }
+
+            Repeater {
+                model: page.viewModel.AboutTabs
+
+                delegate: TabButton {
+                    required property var modelData
+                    required property int index
+
+                    id: tabButton
+
+                    text: modelData.Name
+                    onClicked: page.headerTapped(index)
+                    Keys.onPressed: event => {
+                        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                            event.accepted = true;
+                            tabBar.currentIndex = index;
+                            page.headerTapped(index);
+                        }
+                    }
+                    // The selection shows only while the panel is open.
+                    contentItem: Label {
+                        text: tabButton.text
+                        color: page.tabOpen && tabButton.checked ? Theme.accent : Theme.foreground
+                        font: tabButton.font
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        elide: Text.ElideRight
+                    }
+                }
+            }
+        }
+
+        Rectangle {
+            // The selection marker; hidden while minimized.
+            visible: page.tabOpen && tabBar.count > 0
+            color: Theme.accent
+            height: 3
+            width: tabBar.count > 0 ? tabBar.width / tabBar.count : 0
+            x: tabBar.currentIndex * width
+            y: tabBar.height - height
+        }
+
+        Item {
+            id: tabContent
+
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: tabBar.bottom
+            anchors.bottom: parent.bottom
+
+            readonly property string link: {
+                const tabs = page.viewModel.AboutTabs;
+                return tabBar.currentIndex >= 0 && tabBar.currentIndex < tabs.length ? tabs[tabBar.currentIndex].Link : "";
+            }
+
+            WebEngineView {
+                id: webView
+
+                objectName: "webView"
+                anchors.fill: parent
+                visible: tabContent.link.length > 0
+                url: tabContent.link
+            }
+
+            BusyIndicator {
+                anchors.centerIn: parent
+                running: webView.visible && webView.loading
+            }
+
+            Label {
+                anchors.centerIn: parent
+                width: parent.width - 2 * Theme.spacingExtraLarge
+                visible: !webView.visible
+                text: "This page cannot be shown here."
+                color: Theme.secondaryForeground
+                font.pixelSize: Theme.fontBody
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+            }
+        }
+    }
+}

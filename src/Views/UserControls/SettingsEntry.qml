@@ -1,0 +1,73 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orzola.Views
+
+// One entry of a settings list: an icon, a caption with an optional line under it, and an
+// arrow when it leads to another page.
+ItemDelegate {
+    id: entry
+
+    property string iconName
+    property string description
+    property bool leadsOn: true
+
+    Layout.fillWidth: true
+    leftPadding: Theme.spacingLarge
+    rightPadding: Theme.spacingLarge
+    topPadding: Theme.spacingLarge - Theme.spacingSmall
+    bottomPadding: Theme.spacingLarge - Theme.spacingSmall
+    Accessible.name: text
+    Accessible.description: description
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+            event.accepted = true;
+            entry.clicked();
+        }
+    }
+
+    contentItem: RowLayout {
+        spacing: Theme.spacingLarge
+
+        Rectangle {
+            color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.12)
+            radius: width / 2
+            Layout.preferredWidth: 40
+            Layout.preferredHeight: 40
+
+            Icon {
+                anchors.centerIn: parent
+                name: entry.iconName
+                color: Theme.accent
+            }
+        }
+
+        ColumnLayout {
+            spacing: 2
+            Layout.fillWidth: true
+
+            Label {
+                text: entry.text
+                color: Theme.foreground
+                font.pixelSize: Theme.fontSubtitle
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+
+            Label {
+                text: entry.description
+                visible: text.length > 0
+                color: Theme.secondaryForeground
+                font.pixelSize: Theme.fontSmall
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+        }
+
+        Icon {
+            name: "chevron_right"
+            visible: entry.leadsOn
+            color: Theme.secondaryForeground
+        }
+    }
+}
