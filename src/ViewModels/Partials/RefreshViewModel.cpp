@@ -7,6 +7,17 @@ RefreshViewModel::RefreshViewModel(QObject *parent)
 {
 }
 
+QString RefreshViewModel::LastLoadedPhrase(const QDateTime &lastLoaded, const QDateTime &now)
+{
+    // Totals, not the hour and minute of the span: two days ago is not "seconds ago".
+    const qint64 seconds = lastLoaded.secsTo(now);
+    if (seconds >= 3600)
+        return QStringLiteral("a few hours ago");
+    if (seconds >= 60)
+        return QStringLiteral("a few minutes ago");
+    return QStringLiteral("a few seconds ago");
+}
+
 void RefreshViewModel::SetRefreshState(int refreshState)
 {
     if (refreshState != VisibleSpinning && refreshState != VisibleNotSpinning && refreshState != Hidden)

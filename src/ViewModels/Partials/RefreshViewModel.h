@@ -2,6 +2,7 @@
 
 #include "Mvvm/PropertyChangedBase.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -33,6 +34,10 @@ public:
     void SetIsVisible(bool value) { Set(_isVisible, value, QStringLiteral("IsVisible")); }
     QString DisplayText() const { return _displayText; }
     void SetDisplayText(const QString &value) { Set(_displayText, value, QStringLiteral("DisplayText")); }
+
+    /// How long ago the feed was personalised, by the whole span in hours and minutes; a
+    /// time ahead of `now` counts as just now.
+    static QString LastLoadedPhrase(const QDateTime &lastLoaded, const QDateTime &now);
 
     Q_INVOKABLE void SetRefreshState(int refreshState);
     /// Up shows the bar again, down hides it; sideways changes nothing.
