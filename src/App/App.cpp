@@ -41,6 +41,7 @@
 #include "ViewModels/Partials/Alerts/NetworkErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ShareSheetViewModel.h"
+#include "ViewModels/Screens/HomeViewModel.h"
 #include "ViewModels/Screens/TourViewModel.h"
 #include "ViewModels/StoredImages.h"
 #include "Views/Dialogs/DialogHost.h"
@@ -171,6 +172,7 @@ void App::registerServices()
     Mvvm::SimpleContainer &c = *_container;
     using namespace ViewModels::Partials::Alerts;
     c.PerRequest<ViewModels::Screens::TourViewModel>();
+    c.PerRequest<ViewModels::Screens::HomeViewModel>();
     c.PerRequest<LoginAlertViewModel>();
     c.PerRequest<LoginWithEmailAlertViewModel>();
     c.PerRequest<ServerErrorAlertViewModel>();

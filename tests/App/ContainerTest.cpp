@@ -21,6 +21,7 @@
 #include "ViewModels/Partials/Alerts/LoginWithEmailAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/NetworkErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
+#include "ViewModels/Screens/HomeViewModel.h"
 #include "ViewModels/Screens/TourViewModel.h"
 #include "support/TemporaryHome.h"
 
@@ -73,6 +74,7 @@ const QList<Row> &lifetimes()
     using namespace ViewModels::Partials::Alerts;
     static const QList<Row> rows{
         {"TourViewModel", resolverOf<ViewModels::Screens::TourViewModel>(), false},
+        {"HomeViewModel", resolverOf<ViewModels::Screens::HomeViewModel>(), false},
         {"LoginAlertViewModel", resolverOf<LoginAlertViewModel>(), false},
         {"LoginWithEmailAlertViewModel", resolverOf<LoginWithEmailAlertViewModel>(), false},
         {"ServerErrorAlertViewModel", resolverOf<ServerErrorAlertViewModel>(), false},
