@@ -43,6 +43,7 @@
 #include "ViewModels/Partials/Alerts/ShareSheetViewModel.h"
 #include "ViewModels/Screens/AboutOrzolaViewModel.h"
 #include "ViewModels/Screens/FeedbackViewModel.h"
+#include "ViewModels/Screens/HomeViewModel.h"
 #include "ViewModels/Screens/InfoViewModel.h"
 #include "ViewModels/Screens/SettingsViewModel.h"
 #include "ViewModels/Screens/TourViewModel.h"
@@ -180,6 +181,7 @@ void App::registerServices()
     c.PerRequest<FeedbackViewModel>();
     c.PerRequest<InfoViewModel>();
     c.PerRequest<ViewModels::Screens::TourViewModel>();
+    c.PerRequest<ViewModels::Screens::HomeViewModel>();
     c.PerRequest<LoginAlertViewModel>();
     c.PerRequest<LoginWithEmailAlertViewModel>();
     c.PerRequest<ServerErrorAlertViewModel>();

@@ -89,7 +89,7 @@ protected:
         App::Configure();
         _container->GetInstance<Mvvm::EventAggregator>()->Subscribe(&Alerts);
         Mvvm::ViewLocator::SetViewRoot(QUrl::fromLocalFile(QStringLiteral(ORZOLA_TEST_VIEWS_DIR "/")));
-        _container->PerRequest<HomeViewModel>();
+        _container->PerRequest<HomeViewModel, RecordingHomeViewModel>();
         _container->PerRequest<SearchViewModel>();
         _container->PerRequest<RecipeDetailViewModel>();
         NavigationRootPage::SetFrameRegistrar([this](Mvvm::Frame *frame) {

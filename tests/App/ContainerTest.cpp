@@ -23,6 +23,7 @@
 #include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
 #include "ViewModels/Screens/AboutOrzolaViewModel.h"
 #include "ViewModels/Screens/FeedbackViewModel.h"
+#include "ViewModels/Screens/HomeViewModel.h"
 #include "ViewModels/Screens/InfoViewModel.h"
 #include "ViewModels/Screens/SettingsViewModel.h"
 #include "ViewModels/Screens/TourViewModel.h"
@@ -82,6 +83,7 @@ const QList<Row> &lifetimes()
         {"FeedbackViewModel", resolverOf<FeedbackViewModel>(), false},
         {"InfoViewModel", resolverOf<InfoViewModel>(), false},
         {"TourViewModel", resolverOf<ViewModels::Screens::TourViewModel>(), false},
+        {"HomeViewModel", resolverOf<ViewModels::Screens::HomeViewModel>(), false},
         {"LoginAlertViewModel", resolverOf<LoginAlertViewModel>(), false},
         {"LoginWithEmailAlertViewModel", resolverOf<LoginWithEmailAlertViewModel>(), false},
         {"ServerErrorAlertViewModel", resolverOf<ServerErrorAlertViewModel>(), false},

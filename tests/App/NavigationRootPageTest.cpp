@@ -75,7 +75,7 @@ protected:
     {
         App::Configure();
         Mvvm::ViewLocator::SetViewRoot(QUrl::fromLocalFile(QStringLiteral(ORZOLA_TEST_VIEWS_DIR "/")));
-        _container->PerRequest<HomeViewModel>();
+        _container->PerRequest<HomeViewModel, RecordingHomeViewModel>();
         _container->PerRequest<SearchViewModel>();
         _container->PerRequest<MyZofsCategoryViewModel>();
         _container->PerRequest<RecipeDetailViewModel>();

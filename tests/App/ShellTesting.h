@@ -28,8 +28,12 @@ inline QString Shown(const Mvvm::Frame *frame)
 {
     if (!frame)
         return QStringLiteral("no shell");
-    const auto *screen = dynamic_cast<ViewModels::Screens::RecordingScreen *>(frame->ContentViewModel().get());
-    const QString activation = screen && !screen->log.isEmpty() ? screen->log.constLast() : QString();
+    QStringList log;
+    if (const auto *screen = dynamic_cast<ViewModels::Screens::RecordingScreen *>(frame->ContentViewModel().get()))
+        log = screen->log;
+    else if (const auto *home = dynamic_cast<ViewModels::Screens::RecordingHomeViewModel *>(frame->ContentViewModel().get()))
+        log = home->log;
+    const QString activation = log.isEmpty() ? QString() : log.constLast();
     return ShortName(frame->SourcePageType()) + QLatin1Char(' ') + activation.mid(QStringLiteral("activate ").size());
 }
 

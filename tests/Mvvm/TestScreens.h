@@ -1,6 +1,18 @@
 #pragma once
 
 #include "Mvvm/Screen.h"
+#ifdef ORZOLA_HAS_HOME_VIEW_MODEL
+// The container builds the home screen from these services.
+#include "Mvvm/EventAggregator.h"
+#include "Mvvm/NavigationService.h"
+#include "Services/Analytics/IAnalyticsService.h"
+#include "Services/Authentication/IAuthenticationService.h"
+#include "Services/Collections/ICollectionsService.h"
+#include "Services/HomeFeed/IHomeFeedService.h"
+#include "Services/LocalStorage/IRepository.h"
+#include "Services/Platform/IPlatformService.h"
+#include "ViewModels/Screens/HomeViewModel.h"
+#endif
 
 #include <QStringList>
 
@@ -22,6 +34,8 @@ protected:
     void OnDeactivate(bool close) override { log.append(close ? QStringLiteral("close") : QStringLiteral("deactivate")); }
 };
 
+// Programs that link the application's own home screen record it through a subclass.
+#ifndef ORZOLA_HAS_HOME_VIEW_MODEL
 class HomeViewModel : public RecordingScreen
 {
     Q_OBJECT
@@ -29,6 +43,22 @@ class HomeViewModel : public RecordingScreen
 public:
     using RecordingScreen::RecordingScreen;
 };
+#else
+/// The application's home screen without its loading: only the life-cycle steps.
+class RecordingHomeViewModel : public HomeViewModel
+{
+    Q_OBJECT
+
+public:
+    using HomeViewModel::HomeViewModel;
+    QStringList log;
+
+protected:
+    void OnInitialize() override { log.append(QStringLiteral("initialize")); }
+    void OnActivate() override { log.append(QStringLiteral("activate ") + Parameter().toString()); }
+    void OnDeactivate(bool close) override { log.append(close ? QStringLiteral("close") : QStringLiteral("deactivate")); }
+};
+#endif
 
 // Programs that link the application's own tour screen leave this stand-in out.
 #ifndef ORZOLA_HAS_TOUR_VIEW_MODEL

@@ -38,6 +38,7 @@
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <unistd.h>
 
@@ -251,7 +252,6 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        m_rootNavigation.reset();
         m_app.reset();
         if (m_standIn.state() != QProcess::NotRunning) {
             m_standIn.kill();
@@ -348,6 +348,25 @@ private:
         QTRY_VERIFY(layer->childItems().isEmpty());
     }
 
+    // The shell with its menu pane open or closed: inline when wide, a drawer when narrow.
+    void ShootShell(const QString &page, QSize size, bool menuOpen)
+    {
+        m_app->Window()->resize(size);
+        QTRY_COMPARE(m_app->Window()->size(), size);
+        QTRY_VERIFY(NavigationRootPage::RootFrame() && NavigationRootPage::RootFrame()->Content());
+        QQuickItem *splitView = NavigationRootPage::RootSplitView();
+        QVERIFY(splitView);
+        QTRY_COMPARE(splitView->property("displayMode").toString(),
+                     QLatin1String(size.width() < 720 ? "Overlay" : "Inline"));
+        splitView->setProperty("isPaneOpen", menuOpen);
+        auto *drawer = splitView->property("drawer").value<QObject *>();
+        QTRY_COMPARE(drawer->property("position").toReal(), menuOpen && size.width() < 720 ? 1.0 : 0.0);
+        Shoot(page, size);
+        // The next rows start from the pane's usual state.
+        splitView->setProperty("isPaneOpen", size.width() >= 720);
+        QTRY_COMPARE(drawer->property("position").toReal(), 0.0);
+    }
+
     // A page of the settings area in the root frame; the shell's page comes back afterwards.
     void ShootScreen(const QString &page, QSize size)
     {
@@ -355,18 +374,14 @@ private:
         m_app->Window()->resize(size);
         // The page itself, not the frame's slide between two pages.
         m_app->RootFrame()->SetContentTransitions(false);
-        // A service of the root frame's own (the container's navigates the shell's frame); it
-        // stays for the later rows, since the frame answers to its last service.
-        if (!m_rootNavigation) {
-            m_rootNavigation = std::make_shared<Mvvm::NavigationService>(m_app->RootFrame(), Mvvm::IoC::TryContainer());
-        }
-        const std::shared_ptr<Mvvm::NavigationService> navigation = m_rootNavigation;
+        // The window's own frame: the container's navigation belongs to the shell's frame.
+        Mvvm::Frame *frame = m_app->RootFrame();
         if (page == QLatin1String("SettingsPage")) {
-            QVERIFY(navigation->NavigateToViewModel<SettingsViewModel>());
+            QVERIFY(frame->Navigate(QStringLiteral("Orzola.Views.SettingsPage")));
         } else if (page == QLatin1String("FeedbackPage")) {
-            QVERIFY(navigation->NavigateToViewModel<FeedbackViewModel>());
+            QVERIFY(frame->Navigate(QStringLiteral("Orzola.Views.FeedbackPage")));
         } else {
-            QVERIFY(navigation->NavigateToViewModel<AboutOrzolaViewModel>());
+            QVERIFY(frame->Navigate(QStringLiteral("Orzola.Views.AboutOrzolaPage")));
         }
         QQuickItem *content = m_app->RootFrame()->Content();
         QVERIFY(content);
@@ -390,28 +405,9 @@ private:
             QTRY_VERIFY_WITH_TIMEOUT(shareOfDetail(m_app->Window()->grabWindow().copy(text)) > 0.01, 10000);
         }
         Shoot(page, size);
-        QVERIFY(navigation->GoBack());
+        QVERIFY(frame->GoBack());
         QTRY_COMPARE(m_app->RootFrame()->SourcePageType(), QStringLiteral("Orzola.Views.NavigationRootPage"));
         m_app->RootFrame()->SetContentTransitions(true);
-    }
-
-    // The shell with its menu pane open or closed: inline when wide, a drawer when narrow.
-    void ShootShell(const QString &page, QSize size, bool menuOpen)
-    {
-        m_app->Window()->resize(size);
-        QTRY_COMPARE(m_app->Window()->size(), size);
-        QTRY_VERIFY(NavigationRootPage::RootFrame() && NavigationRootPage::RootFrame()->Content());
-        QQuickItem *splitView = NavigationRootPage::RootSplitView();
-        QVERIFY(splitView);
-        QTRY_COMPARE(splitView->property("displayMode").toString(),
-                     QLatin1String(size.width() < 720 ? "Overlay" : "Inline"));
-        splitView->setProperty("isPaneOpen", menuOpen);
-        auto *drawer = splitView->property("drawer").value<QObject *>();
-        QTRY_COMPARE(drawer->property("position").toReal(), menuOpen && size.width() < 720 ? 1.0 : 0.0);
-        Shoot(page, size);
-        // The next rows start from the pane's usual state.
-        splitView->setProperty("isPaneOpen", size.width() >= 720);
-        QTRY_COMPARE(drawer->property("position").toReal(), 0.0);
     }
 
     // The stand-in's home feed in a recipe grid, with its pictures loaded.
@@ -481,7 +477,6 @@ private:
     Testing::FakeSystemd m_systemd;
     QProcess m_standIn;
     std::unique_ptr<App> m_app;
-    std::shared_ptr<Mvvm::NavigationService> m_rootNavigation;
 };
 
 int main(int argc, char *argv[])
@@ -490,8 +485,7 @@ int main(int argc, char *argv[])
     if (geteuid() == 0) {
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --no-sandbox");
     }
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QtWebEngineQuick::initialize();
     GuardedApplication application(argc, argv);
     GuardedApplication::setApplicationName(QStringLiteral("Orzola"));
     ScreenshotTest test;

@@ -1,0 +1,253 @@
+#include "ViewModels/Screens/HomeViewModel.h"
+
+#include "Models/Messages/SystemNavBackRefreshMessage.h"
+#include "Mvvm/EventAggregator.h"
+#include "Mvvm/Execute.h"
+#include "Mvvm/NavigationService.h"
+#include "Services/Analytics/IAnalyticsService.h"
+#include "Services/Authentication/IAuthenticationService.h"
+#include "Services/Collections/ICollectionsService.h"
+#include "Services/HomeFeed/IHomeFeedService.h"
+#include "Services/LocalStorage/IRepository.h"
+#include "Services/Platform/IPlatformService.h"
+#include "Settings/AppSettings.h"
+
+#include <QDateTime>
+#include <QPointer>
+
+#include <exception>
+#include <optional>
+
+namespace Orzola::ViewModels::Screens {
+
+using RefreshState = Partials::RefreshViewModel;
+
+namespace {
+
+// The page stays alive in the coroutine frame until the database has it.
+QCoro::Task<> insertAll(std::shared_ptr<IRepository> repository, QList<Recipe> rows)
+{
+    QCoro::Task<> inserted = repository->InsertAllAsync(rows);
+    co_await inserted;
+}
+
+QCoro::Task<> deleteAll(std::shared_ptr<IRepository> repository)
+{
+    QCoro::Task<> deleted = repository->DeleteAllAsync<Recipe>();
+    co_await deleted;
+}
+
+} // namespace
+
+HomeViewModel::HomeViewModel(std::shared_ptr<IAuthenticationService> authService,
+                             std::shared_ptr<Mvvm::NavigationService> navigationService,
+                             std::shared_ptr<Mvvm::EventAggregator> eventAggregator,
+                             std::shared_ptr<IAnalyticsService> analyticsService,
+                             std::shared_ptr<ICollectionsService> collectionsService,
+                             std::shared_ptr<IHomeFeedService> homeFeedService,
+                             std::shared_ptr<IRepository> repository,
+                             std::shared_ptr<IPlatformService> platformService, QObject *parent)
+    : ScreenBaseViewModel(std::move(navigationService), authService, std::move(eventAggregator), analyticsService,
+                          parent)
+    , _homeFeedService(std::move(homeFeedService))
+    , _collectionsService(std::move(collectionsService))
+    , _repository(std::move(repository))
+    , _platformService(std::move(platformService))
+    , _refreshViewModel(std::make_unique<Partials::RefreshViewModel>())
+    , _zoffViewModel(std::make_unique<Partials::ZoffViewModel>(_collectionsService, authService,
+                                                                analyticsService, _repository))
+    , _recipeListViewModel(std::make_unique<Partials::PaginatedRecipeListViewModel>(
+          _platformService,
+          [this](int start, int limit, int imageSize) { return serverLoadingRecipesFunc(start, limit, imageSize); }))
+{
+    connect(_recipeListViewModel.get(), &Partials::PaginatedRecipeListViewModel::RecipesLoaded, this,
+            &HomeViewModel::OnNewRecipesLoaded);
+    connect(_recipeListViewModel.get(), &Partials::PaginatedRecipeListViewModel::RecipesCleared, this,
+            &HomeViewModel::OnRecipesCleared);
+}
+
+HomeViewModel::~HomeViewModel() = default;
+
+void HomeViewModel::RefreshRecipeList()
+{
+    Mvvm::Execute::FireAndForget(refreshRecipeListFromServer());
+}
+
+void HomeViewModel::RecipeListScrolled(int direction)
+{
+    _refreshViewModel->RecipeListScrolled(direction);
+}
+
+void HomeViewModel::CloseWelcomeMessage()
+{
+    SetIsNewApp(false);
+    _platformService->SetIsNewApp(false);
+}
+
+void HomeViewModel::Handle(const ServerErrorMessage &message)
+{
+    ScreenBaseViewModel::Handle(message);
+    _refreshViewModel->SetRefreshState(RefreshState::Hidden);
+    SetIsPotAnimationVisible(false);
+}
+
+void HomeViewModel::OnInitialize()
+{
+    ScreenBaseViewModel::OnInitialize();
+    Mvvm::Execute::FireAndForget(initializeAsync());
+}
+
+void HomeViewModel::OnActivate()
+{
+    ScreenBaseViewModel::OnActivate();
+    Mvvm::Execute::FireAndForget(activateAsync());
+}
+
+void HomeViewModel::OnDeactivate(bool close)
+{
+    ScreenBaseViewModel::OnDeactivate(close);
+    disconnect(_zoffChanged);
+}
+
+QCoro::Task<QList<Recipe>> HomeViewModel::serverLoadingRecipesFunc(int start, int limit, int imageSize)
+{
+    const std::shared_ptr<IHomeFeedService> homeFeed = _homeFeedService;
+    QCoro::Task<QList<Recipe>> page = homeFeed->GetHomeFeedAsync(start, limit, imageSize);
+    co_return co_await page;
+}
+
+QCoro::Task<> HomeViewModel::initializeAsync()
+{
+    QPointer<HomeViewModel> alive(this);
+    SetIsPotAnimationVisible(true);
+    QCoro::Task<> loaded = loadRecipeListFromDb();
+    co_await loaded;
+    if (!alive)
+        co_return;
+    SetIsPotAnimationVisible(_recipeListViewModel->Recipes().size() == 0);
+    SetIsNewApp(_platformService->IsNewApp());
+}
+
+QCoro::Task<> HomeViewModel::loadRecipeListFromDb()
+{
+    QPointer<HomeViewModel> alive(this);
+    const std::shared_ptr<IRepository> repository = _repository;
+    QCoro::Task<QList<Recipe>> read = repository->GetAllAsync<Recipe>();
+    const QList<Recipe> rows = co_await read;
+    // A server page that came first is newer than the stored table.
+    if (!alive || _isRecipeListLoadedFromServer)
+        co_return;
+    _recipeListViewModel->SetPreloadedRecipes(rows);
+    refreshLastLoadedText();
+}
+
+QCoro::Task<> HomeViewModel::activateAsync()
+{
+    QPointer<HomeViewModel> alive(this);
+    _navigationService->ClearBackStack();
+    const std::shared_ptr<Mvvm::EventAggregator> events = _eventAggregator;
+    Mvvm::Execute::OnUIThread([events] { events->PublishOnUIThread(SystemNavBackRefreshMessage{}); });
+    refreshLastLoadedText();
+
+    const bool wasLoggedIn = _isUserLoggedIn;
+    const std::shared_ptr<IAuthenticationService> auth = _authService;
+    QCoro::Task<bool> checked = auth->CheckLoggedInLocallyAsync();
+    const bool loggedIn = co_await checked;
+    if (!alive)
+        co_return;
+    SetIsUserLoggedIn(loggedIn);
+    _zoffViewModel->SetIsUserLoggedIn(loggedIn);
+    disconnect(_zoffChanged);
+    _zoffChanged = connect(_zoffViewModel.get(), &Mvvm::PropertyChangedBase::PropertyChanged, this,
+                           &HomeViewModel::ZoffViewModel_PropertyChanged);
+
+    if (!_isRecipeListLoadedFromServer) {
+        QCoro::Task<> refreshed = refreshRecipeListFromServer();
+        co_await refreshed;
+        if (!alive)
+            co_return;
+        SetIsPotAnimationVisible(false);
+    } else if (loggedIn != wasLoggedIn) {
+        QCoro::Task<> refreshed = refreshRecipeListFromServer();
+        co_await refreshed;
+    } else if (loggedIn) {
+        QCoro::Task<std::optional<User>> current = auth->GetCurrentUserAsync();
+        std::optional<User> user = co_await current;
+        if (user && user->IsDietaryPreferencesChanged) {
+            if (!alive)
+                co_return;
+            QCoro::Task<> refreshed = refreshRecipeListFromServer();
+            co_await refreshed;
+            user->IsDietaryPreferencesChanged = false;
+            QCoro::Task<> updated = auth->UpdateCurrentUserAsync(*user);
+            co_await updated;
+        }
+    }
+    if (alive)
+        _analyticsService->SendPageVisit(QStringLiteral("Home"));
+}
+
+QCoro::Task<> HomeViewModel::refreshRecipeListFromServer()
+{
+    QPointer<HomeViewModel> alive(this);
+    _refreshViewModel->SetRefreshState(RefreshState::VisibleSpinning);
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<> loaded = _recipeListViewModel->LoadRecipesAsync();
+        co_await loaded;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    if (failure) {
+        // The spinner stops on any failure; a server error hides the bar afterwards.
+        _refreshViewModel->SetIsLoading(false);
+        std::rethrow_exception(failure);
+    }
+    AppSettings::SetRecipesLastLoaded(QDateTime::currentDateTime());
+    refreshLastLoadedText();
+    _refreshViewModel->SetRefreshState(RefreshState::VisibleNotSpinning);
+}
+
+void HomeViewModel::refreshLastLoadedText()
+{
+    const QDateTime lastLoaded = AppSettings::RecipesLastLoaded();
+    if (lastLoaded.date() == QDate(1, 1, 1))
+        return;
+    _refreshViewModel->SetDisplayText(QStringLiteral("Last personalized ")
+                                      + RefreshState::LastLoadedPhrase(lastLoaded, QDateTime::currentDateTime()));
+}
+
+void HomeViewModel::OnNewRecipesLoaded(const QList<Recipe> &recipes)
+{
+    Mvvm::Execute::FireAndForgetReportOnly(insertAll(_repository, recipes));
+    _isRecipeListLoadedFromServer = true;
+    AppSettings::SetRecipesLastLoaded(QDateTime::currentDateTime());
+    refreshLastLoadedText();
+}
+
+void HomeViewModel::OnRecipesCleared()
+{
+    Mvvm::Execute::FireAndForgetReportOnly(deleteAll(_repository));
+}
+
+void HomeViewModel::ZoffViewModel_PropertyChanged(const QString &propertyName)
+{
+    if (propertyName == QLatin1String("IsUserLoggedIn"))
+        Mvvm::Execute::FireAndForget(signedInThroughZofAsync());
+}
+
+QCoro::Task<> HomeViewModel::signedInThroughZofAsync()
+{
+    QPointer<HomeViewModel> alive(this);
+    const std::shared_ptr<IAuthenticationService> auth = _authService;
+    QCoro::Task<bool> checked = auth->CheckLoggedInLocallyAsync();
+    const bool loggedIn = co_await checked;
+    if (!alive)
+        co_return;
+    SetIsUserLoggedIn(loggedIn);
+    RefreshRecipeList();
+}
+
+} // namespace Orzola::ViewModels::Screens

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "Models/Entities/Recipe.h"
+#include "ViewModels/Partials/PaginatedRecipeListViewModel.h"
+#include "ViewModels/Partials/RefreshViewModel.h"
+#include "ViewModels/Partials/ZoffViewModel.h"
+#include "ViewModels/ScreenBaseViewModel.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace Orzola {
+class ICollectionsService;
+class IHomeFeedService;
+class IPlatformService;
+class IRepository;
+} // namespace Orzola
+
+namespace Orzola::ViewModels::Screens {
+
+/// The personalised feed: the recipes stored by the last run at once, then fresh ones from
+/// the service on the first showing, on a change of sign-in and of dietary preferences. The
+/// local recipe table follows what the grid loaded.
+class HomeViewModel : public ScreenBaseViewModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Screens come from the container")
+    Q_PROPERTY(Orzola::ViewModels::Partials::PaginatedRecipeListViewModel *RecipeListViewModel READ
+                   RecipeListViewModel CONSTANT)
+    Q_PROPERTY(Orzola::ViewModels::Partials::ZoffViewModel *ZoffViewModel READ ZoffViewModel CONSTANT)
+    Q_PROPERTY(Orzola::ViewModels::Partials::RefreshViewModel *RefreshViewModel READ RefreshViewModel CONSTANT)
+    Q_PROPERTY(bool IsUserLoggedIn READ IsUserLoggedIn WRITE SetIsUserLoggedIn NOTIFY IsUserLoggedInChanged)
+    Q_PROPERTY(bool IsPotAnimationVisible READ IsPotAnimationVisible WRITE SetIsPotAnimationVisible NOTIFY
+                   IsPotAnimationVisibleChanged)
+    Q_PROPERTY(bool IsNewApp READ IsNewApp WRITE SetIsNewApp NOTIFY IsNewAppChanged)
+
+public:
+    HomeViewModel(std::shared_ptr<IAuthenticationService> authService,
+                  std::shared_ptr<Mvvm::NavigationService> navigationService,
+                  std::shared_ptr<Mvvm::EventAggregator> eventAggregator,
+                  std::shared_ptr<IAnalyticsService> analyticsService,
+                  std::shared_ptr<ICollectionsService> collectionsService,
+                  std::shared_ptr<IHomeFeedService> homeFeedService, std::shared_ptr<IRepository> repository,
+                  std::shared_ptr<IPlatformService> platformService, QObject *parent = nullptr);
+    ~HomeViewModel() override;
+
+    Partials::PaginatedRecipeListViewModel *RecipeListViewModel() const { return _recipeListViewModel.get(); }
+    Partials::ZoffViewModel *ZoffViewModel() const { return _zoffViewModel.get(); }
+    Partials::RefreshViewModel *RefreshViewModel() const { return _refreshViewModel.get(); }
+    bool IsUserLoggedIn() const { return _isUserLoggedIn; }
+    void SetIsUserLoggedIn(bool value) { Set(_isUserLoggedIn, value, QStringLiteral("IsUserLoggedIn")); }
+    bool IsPotAnimationVisible() const { return _isPotAnimationVisible; }
+    void SetIsPotAnimationVisible(bool value)
+    {
+        Set(_isPotAnimationVisible, value, QStringLiteral("IsPotAnimationVisible"));
+    }
+    bool IsNewApp() const { return _isNewApp; }
+    void SetIsNewApp(bool value) { Set(_isNewApp, value, QStringLiteral("IsNewApp")); }
+
+    /// The refresh bar's tap.
+    Q_INVOKABLE void RefreshRecipeList();
+    Q_INVOKABLE void RecipeListScrolled(int direction);
+    Q_INVOKABLE void CloseWelcomeMessage();
+
+    using ScreenBaseViewModel::Handle;
+    /// The server-error alert, and the bar and the pot go away.
+    void Handle(const ServerErrorMessage &message) override;
+
+Q_SIGNALS:
+    void IsUserLoggedInChanged();
+    void IsPotAnimationVisibleChanged();
+    void IsNewAppChanged();
+
+protected:
+    void OnInitialize() override;
+    void OnActivate() override;
+    void OnDeactivate(bool close) override;
+
+private:
+    QCoro::Task<QList<Recipe>> serverLoadingRecipesFunc(int start, int limit, int imageSize);
+    QCoro::Task<> initializeAsync();
+    QCoro::Task<> activateAsync();
+    QCoro::Task<> loadRecipeListFromDb();
+    QCoro::Task<> refreshRecipeListFromServer();
+    void refreshLastLoadedText();
+    void OnNewRecipesLoaded(const QList<Recipe> &recipes);
+    void OnRecipesCleared();
+    void ZoffViewModel_PropertyChanged(const QString &propertyName);
+    QCoro::Task<> signedInThroughZofAsync();
+
+    std::shared_ptr<IHomeFeedService> _homeFeedService;
+    std::shared_ptr<ICollectionsService> _collectionsService;
+    std::shared_ptr<IRepository> _repository;
+    std::shared_ptr<IPlatformService> _platformService;
+    bool _isRecipeListLoadedFromServer = false;
+    std::unique_ptr<Partials::RefreshViewModel> _refreshViewModel;
+    std::unique_ptr<Partials::ZoffViewModel> _zoffViewModel;
+    std::unique_ptr<Partials::PaginatedRecipeListViewModel> _recipeListViewModel;
+    bool _isUserLoggedIn = false;
+    bool _isPotAnimationVisible = false;
+    bool _isNewApp = false;
+    QMetaObject::Connection _zoffChanged;
+};
+
+} // namespace Orzola::ViewModels::Screens

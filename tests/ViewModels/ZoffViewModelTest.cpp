@@ -1,0 +1,304 @@
+#include "ViewModels/Partials/ZoffViewModel.h"
+
+#include "Infrastructure/Exceptions/ServerException.h"
+#include "Infrastructure/Storage/Db.h"
+#include "Infrastructure/Storage/StorageTesting.h"
+#include "Mvvm/EventAggregator.h"
+#include "Mvvm/Frame.h"
+#include "Mvvm/IoC.h"
+#include "Mvvm/NavigationService.h"
+#include "Mvvm/SimpleContainer.h"
+#include "Platform/KeyFileOnly.h"
+#include "Services/Authentication/AuthenticationService.h"
+#include "Services/Collections/CollectionsService.h"
+#include "Services/LocalStorage/Repository.h"
+#include "Services/Server/FixedPlatformService.h"
+#include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
+#include "RecordingDialogHost.h"
+#include "support/RecordingAnalyticsService.h"
+#include "support/StandInServer.h"
+#include "support/TemporaryHome.h"
+
+#include <QQmlEngine>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Orzola;
+using Orzola::Testing::FixedPlatformService;
+using Orzola::Testing::RecordingDialogHost;
+using Orzola::Testing::StandInResponse;
+using Orzola::Testing::StandInServer;
+using Orzola::ViewModels::Entities::RecipeViewModel;
+using Orzola::ViewModels::Partials::ZoffViewModel;
+using Orzola::ViewModels::Partials::Alerts::LoginAlertViewModel;
+using StorageTesting::Await;
+
+Q_DECLARE_METATYPE(Orzola::Testing::StandInResponse)
+
+namespace {
+
+const QByteArray api = QByteArrayLiteral("/mapi/v6/");
+const QByteArray zofPath = api + "collections/cook42/zof";
+const QByteArray unzofPath = api + "collections/cook42/collection/all-zofs/recipes/Lemon-Tart-1";
+
+Recipe LemonTart(bool zoffed, int zofs)
+{
+    Recipe recipe;
+    recipe.ServerId = QStringLiteral("Lemon-Tart-1");
+    recipe.Name = QStringLiteral("Lemon tart");
+    recipe.SourceName = QStringLiteral("Bakery");
+    recipe.Zofs = zofs;
+    recipe.IsZoffed = zoffed;
+    recipe.Collections = QStringList{QStringLiteral("all-zofs"), QStringLiteral("weeknight")};
+    return recipe;
+}
+
+QStringList Described(const QList<AnalyticsEvent> &events)
+{
+    QStringList described;
+    for (const AnalyticsEvent &event : events)
+        described.append(event.Category + u'|' + event.Action + u'|' + event.Label);
+    return described;
+}
+
+} // namespace
+
+// The Zof action against the real collections and authentication services, the stand-in
+// recipe service and a database in a temporary folder; alerts go to a recording layer.
+class ZoffViewModelTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_home.IsValid());
+        QVERIFY(m_keyHome.isValid());
+        UseOnlyAKeyFileIn(m_keyHome);
+    }
+
+    void init()
+    {
+        m_server = std::make_unique<StandInServer>();
+        QVERIFY(m_server->Start());
+        qputenv("ORZOLA_SERVER_API_BASE_URL", (m_server->BaseUrl() + QStringLiteral("mapi/v6/")).toUtf8());
+        m_server->Route("POST", zofPath, StandInResponse::Json(R"({"success": true})"));
+        m_server->Route("DELETE", unzofPath, StandInResponse::Json(R"({"success": true})"));
+
+        m_dbFolder = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dbFolder->isValid());
+        Db::SetFolder(m_dbFolder->path());
+        Await(Db::CreateDbAsync());
+        m_repository = std::make_shared<Repository>();
+        auto platform = std::make_shared<FixedPlatformService>();
+        m_events = std::make_shared<Mvvm::EventAggregator>();
+        m_auth = std::make_shared<AuthenticationService>(m_events.get(), m_repository, platform);
+        m_analytics = std::make_shared<RecordingAnalyticsService>();
+        m_collections = std::make_shared<CollectionsService>(m_auth, m_events.get(), platform);
+
+        m_frame = std::make_unique<Mvvm::Frame>(&m_engine);
+        m_container = std::make_shared<Mvvm::SimpleContainer>();
+        m_container->Instance(m_events);
+        m_container->Instance<IAnalyticsService>(m_analytics);
+        m_container->Instance<IAuthenticationService>(m_auth);
+        m_container->Instance(std::make_shared<Mvvm::NavigationService>(m_frame.get(), m_container));
+        m_container->PerRequest<LoginAlertViewModel>();
+        Mvvm::IoC::SetContainer(m_container);
+        m_dialogs = std::make_unique<RecordingDialogHost>();
+
+        m_zoff = std::make_unique<ZoffViewModel>(m_collections, m_auth, m_analytics, m_repository);
+    }
+
+    void cleanup()
+    {
+        for (const auto &entry : m_dialogs->Shown)
+            entry.viewModel->Close();
+        QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 0);
+        m_dialogs.reset();
+        m_zoff.reset();
+        m_collections.reset();
+        m_auth.reset();
+        m_container.reset();
+        m_frame.reset();
+        Await(Db::DeleteDbAsync());
+        qunsetenv("ORZOLA_SERVER_API_BASE_URL");
+    }
+
+    void derivedStatesFollowTheirInputs()
+    {
+        QSignalSpy canZoff(m_zoff.get(), &ZoffViewModel::CanZoffChanged);
+        QSignalSpy animation(m_zoff.get(), &ZoffViewModel::IsAnimationEnabledChanged);
+
+        QVERIFY(!m_zoff->CanZoff());
+        m_zoff->SetIsUserLoggedIn(true);
+        QVERIFY(m_zoff->CanZoff());
+        QCOMPARE(canZoff.size(), 1);
+
+        QVERIFY(m_zoff->IsAnimationEnabled());
+        m_zoff->SetIsZoffVisible(false);
+        QVERIFY(!m_zoff->IsAnimationEnabled());
+        QCOMPARE(animation.size(), 1);
+    }
+
+    void signInGateAsksFirstAndSavesNothing_data()
+    {
+        QTest::addColumn<bool>("signsIn");
+        QTest::newRow("alert closed without signing in") << false;
+        QTest::newRow("signed in through the alert") << true;
+    }
+
+    void signInGateAsksFirstAndSavesNothing()
+    {
+        QFETCH(bool, signsIn);
+        QSignalSpy loggedIn(m_zoff.get(), &ZoffViewModel::IsUserLoggedInChanged);
+        QSignalSpy canZoff(m_zoff.get(), &ZoffViewModel::CanZoffChanged);
+        auto recipe = std::make_shared<RecipeViewModel>(LemonTart(true, 4), 300);
+
+        QCoro::Task<> tap = m_zoff->ZoffRecipe(recipe);
+        QTRY_VERIFY(m_dialogs->Last<LoginAlertViewModel>());
+        if (signsIn)
+            SignIn();
+        m_dialogs->Last<LoginAlertViewModel>()->Close();
+        Await(std::move(tap));
+
+        QCOMPARE(m_zoff->IsUserLoggedIn(), signsIn);
+        QCOMPARE(m_zoff->CanZoff(), signsIn);
+        QCOMPARE(loggedIn.size(), signsIn ? 1 : 0);
+        QCOMPARE(canZoff.size(), signsIn ? 1 : 0);
+        QVERIFY(m_server->Requests().isEmpty());
+        QVERIFY(m_analytics->Events.isEmpty());
+        QCOMPARE(recipe->IsZoffed(), std::optional<bool>(true));
+    }
+
+    void zofAndUnzofReachTheServiceOnce_data()
+    {
+        QTest::addColumn<bool>("zoffed");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<int>("collections");
+        QTest::addColumn<bool>("stored");
+
+        QTest::newRow("zof of a home recipe") << true << QByteArray("POST") << zofPath
+                                              << "Recipes|Zof|BAKERY - Lemon-Tart-1" << 2 << true;
+        QTest::newRow("unzof of a home recipe") << false << QByteArray("DELETE") << unzofPath
+                                                << "Recipes|Unzof|BAKERY - Lemon-Tart-1" << 0 << true;
+        QTest::newRow("zof of a search result") << true << QByteArray("POST") << zofPath
+                                                << "Recipes|Zof|BAKERY - Lemon-Tart-1" << 2 << false;
+    }
+
+    void zofAndUnzofReachTheServiceOnce()
+    {
+        QFETCH(bool, zoffed);
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, path);
+        QFETCH(QString, event);
+        QFETCH(int, collections);
+        QFETCH(bool, stored);
+        SignIn();
+        m_zoff->SetIsUserLoggedIn(true);
+        Recipe row = LemonTart(!zoffed, 4);
+        if (stored)
+            Await(m_repository->InsertAsync(row));
+        auto recipe = std::make_shared<RecipeViewModel>(row, 300);
+        QSignalSpy zoffedSignal(m_zoff.get(), &ZoffViewModel::RecipeZoffed);
+
+        recipe->SetIsZoffed(zoffed);
+        Await(m_zoff->ZoffRecipe(recipe));
+
+        QCOMPARE(m_server->Requests().size(), 1);
+        QCOMPARE(m_server->Requests().first().Method, method);
+        QCOMPARE(m_server->Requests().first().Target, path);
+        QCOMPARE(Described(m_analytics->Events), QStringList{event});
+        QCOMPARE(recipe->Entity().Collections->size(), collections);
+        QCOMPARE(zoffedSignal.size(), 1);
+        const int zofs = zoffed ? 5 : 3;
+        QCOMPARE(recipe->NumberOfZofs(), zofs);
+        if (stored) {
+            QTRY_COMPARE(Await(m_repository->GetByIdAsync<Recipe>(row.Id))->IsZoffed, zoffed);
+            QCOMPARE(Await(m_repository->GetByIdAsync<Recipe>(row.Id))->Zofs, zofs);
+        } else {
+            QCOMPARE(Await(m_repository->GetAllAsync<Recipe>()).size(), 0);
+        }
+    }
+
+    void refusedOrFailingZofRestoresTheButton_data()
+    {
+        QTest::addColumn<StandInResponse>("answer");
+        QTest::newRow("refused") << StandInResponse::Json(R"({"success": false})");
+        QTest::newRow("server error") << StandInResponse::Text(500);
+    }
+
+    void refusedOrFailingZofRestoresTheButton()
+    {
+        QFETCH(StandInResponse, answer);
+        m_server->Route("POST", zofPath, answer);
+        SignIn();
+        m_zoff->SetIsUserLoggedIn(true);
+        auto recipe = std::make_shared<RecipeViewModel>(LemonTart(false, 4), 300);
+        QSignalSpy zoffedSignal(m_zoff.get(), &ZoffViewModel::RecipeZoffed);
+
+        recipe->SetIsZoffed(true);
+        QVERIFY_THROWS_EXCEPTION(ServerException, Await(m_zoff->ZoffRecipe(recipe)));
+
+        QCOMPARE(m_server->Requests().size(), 1);
+        QCOMPARE(recipe->IsZoffed(), std::optional<bool>(false));
+        QCOMPARE(recipe->NumberOfZofs(), 4);
+        QVERIFY(m_analytics->Events.isEmpty());
+        QCOMPARE(zoffedSignal.size(), 0);
+    }
+
+    void secondTapWhileTheCallRunsIsIgnored()
+    {
+        SignIn();
+        m_zoff->SetIsUserLoggedIn(true);
+        auto recipe = std::make_shared<RecipeViewModel>(LemonTart(false, 4), 300);
+
+        recipe->SetIsZoffed(true);
+        QCoro::Task<> first = m_zoff->ZoffRecipe(recipe);
+        recipe->SetIsZoffed(false);
+        Await(m_zoff->ZoffRecipe(recipe));
+        // The button shows what the running call asks for.
+        QCOMPARE(recipe->IsZoffed(), std::optional<bool>(true));
+        Await(std::move(first));
+
+        QCOMPARE(m_server->Requests().size(), 1);
+        QCOMPARE(m_server->Requests().first().Method, QByteArray("POST"));
+        QCOMPARE(recipe->IsZoffed(), std::optional<bool>(true));
+        QCOMPARE(recipe->NumberOfZofs(), 5);
+        QCOMPARE(m_analytics->Events.size(), 1);
+    }
+
+private:
+    void SignIn()
+    {
+        User user;
+        user.Email = QStringLiteral("cook42@example.org");
+        user.Username = QStringLiteral("cook42");
+        user.AuthenticationProviderName = QStringLiteral("orzola");
+        user.Token = QStringLiteral("tok-1");
+        Await(m_repository->DeleteAllAsync<User>());
+        Await(m_repository->InsertAsync(user));
+    }
+
+    Orzola::Testing::TemporaryHome m_home;
+    QTemporaryDir m_keyHome;
+    QQmlEngine m_engine;
+    std::unique_ptr<StandInServer> m_server;
+    std::unique_ptr<QTemporaryDir> m_dbFolder;
+    std::shared_ptr<Repository> m_repository;
+    std::shared_ptr<Mvvm::EventAggregator> m_events;
+    std::shared_ptr<AuthenticationService> m_auth;
+    std::shared_ptr<RecordingAnalyticsService> m_analytics;
+    std::shared_ptr<CollectionsService> m_collections;
+    std::unique_ptr<Mvvm::Frame> m_frame;
+    std::shared_ptr<Mvvm::SimpleContainer> m_container;
+    std::unique_ptr<RecordingDialogHost> m_dialogs;
+    std::unique_ptr<ZoffViewModel> m_zoff;
+};
+
+QTEST_MAIN(ZoffViewModelTest)
+#include "ZoffViewModelTest.moc"
