@@ -83,7 +83,6 @@ void RecipeDetailViewModel::OnActivate()
     _dataTransferManager = Platform::DataTransferManager::GetForCurrentView();
     subscribeToSharing();
     // A kept page comes back with another parameter: nothing of the last visit may show.
-    _collectionCalls.clear();
     SetCurrentState(CategoryClosedState);
     SetIsNoRecipeVisible(false);
     _zoffViewModel->SetIsAnimationEnabled(false);
@@ -271,9 +270,10 @@ QCoro::Task<> RecipeDetailViewModel::collectionItemClickAsync(QString urlName)
     if (!recipe || !recipe->Entity().Collections)
         co_return;
     // A second tap would undo the first one before the service has answered it.
-    if (_collectionCalls.contains(urlName))
+    const QString call = recipe->ServerId() + QLatin1Char('/') + urlName;
+    if (_collectionCalls.contains(call))
         co_return;
-    _collectionCalls.insert(urlName);
+    _collectionCalls.insert(call);
     QPointer<RecipeDetailViewModel> alive(this);
     const std::shared_ptr<ICollectionsService> collections = _collectionsService;
     std::exception_ptr failure;
@@ -308,7 +308,7 @@ QCoro::Task<> RecipeDetailViewModel::collectionItemClickAsync(QString urlName)
         failure = std::current_exception();
     }
     if (alive)
-        _collectionCalls.remove(urlName);
+        _collectionCalls.remove(call);
     if (failure)
         std::rethrow_exception(failure);
 }
