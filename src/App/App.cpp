@@ -39,12 +39,14 @@
 #include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/LoginWithEmailAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/NetworkErrorAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/ResetFilterAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ShareSheetViewModel.h"
 #include "ViewModels/Screens/AboutOrzolaViewModel.h"
 #include "ViewModels/Screens/FeedbackViewModel.h"
 #include "ViewModels/Screens/HomeViewModel.h"
 #include "ViewModels/Screens/InfoViewModel.h"
+#include "ViewModels/Screens/SearchViewModel.h"
 #include "ViewModels/Screens/SettingsViewModel.h"
 #include "ViewModels/Screens/TourViewModel.h"
 #include "ViewModels/StoredImages.h"
@@ -76,7 +78,12 @@ Q_LOGGING_CATEGORY(lcActivation, "orzola.activation")
 const QString rootPage = QStringLiteral("Orzola.Views.NavigationRootPage");
 const QString tourPage = QStringLiteral("Orzola.Views.TourPage");
 const QString homeViewModel = QStringLiteral("Orzola::ViewModels::Screens::HomeViewModel");
-const QString searchViewModel = QStringLiteral("Orzola::ViewModels::Screens::SearchViewModel");
+// A view model's page is found by its class name.
+template<typename TViewModel>
+QString classNameOf()
+{
+    return QString::fromLatin1(TViewModel::staticMetaObject.className());
+}
 const QString recipeDetailViewModel = QStringLiteral("Orzola::ViewModels::Screens::RecipeDetailViewModel");
 const QString voiceCommandsFile = QStringLiteral(":/VoiceCommands.xml");
 const QUrl splashSource(QStringLiteral("qrc:/qt/qml/Orzola/Views/SplashView.qml"));
@@ -182,11 +189,13 @@ void App::registerServices()
     c.PerRequest<InfoViewModel>();
     c.PerRequest<ViewModels::Screens::TourViewModel>();
     c.PerRequest<ViewModels::Screens::HomeViewModel>();
+    c.Singleton<ViewModels::Screens::SearchViewModel>();
     c.PerRequest<LoginAlertViewModel>();
     c.PerRequest<LoginWithEmailAlertViewModel>();
     c.PerRequest<ServerErrorAlertViewModel>();
     c.PerRequest<DisplayErrorAlertViewModel>();
     c.PerRequest<NetworkErrorAlertViewModel>();
+    c.PerRequest<ResetFilterAlertViewModel>();
     // The services that publish take the event aggregator as a plain pointer: the container
     // keeps it for the life of the process.
     const auto events = [](Mvvm::SimpleContainer &container) {
@@ -430,7 +439,7 @@ void App::navigateNow(const Target &target)
     if (!target.Search.isEmpty()) {
         AppSettings::SearchNeedsRefresh = true;
         AppSettings::LastSearch = target.Search;
-        navigateTo(searchViewModel, target.Search);
+        navigateTo(classNameOf<ViewModels::Screens::SearchViewModel>(), target.Search);
     } else if (!target.RecipePath.isEmpty()) {
         navigateTo(recipeDetailViewModel, target.RecipePath);
     } else {
@@ -473,7 +482,7 @@ void App::RegisterFrame(Mvvm::Frame *frame)
     if (!_activationSearch.isEmpty()) {
         AppSettings::LastSearch = _activationSearch;
         const QString term = std::exchange(_activationSearch, QString());
-        navigateTo(searchViewModel, term);
+        navigateTo(classNameOf<ViewModels::Screens::SearchViewModel>(), term);
         selectMenuEntry(NavigationRootPage::SearchIndex);
     } else if (_activationPath.isEmpty()) {
         navigateTo(homeViewModel);
