@@ -133,7 +133,9 @@ Page {
                 anchors.horizontalCenter: parent.horizontalCenter
                 // Whole tiles across, centred.
                 width: Math.max(1, Math.min(Math.floor(parent.width / itemSize), Math.max(1, count))) * itemSize
-                itemSize: Math.min(page.recipeList.RecipeItemSize, parent.width)
+                // Without a window to measure the list knows no size; the default stands in.
+                itemSize: Math.max(1, Math.min(page.recipeList.RecipeItemSize > 0 ? page.recipeList.RecipeItemSize : 300,
+                                               parent.width))
                 model: page.recipeList.Recipes
                 isBusy: page.recipeList.IsLoadingMoreRecipes
                 zoffViewModel: page.viewModel.ZoffViewModel
