@@ -1,5 +1,6 @@
 #include "ViewModels/Screens/HomeViewModel.h"
 
+#include "App/App.h"
 #include "Infrastructure/Storage/Db.h"
 #include "Infrastructure/Storage/StorageTesting.h"
 #include "Mvvm/EventAggregator.h"
@@ -7,6 +8,7 @@
 #include "Mvvm/Frame.h"
 #include "Mvvm/NavigationService.h"
 #include "Mvvm/SimpleContainer.h"
+#include "Mvvm/ViewLocator.h"
 #include "Platform/KeyFileOnly.h"
 #include "Services/Authentication/AuthenticationService.h"
 #include "Services/Collections/CollectionsService.h"
@@ -19,6 +21,7 @@
 #include "support/TemporaryHome.h"
 
 #include <QQmlEngine>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -130,6 +133,7 @@ private Q_SLOTS:
     {
         m_screen.reset();
         m_auth.reset();
+        Mvvm::ViewLocator::SetViewRoot(QUrl(QStringLiteral("qrc:/qt/qml/")));
         Mvvm::Execute::SetFailureHook({});
         m_frame.reset();
         Await(Db::DeleteDbAsync());
@@ -316,6 +320,25 @@ private Q_SLOTS:
         }
         QCOMPARE(links, QStringList{QStringLiteral("https://www.orzola.invalid/recipe/tart%2F1%20%22x%22")});
         QCOMPARE(images, QStringList{shownImage});
+    }
+
+    // The recipe screen receives the clicked tile itself, to share its state.
+    void aTileOpensTheRecipeScreenOnItself()
+    {
+        App::AddCustomConventions();
+        Mvvm::ViewLocator::SetViewRoot(QUrl::fromLocalFile(QStringLiteral(ORZOLA_TEST_VIEWS_DIR "/")));
+        m_screen->Activate();
+        QTRY_COMPARE(m_analytics->PageVisits.size(), 1);
+        const auto tile = m_screen->RecipeListViewModel()->Recipes().at(1);
+        QSignalSpy navigated(m_frame.get(), &Mvvm::Frame::Navigated);
+
+        m_screen->NavigateToRecipeDetails(tile.get());
+
+        QCOMPARE(navigated.size(), 1);
+        QCOMPARE(m_frame->SourcePageType(), QStringLiteral("Orzola.Views.RecipeDetailPage"));
+        QCOMPARE(navigated.at(0).at(1).value<std::shared_ptr<QObject>>().get(), tile.get());
+        m_screen->NavigateToRecipeDetails(nullptr);
+        QCOMPARE(navigated.size(), 1);
     }
 
     void dragOutOfNothingOrAnotherItemCarriesNoHtml()

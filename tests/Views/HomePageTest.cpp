@@ -218,6 +218,31 @@ private Q_SLOTS:
         QCOMPARE(m_failures, 0);
     }
 
+    void thePotSimmersUntilTheFirstRecipesArrive()
+    {
+        QQuickItem *pot = Named(QStringLiteral("potAnimation"));
+        QQuickItem *empty = Named(QStringLiteral("emptyState"));
+
+        m_screen->Activate();
+
+        QVERIFY(pot->isVisible());
+        QVERIFY(!empty->isVisible());
+        QTRY_COMPARE(Grid()->property("count").toInt(), 20);
+        QTRY_VERIFY(!pot->isVisible());
+        QVERIFY(!empty->isVisible());
+    }
+
+    void anEmptyFeedSaysSo()
+    {
+        m_server->Route("GET", feedPath, StandInResponse::Json(R"({"feed": []})"));
+
+        m_screen->Activate();
+
+        QTRY_VERIFY(Named(QStringLiteral("emptyState"))->isVisible());
+        QVERIFY(!Named(QStringLiteral("potAnimation"))->isVisible());
+        QCOMPARE(m_failures, 0);
+    }
+
     void theWelcomeMessageClosesForGood()
     {
         m_screen->Activate();
