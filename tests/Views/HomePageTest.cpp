@@ -4,6 +4,7 @@
 #include "Mvvm/EventAggregator.h"
 #include "Mvvm/Execute.h"
 #include "Mvvm/Frame.h"
+#include "Mvvm/FrameAttached.h"
 #include "Mvvm/IoC.h"
 #include "Mvvm/NavigationService.h"
 #include "Mvvm/SimpleContainer.h"
@@ -65,9 +66,10 @@ class HomePlatform : public Testing::FixedPlatformService
 public:
     bool IsNewApp() override { return NewApp; }
     void SetIsNewApp(bool value) override { NewApp = value; }
-    int GetRecipeItemSize(int) const override { return 400; }
+    int GetRecipeItemSize(int) const override { return ItemSize; }
 
     bool NewApp = true;
+    int ItemSize = 400;
 };
 
 } // namespace
@@ -241,6 +243,30 @@ private Q_SLOTS:
         QTRY_VERIFY(Named(QStringLiteral("emptyState"))->isVisible());
         QVERIFY(!Named(QStringLiteral("potAnimation"))->isVisible());
         QCOMPARE(m_failures, 0);
+    }
+
+    // The kept page may come back to a window of another width: only then are the tiles sized again.
+    void aReturnToThePageSizesTheTilesAgain_data()
+    {
+        QTest::addColumn<Mvvm::Frame::NavigationMode>("mode");
+        QTest::addColumn<int>("itemSize");
+        QTest::newRow("back") << Mvvm::Frame::NavigationMode::Back << 300;
+        QTest::newRow("forward") << Mvvm::Frame::NavigationMode::New << 400;
+    }
+
+    void aReturnToThePageSizesTheTilesAgain()
+    {
+        QFETCH(Mvvm::Frame::NavigationMode, mode);
+        QFETCH(int, itemSize);
+        m_screen->Activate();
+        QTRY_COMPARE(Grid()->property("count").toInt(), 20);
+        m_platform->ItemSize = 300;
+
+        Q_EMIT Mvvm::FrameAttached::Of(m_page.get())->navigatedTo(mode);
+
+        QCOMPARE(m_screen->RecipeListViewModel()->RecipeItemSize(), itemSize);
+        QCOMPARE(m_screen->RecipeListViewModel()->Recipes().at(0)->ItemSize(), double(itemSize));
+        QCOMPARE(Grid()->property("itemSize").toInt(), itemSize);
     }
 
     void theWelcomeMessageClosesForGood()
