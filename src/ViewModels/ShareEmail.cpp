@@ -1,16 +1,14 @@
 #include "ViewModels/ShareEmail.h"
 
 #include "Platform/DeploymentSettings.h"
+#include "Services/Authentication/UriEncoding.h"
 #include "Settings/Constants.h"
-
-#include <QUrl>
 
 namespace Orzola::ViewModels {
 
 QString ShareEmail::Escape(const QString &text)
 {
-    // toHtmlEscaped leaves the single quote, which some of the e-mails' attributes are quoted with.
-    return text.toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&#39;"));
+    return UriEncoding::HtmlEncode(text);
 }
 
 QString ShareEmail::WebSiteAddress(const QString &siteUrl, const QStringList &segments)
@@ -20,7 +18,7 @@ QString ShareEmail::WebSiteAddress(const QString &siteUrl, const QStringList &se
         address.chop(1);
     // An identifier from the service stays one path segment: no "/", "?" or "#" leads elsewhere.
     for (const QString &segment : segments)
-        address += QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(segment));
+        address += QLatin1Char('/') + QString::fromLatin1(UriEncoding::PercentEncode(segment));
     return address;
 }
 

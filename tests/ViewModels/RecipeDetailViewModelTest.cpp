@@ -502,16 +502,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("imagePath");
+        QTest::addColumn<QString>("imageSource");
 
-        QTest::newRow("markup in the name") << "<b>&" << "https://images.example/tart";
-        QTest::newRow("quotes in the name") << "Mum's \"best\" tart" << "https://images.example/tart";
-        QTest::newRow("a quote in the image address") << "Lemon tart" << "https://images.example/a\" onerror=\"x";
+        const QString tart = QStringLiteral("https://images.example/tart");
+        QTest::newRow("markup in the name") << "<b>&" << tart << tart;
+        QTest::newRow("quotes in the name") << "Mum's \"best\" tart" << tart << tart;
+        QTest::newRow("an ampersand in the image address") << "Lemon tart" << "https://images.example/t?a=1&b=2"
+                                                           << "https://images.example/t?a=1&amp;b=2";
+        QTest::newRow("a quote in the image address") << "Lemon tart" << "https://images.example/a\" onerror=\"x" << "";
+        QTest::newRow("a local file as the image") << "Lemon tart" << "file:///etc/passwd" << "";
     }
 
     void shareQuotesTheRecipeLiterally()
     {
         QFETCH(QString, name);
         QFETCH(QString, imagePath);
+        QFETCH(QString, imageSource);
         qputenv("ORZOLA_WEB_SITE_URL", "https://www.orzola.invalid/");
         qputenv("ORZOLA_SHARE_SHORT_URL", "https://get.orzola.invalid/app");
         Recipe recipe = Parsed(RecipeAnswer(QStringLiteral("Listed-1")));
@@ -541,6 +547,7 @@ private Q_SLOTS:
         QVERIFY(shared->Html.contains(QStringLiteral("href=\"https://www.orzola.invalid/recipe/Listed-1\"")));
         QVERIFY(shared->Html.contains(QStringLiteral("href='https://get.orzola.invalid/app'")));
         QVERIFY(!shared->Html.contains(QStringLiteral("\" onerror=\"")));
+        QVERIFY(shared->Html.contains(QStringLiteral("style=\"vertical-align:top\" src=\"%1\"").arg(imageSource)));
         QCOMPARE(shared->Text, QStringLiteral("I just found this great recipe using the Orzola Linux app: %1 "
                                               "https://www.orzola.invalid/recipe/Listed-1. Download the free Orzola App "
                                               "- https://get.orzola.invalid/app.")

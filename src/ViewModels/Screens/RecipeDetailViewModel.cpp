@@ -15,6 +15,7 @@
 #include "ViewModels/DialogManager.h"
 #include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
 #include "ViewModels/ShareEmail.h"
+#include "ViewModels/WebAddress.h"
 
 #include <QGuiApplication>
 #include <QWindow>
@@ -343,6 +344,8 @@ QString RecipeDetailViewModel::ShareHtml() const
     const RecipeViewModel &recipe = *_recipe;
     const QString name = ShareEmail::Escape(recipe.Name());
     const QString appLink = ShareEmail::Escape(Constants::SHARE_SHORT_URL());
+    // Only a web address becomes the picture; anything else would make the receiver fetch it.
+    const QString image = IsWebAddress(recipe.Entity().ImagePath) ? recipe.Entity().ImagePath : QString();
     QString html = ShareEmail::Opening();
     html += QStringLiteral("<table width=\"80%\" align=\"center\"><tbody><tr><td colspan=\"2\" style=\"%1\">Hi,<br>"
                            "I just found this great recipe using the free <a style=\"%2\" href=\"%3\">%4</a>. "
@@ -353,7 +356,7 @@ QString RecipeDetailViewModel::ShareHtml() const
                 .arg(shareTextStyle, name, ShareEmail::Escape(recipe.SourceName()));
     html += QStringLiteral("<tr><td colspan=\"2\" style=\"%1\"><img style=\"vertical-align:top\" src=\"%2\" "
                            "width=\"100%\" alt=\"%3\"><br><br>")
-                .arg(shareTextStyle, ShareEmail::Escape(recipe.Entity().ImagePath), name);
+                .arg(shareTextStyle, ShareEmail::Escape(image), name);
     html += QStringLiteral("<b style=\"color:black\">Ingredients</b><ul style=\"%1\">").arg(shareTextStyle);
     const Partials::RecipeIngredientsViewModel *ingredients = recipe.RecipeIngredientsViewModel();
     for (const std::shared_ptr<Partials::IngredientViewModel> &ingredient : ingredients->Ingredients())
