@@ -29,8 +29,11 @@ QString ShareEmail::WebSiteAddress(const QStringList &segments)
 
 QString ShareEmail::Opening(const QString &headerImage)
 {
-    return QStringLiteral("<div style=\"max-width:720px;min-width:320px;margin:auto\"><img src=\"") + Escape(headerImage)
-           + QStringLiteral("\" width=\"100%\"><br><br><br>");
+    QString html = QStringLiteral("<div style=\"max-width:720px;min-width:320px;margin:auto\">");
+    // Without a configured image the mail shows no broken picture.
+    if (!headerImage.isEmpty())
+        html += QStringLiteral("<img src=\"") + Escape(headerImage) + QStringLiteral("\" width=\"100%\">");
+    return html + QStringLiteral("<br><br><br>");
 }
 
 QString ShareEmail::Opening()
@@ -40,8 +43,10 @@ QString ShareEmail::Opening()
 
 QString ShareEmail::Closing(const QString &logoImage, const QString &notice, const QString &postalAddress)
 {
-    QString html = QStringLiteral("<tr height=\"50\"></tr><tr><td width=\"100px\"><p><b><img width=\"100px\" src=\"")
-                   + Escape(logoImage) + QStringLiteral("\"></b></p></td><td align=\"left\">");
+    QString html = QStringLiteral("<tr height=\"50\"></tr><tr><td width=\"100px\"><p><b>");
+    if (!logoImage.isEmpty())
+        html += QStringLiteral("<img width=\"100px\" src=\"") + Escape(logoImage) + QStringLiteral("\">");
+    html += QStringLiteral("</b></p></td><td align=\"left\">");
     if (!notice.isEmpty()) {
         html += QStringLiteral("<span style=\"font-family:sans-serif; font-size:13px; color:#333333\">") + Escape(notice)
                 + QStringLiteral("</span><br>");
