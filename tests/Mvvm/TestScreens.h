@@ -16,6 +16,7 @@
 #ifdef ORZOLA_HAS_RECIPE_DETAIL_VIEW_MODEL
 #include "Services/Recipes/IRecipeService.h"
 #include "ViewModels/Screens/RecipeDetailViewModel.h"
+#endif
 #ifdef ORZOLA_HAS_SEARCH_VIEW_MODEL
 // The container builds the search screen from these services too.
 #include "Services/Metadata/IMetadataService.h"
