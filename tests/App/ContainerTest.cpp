@@ -26,6 +26,7 @@
 #include "ViewModels/Screens/FeedbackViewModel.h"
 #include "ViewModels/Screens/HomeViewModel.h"
 #include "ViewModels/Screens/InfoViewModel.h"
+#include "ViewModels/Screens/RecipeDetailViewModel.h"
 #include "ViewModels/Screens/SearchViewModel.h"
 #include "ViewModels/Screens/SettingsViewModel.h"
 #include "ViewModels/Screens/TourViewModel.h"
@@ -87,6 +88,7 @@ const QList<Row> &lifetimes()
         {"TourViewModel", resolverOf<ViewModels::Screens::TourViewModel>(), false},
         {"HomeViewModel", resolverOf<ViewModels::Screens::HomeViewModel>(), false},
         {"SearchViewModel", resolverOf<ViewModels::Screens::SearchViewModel>(), true},
+        {"RecipeDetailViewModel", resolverOf<RecipeDetailViewModel>(), false},
         {"LoginAlertViewModel", resolverOf<LoginAlertViewModel>(), false},
         {"LoginWithEmailAlertViewModel", resolverOf<LoginWithEmailAlertViewModel>(), false},
         {"ServerErrorAlertViewModel", resolverOf<ServerErrorAlertViewModel>(), false},

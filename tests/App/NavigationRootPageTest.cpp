@@ -77,7 +77,7 @@ protected:
         _container->PerRequest<HomeViewModel, RecordingHomeViewModel>();
         _container->PerRequest<SearchViewModel, RecordingSearchViewModel>();
         _container->PerRequest<MyZofsCategoryViewModel>();
-        _container->PerRequest<RecipeDetailViewModel>();
+        _container->PerRequest<RecipeDetailViewModel, RecordingRecipeDetailViewModel>();
         _container->GetInstance<Mvvm::EventAggregator>()->Subscribe(&Shares);
     }
 };

@@ -17,6 +17,7 @@
 #include "Settings/Constants.h"
 #include "ViewModels/DialogManager.h"
 #include "ViewModels/Partials/Alerts/ResetFilterAlertViewModel.h"
+#include "ViewModels/Screens/RecipeDetailViewModel.h"
 
 #include <QCoroQml>
 #include <QLocale>
@@ -33,7 +34,6 @@ using Partials::Alerts::ResetFilterAlertViewModel;
 
 namespace {
 
-const QString recipeDetailViewModel = QStringLiteral("Orzola::ViewModels::Screens::RecipeDetailViewModel");
 const QString dietaryPreferencesViewModel = QStringLiteral("Orzola::ViewModels::Screens::DietaryPreferencesViewModel");
 const QString lineBreaks = QStringLiteral("\r\n\r\n");
 
@@ -355,9 +355,7 @@ void SearchViewModel::NavigateToRecipeDetails(QObject *recipe)
     for (const std::shared_ptr<Entities::RecipeViewModel> &item : _recipeListViewModel->Recipes()) {
         if (item.get() != recipe)
             continue;
-        const QString pageType = Mvvm::ViewLocator::LocateForModelType(recipeDetailViewModel);
-        if (!pageType.isEmpty())
-            _navigationService->Navigate(pageType, QVariant::fromValue(std::static_pointer_cast<QObject>(item)));
+        _navigationService->NavigateToViewModel<RecipeDetailViewModel>(item);
         return;
     }
 }
