@@ -11,6 +11,7 @@
 #include "ViewModels/Partials/Alerts/NetworkErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/OpenBrowserAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/RecipeServingsAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/ResetFilterAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ShareSheetViewModel.h"
 #include "ViewModels/Partials/Alerts/ValidationAlertViewModel.h"
@@ -194,7 +195,7 @@ private Q_SLOTS:
             QTest::addRow("RecipeGrid-%d", size.width()) << "RecipeGrid" << size;
             for (const char *alert : {"ServerErrorAlert", "NetworkErrorAlert", "DisplayErrorAlert", "ValidationAlert",
                                       "ShareSheet", "LoginAlert", "LoginWithEmailAlert", "RecipeServingsAlert",
-                                      "OpenBrowserAlert"}) {
+                                      "OpenBrowserAlert", "ResetFilterAlert"}) {
                 QTest::addRow("%s-%d", alert, size.width()) << alert << size;
             }
             for (const QString &screen : settingsScreens()) {
@@ -330,6 +331,10 @@ private:
             alert = std::make_shared<ShareSheetViewModel>(package);
         } else if (page == QLatin1String("RecipeServingsAlert")) {
             alert = std::make_shared<RecipeServingsAlertViewModel>(6, true);
+        } else if (page == QLatin1String("ResetFilterAlert")) {
+            auto reset = std::make_shared<ResetFilterAlertViewModel>();
+            reset->FilterName = QStringLiteral("taste filters");
+            alert = reset;
         } else if (page == QLatin1String("OpenBrowserAlert")) {
             auto open = std::make_shared<OpenBrowserAlertViewModel>();
             open->SetSourceRecipeUrl(QStringLiteral("https://example.com/recipe/lemon-thyme-chicken"));
