@@ -15,7 +15,9 @@
 #include "Services/LocalStorage/Repository.h"
 #include "Services/Server/FixedPlatformService.h"
 #include "Settings/AppSettings.h"
+#include "Models/Messages/ServerErrorMessage.h"
 #include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
 #include "ViewModels/RecordingDialogHost.h"
 #include "ViewModels/Screens/HomeViewModel.h"
 #include "support/RecordingAnalyticsService.h"
@@ -29,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
+#include <QtQuickTest/quicktest.h>
 
 #include <memory>
 
@@ -37,6 +40,7 @@ using Orzola::Testing::RecordingDialogHost;
 using Orzola::Testing::StandInResponse;
 using Orzola::Testing::StandInServer;
 using Orzola::ViewModels::Partials::Alerts::LoginAlertViewModel;
+using Orzola::ViewModels::Partials::Alerts::ServerErrorAlertViewModel;
 using Orzola::ViewModels::Screens::HomeViewModel;
 using StorageTesting::Await;
 
@@ -116,6 +120,7 @@ private Q_SLOTS:
         auto navigation = std::make_shared<Mvvm::NavigationService>(m_frame.get(), m_container);
         m_container->Instance(navigation);
         m_container->PerRequest<LoginAlertViewModel>();
+        m_container->PerRequest<ServerErrorAlertViewModel>();
         Mvvm::IoC::SetContainer(m_container);
         m_dialogs = std::make_unique<RecordingDialogHost>();
         m_failures = 0;
@@ -163,6 +168,7 @@ private Q_SLOTS:
         QTRY_VERIFY(Named(QStringLiteral("refreshBar"))->isVisible());
         QCOMPARE(m_failures, 0);
         QQuickItem *button = ZofButtonOfFirstTile();
+        QVERIFY(button);
         QVERIFY(button->isVisible());
         QVERIFY(button->property("canToggle").toBool());
 
@@ -182,6 +188,7 @@ private Q_SLOTS:
         m_screen->Activate();
         QTRY_COMPARE(Grid()->property("count").toInt(), 20);
         QQuickItem *button = ZofButtonOfFirstTile();
+        QVERIFY(button);
         QVERIFY(!button->property("canToggle").toBool());
 
         Click(button);
@@ -190,6 +197,42 @@ private Q_SLOTS:
         QVERIFY(!button->property("checked").toBool());
         QCOMPARE(m_screen->RecipeListViewModel()->Recipes().at(0)->IsZoffed(), std::optional<bool>(false));
         QCOMPARE(Requests(zofPath), 0);
+    }
+
+    void signingInThroughAZofRefreshesTheFeedOnce()
+    {
+        m_screen->Activate();
+        QTRY_COMPARE(Grid()->property("count").toInt(), 20);
+        QTRY_COMPARE(m_analytics->PageVisits.size(), 1);
+        Click(ZofButtonOfFirstTile());
+        QTRY_COMPARE(m_dialogs->All<LoginAlertViewModel>().size(), 1);
+
+        SignIn();
+        m_dialogs->All<LoginAlertViewModel>().constFirst()->Close();
+
+        QTRY_COMPARE(FeedStarts(), QStringList({QStringLiteral("0"), QStringLiteral("0")}));
+        QTRY_VERIFY(m_screen->IsUserLoggedIn());
+        QTRY_VERIFY(ZofButtonOfFirstTile() && ZofButtonOfFirstTile()->property("canToggle").toBool());
+        QCOMPARE(Requests(zofPath), 0);
+        QCOMPARE(m_failures, 0);
+    }
+
+    void aServerErrorHidesTheBarAndThePot()
+    {
+        m_server->Route("GET", feedPath, StandInResponse::Text(500));
+        QQuickItem *bar = Named(QStringLiteral("refreshBar"));
+        m_screen->Activate();
+        QTRY_COMPARE(m_failures, 1);
+        QVERIFY(bar->isVisible());
+        QVERIFY(!bar->property("spinning").toBool());
+
+        // What the failure policy publishes for the failed page.
+        m_events->PublishOnUIThread(ServerErrorMessage{});
+
+        QTRY_COMPARE(m_dialogs->All<ServerErrorAlertViewModel>().size(), 1);
+        QTRY_VERIFY(!bar->isVisible());
+        QVERIFY(!Named(QStringLiteral("potAnimation"))->isVisible());
+        QVERIFY(Named(QStringLiteral("emptyState"))->isVisible());
     }
 
     void scrollingToTheEndLoadsTheNextPage()
@@ -306,6 +349,9 @@ private:
     // Delegates are children of the grid's content item, not QObject children of the page.
     QQuickItem *ZofButtonOfFirstTile() const
     {
+        // The grid makes its delegates when it is polished.
+        if (!QQuickTest::qWaitForPolish(m_window.get()))
+            return nullptr;
         QQuickItem *tile = nullptr;
         QMetaObject::invokeMethod(Grid(), "itemAtIndex", Q_RETURN_ARG(QQuickItem *, tile), Q_ARG(int, 0));
         return tile ? tile->findChild<QQuickItem *>(QStringLiteral("zoffButton")) : nullptr;
@@ -314,6 +360,8 @@ private:
     void Click(QQuickItem *item)
     {
         QVERIFY(item);
+        // Layouts place their children when they are polished.
+        QVERIFY(QQuickTest::qWaitForPolish(m_window.get()));
         const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
         QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre);
     }
