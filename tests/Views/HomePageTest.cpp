@@ -8,6 +8,7 @@
 #include "Mvvm/IoC.h"
 #include "Mvvm/NavigationService.h"
 #include "Mvvm/SimpleContainer.h"
+#include "Mvvm/ViewLocator.h"
 #include "Platform/KeyFileOnly.h"
 #include "Services/Authentication/AuthenticationService.h"
 #include "Services/Collections/CollectionsService.h"
@@ -28,6 +29,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
@@ -148,6 +150,7 @@ private Q_SLOTS:
         QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 0);
         m_page.reset();
         m_window.reset();
+        Mvvm::ViewLocator::SetViewRoot(QUrl(QStringLiteral("qrc:/qt/qml/")));
         m_screen.reset();
         m_dialogs.reset();
         m_container.reset();
@@ -233,6 +236,43 @@ private Q_SLOTS:
         QTRY_VERIFY(!bar->isVisible());
         QVERIFY(!Named(QStringLiteral("potAnimation"))->isVisible());
         QVERIFY(Named(QStringLiteral("emptyState"))->isVisible());
+    }
+
+    void aTileOpensTheRecipeScreenOnItself_data()
+    {
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::newRow("click") << false;
+        QTest::newRow("Enter") << true;
+    }
+
+    void aTileOpensTheRecipeScreenOnItself()
+    {
+        QFETCH(bool, byKeyboard);
+        App::AddCustomConventions();
+        Mvvm::ViewLocator::SetViewRoot(QUrl::fromLocalFile(QStringLiteral(ORZOLA_TEST_VIEWS_DIR "/")));
+        m_screen->Activate();
+        QQuickItem *grid = Grid();
+        QTRY_COMPARE(grid->property("count").toInt(), 20);
+        QVERIFY(ZofButtonOfFirstTile());
+        QSignalSpy navigated(m_frame.get(), &Mvvm::Frame::Navigated);
+
+        if (byKeyboard) {
+            grid->forceActiveFocus(Qt::TabFocusReason);
+            QTest::keyClick(m_window.get(), Qt::Key_Down);
+            QTest::keyClick(m_window.get(), Qt::Key_Return);
+        } else {
+            QQuickItem *tile = nullptr;
+            QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, tile), Q_ARG(int, 1));
+            QVERIFY(tile);
+            // On the picture, away from the Zof button.
+            const QPoint onPicture = tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 4)).toPoint();
+            QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, onPicture);
+        }
+
+        QTRY_COMPARE(navigated.size(), 1);
+        QCOMPARE(m_frame->SourcePageType(), QStringLiteral("Orzola.Views.RecipeDetailPage"));
+        QCOMPARE(navigated.at(0).at(1).value<std::shared_ptr<QObject>>().get(),
+                 m_screen->RecipeListViewModel()->Recipes().at(1).get());
     }
 
     void scrollingToTheEndLoadsTheNextPage()
