@@ -45,6 +45,8 @@
 #include "ViewModels/Screens/FeedbackViewModel.h"
 #include "ViewModels/Screens/HomeViewModel.h"
 #include "ViewModels/Screens/InfoViewModel.h"
+#include "ViewModels/Screens/MyZofsCategoryViewModel.h"
+#include "ViewModels/Screens/MyZofsViewModel.h"
 #include "ViewModels/Screens/SettingsViewModel.h"
 #include "ViewModels/Screens/TourViewModel.h"
 #include "ViewModels/StoredImages.h"
@@ -182,6 +184,8 @@ void App::registerServices()
     c.PerRequest<InfoViewModel>();
     c.PerRequest<ViewModels::Screens::TourViewModel>();
     c.PerRequest<ViewModels::Screens::HomeViewModel>();
+    c.Singleton<MyZofsCategoryViewModel>();
+    c.PerRequest<MyZofsViewModel>();
     c.PerRequest<LoginAlertViewModel>();
     c.PerRequest<LoginWithEmailAlertViewModel>();
     c.PerRequest<ServerErrorAlertViewModel>();
