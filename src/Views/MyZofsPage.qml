@@ -1,0 +1,148 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orzola.Mvvm
+import Orzola.ViewModels
+import Orzola.Views
+
+// The recipes of one saved-recipe collection in a grid that loads as it scrolls. The frame
+// keeps the page, so a return from a recipe finds the grid where it was.
+Item {
+    id: page
+
+    required property MyZofsViewModel viewModel
+
+    readonly property bool narrow: width < Theme.narrowBelow
+    readonly property int margin: narrow ? Theme.spacingLarge : Theme.spacingExtraLarge
+    readonly property var recipeList: viewModel.RecipeListViewModel
+
+    Frame.cacheMode: Frame.Required
+    // Back on the page: the tiles take the size for the window as it is now.
+    Frame.onNavigatedTo: mode => {
+        if (mode === Frame.Back)
+            page.viewModel.RecipeListSizeChanged();
+    }
+    onWidthChanged: viewModel.RecipeListSizeChanged()
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.pageBackground
+    }
+
+    RowLayout {
+        id: heading
+
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.leftMargin: page.margin
+        anchors.rightMargin: page.margin - Theme.spacing
+        anchors.topMargin: page.margin
+        spacing: Theme.spacing
+
+        ColumnLayout {
+            spacing: Theme.spacingSmall
+            Layout.fillWidth: true
+
+            Label {
+                objectName: "pageTitle"
+                text: page.viewModel.PageTitle
+                color: Theme.foreground
+                font.pixelSize: Theme.fontHeader
+                font.bold: true
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+
+            Label {
+                text: "Saved recipes"
+                color: Theme.secondaryForeground
+                font.pixelSize: Theme.fontBody
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+        }
+
+        RoundButton {
+            objectName: "shareButton"
+            flat: true
+            // Nothing to share in an empty collection; one share at a time.
+            visible: !page.viewModel.IsEmpty
+            enabled: !page.viewModel.IsPotAnimationVisible
+            Accessible.name: "Share this collection"
+            ToolTip.visible: hovered
+            ToolTip.text: "Share this collection"
+            Layout.preferredWidth: 48
+            Layout.preferredHeight: 48
+            onClicked: page.viewModel.ShareCollection()
+
+            contentItem: Icon {
+                name: "share"
+                color: Theme.accent
+            }
+        }
+    }
+
+    RecipeListView {
+        id: recipeGrid
+
+        objectName: "recipeGrid"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: heading.bottom
+        anchors.bottom: parent.bottom
+        anchors.leftMargin: page.margin - Theme.spacingSmall
+        anchors.rightMargin: page.margin - Theme.spacingSmall
+        anchors.topMargin: Theme.spacing
+        visible: !page.viewModel.IsEmpty
+        model: page.recipeList.Recipes
+        isBusy: page.recipeList.IsLoadingMoreRecipes
+        // Whole columns across the page, each near the size of a tile of the home feed.
+        itemSize: Math.max(1, Math.floor(width / Math.max(1, Math.round(width / 300))))
+        currentIndex: -1
+
+        Keys.onPressed: event => {
+            if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && currentItem) {
+                page.viewModel.NavigateToRecipeDetails(currentItem.item);
+                event.accepted = true;
+            }
+        }
+
+        delegate: RecipeTemplate {
+            width: recipeGrid.cellWidth
+            height: recipeGrid.cellHeight
+            highlighted: recipeGrid.activeFocus && GridView.isCurrentItem
+            onClicked: page.viewModel.NavigateToRecipeDetails(item)
+        }
+    }
+
+    ColumnLayout {
+        objectName: "potAnimation"
+        anchors.centerIn: recipeGrid
+        visible: page.viewModel.IsPotAnimationVisible
+        spacing: Theme.spacingLarge
+
+        BusyIndicator {
+            running: parent.visible
+            Layout.alignment: Qt.AlignHCenter
+            Accessible.name: "Loading the recipes"
+        }
+
+        Label {
+            text: "Fetching your Zofs…"
+            color: Theme.secondaryForeground
+            font.pixelSize: Theme.fontBody
+            Layout.alignment: Qt.AlignHCenter
+        }
+    }
+
+    EmptyState {
+        objectName: "emptyState"
+        anchors.centerIn: recipeGrid
+        width: Math.min(page.width - 2 * page.margin, 420)
+        visible: page.viewModel.IsEmpty && !page.viewModel.IsPotAnimationVisible
+        icon: "bookmark_border"
+        title: "Nothing saved here yet"
+        text: "Recipes you Zof and add to this collection show up here."
+    }
+}
