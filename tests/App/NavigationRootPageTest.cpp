@@ -46,8 +46,6 @@ namespace Orzola::ViewModels::Screens {
         using RecordingScreen::RecordingScreen;                                                                        \
     };
 
-ORZOLA_RECORDING_SCREEN(SearchViewModel)
-
 /// The application's collections screen without its loading: the menu's tests need only its page.
 class QuietMyZofsCategoryViewModel : public MyZofsCategoryViewModel
 {
@@ -88,9 +86,9 @@ protected:
         App::Configure();
         Mvvm::ViewLocator::SetViewRoot(QUrl::fromLocalFile(QStringLiteral(ORZOLA_TEST_VIEWS_DIR "/")));
         _container->PerRequest<HomeViewModel, RecordingHomeViewModel>();
-        _container->PerRequest<SearchViewModel>();
+        _container->PerRequest<SearchViewModel, RecordingSearchViewModel>();
         _container->PerRequest<MyZofsCategoryViewModel, QuietMyZofsCategoryViewModel>();
-        _container->PerRequest<RecipeDetailViewModel>();
+        _container->PerRequest<RecipeDetailViewModel, RecordingRecipeDetailViewModel>();
         _container->GetInstance<Mvvm::EventAggregator>()->Subscribe(&Shares);
     }
 };

@@ -22,12 +22,15 @@
 #include "Mvvm/IoC.h"
 #include "Services/Authentication/IAuthenticationService.h"
 #include "Services/Collections/ICollectionsService.h"
+#include "Models/Entities/User.h"
 #include "Services/HomeFeed/IHomeFeedService.h"
+#include "Services/LocalStorage/Repository.h"
 #include "Services/Platform/IPlatformService.h"
 #include "Views/NavigationRootPage.h"
 #include "support/TemporaryHome.h"
 #include "support/fake-systemd/FakeSystemd.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -205,6 +208,7 @@ private Q_SLOTS:
             }
             QTest::addRow("TourPage-first-%d", size.width()) << "TourPage-first" << size;
             QTest::addRow("TourPage-middle-%d", size.width()) << "TourPage-middle" << size;
+            QTest::addRow("HomePage-%d", size.width()) << "HomePage" << size;
         }
     }
 
@@ -250,6 +254,10 @@ private Q_SLOTS:
         }
         if (page.startsWith(QLatin1String("MyZofs"))) {
             ShootMyZofs(page, size);
+            return;
+        }
+        if (page == QLatin1String("HomePage")) {
+            ShootHome(page, size);
             return;
         }
         if (page.startsWith(QLatin1String("NavigationRootPage"))) {
@@ -471,8 +479,10 @@ private:
         QVERIFY(frame->GoBack());
         NavigationRootPage::Current()->SetSelectedItem(NavigationRootPage::HomeIndex);
         frame->SetContentTransitions(true);
-        // The other rows show the application to nobody signed in.
+        // The rows before the home page's show the application to nobody signed in; that row
+        // signs its cook in again.
         QCoro::waitFor(Mvvm::IoC::Get<IAuthenticationService>()->LogoutAsync());
+        m_signedIn = false;
     }
 
     static void SignInToTheStandIn(bool withoutSavedRecipes)
@@ -493,6 +503,44 @@ private:
             QVERIFY(QCoro::waitFor(collections->ZoffRecipeAsync(QString::fromLatin1(recipe))));
         }
         QCoro::waitFor(collections->AddRecipeToCollection(QStringLiteral("baking"), QStringLiteral("blueberry-pancakes"), QString()));
+    }
+
+    // The shell's home feed for a signed-in cook on a new installation: the welcome message,
+    // the refresh bar and the tiles with their Zof buttons.
+    void ShootHome(const QString &page, QSize size)
+    {
+        m_app->Window()->resize(size);
+        QTRY_COMPARE(m_app->Window()->size(), size);
+        // No hover on a tile: the pointer rests, from the start, on the window's bar.
+        QCursor::setPos(m_app->Window()->screen(), m_app->Window()->mapToGlobal(QPoint(size.width() - 10, 10)));
+        QTest::mouseMove(m_app->Window(), QPoint(size.width() - 10, 10));
+        if (!m_signedIn) {
+            Repository repository;
+            User user;
+            user.Email = QStringLiteral("cook@example.org");
+            user.Username = QStringLiteral("cook");
+            user.AuthenticationProviderName = QStringLiteral("orzola");
+            user.Token = QStringLiteral("token");
+            user.TokenExpiration = 1700000000;
+            QCoro::waitFor(repository.InsertAsync(user));
+            m_signedIn = true;
+            // A new shell: its home screen is activated signed in.
+            QVERIFY(m_app->RootFrame()->Navigate(QStringLiteral("Orzola.Views.NavigationRootPage")));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(NavigationRootPage::RootFrame() && NavigationRootPage::RootFrame()->Content()
+                                     && NavigationRootPage::RootFrame()->SourcePageType()
+                                            == QLatin1String("Orzola.Views.HomePage"),
+                                 10000);
+        QQuickItem *home = NavigationRootPage::RootFrame()->Content();
+        auto *bar = home->findChild<QQuickItem *>(QStringLiteral("refreshBar"));
+        auto *welcome = home->findChild<QQuickItem *>(QStringLiteral("welcomeMessage"));
+        QVERIFY(bar && welcome);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible() && !bar->property("sliding").toBool()
+                                     && !bar->property("spinning").toBool(),
+                                 15000);
+        QVERIFY(welcome->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(PicturesLoaded(home), 15000);
+        Shoot(page, size);
     }
 
     // Delegates are children of the view's content item, not of their QObject parent.
@@ -539,6 +587,7 @@ private:
     Testing::FakeSystemd m_systemd;
     QProcess m_standIn;
     std::unique_ptr<App> m_app;
+    bool m_signedIn = false;
 };
 
 int main(int argc, char *argv[])

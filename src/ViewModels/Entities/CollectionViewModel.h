@@ -20,7 +20,7 @@ class CollectionViewModel : public EntityBaseViewModel<Collection>
     Q_PROPERTY(QString UrlName READ UrlName NOTIFY EntityChanged)
     Q_PROPERTY(QString ImagePath READ ImagePath NOTIFY ImagePathChanged)
     Q_PROPERTY(QUrl Image READ Image NOTIFY ImagePathChanged)
-    Q_PROPERTY(int RecipeCount READ RecipeCount NOTIFY RecipeCountChanged)
+    Q_PROPERTY(int RecipeCount READ RecipeCount WRITE SetRecipeCount NOTIFY RecipeCountChanged)
 
 public:
     explicit CollectionViewModel(const Collection &collection, QObject *parent = nullptr);
