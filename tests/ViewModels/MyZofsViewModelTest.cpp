@@ -8,6 +8,7 @@
 #include "Mvvm/IoC.h"
 #include "Mvvm/NavigationService.h"
 #include "Mvvm/SimpleContainer.h"
+#include "Platform/DataTransferManager.h"
 #include "Platform/KeyFileOnly.h"
 #include "Services/Authentication/AuthenticationService.h"
 #include "Services/Collections/CollectionsService.h"
@@ -15,6 +16,7 @@
 #include "Services/Server/FixedPlatformService.h"
 #include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
 #include "CollectionsStandIn.h"
+#include "HtmlShape.h"
 #include "RecordingDialogHost.h"
 #include "ScreenConventions.h"
 #include "support/RecordingAnalyticsService.h"
@@ -109,6 +111,9 @@ private Q_SLOTS:
 
         m_screen = std::make_unique<MyZofsViewModel>(m_auth, m_navigation, m_events, m_analytics, m_collections,
                                                      m_repository, platform);
+        m_shared.clear();
+        Platform::DataTransferManager::GetForCurrentView()->SetShareUIPresenter(
+            [this](const Platform::DataPackage &package) { m_shared.append(package); });
     }
 
     void cleanup()
@@ -117,6 +122,7 @@ private Q_SLOTS:
             entry.viewModel->Close();
         QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 0);
         m_screen.reset();
+        Platform::DataTransferManager::GetForCurrentView()->SetShareUIPresenter({});
         Mvvm::Execute::SetFailureHook({});
         m_dialogs.reset();
         m_collections.reset();
@@ -311,6 +317,68 @@ private Q_SLOTS:
         QVERIFY(!m_screen->IsPotAnimationVisible());
     }
 
+    // A collection of three, one with a name that HTML would read as markup.
+    void shareOffersTheWholeCollection()
+    {
+        qputenv("ORZOLA_WEB_SITE_URL", "https://www.orzola.invalid/");
+        m_standIn->Collections[1].Name = QStringLiteral("Weeknight & <Dinners>");
+        m_standIn->Names.insert(QStringLiteral("weeknight-2"), QStringLiteral("<b>&"));
+        SignIn();
+        m_screen->SetParameter(QStringLiteral("Weeknight & <Dinners>"));
+        m_screen->Activate();
+        QTRY_COMPARE(m_analytics->PageVisits.size(), 1);
+
+        m_screen->ShareCollection();
+
+        QTRY_COMPARE(m_shared.size(), 1);
+        const Platform::DataPackage &package = m_shared.constFirst();
+        QCOMPARE(package.Title, QStringLiteral("I’d like to share a recipe collection with you"));
+        const QString address = QStringLiteral("https://www.orzola.invalid/profile/cook42/collections/weeknight");
+        QCOMPARE(package.Text, QStringLiteral("Check out my Weeknight & <Dinners> recipe collection on Orzola: ") + address);
+        QCOMPARE(Testing::HtmlFault(package.Html), QString());
+        const QString text = Testing::HtmlVisibleText(package.Html);
+        QVERIFY2(text.contains(QStringLiteral("Here is my collection:\n\nWeeknight & <Dinners>\n3 recipes")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Orzola Linux App")));
+        // Two rows a recipe, in order, between the count and the link to the whole collection.
+        const qsizetype count = package.Html.indexOf(QStringLiteral("3 recipes"));
+        const qsizetype whole =
+            package.Html.lastIndexOf(QStringLiteral("<tr>"), package.Html.indexOf(QStringLiteral("View the whole collection on")));
+        QVERIFY(count > 0 && whole > count);
+        QCOMPARE(package.Html.mid(count, whole - count).count(QStringLiteral("<tr>")), 6);
+        QStringList links;
+        for (const char *id : {"weeknight-1", "weeknight-2", "weeknight-3"})
+            links.append(QString::number(package.Html.indexOf(QStringLiteral("/recipe/%1\"").arg(QLatin1String(id)))));
+        QVERIFY2(links.at(0).toInt() > count && links.at(0).toInt() < links.at(1).toInt()
+                     && links.at(1).toInt() < links.at(2).toInt() && links.at(2).toInt() < whole,
+                 qPrintable(links.join(u' ')));
+        QVERIFY(text.contains(QStringLiteral("<b>&")));
+        QVERIFY(package.Html.contains(QStringLiteral("href=\"") + address + QStringLiteral("\"")));
+        QVERIFY(!m_screen->IsPotAnimationVisible());
+        QCOMPARE(m_standIn->Pages.last(), QStringLiteral("weeknight"));
+
+        // Signed out before the share pane asks again: the text names no address.
+        Await(m_auth->LogoutAsync());
+        Await(Platform::DataTransferManager::GetForCurrentView()->ShowShareUIAsync());
+        QCOMPARE(m_shared.size(), 2);
+        QCOMPARE(m_shared.last().Text, QStringLiteral("Check out my Weeknight & <Dinners> recipe collection on Orzola"));
+        QCOMPARE(m_failures, 0);
+        qunsetenv("ORZOLA_WEB_SITE_URL");
+    }
+
+    void failedShareEndsThePotAnimation()
+    {
+        SignIn();
+        m_screen->Activate();
+        QTRY_COMPARE(m_analytics->PageVisits.size(), 1);
+        m_standIn->PageStatus = 500;
+
+        m_screen->ShareCollection();
+
+        QTRY_COMPARE(m_failures, 1);
+        QVERIFY(!m_screen->IsPotAnimationVisible());
+        QVERIFY(m_shared.isEmpty());
+    }
+
     void notSignedInAsksToSignIn_data()
     {
         QTest::addColumn<bool>("signsIn");
@@ -366,6 +434,7 @@ private:
     std::shared_ptr<Mvvm::NavigationService> m_navigation;
     std::unique_ptr<RecordingDialogHost> m_dialogs;
     std::unique_ptr<MyZofsViewModel> m_screen;
+    QList<Platform::DataPackage> m_shared;
     int m_failures = 0;
 };
 

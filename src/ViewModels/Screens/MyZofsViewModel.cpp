@@ -13,6 +13,8 @@
 #include "Settings/Constants.h"
 #include "ViewModels/DialogManager.h"
 #include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
+#include "ViewModels/ShareEmail.h"
+#include "ViewModels/WebAddress.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -32,6 +34,19 @@ Q_LOGGING_CATEGORY(lcMyZofs, "orzola.myzofs")
 // The recipe screen is found by its name: it comes with its own work.
 const QString recipeDetailViewModel = QStringLiteral("Orzola::ViewModels::Screens::RecipeDetailViewModel");
 constexpr int pageSize = 15;
+// Every recipe of a shared collection, with pictures as wide as the e-mail.
+constexpr int shareImageSize = 576;
+const QString shareTextStyle = QStringLiteral("font-family:sans-serif; font-size:13px;color:#343434");
+const QString shareLinkStyle = QStringLiteral("text-decoration:none;color:#e26434");
+
+// The collection's page on the web site; empty without a user to name it by.
+QString collectionAddress(const std::optional<User> &user, const CollectionViewModel &collection)
+{
+    if (!user)
+        return {};
+    return ShareEmail::WebSiteAddress(
+        {QStringLiteral("profile"), user->Username, QStringLiteral("collections"), collection.UrlName()});
+}
 
 } // namespace
 
@@ -316,9 +331,57 @@ QCoro::Task<> MyZofsViewModel::shareCollectionAsync()
 
 QCoro::Task<> MyZofsViewModel::updateHtmlString()
 {
-    // Filled in with the shared e-mail pieces.
-    _htmlString.clear();
-    co_return;
+    QPointer<MyZofsViewModel> alive(this);
+    const QString appLink = ShareEmail::Escape(Constants::SHARE_SHORT_URL());
+    QString html = ShareEmail::Opening();
+    html += QStringLiteral("<table width=\"80%\" align=\"center\"><tbody><tr><td colspan=\"2\" style=\"%1\">Hi,<br>"
+                           "I created a recipe collection using the free <a style=\"%2\" href=\"%3\">%4</a>. Orzola is "
+                           "a great way to find recipe inspiration from around the web. You should definitely "
+                           "<a style=\"%2\" href='%3'>try it out</a>.<br><br>")
+                .arg(shareTextStyle, shareLinkStyle, appLink, ShareEmail::AppName);
+
+    if (_selectedCollectionIndex == -1)
+        SetSelectedCollectionIndex(0);
+    const std::shared_ptr<CollectionViewModel> collection = selectedCollection();
+    if (collection) {
+        html += QStringLiteral("<b style=\"color:black\">Here is my collection:</b><br><br>%1<br>")
+                    .arg(ShareEmail::Escape(collection->Name()));
+        html += QStringLiteral("%1 recipes<br><br></td></tr>").arg(collection->RecipeCount());
+
+        const std::shared_ptr<ICollectionsService> service = _collectionsService;
+        const std::shared_ptr<IAuthenticationService> auth = _authService;
+        QCoro::Task<QList<Recipe>> all = service->GetMyZofsAllByCategory(collection->UrlName(), shareImageSize);
+        const QList<Recipe> recipes = co_await all;
+        for (const Recipe &recipe : recipes) {
+            const QString name = ShareEmail::Escape(recipe.Name);
+            html += QStringLiteral("<tr><td colspan=\"2\" style=\"%1\"><br><br><a style=\"font-weight:bold;%2\" "
+                                   "href=\"%3\">%4</a></td></tr>")
+                        .arg(shareTextStyle, shareLinkStyle,
+                             ShareEmail::Escape(ShareEmail::WebSiteAddress({QStringLiteral("recipe"), recipe.ServerId})),
+                             name);
+            // Only a web address is quoted as a picture; each row closes what it opens.
+            if (IsWebAddress(recipe.ImagePath)) {
+                html += QStringLiteral("<tr><td colspan=\"2\" style=\"%1\"><img style=\"vertical-align:top\" "
+                                       "src=\"%2\" width=\"100%\" alt=\"%3\"><br><br></td></tr>")
+                            .arg(shareTextStyle, ShareEmail::Escape(recipe.ImagePath), name);
+            }
+        }
+
+        QCoro::Task<std::optional<User>> current = auth->GetCurrentUserAsync();
+        const std::optional<User> user = co_await current;
+        if (!alive)
+            co_return;
+        const QString address = collectionAddress(user, *collection);
+        if (!address.isEmpty()) {
+            html += QStringLiteral("<tr><td colspan=\"2\" style=\"%1\">View the whole collection on "
+                                   "<a style=\"%2\" href=\"%3\">Orzola</a>.</td></tr>")
+                        .arg(shareTextStyle, shareLinkStyle, ShareEmail::Escape(address));
+        }
+    } else {
+        html += QStringLiteral("</td></tr>");
+    }
+    html += ShareEmail::Closing();
+    _htmlString = html;
 }
 
 void MyZofsViewModel::OnDataRequested(Platform::DataRequest *request)
@@ -334,6 +397,17 @@ QCoro::Task<> MyZofsViewModel::dataRequestedAsync(std::shared_ptr<Platform::Data
         Platform::DataPackage &data = request->Data();
         data.Title = QStringLiteral("I’d like to share a recipe collection with you");
         data.Html = _htmlString;
+        const std::shared_ptr<CollectionViewModel> collection = selectedCollection();
+        const std::shared_ptr<IAuthenticationService> auth = _authService;
+        QCoro::Task<std::optional<User>> current = auth->GetCurrentUserAsync();
+        const std::optional<User> user = co_await current;
+        if (collection) {
+            // Signed out meanwhile: the text goes without the address it cannot name.
+            const QString address = collectionAddress(user, *collection);
+            data.Text = address.isEmpty()
+                            ? QStringLiteral("Check out my %1 recipe collection on Orzola").arg(collection->Name())
+                            : QStringLiteral("Check out my %1 recipe collection on Orzola: %2").arg(collection->Name(), address);
+        }
     } catch (const std::exception &e) {
         qCWarning(lcMyZofs) << "The collection's share content is incomplete:" << e.what();
     } catch (...) {
@@ -342,7 +416,6 @@ QCoro::Task<> MyZofsViewModel::dataRequestedAsync(std::shared_ptr<Platform::Data
     if (alive)
         SetIsPotAnimationVisible(false);
     deferral->Complete();
-    co_return;
 }
 
 } // namespace Orzola::ViewModels::Screens
