@@ -2,7 +2,6 @@
 
 #include "Mvvm/Execute.h"
 #include "Mvvm/NavigationService.h"
-#include "Mvvm/ViewLocator.h"
 #include "Platform/DataRequest.h"
 #include "Platform/DataRequestDeferral.h"
 #include "Platform/DataTransferManager.h"
@@ -13,6 +12,7 @@
 #include "Settings/Constants.h"
 #include "ViewModels/DialogManager.h"
 #include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
+#include "ViewModels/Screens/RecipeDetailViewModel.h"
 #include "ViewModels/ShareEmail.h"
 #include "ViewModels/WebAddress.h"
 
@@ -31,8 +31,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcMyZofs, "orzola.myzofs")
 
-// The recipe screen is found by its name: it comes with its own work.
-const QString recipeDetailViewModel = QStringLiteral("Orzola::ViewModels::Screens::RecipeDetailViewModel");
 constexpr int pageSize = 15;
 // Every recipe of a shared collection, with pictures as wide as the e-mail.
 constexpr int shareImageSize = 576;
@@ -84,9 +82,7 @@ void MyZofsViewModel::NavigateToRecipeDetails(QObject *recipe)
     if (found == recipes.end())
         return;
     _isNavigatingToRecipe = true;
-    const QString pageType = Mvvm::ViewLocator::LocateForModelType(recipeDetailViewModel);
-    const bool shown = !pageType.isEmpty() && _navigationService
-                       && _navigationService->Navigate(pageType, QVariant::fromValue(std::static_pointer_cast<QObject>(*found)));
+    const bool shown = _navigationService && _navigationService->NavigateToViewModel<RecipeDetailViewModel>(*found);
     if (!shown) {
         // Still here: the next departure is not one to a recipe.
         _isNavigatingToRecipe = false;
