@@ -14,15 +14,15 @@ Item {
 
     readonly property bool narrow: width < Theme.narrowBelow
     readonly property int margin: narrow ? Theme.spacingLarge : Theme.spacingExtraLarge
-    readonly property var recipeList: viewModel.RecipeListViewModel
+    readonly property PaginatedRecipeListViewModel recipeList: viewModel.RecipeListViewModel
+    property real lastGridWidth: -1
 
     Frame.cacheMode: Frame.Required
-    // Back on the page: the tiles take the size for the window as it is now.
+    // Back on the kept page the window may have another width than when it was left.
     Frame.onNavigatedTo: mode => {
         if (mode === Frame.Back)
-            page.viewModel.RecipeListSizeChanged();
+            page.viewModel.RecipeListSizeChanged(-1, gridArea.width);
     }
-    onWidthChanged: viewModel.RecipeListSizeChanged()
 
     Rectangle {
         anchors.fill: parent
@@ -83,10 +83,9 @@ Item {
         }
     }
 
-    RecipeListView {
-        id: recipeGrid
+    Item {
+        id: gridArea
 
-        objectName: "recipeGrid"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: heading.bottom
@@ -94,51 +93,64 @@ Item {
         anchors.leftMargin: page.margin - Theme.spacingSmall
         anchors.rightMargin: page.margin - Theme.spacingSmall
         anchors.topMargin: Theme.spacing
-        visible: !page.viewModel.IsEmpty
-        model: page.recipeList.Recipes
-        isBusy: page.recipeList.IsLoadingMoreRecipes
-        // Whole columns across the page, each near the size of a tile of the home feed.
-        itemSize: Math.max(1, Math.floor(width / Math.max(1, Math.round(width / 300))))
-        currentIndex: -1
 
-        Keys.onPressed: event => {
-            if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && currentItem) {
-                page.viewModel.NavigateToRecipeDetails(currentItem.item);
-                event.accepted = true;
-            }
+        // Tiles follow the width of the window.
+        onWidthChanged: {
+            page.viewModel.RecipeListSizeChanged(page.lastGridWidth, width);
+            page.lastGridWidth = width;
         }
 
-        delegate: RecipeTemplate {
-            width: recipeGrid.cellWidth
-            height: recipeGrid.cellHeight
-            highlighted: recipeGrid.activeFocus && GridView.isCurrentItem
-            onClicked: page.viewModel.NavigateToRecipeDetails(item)
+        RecipeListView {
+            id: recipeGrid
+
+            objectName: "recipeGrid"
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            anchors.horizontalCenter: parent.horizontalCenter
+            // Whole columns across the page, each near the list's tile size (the window's; the
+            // menu pane takes its share of the width when it is open beside the page).
+            readonly property real targetSize: page.recipeList.RecipeItemSize > 0 ? page.recipeList.RecipeItemSize : 300
+            width: Math.max(1, Math.floor(parent.width / itemSize)) * itemSize
+            itemSize: Math.max(1, Math.floor(parent.width / Math.max(1, Math.round(parent.width / targetSize))))
+            visible: !page.viewModel.IsEmpty
+            model: page.recipeList.Recipes
+            isBusy: page.recipeList.IsLoadingMoreRecipes
+            currentIndex: -1
+            dragContent: item => page.viewModel.RecipeListDragItemsStarting([item])
+            onItemClicked: item => page.viewModel.NavigateToRecipeDetails(item)
+
+            Keys.onPressed: event => {
+                if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && currentItem) {
+                    page.viewModel.NavigateToRecipeDetails(currentItem.item);
+                    event.accepted = true;
+                }
+            }
         }
     }
 
     ColumnLayout {
         objectName: "potAnimation"
-        anchors.centerIn: recipeGrid
+        anchors.centerIn: gridArea
         visible: page.viewModel.IsPotAnimationVisible
         spacing: Theme.spacingLarge
 
-        BusyIndicator {
-            running: parent.visible
+        PotAnimation {
             Layout.alignment: Qt.AlignHCenter
-            Accessible.name: "Loading the recipes"
+            Layout.preferredWidth: 160
+            Layout.preferredHeight: 160
         }
 
         Label {
             text: "Fetching your Zofs…"
             color: Theme.secondaryForeground
-            font.pixelSize: Theme.fontBody
+            font.pixelSize: Theme.fontSubtitle
             Layout.alignment: Qt.AlignHCenter
         }
     }
 
     EmptyState {
         objectName: "emptyState"
-        anchors.centerIn: recipeGrid
+        anchors.centerIn: gridArea
         width: Math.min(page.width - 2 * page.margin, 420)
         visible: page.viewModel.IsEmpty && !page.viewModel.IsPotAnimationVisible
         icon: "bookmark_border"

@@ -13,6 +13,7 @@
 #include "ViewModels/DialogManager.h"
 #include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
 #include "ViewModels/Screens/RecipeDetailViewModel.h"
+#include "ViewModels/RecipeDragContent.h"
 #include "ViewModels/ShareEmail.h"
 #include "ViewModels/WebAddress.h"
 
@@ -96,9 +97,19 @@ void MyZofsViewModel::NavigateBack()
         _navigationService->GoBack();
 }
 
-void MyZofsViewModel::RecipeListSizeChanged()
+void MyZofsViewModel::RecipeListSizeChanged(double previousWidth, double newWidth)
 {
-    _recipeListViewModel->RecipeListSizeChanged(std::nullopt);
+    if (previousWidth < 0) {
+        _recipeListViewModel->RecipeListSizeChanged(std::nullopt);
+        return;
+    }
+    _recipeListViewModel->RecipeListSizeChanged(
+        Partials::PaginatedRecipeListViewModel::SizeChangedEventArgs{QSizeF(previousWidth, 0), QSizeF(newWidth, 0)});
+}
+
+QString MyZofsViewModel::RecipeListDragItemsStarting(const QVariantList &items)
+{
+    return RecipeDragContent::ForDraggedItems(items);
 }
 
 void MyZofsViewModel::OnActivate()

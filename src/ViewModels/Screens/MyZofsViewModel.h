@@ -13,6 +13,7 @@
 #include <QList>
 #include <QMetaObject>
 #include <QString>
+#include <QVariantList>
 
 #include <memory>
 
@@ -81,8 +82,10 @@ public:
     /// Opens a recipe of the grid; the grid survives until the user comes back.
     Q_INVOKABLE void NavigateToRecipeDetails(QObject *recipe);
     Q_INVOKABLE void NavigateBack();
-    /// The grid's width may have changed: the tiles take the size for the window.
-    Q_INVOKABLE void RecipeListSizeChanged();
+    /// The grid's width changed; a negative previous width always recomputes the tile size.
+    Q_INVOKABLE void RecipeListSizeChanged(double previousWidth, double newWidth);
+    /// The HTML a dragged tile carries.
+    Q_INVOKABLE QString RecipeListDragItemsStarting(const QVariantList &items);
 
     using ScreenBaseViewModel::Handle;
     void Handle(const DataRequestedClearMessage &message) override;
