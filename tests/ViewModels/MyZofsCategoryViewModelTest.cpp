@@ -72,7 +72,8 @@ private Q_SLOTS:
         QVERIFY(m_home.IsValid());
         QVERIFY(m_keyHome.isValid());
         UseOnlyAKeyFileIn(m_keyHome);
-        Orzola::Testing::UseScreenConventions();
+        // The stand-in pages of views/.
+        Orzola::Testing::UseScreenConventions(QUrl::fromLocalFile(QStringLiteral(ORZOLA_TEST_VIEWS_DIR "/")));
     }
 
     void init()

@@ -6,14 +6,14 @@
 
 namespace Orzola::Testing {
 
-// The application's naming of screens and pages, over the stand-in pages of views/.
-inline void UseScreenConventions()
+// The application's naming of screens and pages, over the pages under `viewRoot`.
+inline void UseScreenConventions(const QUrl &viewRoot)
 {
     Mvvm::TypeMappingConfiguration configuration;
     configuration.DefaultSubNamespaceForViews = QStringLiteral("Views");
     configuration.DefaultSubNamespaceForViewModels = QStringLiteral("ViewModels.Screens");
     Mvvm::ViewLocator::ConfigureTypeMappings(configuration);
-    Mvvm::ViewLocator::SetViewRoot(QUrl::fromLocalFile(QStringLiteral(ORZOLA_TEST_VIEWS_DIR "/")));
+    Mvvm::ViewLocator::SetViewRoot(viewRoot);
 }
 
 } // namespace Orzola::Testing
