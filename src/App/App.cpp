@@ -46,6 +46,8 @@
 #include "ViewModels/Screens/FeedbackViewModel.h"
 #include "ViewModels/Screens/HomeViewModel.h"
 #include "ViewModels/Screens/InfoViewModel.h"
+#include "ViewModels/Screens/MyZofsCategoryViewModel.h"
+#include "ViewModels/Screens/MyZofsViewModel.h"
 #include "ViewModels/Screens/RecipeDetailViewModel.h"
 #include "ViewModels/Screens/SearchViewModel.h"
 #include "ViewModels/Screens/SettingsViewModel.h"
@@ -183,6 +185,8 @@ void App::registerServices()
     c.PerRequest<InfoViewModel>();
     c.PerRequest<ViewModels::Screens::TourViewModel>();
     c.PerRequest<ViewModels::Screens::HomeViewModel>();
+    c.Singleton<MyZofsCategoryViewModel>();
+    c.PerRequest<MyZofsViewModel>();
     c.Singleton<ViewModels::Screens::SearchViewModel>();
     c.PerRequest<RecipeDetailViewModel>();
     c.PerRequest<LoginAlertViewModel>();

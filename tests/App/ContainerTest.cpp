@@ -26,6 +26,8 @@
 #include "ViewModels/Screens/FeedbackViewModel.h"
 #include "ViewModels/Screens/HomeViewModel.h"
 #include "ViewModels/Screens/InfoViewModel.h"
+#include "ViewModels/Screens/MyZofsCategoryViewModel.h"
+#include "ViewModels/Screens/MyZofsViewModel.h"
 #include "ViewModels/Screens/RecipeDetailViewModel.h"
 #include "ViewModels/Screens/SearchViewModel.h"
 #include "ViewModels/Screens/SettingsViewModel.h"
@@ -87,6 +89,8 @@ const QList<Row> &lifetimes()
         {"InfoViewModel", resolverOf<InfoViewModel>(), false},
         {"TourViewModel", resolverOf<ViewModels::Screens::TourViewModel>(), false},
         {"HomeViewModel", resolverOf<ViewModels::Screens::HomeViewModel>(), false},
+        {"MyZofsCategoryViewModel", resolverOf<MyZofsCategoryViewModel>(), true},
+        {"MyZofsViewModel", resolverOf<MyZofsViewModel>(), false},
         {"SearchViewModel", resolverOf<ViewModels::Screens::SearchViewModel>(), true},
         {"RecipeDetailViewModel", resolverOf<RecipeDetailViewModel>(), false},
         {"LoginAlertViewModel", resolverOf<LoginAlertViewModel>(), false},
