@@ -42,9 +42,11 @@
 #include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ShareSheetViewModel.h"
 #include "ViewModels/Screens/AboutOrzolaViewModel.h"
+#include "ViewModels/Screens/DietaryPreferencesViewModel.h"
 #include "ViewModels/Screens/FeedbackViewModel.h"
 #include "ViewModels/Screens/HomeViewModel.h"
 #include "ViewModels/Screens/InfoViewModel.h"
+#include "ViewModels/Screens/MyAccountViewModel.h"
 #include "ViewModels/Screens/SettingsViewModel.h"
 #include "ViewModels/Screens/TourViewModel.h"
 #include "ViewModels/StoredImages.h"
@@ -182,6 +184,8 @@ void App::registerServices()
     c.PerRequest<InfoViewModel>();
     c.PerRequest<ViewModels::Screens::TourViewModel>();
     c.PerRequest<ViewModels::Screens::HomeViewModel>();
+    c.PerRequest<MyAccountViewModel>();
+    c.PerRequest<DietaryPreferencesViewModel>();
     c.PerRequest<LoginAlertViewModel>();
     c.PerRequest<LoginWithEmailAlertViewModel>();
     c.PerRequest<ServerErrorAlertViewModel>();

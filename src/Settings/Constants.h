@@ -44,7 +44,8 @@ inline constexpr QLatin1StringView SEARCH_FILTER_FILE{"sf.dat"};
 /// The short web link to the application's download page that share texts carry (a deployment setting).
 QString SHARE_SHORT_URL();
 
-inline constexpr QLatin1StringView PROFILE_IMAGE_DEFAULT{"ms-appx:///Assets/Login/avatar_chef.png"};
+/// Our chef avatar, shown where a profile has no picture of its own.
+inline constexpr QLatin1StringView PROFILE_IMAGE_DEFAULT{"qrc:/qt/qml/Orzola/Views/Assets/avatar-chef.svg"};
 inline constexpr QLatin1StringView ORZOLA_LINK_PROTOCOL{"orzola://"};
 inline constexpr QLatin1StringView ORZOLA_LINK_RECIPE{"recipe/"};
 /// The type whose presence marks a phone.

@@ -22,9 +22,11 @@
 #include "ViewModels/Partials/Alerts/NetworkErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
 #include "ViewModels/Screens/AboutOrzolaViewModel.h"
+#include "ViewModels/Screens/DietaryPreferencesViewModel.h"
 #include "ViewModels/Screens/FeedbackViewModel.h"
 #include "ViewModels/Screens/HomeViewModel.h"
 #include "ViewModels/Screens/InfoViewModel.h"
+#include "ViewModels/Screens/MyAccountViewModel.h"
 #include "ViewModels/Screens/SettingsViewModel.h"
 #include "ViewModels/Screens/TourViewModel.h"
 #include "support/TemporaryHome.h"
@@ -84,6 +86,8 @@ const QList<Row> &lifetimes()
         {"InfoViewModel", resolverOf<InfoViewModel>(), false},
         {"TourViewModel", resolverOf<ViewModels::Screens::TourViewModel>(), false},
         {"HomeViewModel", resolverOf<ViewModels::Screens::HomeViewModel>(), false},
+        {"MyAccountViewModel", resolverOf<MyAccountViewModel>(), false},
+        {"DietaryPreferencesViewModel", resolverOf<DietaryPreferencesViewModel>(), false},
         {"LoginAlertViewModel", resolverOf<LoginAlertViewModel>(), false},
         {"LoginWithEmailAlertViewModel", resolverOf<LoginWithEmailAlertViewModel>(), false},
         {"ServerErrorAlertViewModel", resolverOf<ServerErrorAlertViewModel>(), false},
