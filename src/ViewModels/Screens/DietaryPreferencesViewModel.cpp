@@ -47,6 +47,12 @@ QList<Entry> Listed(const QList<Entry> &rows, const QString &keyFormat)
     return listed;
 }
 
+// A stored list: an empty one is the empty text, never null.
+QString ListText(const QStringList &pieces)
+{
+    return pieces.isEmpty() ? QStringLiteral("") : pieces.join(u',');
+}
+
 } // namespace
 
 DietaryPreferencesViewModel::DietaryPreferencesViewModel(std::shared_ptr<Mvvm::NavigationService> navigationService,
@@ -82,7 +88,7 @@ QString DietaryPreferencesViewModel::Joined(const QList<int> &ids)
     QStringList pieces;
     for (const int id : ids)
         pieces.append(QString::number(id));
-    return pieces.join(u',');
+    return ListText(pieces);
 }
 
 void DietaryPreferencesViewModel::OnActivate()
@@ -241,7 +247,7 @@ void DietaryPreferencesViewModel::DeleteIngredient(DislikedIngredientViewModel *
     QStringList names;
     for (const auto &entry : remaining)
         names.append(entry->Name());
-    const QString text = names.join(u',');
+    const QString text = ListText(names);
     for (qsizetype i = 0; i < _dislikedIngredients.size(); ++i) {
         if (_dislikedIngredients.at(i).get() == ingredient) {
             _dislikedIngredients.RemoveAt(i);
