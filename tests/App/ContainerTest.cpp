@@ -27,6 +27,7 @@
 #include "ViewModels/Screens/HomeViewModel.h"
 #include "ViewModels/Screens/InfoViewModel.h"
 #include "ViewModels/Screens/MyAccountViewModel.h"
+#include "ViewModels/Screens/RecipeDetailViewModel.h"
 #include "ViewModels/Screens/SettingsViewModel.h"
 #include "ViewModels/Screens/TourViewModel.h"
 #include "support/TemporaryHome.h"
@@ -88,6 +89,7 @@ const QList<Row> &lifetimes()
         {"HomeViewModel", resolverOf<ViewModels::Screens::HomeViewModel>(), false},
         {"MyAccountViewModel", resolverOf<MyAccountViewModel>(), false},
         {"DietaryPreferencesViewModel", resolverOf<DietaryPreferencesViewModel>(), false},
+        {"RecipeDetailViewModel", resolverOf<RecipeDetailViewModel>(), false},
         {"LoginAlertViewModel", resolverOf<LoginAlertViewModel>(), false},
         {"LoginWithEmailAlertViewModel", resolverOf<LoginWithEmailAlertViewModel>(), false},
         {"ServerErrorAlertViewModel", resolverOf<ServerErrorAlertViewModel>(), false},
