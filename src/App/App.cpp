@@ -42,6 +42,7 @@
 #include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ShareSheetViewModel.h"
 #include "ViewModels/Screens/AboutOrzolaViewModel.h"
+#include "ViewModels/Screens/AddDislikedIngredientViewModel.h"
 #include "ViewModels/Screens/DietaryPreferencesViewModel.h"
 #include "ViewModels/Screens/FeedbackViewModel.h"
 #include "ViewModels/Screens/HomeViewModel.h"
@@ -186,6 +187,7 @@ void App::registerServices()
     c.PerRequest<ViewModels::Screens::HomeViewModel>();
     c.PerRequest<MyAccountViewModel>();
     c.PerRequest<DietaryPreferencesViewModel>();
+    c.PerRequest<AddDislikedIngredientViewModel>();
     c.PerRequest<RecipeDetailViewModel>();
     c.PerRequest<LoginAlertViewModel>();
     c.PerRequest<LoginWithEmailAlertViewModel>();

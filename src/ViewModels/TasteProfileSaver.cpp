@@ -58,6 +58,11 @@ TasteProfileSaver::TasteProfileSaver(std::shared_ptr<IAuthenticationService> aut
 {
 }
 
+QString TasteProfileSaver::ListText(const QStringList &pieces)
+{
+    return pieces.isEmpty() ? QStringLiteral("") : pieces.join(u',');
+}
+
 QCoro::Task<TasteProfileSaver::Outcome> TasteProfileSaver::SaveAsync(Change change) const
 {
     // The services outlive the screen that asked for the save.

@@ -3,6 +3,7 @@
 #include "Models/Entities/User.h"
 
 #include <QCoroTask>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -40,6 +41,9 @@ public:
                       std::shared_ptr<Mvvm::EventAggregator> eventAggregator);
 
     QCoro::Task<Outcome> SaveAsync(Change change) const;
+
+    /// A list as the user row stores it: joined by commas, the empty text (never null) when empty.
+    static QString ListText(const QStringList &pieces);
 
 private:
     std::shared_ptr<IAuthenticationService> _authService;

@@ -22,6 +22,7 @@
 #include "ViewModels/Partials/Alerts/NetworkErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
 #include "ViewModels/Screens/AboutOrzolaViewModel.h"
+#include "ViewModels/Screens/AddDislikedIngredientViewModel.h"
 #include "ViewModels/Screens/DietaryPreferencesViewModel.h"
 #include "ViewModels/Screens/FeedbackViewModel.h"
 #include "ViewModels/Screens/HomeViewModel.h"
@@ -89,6 +90,7 @@ const QList<Row> &lifetimes()
         {"HomeViewModel", resolverOf<ViewModels::Screens::HomeViewModel>(), false},
         {"MyAccountViewModel", resolverOf<MyAccountViewModel>(), false},
         {"DietaryPreferencesViewModel", resolverOf<DietaryPreferencesViewModel>(), false},
+        {"AddDislikedIngredientViewModel", resolverOf<AddDislikedIngredientViewModel>(), false},
         {"RecipeDetailViewModel", resolverOf<RecipeDetailViewModel>(), false},
         {"LoginAlertViewModel", resolverOf<LoginAlertViewModel>(), false},
         {"LoginWithEmailAlertViewModel", resolverOf<LoginWithEmailAlertViewModel>(), false},

@@ -2,8 +2,11 @@
 
 #include "Mvvm/PropertyChangedBase.h"
 
+#include <QList>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+
+#include <memory>
 
 namespace Orzola::ViewModels::Entities {
 
@@ -22,6 +25,12 @@ public:
 
     QString Name() const;
     void SetName(const QString &name);
+
+    /// The entries of a stored comma-separated list, in order, each piece exactly as stored;
+    /// empty pieces and pieces of blanks only are left out.
+    static QList<std::shared_ptr<DislikedIngredientViewModel>> ListOf(const QString &text);
+    /// The stored form of the entries: their names joined by commas.
+    static QString TextOf(const QList<std::shared_ptr<DislikedIngredientViewModel>> &entries);
 
 Q_SIGNALS:
     void NameChanged();

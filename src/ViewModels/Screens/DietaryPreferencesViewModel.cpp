@@ -6,12 +6,12 @@
 #include "Mvvm/EventAggregator.h"
 #include "Mvvm/Execute.h"
 #include "Mvvm/NavigationService.h"
-#include "Mvvm/ViewLocator.h"
 #include "Platform/ResourceLoader.h"
 #include "Services/Authentication/IAuthenticationService.h"
 #include "Services/LocalStorage/IRepository.h"
 #include "ViewModels/DialogManager.h"
 #include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
+#include "ViewModels/Screens/AddDislikedIngredientViewModel.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -26,9 +26,6 @@ using Entities::DislikedIngredientViewModel;
 namespace {
 
 Q_LOGGING_CATEGORY(lcPreferences, "orzola.preferences")
-
-const QString addDislikedIngredientViewModel =
-    QStringLiteral("Orzola::ViewModels::Screens::AddDislikedIngredientViewModel");
 
 // The catalogue rows to list: the first row of each resource key, with its display text.
 template<typename Entry>
@@ -45,12 +42,6 @@ QList<Entry> Listed(const QList<Entry> &rows, const QString &keyFormat)
         listed.append(row);
     }
     return listed;
-}
-
-// A stored list: an empty one is the empty text, never null.
-QString ListText(const QStringList &pieces)
-{
-    return pieces.isEmpty() ? QStringLiteral("") : pieces.join(u',');
 }
 
 } // namespace
@@ -88,7 +79,7 @@ QString DietaryPreferencesViewModel::Joined(const QList<int> &ids)
     QStringList pieces;
     for (const int id : ids)
         pieces.append(QString::number(id));
-    return ListText(pieces);
+    return TasteProfileSaver::ListText(pieces);
 }
 
 void DietaryPreferencesViewModel::OnActivate()
@@ -177,12 +168,7 @@ QCoro::Task<> DietaryPreferencesViewModel::loadUserAllergies()
 
 void DietaryPreferencesViewModel::loadUserDislikedIngredients()
 {
-    QList<std::shared_ptr<DislikedIngredientViewModel>> entries;
-    for (const QString &piece : _currentUser->DislikedIngredients.split(u',', Qt::SkipEmptyParts)) {
-        if (!piece.trimmed().isEmpty())
-            entries.append(std::make_shared<DislikedIngredientViewModel>(piece));
-    }
-    _dislikedIngredients.ReplaceAll(entries);
+    _dislikedIngredients.ReplaceAll(DislikedIngredientViewModel::ListOf(_currentUser->DislikedIngredients));
 }
 
 void DietaryPreferencesViewModel::DietItemClick(const QVariant &item)
@@ -244,10 +230,7 @@ void DietaryPreferencesViewModel::DeleteIngredient(DislikedIngredientViewModel *
     }
     if (!found)
         return;
-    QStringList names;
-    for (const auto &entry : remaining)
-        names.append(entry->Name());
-    const QString text = ListText(names);
+    const QString text = DislikedIngredientViewModel::TextOf(remaining);
     for (qsizetype i = 0; i < _dislikedIngredients.size(); ++i) {
         if (_dislikedIngredients.at(i).get() == ingredient) {
             _dislikedIngredients.RemoveAt(i);
@@ -314,12 +297,8 @@ void DietaryPreferencesViewModel::GoToAddDislikedIngredient()
         Mvvm::Execute::FireAndForget(signInFirstAsync());
         return;
     }
-    const QString pageType = Mvvm::ViewLocator::LocateForModelType(addDislikedIngredientViewModel);
-    if (pageType.isEmpty() || !_navigationService) {
-        qCWarning(lcPreferences) << "No view found for" << addDislikedIngredientViewModel;
-        return;
-    }
-    _navigationService->Navigate(pageType);
+    if (_navigationService)
+        _navigationService->NavigateToViewModel<AddDislikedIngredientViewModel>();
 }
 
 void DietaryPreferencesViewModel::NavigateBack()
