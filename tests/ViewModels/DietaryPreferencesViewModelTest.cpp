@@ -21,6 +21,8 @@
 #include "Services/Server/FixedPlatformService.h"
 #include "Settings/AppSettings.h"
 #include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/ValidationAlertViewModel.h"
+#include "ViewModels/Screens/AddDislikedIngredientViewModel.h"
 #include "ViewModels/Screens/HomeViewModel.h"
 #include "RecordingDialogHost.h"
 #include "support/RecordingAnalyticsService.h"
@@ -42,6 +44,8 @@ using Orzola::Testing::RecordingDialogHost;
 using Orzola::Testing::StandInResponse;
 using Orzola::Testing::StandInServer;
 using Orzola::ViewModels::Partials::Alerts::LoginAlertViewModel;
+using Orzola::ViewModels::Partials::Alerts::ValidationAlertViewModel;
+using Orzola::ViewModels::Screens::AddDislikedIngredientViewModel;
 using Orzola::ViewModels::Screens::DietaryPreferencesViewModel;
 using Orzola::ViewModels::Screens::HomeViewModel;
 using StorageTesting::Await;
@@ -53,6 +57,7 @@ namespace {
 const QByteArray tastePath = "/api/taste";
 const QByteArray searchPath = "/mapi/v6/recipes.mobile";
 const QByteArray feedPath = "/mapi/v6/homefeed";
+const QByteArray suggestPath = "/mapi/v6/suggest";
 
 // The taste profile as the stand-in keeps it from the last update it accepted.
 struct StoredProfile
@@ -123,7 +128,8 @@ QList<int> Ids(const Mvvm::BindableCollection<Diet> &diets)
     return ids;
 }
 
-QStringList Names(const DietaryPreferencesViewModel::DislikedIngredientList &list)
+template<typename TList>
+QStringList Names(const TList &list)
 {
     QStringList names;
     for (const auto &entry : list)
@@ -164,6 +170,8 @@ private Q_SLOTS:
             return StandInResponse::Json(R"({"success": true})");
         });
         m_server->Route("GET", searchPath, StandInResponse::Json(R"({"totalMatchCount": 0, "matches": []})"));
+        m_server->Route("GET", suggestPath, StandInResponse::Json(R"({"searches": [], "ingredients": ["onion"]})"),
+                        StandInServer::PathMatch::Prefix);
         m_server->Route("GET", feedPath,
                         StandInResponse::File(QStringLiteral(ORZOLA_FIXTURES_DIR "/feed/two-entries.json")));
         AppSettings::SetRecipesWithImages(false);
@@ -424,6 +432,105 @@ private Q_SLOTS:
                  QStringList{"0|0"});
         QCOMPARE(m_profile.Dislikes, QStringList());
         QCOMPARE(m_profile.Diets, QStringList{"389^Ovo vegetarian"});
+    }
+
+    // Each change of the add screen, checked against what the stand-in stored.
+    void dislikedIngredientChangesReachTheStoredProfile_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QString>("storedAfter");
+        QTest::addColumn<int>("updates");
+
+        QTest::newRow("add") << "garlic" << "pick" << "onion" << QStringList{"garlic", "onion"} << "garlic,onion" << 1;
+        QTest::newRow("add to an empty list") << "" << "pick" << "onion" << QStringList{"onion"} << "onion" << 1;
+        QTest::newRow("duplicate") << "garlic,onion" << "pick" << "onion" << QStringList{"garlic", "onion"}
+                                   << "garlic,onion" << 0;
+        QTest::newRow("other letter case") << "garlic" << "pick" << "Garlic" << QStringList{"garlic", "Garlic"}
+                                           << "garlic,Garlic" << 1;
+        QTest::newRow("delete") << "garlic,onion" << "delete" << "garlic" << QStringList{"onion"} << "onion" << 1;
+        QTest::newRow("delete keeps a leading blank") << " garlic,onion" << "delete" << "onion"
+                                                      << QStringList{" garlic"} << " garlic" << 1;
+        QTest::newRow("delete one of two of a name") << "onion,garlic,onion" << "delete" << "onion"
+                                                     << QStringList{"garlic", "onion"} << "garlic,onion" << 1;
+        QTest::newRow("comma refused") << "garlic" << "pick" << "salt, pepper" << QStringList{"garlic"} << "garlic"
+                                       << 0;
+    }
+
+    void dislikedIngredientChangesReachTheStoredProfile()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, action);
+        QFETCH(QString, name);
+        QFETCH(QStringList, listed);
+        QFETCH(QString, storedAfter);
+        QFETCH(int, updates);
+        SignIn(QStringLiteral("3"), QString(), stored);
+        AddDislikedIngredientViewModel add(m_navigation, m_auth, m_events, m_analytics, m_repository, m_search);
+        add.Activate();
+        QTRY_VERIFY(add.SearchBoxViewModel()->IsOpen());
+
+        if (action == QLatin1String("pick")) {
+            add.SearchBoxViewModel()->SelectSuggestion(name);
+            QVERIFY(!add.SearchBoxViewModel()->IsOpen());
+        } else {
+            const auto entry = std::find_if(add.DislikedIngredients().begin(), add.DislikedIngredients().end(),
+                                            [&](const auto &listedEntry) { return listedEntry->Name() == name; });
+            add.DeleteIngredient(entry->get());
+        }
+        if (name.contains(u','))
+            QTRY_VERIFY(m_dialogs->Last<ValidationAlertViewModel>());
+        QTRY_COMPARE(m_messages->Count(QStringLiteral("updated")), updates);
+
+        QCOMPARE(Names(add.DislikedIngredients()), listed);
+        QCOMPARE(StoredUser().DislikedIngredients, storedAfter);
+        QCOMPARE(m_profile.Updates, updates);
+        if (updates > 0) {
+            QCOMPARE(m_profile.Dislikes, listed);
+            // The rest of the profile goes along unchanged.
+            QCOMPARE(m_profile.Diets, QStringList{"389^Ovo vegetarian"});
+            QVERIFY(StoredUser().IsDietaryPreferencesChanged);
+        }
+        if (name.contains(u',')) {
+            QCOMPARE(m_dialogs->Last<ValidationAlertViewModel>()->Message(),
+                     QStringLiteral("An ingredient to avoid cannot contain a comma. Please pick it without one."));
+        }
+        QVERIFY(m_failures.isEmpty());
+    }
+
+    void theAddScreenWithoutAUserAsksToSignInFirst()
+    {
+        AddDislikedIngredientViewModel add(m_navigation, m_auth, m_events, m_analytics, m_repository, m_search);
+        add.Activate();
+        QTRY_VERIFY(add.SearchBoxViewModel()->IsOpen());
+
+        add.SearchBoxViewModel()->SelectSuggestion(QStringLiteral("onion"));
+
+        QTRY_VERIFY(m_dialogs->Last<LoginAlertViewModel>());
+        QCOMPARE(m_dialogs->Last<LoginAlertViewModel>()->LoginAlertTitle2(), QStringLiteral("cook your way"));
+        m_dialogs->Last<LoginAlertViewModel>()->Close();
+        QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 0);
+        QVERIFY(add.DislikedIngredients().isEmpty());
+        QCOMPARE(TasteRequests(), 0);
+        QVERIFY(m_failures.isEmpty());
+    }
+
+    void theAddScreenUndoesAFailedSave()
+    {
+        m_server->Route("POST", tastePath, StandInResponse::Text(500));
+        SignIn(QStringLiteral("3"), QString(), QStringLiteral("garlic"));
+        AddDislikedIngredientViewModel add(m_navigation, m_auth, m_events, m_analytics, m_repository, m_search);
+        add.Activate();
+        QTRY_VERIFY(add.SearchBoxViewModel()->IsOpen());
+
+        add.SearchBoxViewModel()->SelectSuggestion(QStringLiteral("onion"));
+
+        QTRY_COMPARE(m_failures.size(), 1);
+        QCOMPARE(Names(add.DislikedIngredients()), QStringList{"garlic"});
+        QCOMPARE(StoredUser().DislikedIngredients, QStringLiteral("garlic"));
+        QCOMPARE(m_messages->Count(QStringLiteral("updated")), 0);
     }
 
 private:
