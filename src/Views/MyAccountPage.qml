@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import QtQuick.Shapes
 import Orzola.ViewModels
 import Orzola.Views
 
@@ -39,6 +40,39 @@ SettingsScaffold {
                 // A picture that cannot be loaded gives way to the chef.
                 onStatusChanged: if (status === Image.Error)
                     source = Theme.assets + "avatar-chef.svg"
+
+                // Rounds the picture: the corners outside its circle take the card's colour.
+                Shape {
+                    anchors.fill: parent
+                    layer.enabled: true
+                    layer.samples: 4
+
+                    ShapePath {
+                        fillColor: Theme.surface
+                        strokeColor: "transparent"
+                        fillRule: ShapePath.OddEvenFill
+                        startX: 0
+                        startY: 0
+
+                        PathLine { x: avatar.width; y: 0 }
+                        PathLine { x: avatar.width; y: avatar.height }
+                        PathLine { x: 0; y: avatar.height }
+                        PathLine { x: 0; y: 0 }
+                        PathMove { x: avatar.width; y: avatar.height / 2 }
+                        PathArc {
+                            x: 0
+                            y: avatar.height / 2
+                            radiusX: avatar.width / 2
+                            radiusY: avatar.height / 2
+                        }
+                        PathArc {
+                            x: avatar.width
+                            y: avatar.height / 2
+                            radiusX: avatar.width / 2
+                            radiusY: avatar.height / 2
+                        }
+                    }
+                }
             }
 
             ColumnLayout {
@@ -153,7 +187,8 @@ SettingsScaffold {
                 id: measurePnl
 
                 objectName: "measurePnl"
-                spacing: Theme.spacingLarge
+                // The choices' own padding keeps them apart.
+                spacing: 0
                 Layout.fillWidth: true
 
                 RadioButton {

@@ -27,10 +27,16 @@ ColumnLayout {
         Layout.margins: Theme.spacingLarge
     }
 
-    Repeater {
+    // A list view places its own rows: a layout kept hidden by a cached page misses a refill.
+    ListView {
         id: entries
 
         model: list.model
+        interactive: false
+        visible: count > 0
+        implicitHeight: contentHeight
+        Layout.fillWidth: true
+        Layout.preferredHeight: contentHeight
 
         delegate: Control {
             id: row
@@ -38,7 +44,10 @@ ColumnLayout {
             required property DislikedIngredientViewModel item
             required property int index
 
-            Layout.fillWidth: true
+            // A refill drops the old entries before their rows go.
+            readonly property string name: item ? item.Name : ""
+
+            width: ListView.view.width
             leftPadding: Theme.spacingLarge
             rightPadding: Theme.spacing
             topPadding: Theme.spacingSmall
@@ -54,7 +63,7 @@ ColumnLayout {
                 }
 
                 Label {
-                    text: row.item.Name
+                    text: row.name
                     color: Theme.foreground
                     font.pixelSize: Theme.fontBody
                     elide: Text.ElideRight
@@ -63,8 +72,9 @@ ColumnLayout {
 
                 ToolButton {
                     objectName: "deleteIngredient"
-                    Accessible.name: "Remove " + row.item.Name
-                    onClicked: list.deleteRequested(row.item)
+                    Accessible.name: "Remove " + row.name
+                    onClicked: if (row.item)
+                        list.deleteRequested(row.item)
                     Keys.onReturnPressed: clicked()
                     Keys.onEnterPressed: clicked()
 
@@ -76,8 +86,18 @@ ColumnLayout {
                 }
             }
 
-            background: Rectangle {
-                color: row.index % 2 ? Theme.pageBackground : Theme.surface
+            // A line between two entries, inside the card's edges.
+            background: Item {
+                Rectangle {
+                    visible: row.index > 0
+                    color: Theme.divider
+                    height: 1
+                    anchors.top: parent.top
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.leftMargin: Theme.spacingLarge
+                    anchors.rightMargin: Theme.spacingLarge
+                }
             }
         }
     }
