@@ -17,6 +17,7 @@
 #include "Services/Collections/CollectionsService.h"
 #include "Services/HomeFeed/HomeFeedService.h"
 #include "Services/LocalStorage/Repository.h"
+#include "Services/Metadata/MetadataService.h"
 #include "Services/Search/SearchService.h"
 #include "Services/Server/FixedPlatformService.h"
 #include "Settings/AppSettings.h"
@@ -24,6 +25,7 @@
 #include "ViewModels/Partials/Alerts/ValidationAlertViewModel.h"
 #include "ViewModels/Screens/AddDislikedIngredientViewModel.h"
 #include "ViewModels/Screens/HomeViewModel.h"
+#include "ViewModels/Screens/SearchViewModel.h"
 #include "RecordingDialogHost.h"
 #include "support/RecordingAnalyticsService.h"
 #include "support/StandInServer.h"
@@ -48,6 +50,7 @@ using Orzola::ViewModels::Partials::Alerts::ValidationAlertViewModel;
 using Orzola::ViewModels::Screens::AddDislikedIngredientViewModel;
 using Orzola::ViewModels::Screens::DietaryPreferencesViewModel;
 using Orzola::ViewModels::Screens::HomeViewModel;
+using Orzola::ViewModels::Screens::SearchViewModel;
 using StorageTesting::Await;
 
 Q_DECLARE_METATYPE(Orzola::Testing::StandInResponse)
@@ -176,6 +179,7 @@ private Q_SLOTS:
                         StandInResponse::File(QStringLiteral(ORZOLA_FIXTURES_DIR "/feed/two-entries.json")));
         AppSettings::SetRecipesWithImages(false);
         AppSettings::SetSearchDietPref(true);
+        AppSettings::LastSearch = QStringLiteral("");
 
         m_dbFolder = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dbFolder->isValid());
@@ -270,8 +274,16 @@ private Q_SLOTS:
         QCOMPARE(m_messages->Log, QStringList({"refresh", "updated after 1", "updated after 2"}));
         QVERIFY(StoredUser().IsDietaryPreferencesChanged);
 
-        Await(m_search->GetRecipesAsync(QString(), 0, 15, 300));
+        // The search screen's next search.
+        AppSettings::LastSearch = QStringLiteral("soup");
+        auto collections = std::make_shared<CollectionsService>(m_auth, m_events.get(), m_platform);
+        SearchViewModel searchScreen(m_navigation, m_auth, m_events, collections, m_analytics, m_search, m_platform,
+                                     m_repository, std::make_shared<MetadataService>(m_platform));
+        const int searches = Requests(searchPath);
+        searchScreen.Activate();
+        QTRY_COMPARE(Requests(searchPath), searches + 1);
         const QByteArray query = LastSearch();
+        QVERIFY2(query.startsWith("adsSearch=0&q=soup&"), query.constData());
         QVERIFY2(query.contains("allowedDiet[]=389%5EOvo%20vegetarian"), query.constData());
         QVERIFY2(query.contains("allowedDiet[]=404%5EKetogenic"), query.constData());
         QVERIFY2(!query.contains("allowedDiet[]=390"), query.constData());
