@@ -1,6 +1,8 @@
 #include "App/App.h"
 #include "App/GuardedApplication.h"
 
+#include "Models/Messages/AllergiesAndDietsRefreshMessage.h"
+#include "Mvvm/EventAggregator.h"
 #include "Mvvm/Frame.h"
 #include "Mvvm/IoC.h"
 #include "Mvvm/NavigationService.h"
@@ -24,6 +26,7 @@
 #include "Services/Authentication/IAuthenticationService.h"
 #include "Services/Collections/ICollectionsService.h"
 #include "Models/Entities/User.h"
+#include "Services/Authentication/IAuthenticationService.h"
 #include "Services/HomeFeed/IHomeFeedService.h"
 #include "Services/LocalStorage/Repository.h"
 #include "Services/Platform/IPlatformService.h"
@@ -100,6 +103,16 @@ const QStringList &settingsScreens()
     return screens;
 }
 
+// The account and dietary-preference pages: each shown for a signed-in user, the account page
+// also for nobody signed in.
+const QStringList &accountScreens()
+{
+    static const QStringList screens{QStringLiteral("MyAccountPage"), QStringLiteral("MyAccountPage-signedout"),
+                                     QStringLiteral("DietaryPreferencesPage"), QStringLiteral("DietaryPreferencesPage-end"),
+                                     QStringLiteral("AddDislikedIngredientPage")};
+    return screens;
+}
+
 const QByteArray sampleDialog = R"(
 import QtQuick
 import QtQuick.Controls
@@ -164,6 +177,14 @@ Page {
 }
 )";
 
+// Counts the dietary-preference screen's refreshes: a kept page refreshes on every visit.
+class RefreshesHeard : public QObject, public Mvvm::IHandle<AllergiesAndDietsRefreshMessage>
+{
+public:
+    void Handle(const AllergiesAndDietsRefreshMessage &) override { ++Count; }
+    int Count = 0;
+};
+
 } // namespace
 
 // Renders each page of the application at a wide and a narrow size, against the stand-in
@@ -201,6 +222,9 @@ private Q_SLOTS:
                 QTest::addRow("%s-%d", alert, size.width()) << alert << size;
             }
             for (const QString &screen : settingsScreens()) {
+                QTest::addRow("%s-%d", qPrintable(screen), size.width()) << screen << size;
+            }
+            for (const QString &screen : accountScreens()) {
                 QTest::addRow("%s-%d", qPrintable(screen), size.width()) << screen << size;
             }
             QTest::addRow("InfoPage-%d", size.width()) << "InfoPage" << size;
@@ -243,6 +267,10 @@ private Q_SLOTS:
         }
         if (settingsScreens().contains(page)) {
             ShootScreen(page, size);
+            return;
+        }
+        if (accountScreens().contains(page)) {
+            ShootAccountScreen(page, size);
             return;
         }
         if (page == QLatin1String("RecipeGrid")) {
@@ -430,6 +458,71 @@ private:
         QVERIFY(frame->GoBack());
         QTRY_COMPARE(m_app->RootFrame()->SourcePageType(), QStringLiteral("Orzola.Views.NavigationRootPage"));
         m_app->RootFrame()->SetContentTransitions(true);
+    }
+
+    // A page of the account area in the root frame, for a signed-in user unless the row says
+    // otherwise; nobody is signed in afterwards.
+    void ShootAccountScreen(const QString &page, QSize size)
+    {
+        const auto auth = Mvvm::IoC::Get<IAuthenticationService>();
+        const bool signedIn = !page.endsWith(QLatin1String("signedout"));
+        if (signedIn) {
+            User user;
+            user.Email = QStringLiteral("ada@example.org");
+            user.Username = QStringLiteral("ada");
+            user.FirstName = QStringLiteral("Ada");
+            user.LastName = QStringLiteral("Lovelace");
+            user.AuthenticationProviderName = QStringLiteral("orzola");
+            user.Token = QStringLiteral("screenshot");
+            user.Diets = QStringLiteral("2,6");
+            user.Allergies = QStringLiteral("3,5");
+            user.DislikedIngredients = QStringLiteral("cilantro,olives,blue cheese");
+            QCoro::waitFor(auth->UpdateCurrentUserAsync(user));
+        }
+        m_app->Window()->resize(size);
+        m_app->RootFrame()->SetContentTransitions(false);
+        Mvvm::Frame *frame = m_app->RootFrame();
+        const QString pageType = QStringLiteral("Orzola.Views.") + page.section(u'-', 0, 0);
+        RefreshesHeard refreshes;
+        Mvvm::IoC::Get<Mvvm::EventAggregator>()->Subscribe(&refreshes);
+        QVERIFY(frame->Navigate(pageType));
+        QQuickItem *content = frame->Content();
+        QVERIFY(content);
+        if (page == QLatin1String("MyAccountPage")) {
+            auto *profile = content->findChild<QQuickItem *>(QStringLiteral("profileImage"));
+            QVERIFY(profile);
+            QTRY_COMPARE(profile->property("status").toInt(), 1); // Ready
+        } else if (page.startsWith(QLatin1String("DietaryPreferencesPage"))) {
+            QTRY_COMPARE(refreshes.Count, 1);
+            if (page.endsWith(QLatin1String("-end"))) {
+                // The end of the page, the ingredients the user avoids: the page's own flickable
+                // is the tallest one.
+                QQuickItem *flickable = nullptr;
+                for (QQuickItem *item : content->findChildren<QQuickItem *>()) {
+                    if (item->inherits("QQuickFlickable")
+                        && (!flickable
+                            || item->property("contentHeight").toReal() > flickable->property("contentHeight").toReal()))
+                        flickable = item;
+                }
+                QVERIFY(flickable);
+                QTRY_VERIFY(flickable->property("contentHeight").toReal() > flickable->height());
+                flickable->setProperty("contentY", flickable->property("contentHeight").toReal() - flickable->height());
+            }
+        } else if (page == QLatin1String("AddDislikedIngredientPage")) {
+            auto *viewModel = content->property("viewModel").value<QObject *>();
+            auto *searchBox = viewModel->property("SearchBoxViewModel").value<QObject *>();
+            QTRY_VERIFY(searchBox->property("IsOpen").toBool());
+            searchBox->setProperty("SearchTerm", QStringLiteral("to"));
+            auto *suggestions = content->findChild<QQuickItem *>(QStringLiteral("suggestions"));
+            QVERIFY(suggestions);
+            QTRY_VERIFY_WITH_TIMEOUT(suggestions->property("count").toInt() > 0, 10000);
+        }
+        Shoot(page, size);
+        QVERIFY(frame->GoBack());
+        QTRY_COMPARE(m_app->RootFrame()->SourcePageType(), QStringLiteral("Orzola.Views.NavigationRootPage"));
+        m_app->RootFrame()->SetContentTransitions(true);
+        if (signedIn)
+            QCoro::waitFor(auth->LogoutAsync());
     }
 
     // The stand-in's home feed in a recipe grid, with its pictures loaded.
