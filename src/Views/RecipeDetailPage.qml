@@ -16,6 +16,7 @@ Page {
 
     readonly property RecipeViewModel recipe: viewModel.Recipe
     readonly property int slideDuration: 250
+    readonly property string userControls: "qrc:/qt/qml/Orzola/Views/UserControls/"
     readonly property bool wide: width >= Theme.narrowBelow
     readonly property bool categoryOpen: viewModel.CurrentState === "CategoryOpen"
     // Minimized is the panel's first state (0).
@@ -347,42 +348,22 @@ Page {
                 }
             }
 
+            // Each tab's view, by the naming convention of its view model.
             itemTemplate: Component {
                 Loader {
-                    id: tabView
-
                     property var modelData
-                    readonly property string typeName: TemplateSelectors.TypeName(modelData)
 
-                    sourceComponent: typeName === "RecipeIngredientsViewModel" ? ingredientsView
-                                   : typeName === "RecipeNutritionViewModel" ? nutritionView
-                                   : typeName === "RecipeDirectionsViewModel" ? directionsView : null
+                    onModelDataChanged: {
+                        const typeName = TemplateSelectors.TypeName(modelData);
+                        const view = typeName.endsWith("ViewModel") ? typeName.slice(0, -"ViewModel".length) : "";
+                        if (["RecipeIngredients", "RecipeNutrition", "RecipeDirections"].indexOf(view) < 0) {
+                            source = "";
+                            return;
+                        }
+                        setSource(page.userControls + view + ".qml", { viewModel: modelData });
+                    }
                 }
             }
-        }
-    }
-
-    Component {
-        id: ingredientsView
-
-        RecipeIngredients {
-            viewModel: parent.modelData
-        }
-    }
-
-    Component {
-        id: nutritionView
-
-        RecipeNutrition {
-            viewModel: parent.modelData
-        }
-    }
-
-    Component {
-        id: directionsView
-
-        RecipeDirections {
-            viewModel: parent.modelData
         }
     }
 

@@ -72,7 +72,7 @@ Pane {
     WebNavigationPolicy {
         id: policy
 
-        sourceUrl: view.viewModel.SourceRecipeUrl
+        sourceUrl: view.viewModel?.SourceRecipeUrl ?? "about:blank"
         // The screen points a left recipe at about:blank.
         onSourceUrlChanged: {
             if (view.completed) {
@@ -158,7 +158,7 @@ Pane {
                 }
 
                 Label {
-                    text: view.viewModel.SourceDisplayName
+                    text: view.viewModel?.SourceDisplayName ?? ""
                     color: Theme.secondaryForeground
                     font.pixelSize: Theme.fontBody
                     elide: Text.ElideRight
@@ -171,7 +171,7 @@ Pane {
 
                     objectName: "openBtn"
                     Accessible.name: "Open in browser"
-                    onClicked: view.viewModel.OpenBrowser()
+                    onClicked: view.viewModel?.OpenBrowser()
                     contentItem: Icon {
                         name: "open_in_new"
                         color: Theme.accent

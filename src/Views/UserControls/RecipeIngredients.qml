@@ -11,6 +11,10 @@ Pane {
 
     required property RecipeIngredientsViewModel viewModel
 
+    // Null for a moment when the screen replaces its recipe before this view goes.
+    readonly property int servings: viewModel ? viewModel.NumberOfServings : 0
+    readonly property string servingsText: viewModel ? viewModel.ServingsText : ""
+
     padding: 0
     background: Rectangle {
         color: Theme.surface
@@ -25,15 +29,14 @@ Pane {
 
             objectName: "servingsButton"
             flat: true
-            text: view.viewModel.NumberOfServings + " "
-                  + (view.viewModel.ServingsText.length > 0 ? view.viewModel.ServingsText
-                                                              : (view.viewModel.NumberOfServings === 1 ? "SERVING" : "SERVINGS"))
-            Accessible.name: "Change the number of servings, now " + view.viewModel.NumberOfServings
+            text: view.servings + " "
+                  + (view.servingsText.length > 0 ? view.servingsText : (view.servings === 1 ? "SERVING" : "SERVINGS"))
+            Accessible.name: "Change the number of servings, now " + view.servings
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: Theme.spacing
-            onClicked: view.viewModel.ChangeServings()
-            Keys.onReturnPressed: view.viewModel.ChangeServings()
-            Keys.onEnterPressed: view.viewModel.ChangeServings()
+            onClicked: view.viewModel?.ChangeServings()
+            Keys.onReturnPressed: view.viewModel?.ChangeServings()
+            Keys.onEnterPressed: view.viewModel?.ChangeServings()
             contentItem: RowLayout {
                 spacing: Theme.spacing
 
@@ -62,7 +65,7 @@ Pane {
             id: lines
 
             objectName: "ingredientLines"
-            model: view.viewModel.Ingredients
+            model: view.viewModel ? view.viewModel.Ingredients : null
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             alternatingRowBackground: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.05)
@@ -77,7 +80,7 @@ Pane {
                 required property int index
 
                 width: ListView.view.width
-                text: item.DisplayLine
+                text: item ? item.DisplayLine : ""
                 hoverEnabled: false
                 background: Rectangle {
                     color: lines.rowBackgroundAt(line.index)

@@ -15,7 +15,7 @@ Pane {
     property int revision: 0
 
     function valueOf(parameter) {
-        return revision >= 0 ? (NutrientConverter.Convert(view.viewModel.Nutrients, parameter) ?? "") : "";
+        return revision >= 0 ? (NutrientConverter.Convert(view.viewModel?.Nutrients ?? null, parameter) ?? "") : "";
     }
 
     padding: 0
@@ -24,7 +24,7 @@ Pane {
     }
 
     Connections {
-        target: view.viewModel.Nutrients
+        target: view.viewModel ? view.viewModel.Nutrients : null
 
         function onModelReset() { ++view.revision; }
         function onRowsInserted() { ++view.revision; }
@@ -37,7 +37,7 @@ Pane {
 
         objectName: "nutrientRows"
         anchors.fill: parent
-        visible: view.viewModel.HasNutrients
+        visible: view.viewModel?.HasNutrients ?? false
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
@@ -123,7 +123,7 @@ Pane {
     Label {
         anchors.centerIn: parent
         width: parent.width - 2 * Theme.spacingExtraLarge
-        visible: !view.viewModel.HasNutrients
+        visible: !(view.viewModel?.HasNutrients ?? true)
         text: "There is no nutrition estimate for this recipe."
         color: Theme.secondaryForeground
         font.pixelSize: Theme.fontBody
