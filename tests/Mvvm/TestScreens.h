@@ -13,6 +13,16 @@
 #include "Services/Platform/IPlatformService.h"
 #include "ViewModels/Screens/HomeViewModel.h"
 #endif
+#ifdef ORZOLA_HAS_RECIPE_DETAIL_VIEW_MODEL
+#include "Services/Recipes/IRecipeService.h"
+#include "ViewModels/Screens/RecipeDetailViewModel.h"
+#endif
+#ifdef ORZOLA_HAS_SEARCH_VIEW_MODEL
+// The container builds the search screen from these services too.
+#include "Services/Metadata/IMetadataService.h"
+#include "Services/Search/ISearchService.h"
+#include "ViewModels/Screens/SearchViewModel.h"
+#endif
 
 #include <QStringList>
 
@@ -60,6 +70,23 @@ protected:
 };
 #endif
 
+#ifdef ORZOLA_HAS_SEARCH_VIEW_MODEL
+/// The application's search screen without its searching: only the life-cycle steps.
+class RecordingSearchViewModel : public SearchViewModel
+{
+    Q_OBJECT
+
+public:
+    using SearchViewModel::SearchViewModel;
+    QStringList log;
+
+protected:
+    void OnInitialize() override { log.append(QStringLiteral("initialize")); }
+    void OnActivate() override { log.append(QStringLiteral("activate ") + Parameter().toString()); }
+    void OnDeactivate(bool close) override { log.append(close ? QStringLiteral("close") : QStringLiteral("deactivate")); }
+};
+#endif
+
 // Programs that link the application's own tour screen leave this stand-in out.
 #ifndef ORZOLA_HAS_TOUR_VIEW_MODEL
 class TourViewModel : public RecordingScreen
@@ -71,6 +98,7 @@ public:
 };
 #endif
 
+#ifndef ORZOLA_HAS_RECIPE_DETAIL_VIEW_MODEL
 class RecipeDetailViewModel : public RecordingScreen
 {
     Q_OBJECT
@@ -78,6 +106,22 @@ class RecipeDetailViewModel : public RecordingScreen
 public:
     using RecordingScreen::RecordingScreen;
 };
+#else
+/// The application's recipe screen without its loading: only the life-cycle steps.
+class RecordingRecipeDetailViewModel : public RecipeDetailViewModel
+{
+    Q_OBJECT
+
+public:
+    using RecipeDetailViewModel::RecipeDetailViewModel;
+    QStringList log;
+
+protected:
+    void OnInitialize() override { log.append(QStringLiteral("initialize")); }
+    void OnActivate() override { log.append(QStringLiteral("activate ") + Parameter().toString()); }
+    void OnDeactivate(bool close) override { log.append(close ? QStringLiteral("close") : QStringLiteral("deactivate")); }
+};
+#endif
 
 /// Has no view.
 class MissingViewModel : public RecordingScreen
