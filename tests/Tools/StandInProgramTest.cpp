@@ -242,7 +242,7 @@ private Q_SLOTS:
     }
 
     // The whole catalogue, in both measure systems: every line has an amount, every recipe
-    // nutrition, directions on its source page and a picture.
+    // nutrition, directions on its source page and a well-formed picture.
     void everyRecipeReadsInBothMeasures()
     {
         const Reply all = Get(m_base.toUtf8() + "mapi/v6/recipes.mobile?q=&start=0&maxResult=100");
@@ -266,7 +266,11 @@ private Q_SLOTS:
                 if (measures == MeasureUnits::Metric) {
                     const Reply source = Get(recipe.SourceRecipeUrl.toUtf8());
                     QVERIFY2(source.Status == 200 && source.Text().contains(QStringLiteral("<ol><li>")), id);
-                    QCOMPARE(Get(recipe.ImagePath.toUtf8() + "=s100").Status, 200);
+                    const Reply picture = Get(m_base.toUtf8() + "images/" + id + "=s100");
+                    QXmlStreamReader svg(picture.Body);
+                    while (!svg.atEnd())
+                        svg.readNext();
+                    QVERIFY2(picture.Status == 200 && !svg.hasError(), id);
                 }
             }
         }

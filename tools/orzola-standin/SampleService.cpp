@@ -313,7 +313,8 @@ SampleService::Response SampleService::Image(const Request& request) const
     };
     Response response;
     response.Body = PlateImage::Svg(SampleCatalogue::Text((*recipe)["name"]), colour(0), colour(1),
-                                    sized ? std::clamp(size, 16, 2048) : 400);
+                                    sized ? std::clamp(size, 16, 2048) : 400,
+                                    PlateImage::ForCourse(SampleCatalogue::Text(recipe->value("course", Json()))));
     response.Headers.Append("Content-Type", "image/svg+xml");
     return response;
 }
