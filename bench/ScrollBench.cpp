@@ -1,13 +1,13 @@
 // Scrolls a grid of 1,000 recipe tiles (the application's RecipeListView, pictures from the
 // stand-in program) from its first row to its last, a fixed distance each frame, and prints the
 // UI thread's time per frame and the frames a 60 Hz display would drop, against the same grid
-// with plain tiles in the same run. A frame's UI-thread time runs from the start of the frame on
-// that thread (the offset moves, tiles are made and laid out) to the end of the scene-graph
-// synchronisation, for which it waits. Runs alternate; medians are printed. Run it under Xvfb
+// with plain tiles in the same run. A frame's UI-thread time is the processor time that thread
+// spends from the start of one frame to the next (the offset moves, tiles are made and laid
+// out) plus the scene-graph synchronisation it is blocked on; time it merely waits for the
+// renderer does not count. Runs alternate; medians are printed. Run it under Xvfb
 // (xvfb-run); it measures and prints, it checks nothing.
 
 #include "App/App.h"
-#include "Services/Json/RecipeJsonParser.h"
 #include "Services/Search/SearchRecipeJsonParser.h"
 #include "Services/Server/FixedPlatformService.h"
 #include "ViewModels/Partials/PaginatedRecipeListViewModel.h"
@@ -36,6 +36,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -57,6 +58,14 @@ using Clock = std::chrono::steady_clock;
 double Milliseconds(Clock::duration duration)
 {
     return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+// Processor time of the calling thread.
+double UiThreadCpuMilliseconds()
+{
+    timespec now = {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
 }
 
 // The grid of either kind, filling a window of a desktop's size.
@@ -231,37 +240,43 @@ std::optional<Figures> Scroll(QQmlEngine &engine, bool plain, int pixelsPerFrame
     std::vector<Clock::time_point> swaps;
     work.reserve(4096);
     swaps.reserve(4096);
-    // Written on the render thread (or the UI thread, with the basic render loop), read on the
-    // UI thread after the synchronisation it ends.
-    std::atomic<Clock::rep> synchronised{0};
-    std::optional<Clock::time_point> frameStart;
+    // The synchronisation of the last frame, written where it runs, read on the UI thread after
+    // it ended (the UI thread waits for it). With the threaded render loop it runs on the render
+    // thread while the UI thread is blocked, so it counts on top of the UI thread's own time.
+    std::atomic<Clock::rep> syncStart{0};
+    std::atomic<Clock::rep> syncEnd{0};
+    std::atomic<bool> syncOnRenderThread{false};
+    QThread *const uiThread = QThread::currentThread();
+    std::optional<double> frameStartCpuMs;
     QEventLoop scrolling;
 
     const auto end = [grid] {
         return grid->property("contentHeight").toDouble() - grid->height() + grid->property("originY").toDouble();
     };
-    const auto record = [&] {
-        if (!frameStart)
-            return;
-        const Clock::time_point done{Clock::duration(synchronised.load())};
-        // A frame whose synchronisation was skipped has nothing to count.
-        if (done > *frameStart)
-            work.push_back(Milliseconds(done - *frameStart));
-        frameStart.reset();
-    };
+    QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [&] {
+        syncOnRenderThread = QThread::currentThread() != uiThread;
+        syncStart = Clock::now().time_since_epoch().count();
+    }, Qt::DirectConnection);
     QObject::connect(window, &QQuickWindow::afterSynchronizing, window,
-                     [&synchronised] { synchronised.store(Clock::now().time_since_epoch().count()); },
-                     Qt::DirectConnection);
+                     [&syncEnd] { syncEnd = Clock::now().time_since_epoch().count(); }, Qt::DirectConnection);
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { swaps.push_back(Clock::now()); },
                      Qt::DirectConnection);
+    // From one frame's start to the next: the UI thread's own processor time (moving, making and
+    // laying out tiles, and whatever else it handled), not the time it waited for the renderer.
     QObject::connect(window, &QQuickWindow::afterAnimating, window, [&] {
-        record();
+        const double cpuNow = UiThreadCpuMilliseconds();
+        if (frameStartCpuMs) {
+            const double sync = syncOnRenderThread
+                ? Milliseconds(Clock::duration(syncEnd.load()) - Clock::duration(syncStart.load()))
+                : 0.0;
+            work.push_back(cpuNow - *frameStartCpuMs + std::max(0.0, sync));
+        }
         const double y = grid->property("contentY").toDouble();
         if (y >= end()) {
             QTimer::singleShot(0, &scrolling, &QEventLoop::quit);
             return;
         }
-        frameStart = Clock::now();
+        frameStartCpuMs = cpuNow;
         grid->setProperty("contentY", std::min(end(), y + pixelsPerFrame));
     });
     window->update();
