@@ -25,7 +25,9 @@ set(ORZOLA_DEPLOYMENT_SETTINGS
     SHARE_SHORT_URL         ""                                      "Short link to the download page, carried by share texts"
     SUPPORT_EMAIL           ""                                      "Support e-mail address for feedback"
     EXCLUDED_RECIPE_SOURCE  ""                                      "Recipe source left out of searches and the feed"
-    SHARE_MAIL_IMAGES       ""                                      "Image addresses of the share e-mails, comma-separated"
+    SHARE_MAIL_IMAGES       ""                                      "Header and logo image addresses of the share e-mails, comma-separated"
+    SHARE_MAIL_NOTICE       ""                                      "Operator's notice line in the share e-mails' footer"
+    SHARE_MAIL_ADDRESS      ""                                      "Operator's postal address in the share e-mails' footer"
     REQUEST_TIMEOUT_MS      "30000"                                 "Longest time one request to a service may take, in milliseconds"
 )
 

@@ -45,6 +45,7 @@
 #include "ViewModels/Screens/FeedbackViewModel.h"
 #include "ViewModels/Screens/HomeViewModel.h"
 #include "ViewModels/Screens/InfoViewModel.h"
+#include "ViewModels/Screens/RecipeDetailViewModel.h"
 #include "ViewModels/Screens/SettingsViewModel.h"
 #include "ViewModels/Screens/TourViewModel.h"
 #include "ViewModels/StoredImages.h"
@@ -77,7 +78,6 @@ const QString rootPage = QStringLiteral("Orzola.Views.NavigationRootPage");
 const QString tourPage = QStringLiteral("Orzola.Views.TourPage");
 const QString homeViewModel = QStringLiteral("Orzola::ViewModels::Screens::HomeViewModel");
 const QString searchViewModel = QStringLiteral("Orzola::ViewModels::Screens::SearchViewModel");
-const QString recipeDetailViewModel = QStringLiteral("Orzola::ViewModels::Screens::RecipeDetailViewModel");
 const QString voiceCommandsFile = QStringLiteral(":/VoiceCommands.xml");
 const QUrl splashSource(QStringLiteral("qrc:/qt/qml/Orzola/Views/SplashView.qml"));
 constexpr std::chrono::milliseconds firstFrameWait{1000};
@@ -182,6 +182,7 @@ void App::registerServices()
     c.PerRequest<InfoViewModel>();
     c.PerRequest<ViewModels::Screens::TourViewModel>();
     c.PerRequest<ViewModels::Screens::HomeViewModel>();
+    c.PerRequest<RecipeDetailViewModel>();
     c.PerRequest<LoginAlertViewModel>();
     c.PerRequest<LoginWithEmailAlertViewModel>();
     c.PerRequest<ServerErrorAlertViewModel>();
@@ -432,7 +433,7 @@ void App::navigateNow(const Target &target)
         AppSettings::LastSearch = target.Search;
         navigateTo(searchViewModel, target.Search);
     } else if (!target.RecipePath.isEmpty()) {
-        navigateTo(recipeDetailViewModel, target.RecipePath);
+        navigateToRecipe(target.RecipePath);
     } else {
         navigateTo(homeViewModel);
     }
@@ -459,6 +460,12 @@ bool App::navigateTo(const QString &viewModelType, const QVariant &parameter)
     return _container->GetInstance<Mvvm::NavigationService>()->Navigate(pageType, parameter);
 }
 
+bool App::navigateToRecipe(const QString &recipeId)
+{
+    return _container->GetInstance<Mvvm::NavigationService>()->NavigateToViewModel<ViewModels::Screens::RecipeDetailViewModel>(
+        recipeId);
+}
+
 void App::RegisterFrame(Mvvm::Frame *frame)
 {
     if (!frame || !_container) {
@@ -480,7 +487,7 @@ void App::RegisterFrame(Mvvm::Frame *frame)
         selectMenuEntry(NavigationRootPage::HomeIndex);
     } else {
         const QString path = std::exchange(_activationPath, QString());
-        navigateTo(recipeDetailViewModel, path);
+        navigateToRecipe(path);
     }
 }
 

@@ -114,6 +114,8 @@ private:
     void showRootView(const QString &pageType);
     void navigateNow(const Target &target);
     bool navigateTo(const QString &viewModelType, const QVariant &parameter = {});
+    /// The recipe screen for a recipe identifier.
+    bool navigateToRecipe(const QString &recipeId);
     /// Selects an entry of the newest shell's menu.
     static void selectMenuEntry(int index);
 

@@ -43,6 +43,12 @@ inline constexpr QLatin1StringView SEARCH_FILTER_FILE{"sf.dat"};
 
 /// The short web link to the application's download page that share texts carry (a deployment setting).
 QString SHARE_SHORT_URL();
+/// The share e-mails' header and logo images (one deployment setting holding both addresses, comma-separated).
+QString SHARE_MAIL_HEADER_IMAGE();
+QString SHARE_MAIL_LOGO_IMAGE();
+/// The operator's notice line and postal address in the share e-mails' footer (deployment settings).
+QString SHARE_MAIL_NOTICE();
+QString SHARE_MAIL_ADDRESS();
 
 inline constexpr QLatin1StringView PROFILE_IMAGE_DEFAULT{"ms-appx:///Assets/Login/avatar_chef.png"};
 inline constexpr QLatin1StringView ORZOLA_LINK_PROTOCOL{"orzola://"};

@@ -91,7 +91,7 @@ protected:
         Mvvm::ViewLocator::SetViewRoot(QUrl::fromLocalFile(QStringLiteral(ORZOLA_TEST_VIEWS_DIR "/")));
         _container->PerRequest<HomeViewModel, RecordingHomeViewModel>();
         _container->PerRequest<SearchViewModel>();
-        _container->PerRequest<RecipeDetailViewModel>();
+        _container->PerRequest<RecipeDetailViewModel, RecordingRecipeDetailViewModel>();
         NavigationRootPage::SetFrameRegistrar([this](Mvvm::Frame *frame) {
             PendingSearchAtRegistration = _activationSearch;
             PendingPathAtRegistration = _activationPath;

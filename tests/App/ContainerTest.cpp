@@ -25,6 +25,7 @@
 #include "ViewModels/Screens/FeedbackViewModel.h"
 #include "ViewModels/Screens/HomeViewModel.h"
 #include "ViewModels/Screens/InfoViewModel.h"
+#include "ViewModels/Screens/RecipeDetailViewModel.h"
 #include "ViewModels/Screens/SettingsViewModel.h"
 #include "ViewModels/Screens/TourViewModel.h"
 #include "support/TemporaryHome.h"
@@ -84,6 +85,7 @@ const QList<Row> &lifetimes()
         {"InfoViewModel", resolverOf<InfoViewModel>(), false},
         {"TourViewModel", resolverOf<ViewModels::Screens::TourViewModel>(), false},
         {"HomeViewModel", resolverOf<ViewModels::Screens::HomeViewModel>(), false},
+        {"RecipeDetailViewModel", resolverOf<RecipeDetailViewModel>(), false},
         {"LoginAlertViewModel", resolverOf<LoginAlertViewModel>(), false},
         {"LoginWithEmailAlertViewModel", resolverOf<LoginWithEmailAlertViewModel>(), false},
         {"ServerErrorAlertViewModel", resolverOf<ServerErrorAlertViewModel>(), false},

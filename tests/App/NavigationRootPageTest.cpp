@@ -78,7 +78,7 @@ protected:
         _container->PerRequest<HomeViewModel, RecordingHomeViewModel>();
         _container->PerRequest<SearchViewModel>();
         _container->PerRequest<MyZofsCategoryViewModel>();
-        _container->PerRequest<RecipeDetailViewModel>();
+        _container->PerRequest<RecipeDetailViewModel, RecordingRecipeDetailViewModel>();
         _container->GetInstance<Mvvm::EventAggregator>()->Subscribe(&Shares);
     }
 };

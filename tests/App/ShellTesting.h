@@ -33,6 +33,8 @@ inline QString Shown(const Mvvm::Frame *frame)
         log = screen->log;
     else if (const auto *home = dynamic_cast<ViewModels::Screens::RecordingHomeViewModel *>(frame->ContentViewModel().get()))
         log = home->log;
+    else if (const auto *recipe = dynamic_cast<ViewModels::Screens::RecordingRecipeDetailViewModel *>(frame->ContentViewModel().get()))
+        log = recipe->log;
     const QString activation = log.isEmpty() ? QString() : log.constLast();
     return ShortName(frame->SourcePageType()) + QLatin1Char(' ') + activation.mid(QStringLiteral("activate ").size());
 }

@@ -13,6 +13,10 @@
 #include "Services/Platform/IPlatformService.h"
 #include "ViewModels/Screens/HomeViewModel.h"
 #endif
+#ifdef ORZOLA_HAS_RECIPE_DETAIL_VIEW_MODEL
+#include "Services/Recipes/IRecipeService.h"
+#include "ViewModels/Screens/RecipeDetailViewModel.h"
+#endif
 
 #include <QStringList>
 
@@ -71,6 +75,7 @@ public:
 };
 #endif
 
+#ifndef ORZOLA_HAS_RECIPE_DETAIL_VIEW_MODEL
 class RecipeDetailViewModel : public RecordingScreen
 {
     Q_OBJECT
@@ -78,6 +83,22 @@ class RecipeDetailViewModel : public RecordingScreen
 public:
     using RecordingScreen::RecordingScreen;
 };
+#else
+/// The application's recipe screen without its loading: only the life-cycle steps.
+class RecordingRecipeDetailViewModel : public RecipeDetailViewModel
+{
+    Q_OBJECT
+
+public:
+    using RecipeDetailViewModel::RecipeDetailViewModel;
+    QStringList log;
+
+protected:
+    void OnInitialize() override { log.append(QStringLiteral("initialize")); }
+    void OnActivate() override { log.append(QStringLiteral("activate ") + Parameter().toString()); }
+    void OnDeactivate(bool close) override { log.append(close ? QStringLiteral("close") : QStringLiteral("deactivate")); }
+};
+#endif
 
 /// Has no view.
 class MissingViewModel : public RecordingScreen

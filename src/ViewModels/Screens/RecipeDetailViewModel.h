@@ -1,0 +1,147 @@
+#pragma once
+
+#include "Models/Messages/DataRequestedClearMessage.h"
+#include "Models/Messages/DataRequestedReaddMessage.h"
+#include "Mvvm/BindableCollection.h"
+#include "Platform/DataRequest.h"
+#include "ViewModels/Entities/CollectionViewModel.h"
+#include "ViewModels/Entities/RecipeViewModel.h"
+#include "ViewModels/Partials/ZoffViewModel.h"
+#include "ViewModels/ScreenBaseViewModel.h"
+
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+
+namespace Orzola {
+class ICollectionsService;
+class IRecipeService;
+class IRepository;
+} // namespace Orzola
+
+namespace Orzola::Platform {
+class DataTransferManager;
+} // namespace Orzola::Platform
+
+namespace Orzola::ViewModels::Screens {
+
+/// The recipe screen: one recipe, from a list or by its identifier, with its three detail
+/// tabs, the panel of the user's collections holding it, its Zof, and its share e-mail.
+/// The page may be kept and shown again: every activation starts over from Parameter.
+class RecipeDetailViewModel : public ScreenBaseViewModel,
+                              public Mvvm::IHandle<DataRequestedClearMessage>,
+                              public Mvvm::IHandle<DataRequestedReaddMessage>
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Screens come from the container")
+    Q_PROPERTY(Orzola::Mvvm::BindableCollectionBase *Collections READ CollectionsModel CONSTANT)
+    Q_PROPERTY(QString CurrentState READ CurrentState WRITE SetCurrentState NOTIFY CurrentStateChanged)
+    Q_PROPERTY(bool IsUserLoggedIn READ IsUserLoggedIn WRITE SetIsUserLoggedIn NOTIFY IsUserLoggedInChanged)
+    Q_PROPERTY(Orzola::ViewModels::Entities::RecipeViewModel *Recipe READ RecipeItem NOTIFY RecipeChanged)
+    Q_PROPERTY(QList<QObject *> RecipeDetails READ RecipeDetailObjects NOTIFY RecipeDetailsChanged)
+    Q_PROPERTY(Orzola::ViewModels::Partials::ZoffViewModel *ZoffViewModel READ ZoffViewModel CONSTANT)
+    /// The visit ended without a recipe to show: nobody signed in, none found, or it failed.
+    Q_PROPERTY(bool IsNoRecipeVisible READ IsNoRecipeVisible NOTIFY IsNoRecipeVisibleChanged)
+
+public:
+    using CollectionCollection = Mvvm::BindableCollection<std::shared_ptr<Entities::CollectionViewModel>>;
+
+    static inline const QString CategoryOpenState = QStringLiteral("CategoryOpen");
+    static inline const QString CategoryClosedState = QStringLiteral("CategoryClosed");
+    static inline const QString ShareTitle = QStringLiteral("You have to try this recipe I found\u2026");
+    /// The size of the recipe view model made for a recipe opened by its identifier.
+    static constexpr double ItemSizeById = 100.0;
+
+    RecipeDetailViewModel(std::shared_ptr<Mvvm::NavigationService> navigationService,
+                          std::shared_ptr<IAuthenticationService> authService,
+                          std::shared_ptr<Mvvm::EventAggregator> eventAggregator,
+                          std::shared_ptr<IAnalyticsService> analyticsService,
+                          std::shared_ptr<ICollectionsService> collectionsService,
+                          std::shared_ptr<IRecipeService> recipeService, std::shared_ptr<IRepository> repository,
+                          QObject *parent = nullptr);
+    ~RecipeDetailViewModel() override;
+
+    /// The user's collections except all saved recipes.
+    const CollectionCollection &Collections() const { return _collections; }
+    Mvvm::BindableCollectionBase *CollectionsModel() { return &_collections; }
+    QString CurrentState() const { return _currentState; }
+    void SetCurrentState(const QString &value) { Set(_currentState, value, QStringLiteral("CurrentState")); }
+    bool IsUserLoggedIn() const { return _isUserLoggedIn; }
+    void SetIsUserLoggedIn(bool value) { Set(_isUserLoggedIn, value, QStringLiteral("IsUserLoggedIn")); }
+    const std::shared_ptr<Entities::RecipeViewModel> &Recipe() const { return _recipe; }
+    void SetRecipe(std::shared_ptr<Entities::RecipeViewModel> value);
+    /// The recipe's tabs; empty while there is no recipe.
+    QList<Partials::RecipeDetailBaseViewModel *> RecipeDetails() const;
+    Partials::ZoffViewModel *ZoffViewModel() const { return _zoffViewModel.get(); }
+    bool IsNoRecipeVisible() const { return _isNoRecipeVisible; }
+
+    /// Opens the collections panel (after a sign-in when needed), or closes it.
+    Q_INVOKABLE void CategorizeRecipe();
+    /// The panel header's Zof toggle.
+    Q_INVOKABLE void CollectionHeaderClick();
+    /// Adds the recipe to the tapped collection or takes it out; a tap on a collection whose
+    /// call still runs is ignored.
+    Q_INVOKABLE void CollectionItemClick(QObject *item);
+    Q_INVOKABLE void ShareRecipe();
+    /// Back, or out of the application when there is nothing to go back to.
+    Q_INVOKABLE void NavigateBack();
+    Q_INVOKABLE void SendPageVisit(const QString &name);
+
+    /// The share e-mail of the recipe, with the servings now chosen; its service texts are
+    /// escaped.
+    QString ShareHtml() const;
+    QString ShareText() const;
+
+    using ScreenBaseViewModel::Handle;
+    void Handle(const DataRequestedClearMessage &message) override;
+    void Handle(const DataRequestedReaddMessage &message) override;
+
+Q_SIGNALS:
+    void CurrentStateChanged();
+    void IsUserLoggedInChanged();
+    void RecipeChanged();
+    void RecipeDetailsChanged();
+    void IsNoRecipeVisibleChanged();
+
+protected:
+    void OnActivate() override;
+    void OnDeactivate(bool close) override;
+
+private Q_SLOTS:
+    void OnDataRequested(Orzola::Platform::DataRequest *request);
+
+private:
+    Entities::RecipeViewModel *RecipeItem() const { return _recipe.get(); }
+    QList<QObject *> RecipeDetailObjects() const;
+    void SetIsNoRecipeVisible(bool value) { Set(_isNoRecipeVisible, value, QStringLiteral("IsNoRecipeVisible")); }
+    void showRecipe(std::shared_ptr<Entities::RecipeViewModel> recipe);
+    QCoro::Task<> activateAsync(quint64 visit);
+    QCoro::Task<std::shared_ptr<Entities::RecipeViewModel>> loadByIdAsync(QString recipeId, quint64 visit);
+    QCoro::Task<bool> signInFirstAsync();
+    QCoro::Task<> categorizeRecipeAsync();
+    QCoro::Task<> collectionItemClickAsync(QString urlName);
+    void subscribeToSharing();
+    void unsubscribeFromSharing();
+    void leaveApplication();
+
+    std::shared_ptr<ICollectionsService> _collectionsService;
+    QPointer<Platform::DataTransferManager> _dataTransferManager;
+    std::shared_ptr<IRepository> _repository;
+    std::shared_ptr<IRecipeService> _recipeService;
+    CollectionCollection _collections;
+    QString _currentState;
+    bool _isUserLoggedIn = false;
+    std::shared_ptr<Entities::RecipeViewModel> _recipe;
+    std::unique_ptr<Partials::ZoffViewModel> _zoffViewModel;
+    bool _isNoRecipeVisible = false;
+    // Each activation and deactivation starts a new visit; work of an older one is dropped.
+    quint64 _visit = 0;
+    // The collections whose add or remove call runs, by URL name.
+    QSet<QString> _collectionCalls;
+};
+
+} // namespace Orzola::ViewModels::Screens
