@@ -45,7 +45,6 @@ namespace Orzola::ViewModels::Screens {
         using RecordingScreen::RecordingScreen;                                                                        \
     };
 
-ORZOLA_RECORDING_SCREEN(SearchViewModel)
 ORZOLA_RECORDING_SCREEN(MyZofsCategoryViewModel)
 
 } // namespace Orzola::ViewModels::Screens
@@ -76,7 +75,7 @@ protected:
         App::Configure();
         Mvvm::ViewLocator::SetViewRoot(QUrl::fromLocalFile(QStringLiteral(ORZOLA_TEST_VIEWS_DIR "/")));
         _container->PerRequest<HomeViewModel, RecordingHomeViewModel>();
-        _container->PerRequest<SearchViewModel>();
+        _container->PerRequest<SearchViewModel, RecordingSearchViewModel>();
         _container->PerRequest<MyZofsCategoryViewModel>();
         _container->PerRequest<RecipeDetailViewModel, RecordingRecipeDetailViewModel>();
         _container->GetInstance<Mvvm::EventAggregator>()->Subscribe(&Shares);

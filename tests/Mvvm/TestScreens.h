@@ -16,6 +16,11 @@
 #ifdef ORZOLA_HAS_RECIPE_DETAIL_VIEW_MODEL
 #include "Services/Recipes/IRecipeService.h"
 #include "ViewModels/Screens/RecipeDetailViewModel.h"
+#ifdef ORZOLA_HAS_SEARCH_VIEW_MODEL
+// The container builds the search screen from these services too.
+#include "Services/Metadata/IMetadataService.h"
+#include "Services/Search/ISearchService.h"
+#include "ViewModels/Screens/SearchViewModel.h"
 #endif
 
 #include <QStringList>
@@ -55,6 +60,23 @@ class RecordingHomeViewModel : public HomeViewModel
 
 public:
     using HomeViewModel::HomeViewModel;
+    QStringList log;
+
+protected:
+    void OnInitialize() override { log.append(QStringLiteral("initialize")); }
+    void OnActivate() override { log.append(QStringLiteral("activate ") + Parameter().toString()); }
+    void OnDeactivate(bool close) override { log.append(close ? QStringLiteral("close") : QStringLiteral("deactivate")); }
+};
+#endif
+
+#ifdef ORZOLA_HAS_SEARCH_VIEW_MODEL
+/// The application's search screen without its searching: only the life-cycle steps.
+class RecordingSearchViewModel : public SearchViewModel
+{
+    Q_OBJECT
+
+public:
+    using SearchViewModel::SearchViewModel;
     QStringList log;
 
 protected:

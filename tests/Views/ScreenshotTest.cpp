@@ -20,12 +20,15 @@
 #include "ViewModels/Screens/SettingsViewModel.h"
 #include "ViewModels/Partials/PaginatedRecipeListViewModel.h"
 #include "Mvvm/IoC.h"
+#include "Models/Entities/User.h"
 #include "Services/HomeFeed/IHomeFeedService.h"
+#include "Services/LocalStorage/Repository.h"
 #include "Services/Platform/IPlatformService.h"
 #include "Views/NavigationRootPage.h"
 #include "support/TemporaryHome.h"
 #include "support/fake-systemd/FakeSystemd.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -200,6 +203,7 @@ private Q_SLOTS:
             QTest::addRow("InfoPage-%d", size.width()) << "InfoPage" << size;
             QTest::addRow("TourPage-first-%d", size.width()) << "TourPage-first" << size;
             QTest::addRow("TourPage-middle-%d", size.width()) << "TourPage-middle" << size;
+            QTest::addRow("HomePage-%d", size.width()) << "HomePage" << size;
         }
     }
 
@@ -241,6 +245,10 @@ private Q_SLOTS:
         }
         if (page.endsWith(QLatin1String("Alert")) || page == QLatin1String("ShareSheet") || page == QLatin1String("InfoPage")) {
             ShootAlert(page, size);
+            return;
+        }
+        if (page == QLatin1String("HomePage")) {
+            ShootHome(page, size);
             return;
         }
         if (page.startsWith(QLatin1String("NavigationRootPage"))) {
@@ -434,6 +442,44 @@ private:
         Shoot(page, size);
     }
 
+    // The shell's home feed for a signed-in cook on a new installation: the welcome message,
+    // the refresh bar and the tiles with their Zof buttons.
+    void ShootHome(const QString &page, QSize size)
+    {
+        m_app->Window()->resize(size);
+        QTRY_COMPARE(m_app->Window()->size(), size);
+        // No hover on a tile: the pointer rests, from the start, on the window's bar.
+        QCursor::setPos(m_app->Window()->screen(), m_app->Window()->mapToGlobal(QPoint(size.width() - 10, 10)));
+        QTest::mouseMove(m_app->Window(), QPoint(size.width() - 10, 10));
+        if (!m_signedIn) {
+            Repository repository;
+            User user;
+            user.Email = QStringLiteral("cook@example.org");
+            user.Username = QStringLiteral("cook");
+            user.AuthenticationProviderName = QStringLiteral("orzola");
+            user.Token = QStringLiteral("token");
+            user.TokenExpiration = 1700000000;
+            QCoro::waitFor(repository.InsertAsync(user));
+            m_signedIn = true;
+            // A new shell: its home screen is activated signed in.
+            QVERIFY(m_app->RootFrame()->Navigate(QStringLiteral("Orzola.Views.NavigationRootPage")));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(NavigationRootPage::RootFrame() && NavigationRootPage::RootFrame()->Content()
+                                     && NavigationRootPage::RootFrame()->SourcePageType()
+                                            == QLatin1String("Orzola.Views.HomePage"),
+                                 10000);
+        QQuickItem *home = NavigationRootPage::RootFrame()->Content();
+        auto *bar = home->findChild<QQuickItem *>(QStringLiteral("refreshBar"));
+        auto *welcome = home->findChild<QQuickItem *>(QStringLiteral("welcomeMessage"));
+        QVERIFY(bar && welcome);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible() && !bar->property("sliding").toBool()
+                                     && !bar->property("spinning").toBool(),
+                                 15000);
+        QVERIFY(welcome->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(PicturesLoaded(home), 15000);
+        Shoot(page, size);
+    }
+
     // Delegates are children of the view's content item, not of their QObject parent.
     static void CollectPictures(const QQuickItem *item, QList<const QQuickItem *> &pictures)
     {
@@ -477,6 +523,7 @@ private:
     Testing::FakeSystemd m_systemd;
     QProcess m_standIn;
     std::unique_ptr<App> m_app;
+    bool m_signedIn = false;
 };
 
 int main(int argc, char *argv[])

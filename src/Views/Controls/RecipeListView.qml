@@ -13,8 +13,14 @@ GridView {
     // The edge of one tile, from the list's item size.
     property real itemSize: 300
 
+    // The screen's Zof action: the tiles then wear Zof buttons.
+    property ZoffViewModel zoffViewModel: null
+    // function (item) → the HTML of a dragged tile; none: tiles are not dragged.
+    property var dragContent: null
+
     // The vertical direction of every change of the offset, as a ScrollChangedEventArgs.
     signal scrollChanged(var args)
+    signal itemClicked(RecipeViewModel item)
 
     cellWidth: itemSize
     cellHeight: itemSize
@@ -41,6 +47,9 @@ GridView {
     delegate: RecipeTemplate {
         width: grid.cellWidth
         height: grid.cellHeight
+        zoffViewModel: grid.zoffViewModel
+        dragContent: grid.dragContent
+        onClicked: grid.itemClicked(item)
     }
 
     footer: Item {
