@@ -591,8 +591,9 @@ private:
         QVERIFY(signedIn.IsSuccessful);
         const auto collections = Mvvm::IoC::Get<ICollectionsService>();
         if (withoutSavedRecipes) {
-            for (const char *recipe : {"banana-bread", "chickpea-curry", "lemon-tart"}) {
-                QVERIFY(QCoro::waitFor(collections->YuckRecipeAsync(QString::fromLatin1(recipe))));
+            // Every recipe the account starts with is un-saved.
+            for (const Recipe &recipe : QCoro::waitFor(collections->GetMyZofsAllByCategory(QStringLiteral("all-zofs"), 0))) {
+                QVERIFY(QCoro::waitFor(collections->YuckRecipeAsync(recipe.ServerId)));
             }
             return;
         }
