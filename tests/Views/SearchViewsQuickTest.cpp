@@ -15,6 +15,7 @@
 #include "Services/Server/FixedPlatformService.h"
 #include "Settings/AppSettings.h"
 #include "ViewModels/Partials/Alerts/ResetFilterAlertViewModel.h"
+#include "ViewModels/Partials/SearchBoxViewModel.h"
 #include "ViewModels/RecordingDialogHost.h"
 #include "ViewModels/Screens/SearchViewModel.h"
 #include "support/RecordingAnalyticsService.h"
@@ -105,6 +106,7 @@ public:
     void Stop()
     {
         m_events->Unsubscribe(this);
+        m_searchBox.reset();
         m_dialogs.reset();
         m_screen.reset();
         m_navigation.reset();
@@ -164,6 +166,15 @@ public:
         return alert && m_dialogs->IsVisible(alert.get()) ? alert->MessageText() : QString();
     }
 
+    /// A search box over ingredient suggestions, as the disliked-ingredient screen has one.
+    Q_INVOKABLE QObject *newSearchBox()
+    {
+        m_searchBox = std::make_unique<ViewModels::Partials::SearchBoxViewModel>(m_service);
+        m_searchBox->SearchIngredients = true;
+        QQmlEngine::setObjectOwnership(m_searchBox.get(), QQmlEngine::CppOwnership);
+        return m_searchBox.get();
+    }
+
     Q_INVOKABLE void confirmReset()
     {
         if (const auto alert = m_dialogs->Last<ResetFilterAlertViewModel>()) {
@@ -185,6 +196,7 @@ private:
     std::shared_ptr<Mvvm::NavigationService> m_navigation;
     std::shared_ptr<SearchViewModel> m_screen;
     std::unique_ptr<Testing::RecordingDialogHost> m_dialogs;
+    std::unique_ptr<ViewModels::Partials::SearchBoxViewModel> m_searchBox;
     QStringList m_submissions;
 };
 
@@ -200,6 +212,10 @@ public Q_SLOTS:
         App::ConfigureEngine(*engine);
         App::AddCustomConventions();
         // Made here, once the application object exists: the database needs its event loop.
+        // Every test file has an engine of its own, and a fixture with it.
+        if (m_fixture) {
+            m_fixture->Stop();
+        }
         m_fixture = std::make_unique<SearchFixture>();
         if (!m_fixture->Start(engine)) {
             qFatal("The sample service did not start");
