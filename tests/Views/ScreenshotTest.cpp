@@ -550,6 +550,12 @@ private:
         QVERIFY(summary);
         QTRY_VERIFY(summary->opacity() == 0.0 || summary->opacity() == 1.0);
         Shoot(page, size);
+        // The rows after these expect the shell where it was.
+        events->PublishOnUIThread(FilterPanelCloseMessage{});
+        QVERIFY(shell->GoBack());
+        QTRY_VERIFY_WITH_TIMEOUT(shell->SourcePageType() != QLatin1String("Orzola.Views.SearchPage")
+                                     && !shell->StackView()->property("busy").toBool(),
+                                 10000);
     }
 
     // Delegates are children of the view's content item, not of their QObject parent.

@@ -10,6 +10,7 @@
 #include "Services/Collections/CollectionsService.h"
 #include "Services/HomeFeed/SignedInHome.h"
 #include "Services/LocalStorage/Repository.h"
+#include "Models/Entities/MetaData.h"
 #include "Services/Metadata/MetadataService.h"
 #include "Services/Search/SearchService.h"
 #include "Services/Server/FixedPlatformService.h"
@@ -21,6 +22,7 @@
 #include "support/RecordingAnalyticsService.h"
 #include "support/StandInServer.h"
 
+#include <QCoroTask>
 #include <QQmlEngine>
 #include <QStringList>
 #include <QUrlQuery>
@@ -164,6 +166,18 @@ public:
     {
         const auto alert = m_dialogs->Last<ResetFilterAlertViewModel>();
         return alert && m_dialogs->IsVisible(alert.get()) ? alert->MessageText() : QString();
+    }
+
+    /// Switches on the first `count` courses of the service's metadata; their Ids.
+    Q_INVOKABLE QStringList chooseCourses(int count)
+    {
+        const std::optional<MetaData> data = QCoro::waitFor(MetadataService(std::make_shared<Testing::FixedPlatformService>()).GetData());
+        QStringList ids;
+        for (const Course &course : data && data->Courses ? data->Courses->mid(0, count) : QList<Course>()) {
+            m_service->ToggleFilter(course);
+            ids.append(course.Id);
+        }
+        return ids;
     }
 
     /// A search box over ingredient suggestions, as the disliked-ingredient screen has one.

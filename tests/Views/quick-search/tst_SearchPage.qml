@@ -160,7 +160,28 @@ TestCase {
         closeFilters();
     }
 
-    function test_5_aConfirmedResetClearsTheOptionList() {
+    function test_5_theChosenCoursesArePreselected() {
+        const chosen = Search.chooseCourses(2);
+        compare(chosen.length, 2);
+        openFilters();
+
+        chooseCategory("coursesFilterBtn", "coursesPnl");
+
+        const list = named("coursesList");
+        compare(Object.keys(list.selectedIds).sort(), chosen.slice().sort());
+        let checked = 0;
+        for (let row = 0; row < list.count; ++row) {
+            const item = list.itemAtIndex(row);
+            if (item && item.checked) {
+                ++checked;
+                verify(chosen.includes(list.filterAt(row).Id));
+            }
+        }
+        compare(checked, 2);
+        closeFilters();
+    }
+
+    function test_6_aConfirmedResetClearsTheOptionList() {
         openFilters();
         chooseCategory("cuisinesFilterBtn", "cuisinesPnl");
         const list = named("cuisinesList");
