@@ -211,7 +211,7 @@ private Q_SLOTS:
             QTest::addRow("TourPage-middle-%d", size.width()) << "TourPage-middle" << size;
             QTest::addRow("HomePage-%d", size.width()) << "HomePage" << size;
             for (const char *search : {"SearchPage-welcome", "SearchPage-results", "SearchPage-filters",
-                                       "SearchPage-noresults"}) {
+                                       "SearchPage-tastes", "SearchPage-noresults"}) {
                 QTest::addRow("%s-%d", search, size.width()) << search << size;
             }
         }
@@ -531,6 +531,8 @@ private:
             QTRY_VERIFY(screen->IsWelcomeVisible());
         } else {
             const QString term = look == QLatin1String("noresults") ? QStringLiteral("marzipan") : QStringLiteral("chicken");
+            // A set taste shows in its summary.
+            screen->SetSweetValue(look == QLatin1String("tastes") ? 5 : 3);
             AppSettings::LastSearch = term;
             events->PublishOnUIThread(SearchSubmittedMessage{term});
             QTRY_VERIFY_WITH_TIMEOUT(!screen->IsPotAnimationVisible() && screen->SearchTerm() == term, 15000);
@@ -541,9 +543,17 @@ private:
                 QTRY_VERIFY_WITH_TIMEOUT(PicturesLoaded(content), 15000);
             }
         }
-        if (look == QLatin1String("filters")) {
+        if (look == QLatin1String("filters") || look == QLatin1String("tastes")) {
             events->PublishOnUIThread(FilterPanelToggleMessage{true});
             QTRY_COMPARE(filterArea->x() + filterArea->width(), filterArea->parentItem()->width());
+        }
+        if (look == QLatin1String("tastes")) {
+            // The taste sliders, at the option side of the filter area.
+            auto *button = content->findChild<QQuickItem *>(QStringLiteral("tastesFilterBtn"));
+            auto *scroller = filterArea->findChild<QQuickItem *>(QStringLiteral("filterPnl"));
+            QVERIFY(button && scroller);
+            QMetaObject::invokeMethod(button, "clicked");
+            QTRY_COMPARE(scroller->property("contentX").toReal(), 240.0);
         }
         // The header's summary has slid in, or is not shown at all.
         auto *summary = content->findChild<QQuickItem *>(QStringLiteral("filterTxtPnl"));
