@@ -3,51 +3,48 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Orzola.Views
 
-// What a list shows instead of items: an icon, a heading and a sentence, centred.
-Item {
-    id: emptyState
+// What a page shows in place of a list with nothing in it: an icon, a heading and a sentence.
+ColumnLayout {
+    id: state
 
     property string icon
-    property string heading
-    property string sentence
+    property string title
+    property string text
 
-    ColumnLayout {
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 2 * Theme.spacingExtraLarge, 420)
-        spacing: Theme.spacingLarge
+    spacing: Theme.spacingLarge
 
-        Rectangle {
-            Layout.alignment: Qt.AlignHCenter
-            Layout.preferredWidth: 96
-            Layout.preferredHeight: 96
-            radius: 48
-            color: Theme.selectedBackground
+    Rectangle {
+        Layout.alignment: Qt.AlignHCenter
+        Layout.preferredWidth: 88
+        Layout.preferredHeight: 88
+        radius: 44
+        color: Theme.selectedBackground
 
-            Icon {
-                anchors.centerIn: parent
-                name: emptyState.icon
-                size: 48
-                color: Theme.accent
-            }
+        Icon {
+            anchors.centerIn: parent
+            name: state.icon
+            size: 44
+            color: Theme.accent
         }
+    }
 
-        Label {
-            text: emptyState.heading
-            color: Theme.foreground
-            font.pixelSize: Theme.fontTitle
-            font.bold: true
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            Layout.fillWidth: true
-        }
+    Label {
+        text: state.title
+        color: Theme.foreground
+        font.pixelSize: Theme.fontTitle
+        font.bold: true
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        Layout.fillWidth: true
+    }
 
-        Label {
-            text: emptyState.sentence
-            color: Theme.secondaryForeground
-            font.pixelSize: Theme.fontBody
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            Layout.fillWidth: true
-        }
+    Label {
+        text: state.text
+        color: Theme.secondaryForeground
+        font.pixelSize: Theme.fontBody
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        lineHeight: 1.2
+        Layout.fillWidth: true
     }
 }
