@@ -153,20 +153,22 @@ Item {
         // Before any search, and after the search is cleared.
         EmptyState {
             objectName: "welcome"
-            anchors.fill: parent
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 2 * Theme.spacingExtraLarge, 420)
             visible: page.viewModel.IsWelcomeVisible && !page.viewModel.IsPotAnimationVisible
             icon: "search"
-            heading: "Find your next recipe"
-            sentence: "Search by dish or ingredient, then narrow the results with the filters."
+            title: "Find your next recipe"
+            text: "Search by dish or ingredient, then narrow the results with the filters."
         }
 
         EmptyState {
             objectName: "noResults"
-            anchors.fill: parent
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 2 * Theme.spacingExtraLarge, 420)
             visible: page.viewModel.IsNoResultsVisible && !page.viewModel.IsPotAnimationVisible
             icon: "search_off"
-            heading: "No recipes found"
-            sentence: "Nothing matches this search. Try other words or fewer filters."
+            title: "No recipes found"
+            text: "Nothing matches this search. Try other words or fewer filters."
         }
 
         ColumnLayout {
