@@ -18,6 +18,7 @@
 #include "ViewModels/WebAddress.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QWindow>
 
 #include <exception>
@@ -81,8 +82,7 @@ void RecipeDetailViewModel::OnActivate()
 {
     ScreenBaseViewModel::OnActivate();
     const quint64 visit = ++_visit;
-    _dataTransferManager = Platform::DataTransferManager::GetForCurrentView();
-    subscribeToSharing();
+    _sharing.Attach();
     // A kept page comes back with another parameter: nothing of the last visit may show.
     SetCurrentState(CategoryClosedState);
     SetIsNoRecipeVisible(false);
@@ -93,7 +93,7 @@ void RecipeDetailViewModel::OnActivate()
 void RecipeDetailViewModel::OnDeactivate(bool close)
 {
     ++_visit;
-    unsubscribeFromSharing();
+    _sharing.Detach();
     if (_recipe)
         _recipe->RecipeDirectionsViewModel()->SetSourceRecipeUrl(blankPage);
     SetCurrentState(CategoryClosedState);
@@ -411,29 +411,12 @@ void RecipeDetailViewModel::SendPageVisit(const QString &name)
 
 void RecipeDetailViewModel::Handle(const DataRequestedClearMessage &)
 {
-    unsubscribeFromSharing();
+    _sharing.Detach();
 }
 
 void RecipeDetailViewModel::Handle(const DataRequestedReaddMessage &)
 {
-    subscribeToSharing();
-}
-
-void RecipeDetailViewModel::subscribeToSharing()
-{
-    if (_dataTransferManager) {
-        // Unique: a re-add without a clear before it must not answer a request twice.
-        connect(_dataTransferManager.data(), &Platform::DataTransferManager::DataRequested, this,
-                &RecipeDetailViewModel::OnDataRequested, Qt::UniqueConnection);
-    }
-}
-
-void RecipeDetailViewModel::unsubscribeFromSharing()
-{
-    if (_dataTransferManager) {
-        disconnect(_dataTransferManager.data(), &Platform::DataTransferManager::DataRequested, this,
-                   &RecipeDetailViewModel::OnDataRequested);
-    }
+    _sharing.Attach();
 }
 
 } // namespace Orzola::ViewModels::Screens
