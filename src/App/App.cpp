@@ -43,9 +43,14 @@
 #include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ShareSheetViewModel.h"
 #include "ViewModels/Screens/AboutOrzolaViewModel.h"
+#include "ViewModels/Screens/AddDislikedIngredientViewModel.h"
+#include "ViewModels/Screens/DietaryPreferencesViewModel.h"
 #include "ViewModels/Screens/FeedbackViewModel.h"
 #include "ViewModels/Screens/HomeViewModel.h"
 #include "ViewModels/Screens/InfoViewModel.h"
+#include "ViewModels/Screens/MyZofsCategoryViewModel.h"
+#include "ViewModels/Screens/MyZofsViewModel.h"
+#include "ViewModels/Screens/MyAccountViewModel.h"
 #include "ViewModels/Screens/RecipeDetailViewModel.h"
 #include "ViewModels/Screens/SearchViewModel.h"
 #include "ViewModels/Screens/SettingsViewModel.h"
@@ -183,6 +188,11 @@ void App::registerServices()
     c.PerRequest<InfoViewModel>();
     c.PerRequest<ViewModels::Screens::TourViewModel>();
     c.PerRequest<ViewModels::Screens::HomeViewModel>();
+    c.Singleton<MyZofsCategoryViewModel>();
+    c.PerRequest<MyZofsViewModel>();
+    c.PerRequest<MyAccountViewModel>();
+    c.PerRequest<DietaryPreferencesViewModel>();
+    c.PerRequest<AddDislikedIngredientViewModel>();
     c.Singleton<ViewModels::Screens::SearchViewModel>();
     c.PerRequest<RecipeDetailViewModel>();
     c.PerRequest<LoginAlertViewModel>();

@@ -1,6 +1,8 @@
 #include "App/App.h"
 #include "App/GuardedApplication.h"
 
+#include "Models/Messages/AllergiesAndDietsRefreshMessage.h"
+#include "Mvvm/EventAggregator.h"
 #include "Mvvm/Frame.h"
 #include "Mvvm/IoC.h"
 #include "Mvvm/NavigationService.h"
@@ -21,7 +23,10 @@
 #include "ViewModels/Screens/SettingsViewModel.h"
 #include "ViewModels/Partials/PaginatedRecipeListViewModel.h"
 #include "Mvvm/IoC.h"
+#include "Services/Authentication/IAuthenticationService.h"
+#include "Services/Collections/ICollectionsService.h"
 #include "Models/Entities/User.h"
+#include "Services/Authentication/IAuthenticationService.h"
 #include "Services/HomeFeed/IHomeFeedService.h"
 #include "Services/LocalStorage/Repository.h"
 #include "Services/Platform/IPlatformService.h"
@@ -98,6 +103,16 @@ const QStringList &settingsScreens()
     return screens;
 }
 
+// The account and dietary-preference pages: each shown for a signed-in user, the account page
+// also for nobody signed in.
+const QStringList &accountScreens()
+{
+    static const QStringList screens{QStringLiteral("MyAccountPage"), QStringLiteral("MyAccountPage-signedout"),
+                                     QStringLiteral("DietaryPreferencesPage"), QStringLiteral("DietaryPreferencesPage-end"),
+                                     QStringLiteral("AddDislikedIngredientPage")};
+    return screens;
+}
+
 const QByteArray sampleDialog = R"(
 import QtQuick
 import QtQuick.Controls
@@ -162,6 +177,14 @@ Page {
 }
 )";
 
+// Counts the dietary-preference screen's refreshes: a kept page refreshes on every visit.
+class RefreshesHeard : public QObject, public Mvvm::IHandle<AllergiesAndDietsRefreshMessage>
+{
+public:
+    void Handle(const AllergiesAndDietsRefreshMessage &) override { ++Count; }
+    int Count = 0;
+};
+
 } // namespace
 
 // Renders each page of the application at a wide and a narrow size, against the stand-in
@@ -201,7 +224,13 @@ private Q_SLOTS:
             for (const QString &screen : settingsScreens()) {
                 QTest::addRow("%s-%d", qPrintable(screen), size.width()) << screen << size;
             }
+            for (const QString &screen : accountScreens()) {
+                QTest::addRow("%s-%d", qPrintable(screen), size.width()) << screen << size;
+            }
             QTest::addRow("InfoPage-%d", size.width()) << "InfoPage" << size;
+            for (const char *collections : {"MyZofsCategoryPage", "MyZofsPage", "MyZofsCategoryPage-empty", "MyZofsPage-empty"}) {
+                QTest::addRow("%s-%d", collections, size.width()) << collections << size;
+            }
             QTest::addRow("TourPage-first-%d", size.width()) << "TourPage-first" << size;
             QTest::addRow("TourPage-middle-%d", size.width()) << "TourPage-middle" << size;
             QTest::addRow("HomePage-%d", size.width()) << "HomePage" << size;
@@ -240,12 +269,20 @@ private Q_SLOTS:
             ShootScreen(page, size);
             return;
         }
+        if (accountScreens().contains(page)) {
+            ShootAccountScreen(page, size);
+            return;
+        }
         if (page == QLatin1String("RecipeGrid")) {
             ShootRecipeGrid(page, size);
             return;
         }
         if (page.endsWith(QLatin1String("Alert")) || page == QLatin1String("ShareSheet") || page == QLatin1String("InfoPage")) {
             ShootAlert(page, size);
+            return;
+        }
+        if (page.startsWith(QLatin1String("MyZofs"))) {
+            ShootMyZofs(page, size);
             return;
         }
         if (page == QLatin1String("HomePage")) {
@@ -423,6 +460,71 @@ private:
         m_app->RootFrame()->SetContentTransitions(true);
     }
 
+    // A page of the account area in the root frame, for a signed-in user unless the row says
+    // otherwise; nobody is signed in afterwards.
+    void ShootAccountScreen(const QString &page, QSize size)
+    {
+        const auto auth = Mvvm::IoC::Get<IAuthenticationService>();
+        const bool signedIn = !page.endsWith(QLatin1String("signedout"));
+        if (signedIn) {
+            User user;
+            user.Email = QStringLiteral("ada@example.org");
+            user.Username = QStringLiteral("ada");
+            user.FirstName = QStringLiteral("Ada");
+            user.LastName = QStringLiteral("Lovelace");
+            user.AuthenticationProviderName = QStringLiteral("orzola");
+            user.Token = QStringLiteral("screenshot");
+            user.Diets = QStringLiteral("2,6");
+            user.Allergies = QStringLiteral("3,5");
+            user.DislikedIngredients = QStringLiteral("cilantro,olives,blue cheese");
+            QCoro::waitFor(auth->UpdateCurrentUserAsync(user));
+        }
+        m_app->Window()->resize(size);
+        m_app->RootFrame()->SetContentTransitions(false);
+        Mvvm::Frame *frame = m_app->RootFrame();
+        const QString pageType = QStringLiteral("Orzola.Views.") + page.section(u'-', 0, 0);
+        RefreshesHeard refreshes;
+        Mvvm::IoC::Get<Mvvm::EventAggregator>()->Subscribe(&refreshes);
+        QVERIFY(frame->Navigate(pageType));
+        QQuickItem *content = frame->Content();
+        QVERIFY(content);
+        if (page == QLatin1String("MyAccountPage")) {
+            auto *profile = content->findChild<QQuickItem *>(QStringLiteral("profileImage"));
+            QVERIFY(profile);
+            QTRY_COMPARE(profile->property("status").toInt(), 1); // Ready
+        } else if (page.startsWith(QLatin1String("DietaryPreferencesPage"))) {
+            QTRY_COMPARE(refreshes.Count, 1);
+            if (page.endsWith(QLatin1String("-end"))) {
+                // The end of the page, the ingredients the user avoids: the page's own flickable
+                // is the tallest one.
+                QQuickItem *flickable = nullptr;
+                for (QQuickItem *item : content->findChildren<QQuickItem *>()) {
+                    if (item->inherits("QQuickFlickable")
+                        && (!flickable
+                            || item->property("contentHeight").toReal() > flickable->property("contentHeight").toReal()))
+                        flickable = item;
+                }
+                QVERIFY(flickable);
+                QTRY_VERIFY(flickable->property("contentHeight").toReal() > flickable->height());
+                flickable->setProperty("contentY", flickable->property("contentHeight").toReal() - flickable->height());
+            }
+        } else if (page == QLatin1String("AddDislikedIngredientPage")) {
+            auto *viewModel = content->property("viewModel").value<QObject *>();
+            auto *searchBox = viewModel->property("SearchBoxViewModel").value<QObject *>();
+            QTRY_VERIFY(searchBox->property("IsOpen").toBool());
+            searchBox->setProperty("SearchTerm", QStringLiteral("to"));
+            auto *suggestions = content->findChild<QQuickItem *>(QStringLiteral("suggestions"));
+            QVERIFY(suggestions);
+            QTRY_VERIFY_WITH_TIMEOUT(suggestions->property("count").toInt() > 0, 10000);
+        }
+        Shoot(page, size);
+        QVERIFY(frame->GoBack());
+        QTRY_COMPARE(m_app->RootFrame()->SourcePageType(), QStringLiteral("Orzola.Views.NavigationRootPage"));
+        m_app->RootFrame()->SetContentTransitions(true);
+        if (signedIn)
+            QCoro::waitFor(auth->LogoutAsync());
+    }
+
     // The stand-in's home feed in a recipe grid, with its pictures loaded.
     void ShootRecipeGrid(const QString &page, QSize size)
     {
@@ -445,6 +547,60 @@ private:
         grid->setParentItem(m_app->Window()->contentItem());
         QTRY_VERIFY_WITH_TIMEOUT(PicturesLoaded(grid.get()), 15000);
         Shoot(page, size);
+    }
+
+    // The collections of a stand-in account in the shell's frame, as the menu shows them: the
+    // sample ones, or the same collections after every recipe was un-saved.
+    void ShootMyZofs(const QString &page, QSize size)
+    {
+        m_app->Window()->resize(size);
+        QTRY_COMPARE(m_app->Window()->size(), size);
+        const bool empty = page.endsWith(QLatin1String("-empty"));
+        SignInToTheStandIn(empty);
+        Mvvm::Frame *frame = NavigationRootPage::RootFrame();
+        QVERIFY(frame);
+        frame->SetContentTransitions(false);
+        NavigationRootPage::Current()->SetSelectedItem(NavigationRootPage::MyZofsIndex);
+        const bool collection = page.startsWith(QLatin1String("MyZofsPage"));
+        QVERIFY(frame->Navigate(collection ? QStringLiteral("Orzola.Views.MyZofsPage") : QStringLiteral("Orzola.Views.MyZofsCategoryPage"),
+                                collection ? QVariant(QStringLiteral("Baking")) : QVariant()));
+        QQuickItem *content = frame->Content();
+        QVERIFY(content);
+        if (empty) {
+            auto *emptyState = content->findChild<QQuickItem *>(QStringLiteral("emptyState"));
+            QVERIFY(emptyState);
+            QTRY_VERIFY_WITH_TIMEOUT(emptyState->isVisible(), 15000);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(PicturesLoaded(content), 15000);
+        }
+        Shoot(page, size);
+        QVERIFY(frame->GoBack());
+        NavigationRootPage::Current()->SetSelectedItem(NavigationRootPage::HomeIndex);
+        frame->SetContentTransitions(true);
+        // The rows before the home page's show the application to nobody signed in; that row
+        // signs its cook in again.
+        QCoro::waitFor(Mvvm::IoC::Get<IAuthenticationService>()->LogoutAsync());
+        m_signedIn = false;
+    }
+
+    static void SignInToTheStandIn(bool withoutSavedRecipes)
+    {
+        const auto auth = Mvvm::IoC::Get<IAuthenticationService>();
+        const QString email = withoutSavedRecipes ? QStringLiteral("new.cook@example.org") : QStringLiteral("cook@example.org");
+        const AuthenticationResult signedIn = QCoro::waitFor(auth->LoginAsync(email, QStringLiteral("orzola")));
+        QVERIFY(signedIn.IsSuccessful);
+        const auto collections = Mvvm::IoC::Get<ICollectionsService>();
+        if (withoutSavedRecipes) {
+            for (const char *recipe : {"banana-bread", "chickpea-curry", "lemon-tart"}) {
+                QVERIFY(QCoro::waitFor(collections->YuckRecipeAsync(QString::fromLatin1(recipe))));
+            }
+            return;
+        }
+        // A few more saved recipes than the account starts with, one of them baked.
+        for (const char *recipe : {"tomato-basil-soup", "herb-roast-chicken", "green-pea-risotto", "blueberry-pancakes"}) {
+            QVERIFY(QCoro::waitFor(collections->ZoffRecipeAsync(QString::fromLatin1(recipe))));
+        }
+        QCoro::waitFor(collections->AddRecipeToCollection(QStringLiteral("baking"), QStringLiteral("blueberry-pancakes"), QString()));
     }
 
     // The shell's home feed for a signed-in cook on a new installation: the welcome message,
@@ -489,7 +645,7 @@ private:
     static void CollectPictures(const QQuickItem *item, QList<const QQuickItem *> &pictures)
     {
         for (const QQuickItem *child : item->childItems()) {
-            if (child->objectName() == QLatin1String("recipeImage"))
+            if (child->objectName() == QLatin1String("recipeImage") || child->objectName() == QLatin1String("collectionImage"))
                 pictures.append(child);
             CollectPictures(child, pictures);
         }
@@ -501,7 +657,8 @@ private:
         CollectPictures(root, pictures);
         return !pictures.isEmpty() && std::all_of(pictures.cbegin(), pictures.cend(), [](const QQuickItem *image) {
             const int status = image->property("status").toInt();
-            return status == 1 || status == 3; // Ready or Error
+            // Ready or Error; a collection without a picture has nothing to load.
+            return status == 1 || status == 3 || (status == 0 && image->property("source").toUrl().isEmpty());
         });
     }
 
