@@ -144,6 +144,10 @@ FocusScope {
             keyNavigationEnabled: false
             Accessible.name: "Suggestions"
 
+            // A new list of suggestions makes the view walk to its first entry; nothing is
+            // walked to until Up or Down.
+            onModelChanged: currentIndex = -1
+
             onCountChanged: {
                 if (count === 0) {
                     popup.close();
