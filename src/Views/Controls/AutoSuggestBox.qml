@@ -155,6 +155,10 @@ FocusScope {
             keyNavigationEnabled: false
             Accessible.name: "Suggestions"
 
+            // A new list of suggestions makes the view walk to its first entry; nothing is
+            // walked to until Up or Down.
+            onModelChanged: currentIndex = -1
+
             onCountChanged: {
                 // Nothing is walked to until Up or Down says so.
                 currentIndex = -1;
