@@ -294,6 +294,11 @@ void PageHeader::splitViewToggle_Click()
     }
 }
 
+bool PageHeader::shellShowsMenuButton() const
+{
+    return NavigationRootPage::Current() != nullptr;
+}
+
 void PageHeader::clearFilterUI()
 {
     setFilterSummaryShown(false);

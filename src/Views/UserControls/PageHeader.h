@@ -77,6 +77,8 @@ public:
     Q_INVOKABLE void controlsSearchBox_GotFocus();
     Q_INVOKABLE void filterBtn_Tapped();
     Q_INVOKABLE void splitViewToggle_Click();
+    // The shell's own top bar already carries the menu button; a second one would only repeat it.
+    Q_INVOKABLE bool shellShowsMenuButton() const;
 
     void Handle(const FilterPanelCloseMessage &message) override;
     void Handle(const SearchNewMessage &message) override;

@@ -39,6 +39,7 @@ PageHeaderBase {
             id: splitViewToggle
 
             objectName: "splitViewToggle"
+            visible: !header.shellShowsMenuButton()
             Accessible.name: "Menu"
             Layout.preferredWidth: Theme.topBarHeight - Theme.spacing
             Layout.preferredHeight: Theme.topBarHeight - Theme.spacing
