@@ -204,6 +204,12 @@ Control {
             height: control.headerHeight
             z: 1
 
+            // Behind the headers and the accessory.
+            Rectangle {
+                anchors.fill: parent
+                color: control.headerBackground
+            }
+
             ListView {
                 id: headerList
 
