@@ -39,13 +39,20 @@
 #include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/LoginWithEmailAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/NetworkErrorAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/ResetFilterAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ShareSheetViewModel.h"
 #include "ViewModels/Screens/AboutOrzolaViewModel.h"
+#include "ViewModels/Screens/AddDislikedIngredientViewModel.h"
+#include "ViewModels/Screens/DietaryPreferencesViewModel.h"
 #include "ViewModels/Screens/FeedbackViewModel.h"
 #include "ViewModels/Screens/HomeViewModel.h"
 #include "ViewModels/Screens/InfoViewModel.h"
+#include "ViewModels/Screens/MyZofsCategoryViewModel.h"
+#include "ViewModels/Screens/MyZofsViewModel.h"
+#include "ViewModels/Screens/MyAccountViewModel.h"
 #include "ViewModels/Screens/RecipeDetailViewModel.h"
+#include "ViewModels/Screens/SearchViewModel.h"
 #include "ViewModels/Screens/SettingsViewModel.h"
 #include "ViewModels/Screens/TourViewModel.h"
 #include "ViewModels/StoredImages.h"
@@ -77,7 +84,6 @@ Q_LOGGING_CATEGORY(lcActivation, "orzola.activation")
 const QString rootPage = QStringLiteral("Orzola.Views.NavigationRootPage");
 const QString tourPage = QStringLiteral("Orzola.Views.TourPage");
 const QString homeViewModel = QStringLiteral("Orzola::ViewModels::Screens::HomeViewModel");
-const QString searchViewModel = QStringLiteral("Orzola::ViewModels::Screens::SearchViewModel");
 const QString voiceCommandsFile = QStringLiteral(":/VoiceCommands.xml");
 const QUrl splashSource(QStringLiteral("qrc:/qt/qml/Orzola/Views/SplashView.qml"));
 constexpr std::chrono::milliseconds firstFrameWait{1000};
@@ -182,12 +188,19 @@ void App::registerServices()
     c.PerRequest<InfoViewModel>();
     c.PerRequest<ViewModels::Screens::TourViewModel>();
     c.PerRequest<ViewModels::Screens::HomeViewModel>();
+    c.Singleton<MyZofsCategoryViewModel>();
+    c.PerRequest<MyZofsViewModel>();
+    c.PerRequest<MyAccountViewModel>();
+    c.PerRequest<DietaryPreferencesViewModel>();
+    c.PerRequest<AddDislikedIngredientViewModel>();
+    c.Singleton<ViewModels::Screens::SearchViewModel>();
     c.PerRequest<RecipeDetailViewModel>();
     c.PerRequest<LoginAlertViewModel>();
     c.PerRequest<LoginWithEmailAlertViewModel>();
     c.PerRequest<ServerErrorAlertViewModel>();
     c.PerRequest<DisplayErrorAlertViewModel>();
     c.PerRequest<NetworkErrorAlertViewModel>();
+    c.PerRequest<ResetFilterAlertViewModel>();
     // The services that publish take the event aggregator as a plain pointer: the container
     // keeps it for the life of the process.
     const auto events = [](Mvvm::SimpleContainer &container) {
@@ -431,7 +444,7 @@ void App::navigateNow(const Target &target)
     if (!target.Search.isEmpty()) {
         AppSettings::SearchNeedsRefresh = true;
         AppSettings::LastSearch = target.Search;
-        navigateTo(searchViewModel, target.Search);
+        navigateToSearch(target.Search);
     } else if (!target.RecipePath.isEmpty()) {
         navigateToRecipe(target.RecipePath);
     } else {
@@ -460,6 +473,12 @@ bool App::navigateTo(const QString &viewModelType, const QVariant &parameter)
     return _container->GetInstance<Mvvm::NavigationService>()->Navigate(pageType, parameter);
 }
 
+bool App::navigateToSearch(const QString &term)
+{
+    return _container->GetInstance<Mvvm::NavigationService>()->NavigateToViewModel<ViewModels::Screens::SearchViewModel>(
+        term);
+}
+
 bool App::navigateToRecipe(const QString &recipeId)
 {
     return _container->GetInstance<Mvvm::NavigationService>()->NavigateToViewModel<ViewModels::Screens::RecipeDetailViewModel>(
@@ -480,7 +499,7 @@ void App::RegisterFrame(Mvvm::Frame *frame)
     if (!_activationSearch.isEmpty()) {
         AppSettings::LastSearch = _activationSearch;
         const QString term = std::exchange(_activationSearch, QString());
-        navigateTo(searchViewModel, term);
+        navigateToSearch(term);
         selectMenuEntry(NavigationRootPage::SearchIndex);
     } else if (_activationPath.isEmpty()) {
         navigateTo(homeViewModel);

@@ -114,6 +114,8 @@ private:
     void showRootView(const QString &pageType);
     void navigateNow(const Target &target);
     bool navigateTo(const QString &viewModelType, const QVariant &parameter = {});
+    /// The search screen with a term the activation brought.
+    bool navigateToSearch(const QString &term);
     /// The recipe screen for a recipe identifier.
     bool navigateToRecipe(const QString &recipeId);
     /// Selects an entry of the newest shell's menu.

@@ -50,7 +50,8 @@ QString SHARE_MAIL_LOGO_IMAGE();
 QString SHARE_MAIL_NOTICE();
 QString SHARE_MAIL_ADDRESS();
 
-inline constexpr QLatin1StringView PROFILE_IMAGE_DEFAULT{"ms-appx:///Assets/Login/avatar_chef.png"};
+/// Our chef avatar, shown where a profile has no picture of its own.
+inline constexpr QLatin1StringView PROFILE_IMAGE_DEFAULT{"qrc:/qt/qml/Orzola/Views/Assets/avatar-chef.svg"};
 inline constexpr QLatin1StringView ORZOLA_LINK_PROTOCOL{"orzola://"};
 inline constexpr QLatin1StringView ORZOLA_LINK_RECIPE{"recipe/"};
 /// The type whose presence marks a phone.

@@ -12,6 +12,9 @@ class ShareEmail
 public:
     /// The name under which the e-mails recommend the application.
     static inline const QString AppName = QStringLiteral("Orzola Linux App");
+    /// The styles of the e-mails' body text and of their links.
+    static inline const QString TextStyle = QStringLiteral("font-family:sans-serif; font-size:13px;color:#343434");
+    static inline const QString LinkStyle = QStringLiteral("text-decoration:none;color:#e26434");
 
     /// `text` made safe inside HTML text and inside attribute values quoted either way.
     static QString Escape(const QString &text);
@@ -22,12 +25,12 @@ public:
     /// The same on the configured web site.
     static QString WebSiteAddress(const QStringList &segments);
 
-    /// The opening: the centred frame and the header image.
+    /// The opening: the centred frame and the header image (left out without an address).
     static QString Opening(const QString &headerImage);
     static QString Opening();
 
-    /// The closing: the logo, the footer (the notice line and the postal address are left out
-    /// when empty) and the end of the table and frame that the body opened.
+    /// The closing: the logo, the footer (the logo, the notice line and the postal address are
+    /// left out when empty) and the end of the table and frame that the body opened.
     static QString Closing(const QString &logoImage, const QString &notice, const QString &postalAddress);
     static QString Closing();
 };

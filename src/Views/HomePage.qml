@@ -1,7 +1,201 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Orzola.Mvvm
+import Orzola.ViewModels
 import Orzola.Views
 
-// A placeholder until the screen is built.
-ScreenPlaceholder {
-    title: "Home"
-    icon: "home"
+// The home feed: the refresh bar, the welcome message of a new installation and the grid of
+// recommended recipes, with the simmering pot while the first ones are on their way.
+Page {
+    id: page
+
+    required property HomeViewModel viewModel
+    readonly property PaginatedRecipeListViewModel recipeList: viewModel.RecipeListViewModel
+    readonly property RefreshViewModel refreshState: viewModel.RefreshViewModel
+    property real lastGridWidth: -1
+
+    Frame.cacheMode: Frame.Required
+    // Back on the kept page the window may have another width than when it was left.
+    Frame.onNavigatedTo: mode => {
+        if (mode === Frame.Back)
+            page.viewModel.RecipeListSizeChanged(-1, grid.width)
+    }
+
+    background: Rectangle { color: Theme.pageBackground }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // The bar slides out from behind the page's top edge.
+        Item {
+            Layout.fillWidth: true
+            Layout.preferredHeight: refreshBar.visible ? refreshBar.implicitHeight : 0
+            clip: true
+            z: 2
+
+            RefreshBar {
+                id: refreshBar
+
+                objectName: "refreshBar"
+                width: parent.width
+                height: implicitHeight
+                isVisible: page.refreshState.IsVisible
+                isLoading: page.refreshState.IsLoading
+                text: page.refreshState.DisplayText
+                onRefreshed: page.viewModel.RefreshRecipeList()
+            }
+        }
+
+        Pane {
+            id: welcome
+
+            objectName: "welcomeMessage"
+            visible: page.viewModel.IsNewApp
+            padding: Theme.spacingLarge
+            Material.elevation: 1
+            Layout.fillWidth: true
+            // As wide as the tiles under it.
+            Layout.maximumWidth: Math.max(grid.width - 2 * Theme.spacingSmall, 320)
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: Theme.spacingLarge
+            Layout.leftMargin: Theme.spacing
+            Layout.rightMargin: Theme.spacing
+
+            background: Rectangle {
+                color: Theme.surface
+                radius: Theme.cornerRadius
+                border.color: Theme.divider
+            }
+
+            RowLayout {
+                anchors.fill: parent
+                spacing: Theme.spacingLarge
+
+                Image {
+                    source: Theme.assets + "orzola.svg"
+                    sourceSize: Qt.size(48, 48)
+                    Layout.preferredWidth: 48
+                    Layout.preferredHeight: 48
+                    Layout.alignment: Qt.AlignTop
+                    Accessible.ignored: true
+                }
+
+                ColumnLayout {
+                    spacing: Theme.spacingSmall
+                    Layout.fillWidth: true
+
+                    Label {
+                        text: "Welcome to Orzola!"
+                        color: Theme.foreground
+                        font.pixelSize: page.width < Theme.narrowBelow ? Theme.fontSubtitle + 2 : Theme.fontTitle
+                        font.bold: true
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
+                    }
+
+                    Label {
+                        text: "These recipes are picked for you. Zof the ones you like, and every Zof makes your next suggestions better."
+                        color: Theme.secondaryForeground
+                        font.pixelSize: Theme.fontBody
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
+                    }
+                }
+
+                ToolButton {
+                    objectName: "closeWelcomeMessage"
+                    Layout.alignment: Qt.AlignTop
+                    Accessible.name: "Close the welcome message"
+                    onClicked: page.viewModel.CloseWelcomeMessage()
+
+                    contentItem: Icon {
+                        name: "close"
+                        color: Theme.secondaryForeground
+                    }
+                }
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            RecipeListView {
+                id: grid
+
+                objectName: "recipeGrid"
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                anchors.topMargin: Theme.spacing
+                anchors.horizontalCenter: parent.horizontalCenter
+                // The list's tile size, or the default while no window could be measured.
+                readonly property real baseTile: page.recipeList.RecipeItemSize > 0 ? page.recipeList.RecipeItemSize : 300
+                // Whole tiles across, centred; a column that nearly fits narrows the tiles a little.
+                readonly property real available: Math.max(1, parent.width - 2 * Theme.spacing)
+                readonly property int columns: Math.max(1, Math.floor((available + baseTile / 4) / baseTile))
+
+                width: Math.min(columns, Math.max(1, count)) * itemSize
+                itemSize: Math.max(1, Math.min(baseTile, available / columns))
+                model: page.recipeList.Recipes
+                isBusy: page.recipeList.IsLoadingMoreRecipes
+                zoffViewModel: page.viewModel.ZoffViewModel
+                dragContent: item => page.viewModel.RecipeListDragItemsStarting([item])
+                onScrollChanged: args => page.viewModel.RecipeListScrolled(args.ScrollDirection)
+                onItemClicked: item => page.viewModel.NavigateToRecipeDetails(item)
+            }
+
+            // Tiles follow the width of the window.
+            onWidthChanged: {
+                page.viewModel.RecipeListSizeChanged(page.lastGridWidth, width)
+                page.lastGridWidth = width
+            }
+
+            ColumnLayout {
+                objectName: "potAnimation"
+                anchors.centerIn: parent
+                visible: page.viewModel.IsPotAnimationVisible && grid.count === 0
+                spacing: Theme.spacingLarge
+
+                PotAnimation {
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.preferredWidth: 160
+                    Layout.preferredHeight: 160
+                }
+
+                Label {
+                    text: "Cooking up your recipes…"
+                    color: Theme.secondaryForeground
+                    font.pixelSize: Theme.fontSubtitle
+                    Layout.alignment: Qt.AlignHCenter
+                }
+            }
+
+            ColumnLayout {
+                objectName: "emptyState"
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 2 * Theme.spacingExtraLarge, 420)
+                visible: !page.viewModel.IsPotAnimationVisible && grid.count === 0
+                spacing: Theme.spacing
+
+                Icon {
+                    name: "restaurant"
+                    size: 48
+                    color: Theme.secondaryForeground
+                    Layout.alignment: Qt.AlignHCenter
+                }
+
+                Label {
+                    text: "No recipes to show yet. Tap the bar above, or come back in a moment, for fresh ideas."
+                    color: Theme.secondaryForeground
+                    font.pixelSize: Theme.fontSubtitle
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                    Layout.fillWidth: true
+                }
+            }
+        }
+    }
 }

@@ -16,6 +16,7 @@
 #include "Services/Authentication/IAuthenticationService.h"
 #include "ViewModels/DialogManager.h"
 #include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
+#include "ViewModels/Screens/SearchViewModel.h"
 #include "Views/Controls/InviteNavPrompt.h"
 
 #include <QLoggingCategory>
@@ -43,7 +44,6 @@ const QString invitePrompt = QString::fromLatin1(Views::Controls::InviteNavPromp
 // The screens' view models, by name until each screen's class exists.
 const QString homeViewModel = QStringLiteral("Orzola::ViewModels::Screens::HomeViewModel");
 const QString myZofsViewModel = QStringLiteral("Orzola::ViewModels::Screens::MyZofsCategoryViewModel");
-const QString searchViewModel = QStringLiteral("Orzola::ViewModels::Screens::SearchViewModel");
 const QString settingsViewModel = QStringLiteral("Orzola::ViewModels::Screens::SettingsViewModel");
 
 QPointer<NavigationRootPage> current;
@@ -367,7 +367,7 @@ QCoro::Task<> NavigationRootPage::itemInvokedAsync(NavMenuItem item)
     if (item.DestPage == homePage) {
         navigateToViewModel(homeViewModel);
     } else if (item.DestPage == searchPage) {
-        navigateToViewModel(searchViewModel);
+        navigateToViewModel(QString::fromLatin1(ViewModels::Screens::SearchViewModel::staticMetaObject.className()));
     } else if (item.DestPage == settingsPage) {
         navigateToViewModel(settingsViewModel);
     } else if (item.DestPage == myZofsPage) {

@@ -38,18 +38,6 @@ using Mvvm::ApplicationExecutionState;
 
 Q_DECLARE_METATYPE(Orzola::Mvvm::ActivationKind)
 
-namespace Orzola::ViewModels::Screens {
-
-class SearchViewModel : public RecordingScreen
-{
-    Q_OBJECT
-
-public:
-    using RecordingScreen::RecordingScreen;
-};
-
-} // namespace Orzola::ViewModels::Screens
-
 namespace {
 
 using namespace Orzola::ViewModels::Screens;
@@ -90,7 +78,7 @@ protected:
         _container->GetInstance<Mvvm::EventAggregator>()->Subscribe(&Alerts);
         Mvvm::ViewLocator::SetViewRoot(QUrl::fromLocalFile(QStringLiteral(ORZOLA_TEST_VIEWS_DIR "/")));
         _container->PerRequest<HomeViewModel, RecordingHomeViewModel>();
-        _container->PerRequest<SearchViewModel>();
+        _container->PerRequest<SearchViewModel, RecordingSearchViewModel>();
         _container->PerRequest<RecipeDetailViewModel, RecordingRecipeDetailViewModel>();
         NavigationRootPage::SetFrameRegistrar([this](Mvvm::Frame *frame) {
             PendingSearchAtRegistration = _activationSearch;

@@ -20,12 +20,19 @@
 #include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/LoginWithEmailAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/NetworkErrorAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/ResetFilterAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
 #include "ViewModels/Screens/AboutOrzolaViewModel.h"
+#include "ViewModels/Screens/AddDislikedIngredientViewModel.h"
+#include "ViewModels/Screens/DietaryPreferencesViewModel.h"
 #include "ViewModels/Screens/FeedbackViewModel.h"
 #include "ViewModels/Screens/HomeViewModel.h"
 #include "ViewModels/Screens/InfoViewModel.h"
+#include "ViewModels/Screens/MyZofsCategoryViewModel.h"
+#include "ViewModels/Screens/MyZofsViewModel.h"
+#include "ViewModels/Screens/MyAccountViewModel.h"
 #include "ViewModels/Screens/RecipeDetailViewModel.h"
+#include "ViewModels/Screens/SearchViewModel.h"
 #include "ViewModels/Screens/SettingsViewModel.h"
 #include "ViewModels/Screens/TourViewModel.h"
 #include "support/TemporaryHome.h"
@@ -85,12 +92,19 @@ const QList<Row> &lifetimes()
         {"InfoViewModel", resolverOf<InfoViewModel>(), false},
         {"TourViewModel", resolverOf<ViewModels::Screens::TourViewModel>(), false},
         {"HomeViewModel", resolverOf<ViewModels::Screens::HomeViewModel>(), false},
+        {"MyZofsCategoryViewModel", resolverOf<MyZofsCategoryViewModel>(), true},
+        {"MyZofsViewModel", resolverOf<MyZofsViewModel>(), false},
+        {"MyAccountViewModel", resolverOf<MyAccountViewModel>(), false},
+        {"DietaryPreferencesViewModel", resolverOf<DietaryPreferencesViewModel>(), false},
+        {"AddDislikedIngredientViewModel", resolverOf<AddDislikedIngredientViewModel>(), false},
+        {"SearchViewModel", resolverOf<ViewModels::Screens::SearchViewModel>(), true},
         {"RecipeDetailViewModel", resolverOf<RecipeDetailViewModel>(), false},
         {"LoginAlertViewModel", resolverOf<LoginAlertViewModel>(), false},
         {"LoginWithEmailAlertViewModel", resolverOf<LoginWithEmailAlertViewModel>(), false},
         {"ServerErrorAlertViewModel", resolverOf<ServerErrorAlertViewModel>(), false},
         {"DisplayErrorAlertViewModel", resolverOf<DisplayErrorAlertViewModel>(), false},
         {"NetworkErrorAlertViewModel", resolverOf<NetworkErrorAlertViewModel>(), false},
+        {"ResetFilterAlertViewModel", resolverOf<ResetFilterAlertViewModel>(), false},
         {"ICollectionsService", resolverOf<ICollectionsService>(), true},
         {"IHomeFeedService", resolverOf<IHomeFeedService>(), false},
         {"IRepository", resolverOf<IRepository>(), false},

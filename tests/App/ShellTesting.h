@@ -35,6 +35,10 @@ inline QString Shown(const Mvvm::Frame *frame)
         log = home->log;
     else if (const auto *recipe = dynamic_cast<ViewModels::Screens::RecordingRecipeDetailViewModel *>(frame->ContentViewModel().get()))
         log = recipe->log;
+#ifdef ORZOLA_HAS_SEARCH_VIEW_MODEL
+    else if (const auto *search = dynamic_cast<ViewModels::Screens::RecordingSearchViewModel *>(frame->ContentViewModel().get()))
+        log = search->log;
+#endif
     const QString activation = log.isEmpty() ? QString() : log.constLast();
     return ShortName(frame->SourcePageType()) + QLatin1Char(' ') + activation.mid(QStringLiteral("activate ").size());
 }

@@ -1,5 +1,6 @@
 #include "ViewModels/Screens/HomeViewModel.h"
 
+#include "App/App.h"
 #include "Infrastructure/Storage/Db.h"
 #include "Infrastructure/Storage/StorageTesting.h"
 #include "Mvvm/EventAggregator.h"
@@ -7,6 +8,7 @@
 #include "Mvvm/Frame.h"
 #include "Mvvm/NavigationService.h"
 #include "Mvvm/SimpleContainer.h"
+#include "Mvvm/ViewLocator.h"
 #include "Platform/KeyFileOnly.h"
 #include "Services/Authentication/AuthenticationService.h"
 #include "Services/Collections/CollectionsService.h"
@@ -14,14 +16,19 @@
 #include "Services/LocalStorage/Repository.h"
 #include "Services/Server/FixedPlatformService.h"
 #include "Settings/AppSettings.h"
+#include "HtmlShape.h"
 #include "support/RecordingAnalyticsService.h"
 #include "support/StandInServer.h"
 #include "support/TemporaryHome.h"
 
 #include <QQmlEngine>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Orzola;
@@ -35,6 +42,31 @@ using StorageTesting::Await;
 namespace {
 
 const QByteArray feedPath = "/mapi/v6/homefeed";
+const QByteArray zofPath = "/mapi/v6/collections/cook42/zof";
+
+User Cook(bool preferencesChanged = false)
+{
+    User user;
+    user.Email = QStringLiteral("cook42@example.org");
+    user.Username = QStringLiteral("cook42");
+    user.AuthenticationProviderName = QStringLiteral("orzola");
+    user.Token = QStringLiteral("tok-1");
+    user.IsDietaryPreferencesChanged = preferencesChanged;
+    return user;
+}
+
+int FeedRequests(const StandInServer &server)
+{
+    int count = 0;
+    for (const auto &request : server.Requests())
+        count += request.Path() == feedPath ? 1 : 0;
+    return count;
+}
+
+// Three plain ingredient lines, one of them with markup characters.
+const QString threeIngredients = QStringLiteral(
+    R"({"numberOfServings": 4, "totalTimeInSeconds": 1800, "nutritionEstimates": [],
+        "ingredientLines": [{"ingredient": "flour & <salt>"}, {"ingredient": "eggs"}, {"ingredient": "milk"}]})");
 
 QStringList ShownIds(HomeViewModel &home)
 {
@@ -75,6 +107,7 @@ private Q_SLOTS:
         qputenv("ORZOLA_SERVER_API_BASE_URL", (m_server->BaseUrl() + QStringLiteral("mapi/v6/")).toUtf8());
         m_server->Route("GET", feedPath,
                         StandInResponse::File(QStringLiteral(ORZOLA_FIXTURES_DIR "/feed/two-entries.json")));
+        m_server->Route("POST", zofPath, StandInResponse::Json(R"({"success": true})"));
         AppSettings::SetRecipesWithImages(false);
 
         m_dbFolder = std::make_unique<QTemporaryDir>();
@@ -84,7 +117,8 @@ private Q_SLOTS:
         m_repository = std::make_shared<Repository>();
         auto platform = std::make_shared<FixedPlatformService>();
         m_events = std::make_shared<Mvvm::EventAggregator>();
-        auto auth = std::make_shared<AuthenticationService>(m_events.get(), m_repository, platform);
+        m_auth = std::make_shared<AuthenticationService>(m_events.get(), m_repository, platform);
+        const std::shared_ptr<AuthenticationService> auth = m_auth;
         m_analytics = std::make_shared<RecordingAnalyticsService>();
         auto collections = std::make_shared<CollectionsService>(auth, m_events.get(), platform);
         m_frame = std::make_unique<Mvvm::Frame>(&m_engine);
@@ -99,6 +133,8 @@ private Q_SLOTS:
     void cleanup()
     {
         m_screen.reset();
+        m_auth.reset();
+        Mvvm::ViewLocator::SetViewRoot(QUrl(QStringLiteral("qrc:/qt/qml/")));
         Mvvm::Execute::SetFailureHook({});
         m_frame.reset();
         Await(Db::DeleteDbAsync());
@@ -148,6 +184,172 @@ private Q_SLOTS:
         QVERIFY(m_analytics->PageVisits.isEmpty());
     }
 
+    // Which activations go back to the service: the first always; a later one on a change of
+    // sign-in, or when the signed-in cook's dietary preferences changed (the flag is cleared).
+    void reloadRules_data()
+    {
+        QTest::addColumn<bool>("signedInBefore");
+        QTest::addColumn<bool>("signedInAfter");
+        QTest::addColumn<bool>("preferencesChanged");
+        QTest::addColumn<int>("feedRequests");
+
+        QTest::newRow("signed out both times") << false << false << false << 1;
+        QTest::newRow("signed in since") << false << true << false << 2;
+        QTest::newRow("signed out since") << true << false << false << 2;
+        QTest::newRow("signed in, same preferences") << true << true << false << 1;
+        QTest::newRow("signed in, preferences changed") << true << true << true << 2;
+    }
+
+    void reloadRules()
+    {
+        QFETCH(bool, signedInBefore);
+        QFETCH(bool, signedInAfter);
+        QFETCH(bool, preferencesChanged);
+        QFETCH(int, feedRequests);
+        if (signedInBefore)
+            Await(m_auth->UpdateCurrentUserAsync(Cook()));
+        m_screen->Activate();
+        QTRY_COMPARE(m_analytics->PageVisits.size(), 1);
+        QCOMPARE(m_screen->IsUserLoggedIn(), signedInBefore);
+        m_screen->Deactivate(false);
+
+        if (signedInAfter)
+            Await(m_auth->UpdateCurrentUserAsync(Cook(preferencesChanged)));
+        else if (signedInBefore)
+            Await(m_auth->LogoutAsync());
+        m_screen->Activate();
+
+        QTRY_COMPARE(m_analytics->PageVisits.size(), 2);
+        QCOMPARE(FeedRequests(*m_server), feedRequests);
+        QCOMPARE(m_screen->IsUserLoggedIn(), signedInAfter);
+        QCOMPARE(m_screen->ZoffViewModel()->IsUserLoggedIn(), signedInAfter);
+        if (signedInAfter) {
+            const std::optional<User> stored = Await(m_repository->FirstOrDefaultAsync<User>());
+            QVERIFY(stored);
+            QVERIFY(!stored->IsDietaryPreferencesChanged);
+        }
+        QCOMPARE(m_failures, 0);
+    }
+
+    // The feed's tiles carry the keys of the rows they were stored in, so that a Zof on one
+    // reaches the service once and brings its stored row up to date.
+    void aZofOnAFreshTileUpdatesItsStoredRow()
+    {
+        Await(m_auth->UpdateCurrentUserAsync(Cook()));
+        m_screen->Activate();
+        QTRY_COMPARE(m_analytics->PageVisits.size(), 1);
+        auto &tiles = m_screen->RecipeListViewModel()->Recipes();
+        QTRY_VERIFY(std::all_of(tiles.begin(), tiles.end(), [](const auto &tile) { return tile->Id() != 0; }));
+        for (const auto &tile : tiles) {
+            const std::optional<Recipe> row = Await(m_repository->GetByIdAsync<Recipe>(tile->Id()));
+            QVERIFY(row);
+            QCOMPARE(row->ServerId, tile->ServerId());
+        }
+
+        const std::shared_ptr<ViewModels::Entities::RecipeViewModel> tart = tiles.at(0);
+        tart->SetIsZoffed(true);
+        m_screen->ZoffViewModel()->ZoffRecipe(tart.get());
+
+        QTRY_COMPARE(m_analytics->Events.size(), 1);
+        QTRY_VERIFY(Await(m_repository->GetByIdAsync<Recipe>(tart->Id()))->IsZoffed);
+        const Recipe stored = *Await(m_repository->GetByIdAsync<Recipe>(tart->Id()));
+        QCOMPARE(stored.Zofs, 4);
+        int zofs = 0;
+        for (const auto &request : m_server->Requests())
+            zofs += request.Path() == zofPath ? 1 : 0;
+        QCOMPARE(zofs, 1);
+        QCOMPARE(m_failures, 0);
+    }
+
+    void dragOutHtml_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("imagePath");
+        QTest::addColumn<QString>("shownImage");
+        QTest::addColumn<bool>("carriesHtml");
+
+        const QString image = QStringLiteral("https://images.invalid/tart?size=big&crop='1'");
+        QTest::newRow("recipe with three ingredients") << threeIngredients << image << image << true;
+        QTest::newRow("picture that is not a web address")
+            << threeIngredients << QStringLiteral("javascript:alert(1)") << QString() << true;
+        QTest::newRow("details that cannot be read") << QStringLiteral("{not json") << image << QString() << false;
+    }
+
+    // A dragged tile carries well-formed HTML in which every text of the service shows
+    // literally and every address stays inside its attribute.
+    void dragOutHtml()
+    {
+        QFETCH(QString, json);
+        QFETCH(QString, imagePath);
+        QFETCH(QString, shownImage);
+        QFETCH(bool, carriesHtml);
+        qputenv("ORZOLA_WEB_SITE_URL", "https://www.orzola.invalid/");
+        Recipe recipe;
+        recipe.ServerId = QStringLiteral("tart/1 \"x\"");
+        recipe.Name = QStringLiteral("<b>&");
+        recipe.SourceName = QStringLiteral("Tom's \"Kitchen\" <i>");
+        recipe.ImagePath = imagePath;
+        recipe.Json = json;
+        auto tile = std::make_shared<ViewModels::Entities::RecipeViewModel>(recipe, 300);
+
+        const QString html = m_screen->RecipeListDragItemsStarting({QVariant::fromValue<QObject *>(tile.get())});
+        qunsetenv("ORZOLA_WEB_SITE_URL");
+
+        QCOMPARE(!html.isEmpty(), carriesHtml);
+        if (!carriesHtml)
+            return;
+        QCOMPARE(Testing::HtmlFault(html), QString());
+        QTextDocument document;
+        document.setHtml(html);
+        const QString text = document.toPlainText();
+        QVERIFY2(text.contains(QStringLiteral("<b>&")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("TOM'S \"KITCHEN\" <I>")));
+        QVERIFY(text.contains(QStringLiteral("flour & <salt>")));
+        QVERIFY(text.contains(QStringLiteral("Servings 4")));
+        QCOMPARE(html.count(QStringLiteral("<li>")), 3);
+        QVERIFY(html.indexOf(QStringLiteral("<li>flour")) < html.indexOf(QStringLiteral("<li>eggs")));
+        QVERIFY(html.indexOf(QStringLiteral("<li>eggs")) < html.indexOf(QStringLiteral("<li>milk")));
+        QStringList links;
+        QStringList images;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+                const QTextCharFormat format = fragment.fragment().charFormat();
+                if (format.isAnchor())
+                    links.append(format.anchorHref());
+                if (format.isImageFormat())
+                    images.append(format.toImageFormat().name());
+            }
+        }
+        QCOMPARE(links, QStringList{QStringLiteral("https://www.orzola.invalid/recipe/tart%2F1%20%22x%22")});
+        QCOMPARE(images, QStringList{shownImage});
+    }
+
+    // The recipe screen receives the clicked tile itself, to share its state.
+    void aTileOpensTheRecipeScreenOnItself()
+    {
+        App::AddCustomConventions();
+        Mvvm::ViewLocator::SetViewRoot(QUrl::fromLocalFile(QStringLiteral(ORZOLA_TEST_VIEWS_DIR "/")));
+        m_screen->Activate();
+        QTRY_COMPARE(m_analytics->PageVisits.size(), 1);
+        const auto tile = m_screen->RecipeListViewModel()->Recipes().at(1);
+        QSignalSpy navigated(m_frame.get(), &Mvvm::Frame::Navigated);
+
+        m_screen->NavigateToRecipeDetails(tile.get());
+
+        QCOMPARE(navigated.size(), 1);
+        QCOMPARE(m_frame->SourcePageType(), QStringLiteral("Orzola.Views.RecipeDetailPage"));
+        QCOMPARE(navigated.at(0).at(1).value<std::shared_ptr<QObject>>().get(), tile.get());
+        m_screen->NavigateToRecipeDetails(nullptr);
+        QCOMPARE(navigated.size(), 1);
+    }
+
+    void dragOutOfNothingOrAnotherItemCarriesNoHtml()
+    {
+        QObject notARecipe;
+        QVERIFY(m_screen->RecipeListDragItemsStarting({}).isEmpty());
+        QVERIFY(m_screen->RecipeListDragItemsStarting({QVariant::fromValue(&notARecipe)}).isEmpty());
+    }
+
 private:
     Orzola::Testing::TemporaryHome m_home;
     QTemporaryDir m_keyHome;
@@ -156,6 +358,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dbFolder;
     std::shared_ptr<Repository> m_repository;
     std::shared_ptr<Mvvm::EventAggregator> m_events;
+    std::shared_ptr<AuthenticationService> m_auth;
     std::shared_ptr<RecordingAnalyticsService> m_analytics;
     std::unique_ptr<Mvvm::Frame> m_frame;
     std::unique_ptr<HomeViewModel> m_screen;

@@ -2,6 +2,8 @@
 #include "App/GuardedApplication.h"
 #include "RecipeDetailTesting.h"
 
+#include "Models/Messages/AllergiesAndDietsRefreshMessage.h"
+#include "Mvvm/EventAggregator.h"
 #include "Mvvm/Frame.h"
 #include "Mvvm/IoC.h"
 #include "Mvvm/NavigationService.h"
@@ -12,21 +14,33 @@
 #include "ViewModels/Partials/Alerts/NetworkErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/OpenBrowserAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/RecipeServingsAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/ResetFilterAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ShareSheetViewModel.h"
 #include "ViewModels/Partials/Alerts/ValidationAlertViewModel.h"
 #include "ViewModels/Screens/AboutOrzolaViewModel.h"
 #include "ViewModels/Screens/FeedbackViewModel.h"
 #include "ViewModels/Screens/InfoViewModel.h"
+#include "ViewModels/Screens/SearchViewModel.h"
 #include "ViewModels/Screens/SettingsViewModel.h"
 #include "ViewModels/Partials/PaginatedRecipeListViewModel.h"
 #include "Mvvm/IoC.h"
+#include "Services/Authentication/IAuthenticationService.h"
+#include "Services/Collections/ICollectionsService.h"
+#include "Models/Entities/User.h"
+#include "Models/Messages/FilterPanelCloseMessage.h"
+#include "Models/Messages/FilterPanelToggleMessage.h"
+#include "Models/Messages/SearchSubmittedMessage.h"
+#include "Mvvm/EventAggregator.h"
+#include "Settings/AppSettings.h"
 #include "Services/HomeFeed/IHomeFeedService.h"
+#include "Services/LocalStorage/Repository.h"
 #include "Services/Platform/IPlatformService.h"
 #include "Views/NavigationRootPage.h"
 #include "support/TemporaryHome.h"
 #include "support/fake-systemd/FakeSystemd.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -95,6 +109,16 @@ const QStringList &settingsScreens()
     return screens;
 }
 
+// The account and dietary-preference pages: each shown for a signed-in user, the account page
+// also for nobody signed in.
+const QStringList &accountScreens()
+{
+    static const QStringList screens{QStringLiteral("MyAccountPage"), QStringLiteral("MyAccountPage-signedout"),
+                                     QStringLiteral("DietaryPreferencesPage"), QStringLiteral("DietaryPreferencesPage-end"),
+                                     QStringLiteral("AddDislikedIngredientPage")};
+    return screens;
+}
+
 const QByteArray sampleDialog = R"(
 import QtQuick
 import QtQuick.Controls
@@ -159,6 +183,14 @@ Page {
 }
 )";
 
+// Counts the dietary-preference screen's refreshes: a kept page refreshes on every visit.
+class RefreshesHeard : public QObject, public Mvvm::IHandle<AllergiesAndDietsRefreshMessage>
+{
+public:
+    void Handle(const AllergiesAndDietsRefreshMessage &) override { ++Count; }
+    int Count = 0;
+};
+
 } // namespace
 
 // Renders each page of the application at a wide and a narrow size, against the stand-in
@@ -192,18 +224,29 @@ private Q_SLOTS:
             QTest::addRow("RecipeGrid-%d", size.width()) << "RecipeGrid" << size;
             for (const char *alert : {"ServerErrorAlert", "NetworkErrorAlert", "DisplayErrorAlert", "ValidationAlert",
                                       "ShareSheet", "LoginAlert", "LoginWithEmailAlert", "RecipeServingsAlert",
-                                      "OpenBrowserAlert"}) {
+                                      "OpenBrowserAlert", "ResetFilterAlert"}) {
                 QTest::addRow("%s-%d", alert, size.width()) << alert << size;
             }
             for (const QString &screen : settingsScreens()) {
                 QTest::addRow("%s-%d", qPrintable(screen), size.width()) << screen << size;
             }
+            for (const QString &screen : accountScreens()) {
+                QTest::addRow("%s-%d", qPrintable(screen), size.width()) << screen << size;
+            }
             QTest::addRow("InfoPage-%d", size.width()) << "InfoPage" << size;
+            for (const char *collections : {"MyZofsCategoryPage", "MyZofsPage", "MyZofsCategoryPage-empty", "MyZofsPage-empty"}) {
+                QTest::addRow("%s-%d", collections, size.width()) << collections << size;
+            }
             QTest::addRow("TourPage-first-%d", size.width()) << "TourPage-first" << size;
             QTest::addRow("TourPage-middle-%d", size.width()) << "TourPage-middle" << size;
             for (const char *state : {"Minimized", "Ingredients", "Nutrition", "Directions", "Maximized"}) {
                 QTest::addRow("RecipeDetailPage-%s-%d", state, size.width())
                     << QStringLiteral("RecipeDetailPage-%1").arg(QLatin1String(state)) << size;
+            }
+            QTest::addRow("HomePage-%d", size.width()) << "HomePage" << size;
+            for (const char *search : {"SearchPage-welcome", "SearchPage-results", "SearchPage-filters",
+                                       "SearchPage-tastes", "SearchPage-noresults"}) {
+                QTest::addRow("%s-%d", search, size.width()) << search << size;
             }
         }
     }
@@ -244,12 +287,28 @@ private Q_SLOTS:
             ShootRecipeDetail(page, size);
             return;
         }
+        if (accountScreens().contains(page)) {
+            ShootAccountScreen(page, size);
+            return;
+        }
         if (page == QLatin1String("RecipeGrid")) {
             ShootRecipeGrid(page, size);
             return;
         }
         if (page.endsWith(QLatin1String("Alert")) || page == QLatin1String("ShareSheet") || page == QLatin1String("InfoPage")) {
             ShootAlert(page, size);
+            return;
+        }
+        if (page.startsWith(QLatin1String("SearchPage"))) {
+            ShootSearch(page, size);
+            return;
+        }
+        if (page.startsWith(QLatin1String("MyZofs"))) {
+            ShootMyZofs(page, size);
+            return;
+        }
+        if (page == QLatin1String("HomePage")) {
+            ShootHome(page, size);
             return;
         }
         if (page.startsWith(QLatin1String("NavigationRootPage"))) {
@@ -331,6 +390,10 @@ private:
             alert = std::make_shared<ShareSheetViewModel>(package);
         } else if (page == QLatin1String("RecipeServingsAlert")) {
             alert = std::make_shared<RecipeServingsAlertViewModel>(6, true);
+        } else if (page == QLatin1String("ResetFilterAlert")) {
+            auto reset = std::make_shared<ResetFilterAlertViewModel>();
+            reset->FilterName = QStringLiteral("taste filters");
+            alert = reset;
         } else if (page == QLatin1String("OpenBrowserAlert")) {
             auto open = std::make_shared<OpenBrowserAlertViewModel>();
             open->SetSourceRecipeUrl(QStringLiteral("https://example.com/recipe/lemon-thyme-chicken"));
@@ -474,6 +537,71 @@ private:
         m_app->RootFrame()->SetContentTransitions(true);
     }
 
+    // A page of the account area in the root frame, for a signed-in user unless the row says
+    // otherwise; nobody is signed in afterwards.
+    void ShootAccountScreen(const QString &page, QSize size)
+    {
+        const auto auth = Mvvm::IoC::Get<IAuthenticationService>();
+        const bool signedIn = !page.endsWith(QLatin1String("signedout"));
+        if (signedIn) {
+            User user;
+            user.Email = QStringLiteral("ada@example.org");
+            user.Username = QStringLiteral("ada");
+            user.FirstName = QStringLiteral("Ada");
+            user.LastName = QStringLiteral("Lovelace");
+            user.AuthenticationProviderName = QStringLiteral("orzola");
+            user.Token = QStringLiteral("screenshot");
+            user.Diets = QStringLiteral("2,6");
+            user.Allergies = QStringLiteral("3,5");
+            user.DislikedIngredients = QStringLiteral("cilantro,olives,blue cheese");
+            QCoro::waitFor(auth->UpdateCurrentUserAsync(user));
+        }
+        m_app->Window()->resize(size);
+        m_app->RootFrame()->SetContentTransitions(false);
+        Mvvm::Frame *frame = m_app->RootFrame();
+        const QString pageType = QStringLiteral("Orzola.Views.") + page.section(u'-', 0, 0);
+        RefreshesHeard refreshes;
+        Mvvm::IoC::Get<Mvvm::EventAggregator>()->Subscribe(&refreshes);
+        QVERIFY(frame->Navigate(pageType));
+        QQuickItem *content = frame->Content();
+        QVERIFY(content);
+        if (page == QLatin1String("MyAccountPage")) {
+            auto *profile = content->findChild<QQuickItem *>(QStringLiteral("profileImage"));
+            QVERIFY(profile);
+            QTRY_COMPARE(profile->property("status").toInt(), 1); // Ready
+        } else if (page.startsWith(QLatin1String("DietaryPreferencesPage"))) {
+            QTRY_COMPARE(refreshes.Count, 1);
+            if (page.endsWith(QLatin1String("-end"))) {
+                // The end of the page, the ingredients the user avoids: the page's own flickable
+                // is the tallest one.
+                QQuickItem *flickable = nullptr;
+                for (QQuickItem *item : content->findChildren<QQuickItem *>()) {
+                    if (item->inherits("QQuickFlickable")
+                        && (!flickable
+                            || item->property("contentHeight").toReal() > flickable->property("contentHeight").toReal()))
+                        flickable = item;
+                }
+                QVERIFY(flickable);
+                QTRY_VERIFY(flickable->property("contentHeight").toReal() > flickable->height());
+                flickable->setProperty("contentY", flickable->property("contentHeight").toReal() - flickable->height());
+            }
+        } else if (page == QLatin1String("AddDislikedIngredientPage")) {
+            auto *viewModel = content->property("viewModel").value<QObject *>();
+            auto *searchBox = viewModel->property("SearchBoxViewModel").value<QObject *>();
+            QTRY_VERIFY(searchBox->property("IsOpen").toBool());
+            searchBox->setProperty("SearchTerm", QStringLiteral("to"));
+            auto *suggestions = content->findChild<QQuickItem *>(QStringLiteral("suggestions"));
+            QVERIFY(suggestions);
+            QTRY_VERIFY_WITH_TIMEOUT(suggestions->property("count").toInt() > 0, 10000);
+        }
+        Shoot(page, size);
+        QVERIFY(frame->GoBack());
+        QTRY_COMPARE(m_app->RootFrame()->SourcePageType(), QStringLiteral("Orzola.Views.NavigationRootPage"));
+        m_app->RootFrame()->SetContentTransitions(true);
+        if (signedIn)
+            QCoro::waitFor(auth->LogoutAsync());
+    }
+
     // The stand-in's home feed in a recipe grid, with its pictures loaded.
     void ShootRecipeGrid(const QString &page, QSize size)
     {
@@ -498,11 +626,177 @@ private:
         Shoot(page, size);
     }
 
+    // The collections of a stand-in account in the shell's frame, as the menu shows them: the
+    // sample ones, or the same collections after every recipe was un-saved.
+    void ShootMyZofs(const QString &page, QSize size)
+    {
+        m_app->Window()->resize(size);
+        QTRY_COMPARE(m_app->Window()->size(), size);
+        const bool empty = page.endsWith(QLatin1String("-empty"));
+        SignInToTheStandIn(empty);
+        Mvvm::Frame *frame = NavigationRootPage::RootFrame();
+        QVERIFY(frame);
+        frame->SetContentTransitions(false);
+        NavigationRootPage::Current()->SetSelectedItem(NavigationRootPage::MyZofsIndex);
+        const bool collection = page.startsWith(QLatin1String("MyZofsPage"));
+        QVERIFY(frame->Navigate(collection ? QStringLiteral("Orzola.Views.MyZofsPage") : QStringLiteral("Orzola.Views.MyZofsCategoryPage"),
+                                collection ? QVariant(QStringLiteral("Baking")) : QVariant()));
+        QQuickItem *content = frame->Content();
+        QVERIFY(content);
+        if (empty) {
+            auto *emptyState = content->findChild<QQuickItem *>(QStringLiteral("emptyState"));
+            QVERIFY(emptyState);
+            QTRY_VERIFY_WITH_TIMEOUT(emptyState->isVisible(), 15000);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(PicturesLoaded(content), 15000);
+        }
+        Shoot(page, size);
+        QVERIFY(frame->GoBack());
+        NavigationRootPage::Current()->SetSelectedItem(NavigationRootPage::HomeIndex);
+        frame->SetContentTransitions(true);
+        // The rows before the home page's show the application to nobody signed in; that row
+        // signs its cook in again.
+        QCoro::waitFor(Mvvm::IoC::Get<IAuthenticationService>()->LogoutAsync());
+        m_signedIn = false;
+    }
+
+    static void SignInToTheStandIn(bool withoutSavedRecipes)
+    {
+        const auto auth = Mvvm::IoC::Get<IAuthenticationService>();
+        const QString email = withoutSavedRecipes ? QStringLiteral("new.cook@example.org") : QStringLiteral("cook@example.org");
+        const AuthenticationResult signedIn = QCoro::waitFor(auth->LoginAsync(email, QStringLiteral("orzola")));
+        QVERIFY(signedIn.IsSuccessful);
+        const auto collections = Mvvm::IoC::Get<ICollectionsService>();
+        if (withoutSavedRecipes) {
+            for (const char *recipe : {"banana-bread", "chickpea-curry", "lemon-tart"}) {
+                QVERIFY(QCoro::waitFor(collections->YuckRecipeAsync(QString::fromLatin1(recipe))));
+            }
+            return;
+        }
+        // A few more saved recipes than the account starts with, one of them baked.
+        for (const char *recipe : {"tomato-basil-soup", "herb-roast-chicken", "green-pea-risotto", "blueberry-pancakes"}) {
+            QVERIFY(QCoro::waitFor(collections->ZoffRecipeAsync(QString::fromLatin1(recipe))));
+        }
+        QCoro::waitFor(collections->AddRecipeToCollection(QStringLiteral("baking"), QStringLiteral("blueberry-pancakes"), QString()));
+    }
+
+    // The shell's home feed for a signed-in cook on a new installation: the welcome message,
+    // the refresh bar and the tiles with their Zof buttons.
+    void ShootHome(const QString &page, QSize size)
+    {
+        m_app->Window()->resize(size);
+        QTRY_COMPARE(m_app->Window()->size(), size);
+        // No hover on a tile: the pointer rests, from the start, on the window's bar.
+        QCursor::setPos(m_app->Window()->screen(), m_app->Window()->mapToGlobal(QPoint(size.width() - 10, 10)));
+        QTest::mouseMove(m_app->Window(), QPoint(size.width() - 10, 10));
+        if (!m_signedIn) {
+            Repository repository;
+            User user;
+            user.Email = QStringLiteral("cook@example.org");
+            user.Username = QStringLiteral("cook");
+            user.AuthenticationProviderName = QStringLiteral("orzola");
+            user.Token = QStringLiteral("token");
+            user.TokenExpiration = 1700000000;
+            QCoro::waitFor(repository.InsertAsync(user));
+            m_signedIn = true;
+            // A new shell: its home screen is activated signed in.
+            QVERIFY(m_app->RootFrame()->Navigate(QStringLiteral("Orzola.Views.NavigationRootPage")));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(NavigationRootPage::RootFrame() && NavigationRootPage::RootFrame()->Content()
+                                     && NavigationRootPage::RootFrame()->SourcePageType()
+                                            == QLatin1String("Orzola.Views.HomePage"),
+                                 10000);
+        QQuickItem *home = NavigationRootPage::RootFrame()->Content();
+        auto *bar = home->findChild<QQuickItem *>(QStringLiteral("refreshBar"));
+        auto *welcome = home->findChild<QQuickItem *>(QStringLiteral("welcomeMessage"));
+        QVERIFY(bar && welcome);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible() && !bar->property("sliding").toBool()
+                                     && !bar->property("spinning").toBool(),
+                                 15000);
+        QVERIFY(welcome->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(PicturesLoaded(home), 15000);
+        Shoot(page, size);
+    }
+
+    // The search screen in the shell: its welcome, the results of a term with the counts in the
+    // header, the filter panel open over them, and a term that finds nothing.
+    void ShootSearch(const QString &page, QSize size)
+    {
+        using ViewModels::Screens::SearchViewModel;
+        m_app->Window()->resize(size);
+        QTRY_COMPARE(m_app->Window()->size(), size);
+        QTest::mouseMove(m_app->Window(), QPoint(size.width() - 10, 10));
+        Mvvm::Frame *shell = NavigationRootPage::RootFrame();
+        QVERIFY(shell);
+        if (shell->SourcePageType() != QLatin1String("Orzola.Views.SearchPage")) {
+            Mvvm::IoC::Get<Mvvm::NavigationService>()->NavigateToViewModel<SearchViewModel>();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(shell->SourcePageType() == QLatin1String("Orzola.Views.SearchPage")
+                                     && !shell->StackView()->property("busy").toBool(),
+                                 10000);
+        NavigationRootPage::Current()->SetSelectedItem(NavigationRootPage::SearchIndex);
+        QQuickItem *content = shell->Content();
+        const auto screen = Mvvm::IoC::Get<SearchViewModel>();
+        const auto events = Mvvm::IoC::Get<Mvvm::EventAggregator>();
+        auto *filterArea = content->findChild<QQuickItem *>(QStringLiteral("filterArea"));
+        QVERIFY(filterArea);
+        events->PublishOnUIThread(FilterPanelCloseMessage{});
+        auto *shade = content->findChild<QQuickItem *>(QStringLiteral("recipeShade"));
+        QVERIFY(shade);
+        QTRY_VERIFY(!filterArea->isVisible() && !shade->isVisible());
+        const QString look = page.section(QLatin1Char('-'), 1);
+        if (look == QLatin1String("welcome")) {
+            // As the user empties the box.
+            auto *header = content->findChild<QQuickItem *>(QStringLiteral("pageHeader"));
+            auto *box = content->findChild<QQuickItem *>(QStringLiteral("controlsSearchBox"));
+            QVERIFY(header && box);
+            box->setProperty("text", QString());
+            QMetaObject::invokeMethod(header, "controlsSearchBox_TextChanged", Q_ARG(QString, QString()));
+            QTRY_VERIFY(screen->IsWelcomeVisible());
+        } else {
+            const QString term = look == QLatin1String("noresults") ? QStringLiteral("marzipan") : QStringLiteral("chicken");
+            // A set taste shows in its summary.
+            screen->SetSweetValue(look == QLatin1String("tastes") ? 5 : 3);
+            AppSettings::LastSearch = term;
+            events->PublishOnUIThread(SearchSubmittedMessage{term});
+            QTRY_VERIFY_WITH_TIMEOUT(!screen->IsPotAnimationVisible() && screen->SearchTerm() == term, 15000);
+            if (look == QLatin1String("noresults")) {
+                QVERIFY(screen->IsNoResultsVisible());
+            } else {
+                QVERIFY(screen->HasResults());
+                QTRY_VERIFY_WITH_TIMEOUT(PicturesLoaded(content), 15000);
+            }
+        }
+        if (look == QLatin1String("filters") || look == QLatin1String("tastes")) {
+            events->PublishOnUIThread(FilterPanelToggleMessage{true});
+            QTRY_COMPARE(filterArea->x() + filterArea->width(), filterArea->parentItem()->width());
+        }
+        if (look == QLatin1String("tastes")) {
+            // The taste sliders, at the option side of the filter area.
+            auto *button = content->findChild<QQuickItem *>(QStringLiteral("tastesFilterBtn"));
+            auto *scroller = filterArea->findChild<QQuickItem *>(QStringLiteral("filterPnl"));
+            QVERIFY(button && scroller);
+            QMetaObject::invokeMethod(button, "clicked");
+            QTRY_COMPARE(scroller->property("contentX").toReal(), 240.0);
+        }
+        // The header's summary has slid in, or is not shown at all.
+        auto *summary = content->findChild<QQuickItem *>(QStringLiteral("filterTxtPnl"));
+        QVERIFY(summary);
+        QTRY_VERIFY(summary->opacity() == 0.0 || summary->opacity() == 1.0);
+        Shoot(page, size);
+        // The rows after these expect the shell where it was.
+        events->PublishOnUIThread(FilterPanelCloseMessage{});
+        QVERIFY(shell->GoBack());
+        QTRY_VERIFY_WITH_TIMEOUT(shell->SourcePageType() != QLatin1String("Orzola.Views.SearchPage")
+                                     && !shell->StackView()->property("busy").toBool(),
+                                 10000);
+    }
+
     // Delegates are children of the view's content item, not of their QObject parent.
     static void CollectPictures(const QQuickItem *item, QList<const QQuickItem *> &pictures)
     {
         for (const QQuickItem *child : item->childItems()) {
-            if (child->objectName() == QLatin1String("recipeImage"))
+            if (child->objectName() == QLatin1String("recipeImage") || child->objectName() == QLatin1String("collectionImage"))
                 pictures.append(child);
             CollectPictures(child, pictures);
         }
@@ -514,7 +808,8 @@ private:
         CollectPictures(root, pictures);
         return !pictures.isEmpty() && std::all_of(pictures.cbegin(), pictures.cend(), [](const QQuickItem *image) {
             const int status = image->property("status").toInt();
-            return status == 1 || status == 3; // Ready or Error
+            // Ready or Error; a collection without a picture has nothing to load.
+            return status == 1 || status == 3 || (status == 0 && image->property("source").toUrl().isEmpty());
         });
     }
 
@@ -541,6 +836,7 @@ private:
     Testing::FakeSystemd m_systemd;
     QProcess m_standIn;
     std::unique_ptr<App> m_app;
+    bool m_signedIn = false;
 };
 
 int main(int argc, char *argv[])

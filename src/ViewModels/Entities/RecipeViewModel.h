@@ -11,13 +11,15 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
 #include <optional>
 
 namespace Orzola::ViewModels::Entities {
 
 /// One recipe for a tile of a recipe list and for the recipe screen, with the three tabs of
-/// its details.
-class RecipeViewModel : public EntityBaseViewModel<Recipe>
+/// its details. Lists own their items through shared pointers; a view hands back the bare
+/// item, whose owner shared_from_this() finds again.
+class RecipeViewModel : public EntityBaseViewModel<Recipe>, public std::enable_shared_from_this<RecipeViewModel>
 {
     Q_OBJECT
     QML_ELEMENT

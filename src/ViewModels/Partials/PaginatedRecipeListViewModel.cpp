@@ -110,6 +110,7 @@ void PaginatedRecipeListViewModel::RecipeListSizeChanged(const std::optional<Siz
     _recipeItemSize = _recipeImageSize = size;
     for (const auto &recipe : _recipes)
         recipe->SetItemSize(size);
+    Q_EMIT RecipeItemSizeChanged();
 }
 
 void PaginatedRecipeListViewModel::ToggleFilter(const Filter &filter)

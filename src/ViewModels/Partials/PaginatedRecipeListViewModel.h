@@ -31,6 +31,8 @@ class PaginatedRecipeListViewModel : public Mvvm::PropertyChangedBase
     QML_UNCREATABLE("Made by its screen")
     Q_PROPERTY(Orzola::Mvvm::BindableCollectionBase *Recipes READ RecipesModel CONSTANT)
     Q_PROPERTY(bool IsLoadingMoreRecipes READ IsLoadingMoreRecipes NOTIFY IsLoadingMoreRecipesChanged)
+    // The edge of one tile, which the grids lay their cells out by.
+    Q_PROPERTY(int RecipeItemSize READ RecipeItemSize NOTIFY RecipeItemSizeChanged)
 
 public:
     using RecipeLoadingFunction = std::function<QCoro::Task<QList<Recipe>>(int start, int limit, int imageSize)>;
@@ -55,6 +57,7 @@ public:
     bool IsLoadingMoreRecipes() const { return _isLoadingMoreRecipes; }
     void SetIsLoadingMoreRecipes(bool value) { Set(_isLoadingMoreRecipes, value, QStringLiteral("IsLoadingMoreRecipes")); }
     QList<Filter> AllowedFilters() const { return _allowedFilters; }
+    int RecipeItemSize() const { return _recipeItemSize; }
 
     /// The collection's page source: one page of PageSize recipes from the current index,
     /// whatever count is asked for.
@@ -71,6 +74,7 @@ public:
 
 Q_SIGNALS:
     void IsLoadingMoreRecipesChanged();
+    void RecipeItemSizeChanged();
     void RecipesLoaded(const QList<Orzola::Recipe> &recipes);
     void RecipesCleared();
 

@@ -63,6 +63,15 @@ QCoro::Task<> ZoffViewModel::ZoffRecipe(std::shared_ptr<RecipeViewModel> recipe)
     co_await zof;
 }
 
+void ZoffViewModel::ZoffRecipe(RecipeViewModel *recipe)
+{
+    if (!recipe)
+        return;
+    // A view's item without an owner cannot outlive the call safely; it is not acted on.
+    if (std::shared_ptr<RecipeViewModel> owned = recipe->weak_from_this().lock())
+        Mvvm::Execute::FireAndForget(ZoffRecipe(std::move(owned)));
+}
+
 QCoro::Task<> ZoffViewModel::zoffOrUnzofAsync(std::shared_ptr<RecipeViewModel> recipe, bool zoffed)
 {
     const QString serverId = recipe->ServerId();

@@ -52,6 +52,8 @@ public:
     /// the service refuses or that fails puts IsZoffed (and the count) back and ends with the
     /// failure. A tap on a recipe whose call still runs is ignored.
     QCoro::Task<> ZoffRecipe(std::shared_ptr<Entities::RecipeViewModel> recipe);
+    /// The button's tap from a view: the same for an item that a list owns, not awaited.
+    Q_INVOKABLE void ZoffRecipe(Orzola::ViewModels::Entities::RecipeViewModel *recipe);
 
 Q_SIGNALS:
     void IsUserLoggedInChanged();

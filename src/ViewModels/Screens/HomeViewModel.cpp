@@ -11,11 +11,16 @@
 #include "Services/LocalStorage/IRepository.h"
 #include "Services/Platform/IPlatformService.h"
 #include "Settings/AppSettings.h"
+#include "ViewModels/RecipeDragContent.h"
+#include "ViewModels/Screens/RecipeDetailViewModel.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QPointer>
+#include <QSizeF>
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 namespace Orzola::ViewModels::Screens {
@@ -24,11 +29,14 @@ using RefreshState = Partials::RefreshViewModel;
 
 namespace {
 
-// The page stays alive in the coroutine frame until the database has it.
-QCoro::Task<> insertAll(std::shared_ptr<IRepository> repository, QList<Recipe> rows)
+// The page stays alive in the coroutine frame until the database has it; the keys the rows
+// received then go to the grid's items, so a Zof on them finds its row.
+QCoro::Task<> insertAll(std::shared_ptr<IRepository> repository, QList<Recipe> rows,
+                        std::function<void(const QList<Recipe> &)> keyed)
 {
     QCoro::Task<> inserted = repository->InsertAllAsync(rows);
     co_await inserted;
+    keyed(rows);
 }
 
 QCoro::Task<> deleteAll(std::shared_ptr<IRepository> repository)
@@ -76,6 +84,30 @@ void HomeViewModel::RefreshRecipeList()
 void HomeViewModel::RecipeListScrolled(int direction)
 {
     _refreshViewModel->RecipeListScrolled(direction);
+}
+
+void HomeViewModel::RecipeListSizeChanged(double previousWidth, double newWidth)
+{
+    if (previousWidth < 0) {
+        _recipeListViewModel->RecipeListSizeChanged(std::nullopt);
+        return;
+    }
+    _recipeListViewModel->RecipeListSizeChanged(
+        Partials::PaginatedRecipeListViewModel::SizeChangedEventArgs{QSizeF(previousWidth, 0), QSizeF(newWidth, 0)});
+}
+
+QString HomeViewModel::RecipeListDragItemsStarting(const QVariantList &items)
+{
+    return RecipeDragContent::ForDraggedItems(items);
+}
+
+void HomeViewModel::NavigateToRecipeDetails(Entities::RecipeViewModel *recipe)
+{
+    if (!recipe)
+        return;
+    // The recipe screen shares the grid's own item.
+    if (const std::shared_ptr<Entities::RecipeViewModel> item = recipe->weak_from_this().lock())
+        _navigationService->NavigateToViewModel<RecipeDetailViewModel>(item);
 }
 
 void HomeViewModel::CloseWelcomeMessage()
@@ -221,10 +253,34 @@ void HomeViewModel::refreshLastLoadedText()
 
 void HomeViewModel::OnNewRecipesLoaded(const QList<Recipe> &recipes)
 {
-    Mvvm::Execute::FireAndForgetReportOnly(insertAll(_repository, recipes));
+    QPointer<HomeViewModel> alive(this);
+    // Rows of a page that a refresh has since replaced key nothing.
+    const int generation = _recipeListViewModel->Recipes().Generation();
+    Mvvm::Execute::FireAndForgetReportOnly(insertAll(_repository, recipes, [alive, generation](const QList<Recipe> &rows) {
+        if (alive && alive->_recipeListViewModel->Recipes().Generation() == generation)
+            alive->keyStoredRows(rows);
+    }));
     _isRecipeListLoadedFromServer = true;
     AppSettings::SetRecipesLastLoaded(QDateTime::currentDateTime());
     refreshLastLoadedText();
+}
+
+void HomeViewModel::keyStoredRows(const QList<Recipe> &rows)
+{
+    // Each stored row keys the first shown item of its recipe that has no key yet.
+    QHash<QString, QList<int>> keys;
+    for (const Recipe &row : rows)
+        keys[row.ServerId].append(row.Id);
+    for (const auto &item : _recipeListViewModel->Recipes()) {
+        if (item->Id() != 0)
+            continue;
+        auto found = keys.find(item->ServerId());
+        if (found == keys.end() || found->isEmpty())
+            continue;
+        Recipe keyed = item->Entity();
+        keyed.Id = found->takeFirst();
+        item->SetEntity(keyed);
+    }
 }
 
 void HomeViewModel::OnRecipesCleared()

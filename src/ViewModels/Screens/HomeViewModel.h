@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantList>
 
 #include <memory>
 
@@ -63,6 +64,13 @@ public:
     /// The refresh bar's tap.
     Q_INVOKABLE void RefreshRecipeList();
     Q_INVOKABLE void RecipeListScrolled(int direction);
+    /// The grid's width changed from `previousWidth` to `newWidth`; a negative previous width
+    /// (a return to the page) always recomputes the tile size.
+    Q_INVOKABLE void RecipeListSizeChanged(double previousWidth, double newWidth);
+    /// The HTML that a dragged tile carries; empty when the drag carries no recipe.
+    Q_INVOKABLE QString RecipeListDragItemsStarting(const QVariantList &items);
+    /// Opens the recipe screen on the clicked grid item.
+    Q_INVOKABLE void NavigateToRecipeDetails(Orzola::ViewModels::Entities::RecipeViewModel *recipe);
     Q_INVOKABLE void CloseWelcomeMessage();
 
     using ScreenBaseViewModel::Handle;
@@ -88,6 +96,7 @@ private:
     void refreshLastLoadedText();
     void OnNewRecipesLoaded(const QList<Recipe> &recipes);
     void OnRecipesCleared();
+    void keyStoredRows(const QList<Recipe> &rows);
     void ZoffViewModel_PropertyChanged(const QString &propertyName);
     QCoro::Task<> signedInThroughZofAsync();
 

@@ -8,9 +8,9 @@
 #include "ViewModels/Entities/RecipeViewModel.h"
 #include "ViewModels/Partials/ZoffViewModel.h"
 #include "ViewModels/ScreenBaseViewModel.h"
+#include "ViewModels/ShareSubscription.h"
 
 #include <QList>
-#include <QPointer>
 #include <QSet>
 #include <QString>
 
@@ -21,10 +21,6 @@ class ICollectionsService;
 class IRecipeService;
 class IRepository;
 } // namespace Orzola
-
-namespace Orzola::Platform {
-class DataTransferManager;
-} // namespace Orzola::Platform
 
 namespace Orzola::ViewModels::Screens {
 
@@ -124,12 +120,11 @@ private:
     QCoro::Task<bool> signInFirstAsync();
     QCoro::Task<> categorizeRecipeAsync();
     QCoro::Task<> collectionItemClickAsync(QString urlName);
-    void subscribeToSharing();
-    void unsubscribeFromSharing();
     void leaveApplication();
 
     std::shared_ptr<ICollectionsService> _collectionsService;
-    QPointer<Platform::DataTransferManager> _dataTransferManager;
+    // The share handler of the window while the screen is active.
+    ShareSubscription _sharing{this, &RecipeDetailViewModel::OnDataRequested};
     std::shared_ptr<IRepository> _repository;
     std::shared_ptr<IRecipeService> _recipeService;
     CollectionCollection _collections;
@@ -140,7 +135,7 @@ private:
     bool _isNoRecipeVisible = false;
     // Each activation and deactivation starts a new visit; work of an older one is dropped.
     quint64 _visit = 0;
-    // The collections whose add or remove call runs, by URL name.
+    // The add and remove calls that run, by recipe server id and collection URL name.
     QSet<QString> _collectionCalls;
 };
 

@@ -5,7 +5,9 @@
 #include "Services/Analytics/IAnalyticsService.h"
 #include "Settings/Enumerations.h"
 #include "ViewModels/Screens/AboutOrzolaViewModel.h"
+#include "ViewModels/Screens/DietaryPreferencesViewModel.h"
 #include "ViewModels/Screens/FeedbackViewModel.h"
+#include "ViewModels/Screens/MyAccountViewModel.h"
 
 #include <QLoggingCategory>
 #include <QMetaEnum>
@@ -29,14 +31,13 @@ std::optional<MenuSettingsPages> pageNamed(const QString &name)
     return std::nullopt;
 }
 
-// The account and dietary-preference screens come with their own work; they are found by name.
 QString viewModelOf(MenuSettingsPages page)
 {
     switch (page) {
     case MenuSettingsPages::MyAccount:
-        return QStringLiteral("Orzola::ViewModels::Screens::MyAccountViewModel");
+        return QString::fromLatin1(MyAccountViewModel::staticMetaObject.className());
     case MenuSettingsPages::DietaryPreferences:
-        return QStringLiteral("Orzola::ViewModels::Screens::DietaryPreferencesViewModel");
+        return QString::fromLatin1(DietaryPreferencesViewModel::staticMetaObject.className());
     case MenuSettingsPages::AboutOrzola:
         return QString::fromLatin1(AboutOrzolaViewModel::staticMetaObject.className());
     case MenuSettingsPages::Feedback:

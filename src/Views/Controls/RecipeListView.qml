@@ -13,8 +13,14 @@ GridView {
     // The edge of one tile, from the list's item size.
     property real itemSize: 300
 
+    // The screen's Zof action: the tiles then wear Zof buttons.
+    property ZoffViewModel zoffViewModel: null
+    // function (item) → the HTML of a dragged tile; none: tiles are not dragged.
+    property var dragContent: null
+
     // The vertical direction of every change of the offset, as a ScrollChangedEventArgs.
     signal scrollChanged(var args)
+    signal itemClicked(RecipeViewModel item)
 
     cellWidth: itemSize
     cellHeight: itemSize
@@ -38,9 +44,21 @@ GridView {
 
     onContentYChanged: tracker.ViewChanging(contentY - originY)
 
+    // Enter opens the tile the keys have reached, as a click does.
+    function activateCurrent() {
+        if (currentItem)
+            grid.itemClicked(currentItem.item)
+    }
+
+    Keys.onReturnPressed: activateCurrent()
+    Keys.onEnterPressed: activateCurrent()
+
     delegate: RecipeTemplate {
         width: grid.cellWidth
         height: grid.cellHeight
+        zoffViewModel: grid.zoffViewModel
+        dragContent: grid.dragContent
+        onClicked: grid.itemClicked(item)
     }
 
     footer: Item {

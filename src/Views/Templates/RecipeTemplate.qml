@@ -4,14 +4,48 @@ import QtQuick.Layouts
 import Orzola.ViewModels
 import Orzola.Views
 
-// One recipe tile: the picture, and under it the name, the source and the Zof count.
+// One recipe tile: the picture, and under it the name, the source and the Zof count. With
+// its screen's Zof action the count wears a Zof button; with a drag content the tile can be
+// dragged out as HTML.
 ItemDelegate {
     id: tile
 
     required property RecipeViewModel item
+    property ZoffViewModel zoffViewModel: null
+    // function (item) → the HTML a dragged tile carries; none: the tile is not dragged.
+    property var dragContent: null
+
+    Drag.dragType: Drag.Automatic
+    Drag.supportedActions: Qt.CopyAction
+
+    DragHandler {
+        target: null
+        enabled: tile.dragContent !== null
+        // A finger scrolls the grid; the mouse drags the tile out.
+        acceptedDevices: PointerDevice.Mouse
+        onActiveChanged: {
+            if (active) {
+                const html = tile.dragContent(tile.item)
+                tile.Drag.mimeData = html ? {"text/html": html} : {}
+            }
+            tile.Drag.active = active
+        }
+    }
 
     padding: Theme.spacingSmall
     Accessible.name: item ? item.Name : ""
+
+    // The keyboard's ring on the tile the keys have reached.
+    Rectangle {
+        anchors.fill: parent
+        anchors.margins: 1
+        z: 5
+        color: "transparent"
+        radius: Theme.cornerRadius + 2
+        border.color: Theme.accent
+        border.width: 2
+        visible: tile.GridView.isCurrentItem && !!tile.GridView.view && tile.GridView.view.activeFocus
+    }
 
     contentItem: Rectangle {
         color: Theme.surface
@@ -95,9 +129,41 @@ ItemDelegate {
                 }
 
                 Icon {
+                    visible: !tile.zoffViewModel
                     name: tile.item && tile.item.IsZoffed ? "favorite" : "favorite_border"
                     color: Theme.accent
                     size: 18
+                }
+
+                ZoffButton {
+                    id: zoffButton
+
+                    objectName: "zoffButton"
+                    visible: !!tile.zoffViewModel && tile.zoffViewModel.IsZoffVisible
+                    checked: tile.item ? tile.item.IsZoffed : false
+                    canToggle: !!tile.zoffViewModel && tile.zoffViewModel.CanZoff
+                    isAnimationEnabled: !!tile.zoffViewModel && tile.zoffViewModel.IsAnimationEnabled
+                    Layout.preferredWidth: 32
+                    Layout.preferredHeight: 32
+                    onClicked: {
+                        // The item holds the state asked for before the action runs.
+                        if (tile.item.IsZoffed !== checked)
+                            tile.item.IsZoffed = checked
+                        zoffText.tag = checked && canToggle
+                        zoffText.startAnimation()
+                        tile.zoffViewModel.ZoffRecipe(tile.item)
+                    }
+
+                    ZoffTextAnimation {
+                        id: zoffText
+
+                        anchors.bottom: parent.top
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        enabled: !!tile.zoffViewModel && tile.zoffViewModel.IsAnimationEnabled
+                        width: 72
+                        height: 36
+                        z: 10
+                    }
                 }
 
                 Label {

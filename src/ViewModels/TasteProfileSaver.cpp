@@ -1,0 +1,118 @@
+#include "ViewModels/TasteProfileSaver.h"
+
+#include "Models/Messages/DietaryPreferencesUpdatedMessage.h"
+#include "Mvvm/EventAggregator.h"
+#include "Services/Authentication/IAuthenticationService.h"
+
+#include <QCoroFuture>
+#include <QFuture>
+#include <QLoggingCategory>
+#include <QPromise>
+
+#include <exception>
+#include <optional>
+
+namespace Orzola::ViewModels {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcTasteProfile, "orzola.preferences")
+
+// The end of the save queued last; everything runs on the UI thread.
+QFuture<void> &lastSave()
+{
+    static QFuture<void> last;
+    return last;
+}
+
+// Counts failed saves: a save that waited across one is dropped.
+quint64 failedSaves = 0;
+
+// Marks the end of one save, however it ends, so that the next one starts.
+class Turn
+{
+public:
+    Turn()
+        : _previous(lastSave())
+    {
+        _done.start();
+        lastSave() = _done.future();
+    }
+    ~Turn() { _done.finish(); }
+    Turn(const Turn &) = delete;
+    Turn &operator=(const Turn &) = delete;
+
+    QFuture<void> Previous() const { return _previous; }
+
+private:
+    QFuture<void> _previous;
+    QPromise<void> _done;
+};
+
+} // namespace
+
+TasteProfileSaver::TasteProfileSaver(std::shared_ptr<IAuthenticationService> authService,
+                                     std::shared_ptr<Mvvm::EventAggregator> eventAggregator)
+    : _authService(std::move(authService))
+    , _eventAggregator(std::move(eventAggregator))
+{
+}
+
+QString TasteProfileSaver::ListText(const QStringList &pieces)
+{
+    return pieces.isEmpty() ? QStringLiteral("") : pieces.join(u',');
+}
+
+QCoro::Task<TasteProfileSaver::Outcome> TasteProfileSaver::SaveAsync(Change change) const
+{
+    // The services outlive the screen that asked for the save.
+    const std::shared_ptr<IAuthenticationService> auth = _authService;
+    const std::shared_ptr<Mvvm::EventAggregator> events = _eventAggregator;
+    const quint64 failuresBefore = failedSaves;
+    Turn turn;
+    QFuture<void> previous = turn.Previous();
+    if (previous.isValid() && !previous.isFinished())
+        co_await previous;
+    if (failedSaves != failuresBefore)
+        co_return Outcome::Dropped;
+
+    QCoro::Task<std::optional<User>> current = auth->GetCurrentUserAsync();
+    const std::optional<User> before = co_await current;
+    if (!before)
+        co_return Outcome::NoUser;
+    User changed = *before;
+    change(changed);
+    changed.IsDietaryPreferencesChanged = true;
+
+    try {
+        // A failed local save stores nothing and leaves the service's user as it was.
+        QCoro::Task<> stored = auth->UpdateCurrentUserAsync(changed);
+        co_await stored;
+    } catch (...) {
+        ++failedSaves;
+        throw;
+    }
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<> sent = auth->UpdateUserOnServerAsync(changed);
+        co_await sent;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        ++failedSaves;
+        try {
+            QCoro::Task<> restored = auth->UpdateCurrentUserAsync(*before);
+            co_await restored;
+        } catch (...) {
+            // The first failure is the one the user hears of; the next save sends all again.
+            qCWarning(lcTasteProfile) << "The taste profile could not be put back after a failed update";
+        }
+        std::rethrow_exception(failure);
+    }
+    if (events)
+        events->PublishOnUIThread(DietaryPreferencesUpdatedMessage{});
+    co_return Outcome::Saved;
+}
+
+} // namespace Orzola::ViewModels

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Models/Entities/User.h"
+
+#include <QCoroTask>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace Orzola {
+class IAuthenticationService;
+} // namespace Orzola
+
+namespace Orzola::Mvvm {
+class EventAggregator;
+} // namespace Orzola::Mvvm
+
+namespace Orzola::ViewModels {
+
+/// Saves the signed-in user's taste profile (disliked ingredients, diets, allergies): the
+/// local user table, then the recipe service, then one DietaryPreferencesUpdatedMessage, on
+/// which the search reads the profile afresh. Saves of every screen run one after the other,
+/// each on the user as the one before left it. A save that fails puts the stored user back as
+/// it was, drops the saves waiting behind it (they were made on top of the failed change)
+/// and ends with the failure, for the failure policy to report.
+class TasteProfileSaver
+{
+public:
+    enum class Outcome {
+        Saved,
+        /// Nobody is signed in (any more): nothing was saved.
+        NoUser,
+        /// An earlier save failed while this one waited: nothing was saved.
+        Dropped,
+    };
+    /// Applies the screen's change to the stored user.
+    using Change = std::function<void(User &)>;
+
+    TasteProfileSaver(std::shared_ptr<IAuthenticationService> authService,
+                      std::shared_ptr<Mvvm::EventAggregator> eventAggregator);
+
+    QCoro::Task<Outcome> SaveAsync(Change change) const;
+
+    /// A list as the user row stores it: joined by commas, the empty text (never null) when empty.
+    static QString ListText(const QStringList &pieces);
+
+private:
+    std::shared_ptr<IAuthenticationService> _authService;
+    std::shared_ptr<Mvvm::EventAggregator> _eventAggregator;
+};
+
+} // namespace Orzola::ViewModels

@@ -1,0 +1,613 @@
+#include "ViewModels/Screens/DietaryPreferencesViewModel.h"
+
+#include "Infrastructure/Storage/Db.h"
+#include "Infrastructure/Storage/StorageTesting.h"
+#include "Models/Messages/AllergiesAndDietsRefreshMessage.h"
+#include "Models/Messages/AllergiesClearMessage.h"
+#include "Models/Messages/DietaryPreferencesUpdatedMessage.h"
+#include "Models/Messages/DietsClearMessage.h"
+#include "Mvvm/EventAggregator.h"
+#include "Mvvm/Execute.h"
+#include "Mvvm/Frame.h"
+#include "Mvvm/IoC.h"
+#include "Mvvm/NavigationService.h"
+#include "Mvvm/SimpleContainer.h"
+#include "Platform/KeyFileOnly.h"
+#include "Services/Authentication/AuthenticationService.h"
+#include "Services/Collections/CollectionsService.h"
+#include "Services/HomeFeed/HomeFeedService.h"
+#include "Services/LocalStorage/Repository.h"
+#include "Services/Metadata/MetadataService.h"
+#include "Services/Search/SearchService.h"
+#include "Services/Server/FixedPlatformService.h"
+#include "Settings/AppSettings.h"
+#include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/ValidationAlertViewModel.h"
+#include "ViewModels/Screens/AddDislikedIngredientViewModel.h"
+#include "ViewModels/Screens/HomeViewModel.h"
+#include "ViewModels/Screens/SearchViewModel.h"
+#include "RecordingDialogHost.h"
+#include "support/RecordingAnalyticsService.h"
+#include "support/StandInServer.h"
+#include "support/TemporaryHome.h"
+
+#include <QQmlEngine>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+
+#include <memory>
+
+using namespace Orzola;
+using Orzola::Testing::FixedPlatformService;
+using Orzola::Testing::RecordedRequest;
+using Orzola::Testing::RecordingDialogHost;
+using Orzola::Testing::StandInResponse;
+using Orzola::Testing::StandInServer;
+using Orzola::ViewModels::Partials::Alerts::LoginAlertViewModel;
+using Orzola::ViewModels::Partials::Alerts::ValidationAlertViewModel;
+using Orzola::ViewModels::Screens::AddDislikedIngredientViewModel;
+using Orzola::ViewModels::Screens::DietaryPreferencesViewModel;
+using Orzola::ViewModels::Screens::HomeViewModel;
+using Orzola::ViewModels::Screens::SearchViewModel;
+using StorageTesting::Await;
+
+Q_DECLARE_METATYPE(Orzola::Testing::StandInResponse)
+
+namespace {
+
+const QByteArray tastePath = "/api/taste";
+const QByteArray searchPath = "/mapi/v6/recipes.mobile";
+const QByteArray feedPath = "/mapi/v6/homefeed";
+const QByteArray suggestPath = "/mapi/v6/suggest";
+
+// The taste profile as the stand-in keeps it from the last update it accepted.
+struct StoredProfile
+{
+    QStringList Dislikes;
+    QStringList Diets;
+    QStringList Allergies;
+    int Updates = 0;
+    // For each update, how many saves had been announced when it arrived.
+    QList<int> AnnouncedBefore;
+};
+
+QStringList FormValues(const QByteArray &body, const QString &key)
+{
+    // Form encoding writes blanks as "+".
+    QUrlQuery form(QString::fromUtf8(QByteArray(body).replace('+', "%20")));
+    return form.allQueryItemValues(key, QUrl::FullyDecoded);
+}
+
+// Every message the screens publish about the taste profile, with what the stand-in had
+// received by then.
+class Messages : public QObject,
+                 public Mvvm::IHandle<DietaryPreferencesUpdatedMessage>,
+                 public Mvvm::IHandle<AllergiesAndDietsRefreshMessage>,
+                 public Mvvm::IHandle<DietsClearMessage>,
+                 public Mvvm::IHandle<AllergiesClearMessage>
+{
+public:
+    explicit Messages(const StoredProfile &profile)
+        : m_profile(profile)
+    {
+    }
+
+    void Handle(const DietaryPreferencesUpdatedMessage &) override
+    {
+        Log.append(QStringLiteral("updated after %1").arg(m_profile.Updates));
+    }
+    void Handle(const AllergiesAndDietsRefreshMessage &) override { Log.append(QStringLiteral("refresh")); }
+    void Handle(const DietsClearMessage &) override { Log.append(QStringLiteral("diets clear")); }
+    void Handle(const AllergiesClearMessage &) override { Log.append(QStringLiteral("allergies clear")); }
+
+    int Count(const QString &prefix) const
+    {
+        return int(std::count_if(Log.cbegin(), Log.cend(), [&](const QString &entry) { return entry.startsWith(prefix); }));
+    }
+
+    QStringList Log;
+
+private:
+    const StoredProfile &m_profile;
+};
+
+Diet CatalogueDiet(int index, const char *key, const char *name)
+{
+    Diet diet;
+    diet.Index = index;
+    diet.ResourceKey = QString::fromLatin1(key);
+    diet.ServerGetName = QString::fromLatin1(name).toLower();
+    diet.ServerPostName = QString::fromLatin1(name);
+    return diet;
+}
+
+QList<int> Ids(const Mvvm::BindableCollection<Diet> &diets)
+{
+    QList<int> ids;
+    for (const Diet &diet : diets)
+        ids.append(diet.Id);
+    return ids;
+}
+
+template<typename TList>
+QStringList Names(const TList &list)
+{
+    QStringList names;
+    for (const auto &entry : list)
+        names.append(entry->Name());
+    return names;
+}
+
+} // namespace
+
+// The dietary-preference screens against the real authentication, search and home services,
+// the stand-in recipe service and a database in a temporary folder; alerts go to a
+// recording layer.
+class DietaryPreferencesViewModelTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_home.IsValid());
+        QVERIFY(m_keyHome.isValid());
+        UseOnlyAKeyFileIn(m_keyHome);
+    }
+
+    void init()
+    {
+        m_profile = {};
+        m_server = std::make_unique<StandInServer>();
+        QVERIFY(m_server->Start());
+        qputenv("ORZOLA_SERVER_API_BASE_URL", (m_server->BaseUrl() + QStringLiteral("mapi/v6/")).toUtf8());
+        qputenv("ORZOLA_UPDATE_USER_URL", (m_server->BaseUrl() + QStringLiteral("api/taste")).toUtf8());
+        m_server->Route("POST", tastePath, [this](const RecordedRequest &request) {
+            m_profile.Dislikes = FormValues(request.Body, QStringLiteral("dislikedIng[]"));
+            m_profile.Diets = FormValues(request.Body, QStringLiteral("diet-preference[]"));
+            m_profile.Allergies = FormValues(request.Body, QStringLiteral("allergy-preference[]"));
+            ++m_profile.Updates;
+            m_profile.AnnouncedBefore.append(m_messages->Count(QStringLiteral("updated")));
+            return StandInResponse::Json(R"({"success": true})");
+        });
+        m_server->Route("GET", searchPath, StandInResponse::Json(R"({"totalMatchCount": 0, "matches": []})"));
+        m_server->Route("GET", suggestPath, StandInResponse::Json(R"({"searches": [], "ingredients": ["onion"]})"),
+                        StandInServer::PathMatch::Prefix);
+        m_server->Route("GET", feedPath,
+                        StandInResponse::File(QStringLiteral(ORZOLA_FIXTURES_DIR "/feed/two-entries.json")));
+        AppSettings::SetRecipesWithImages(false);
+        AppSettings::SetSearchDietPref(true);
+        AppSettings::LastSearch = QStringLiteral("");
+
+        m_dbFolder = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dbFolder->isValid());
+        Db::SetFolder(m_dbFolder->path());
+        Await(Db::CreateDbAsync());
+        m_repository = std::make_shared<Repository>();
+        // Id 7, and a second row of a key already listed (Id 8).
+        QList<Diet> extra{CatalogueDiet(404, "Keto", "Ketogenic"), CatalogueDiet(999, "Vegan", "Vegan again")};
+        Await(m_repository->InsertAllAsync(extra));
+        m_platform = std::make_shared<FixedPlatformService>();
+        m_events = std::make_shared<Mvvm::EventAggregator>();
+        m_auth = std::make_shared<AuthenticationService>(m_events.get(), m_repository, m_platform);
+        m_search = std::make_shared<SearchService>(m_auth, m_events.get(), m_platform, m_repository);
+        m_analytics = std::make_shared<RecordingAnalyticsService>();
+        m_messages = std::make_unique<Messages>(m_profile);
+        m_events->Subscribe(m_messages.get());
+
+        m_frame = std::make_unique<Mvvm::Frame>(&m_engine);
+        m_container = std::make_shared<Mvvm::SimpleContainer>();
+        m_container->Instance(m_events);
+        m_container->Instance<IAnalyticsService>(m_analytics);
+        m_container->Instance<IAuthenticationService>(m_auth);
+        m_navigation = std::make_shared<Mvvm::NavigationService>(m_frame.get(), m_container);
+        m_container->Instance(m_navigation);
+        m_container->PerRequest<LoginAlertViewModel>();
+        Mvvm::IoC::SetContainer(m_container);
+        m_dialogs = std::make_unique<RecordingDialogHost>();
+        m_failures.clear();
+        Mvvm::Execute::SetFailureHook([this](std::exception_ptr failure) { m_failures.append(failure); });
+
+        m_screen = std::make_unique<DietaryPreferencesViewModel>(m_navigation, m_auth, m_events, m_analytics,
+                                                                 m_repository);
+    }
+
+    void cleanup()
+    {
+        for (const auto &entry : m_dialogs->Shown)
+            entry.viewModel->Close();
+        QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 0);
+        m_dialogs.reset();
+        m_screen.reset();
+        Mvvm::Execute::SetFailureHook({});
+        m_search.reset();
+        m_auth.reset();
+        m_container.reset();
+        m_navigation.reset();
+        m_frame.reset();
+        m_messages.reset();
+        Await(Db::DeleteDbAsync());
+        qunsetenv("ORZOLA_SERVER_API_BASE_URL");
+        qunsetenv("ORZOLA_UPDATE_USER_URL");
+    }
+
+    void listsEachCatalogueKeyOnceWithTheUsersChoices()
+    {
+        SignIn(QStringLiteral("3,x,5"), QString(), QStringLiteral(",garlic,, ,  onion,"));
+        QTest::ignoreMessage(QtWarningMsg, "A stored preference is not a catalogue number; it is left out");
+
+        Activate();
+
+        // The second "Vegan" row is not listed: its key came first with the seeded one.
+        QCOMPARE(Ids(m_screen->Diets()), QList<int>({1, 2, 3, 4, 5, 6, 7}));
+        QCOMPARE(m_screen->Diets().at(5).NameFromResource, QStringLiteral("Vegan"));
+        QCOMPARE(m_screen->Allergies().size(), 10);
+        QCOMPARE(m_screen->Allergies().at(2).NameFromResource, QStringLiteral("Gluten-free"));
+        QCOMPARE(m_screen->UserDiets(), QList<int>({3, 5}));
+        QCOMPARE(m_screen->UserAllergies(), QList<int>());
+        QCOMPARE(Names(m_screen->DislikedIngredients()), QStringList({"garlic", "  onion"}));
+        QVERIFY(m_screen->IsUserLoggedIn());
+        QCOMPARE(m_messages->Log, QStringList{"refresh"});
+        QVERIFY(m_failures.isEmpty());
+    }
+
+    // Each tap stores the list at once, then the service hears it, then the search.
+    void dietTogglesStoreTheListThenTellTheSearch()
+    {
+        SignIn(QStringLiteral("3,5"));
+        Activate();
+        Await(m_search->GetRecipesAsync(QString(), 0, 15, 300));
+        QVERIFY(LastSearch().contains("allowedDiet[]=390%5EPescetarian"));
+
+        m_screen->DietItemClick(QVariant::fromValue(m_screen->Diets().at(4)));
+        QTRY_COMPARE(m_messages->Count(QStringLiteral("updated")), 1);
+        QCOMPARE(StoredUser().Diets, QStringLiteral("3"));
+        QCOMPARE(m_profile.Diets, QStringList{"389^Ovo vegetarian"});
+
+        m_screen->DietItemClick(QVariant::fromValue(m_screen->Diets().at(6)));
+        QTRY_COMPARE(m_messages->Count(QStringLiteral("updated")), 2);
+        QCOMPARE(StoredUser().Diets, QStringLiteral("3,7"));
+        QCOMPARE(m_profile.Diets, QStringList({"389^Ovo vegetarian", "404^Ketogenic"}));
+        // Exactly one message per change, each after the service took the update.
+        QCOMPARE(m_messages->Log, QStringList({"refresh", "updated after 1", "updated after 2"}));
+        QVERIFY(StoredUser().IsDietaryPreferencesChanged);
+
+        // The search screen's next search.
+        AppSettings::LastSearch = QStringLiteral("soup");
+        auto collections = std::make_shared<CollectionsService>(m_auth, m_events.get(), m_platform);
+        SearchViewModel searchScreen(m_navigation, m_auth, m_events, collections, m_analytics, m_search, m_platform,
+                                     m_repository, std::make_shared<MetadataService>(m_platform));
+        const int searches = Requests(searchPath);
+        searchScreen.Activate();
+        QTRY_COMPARE(Requests(searchPath), searches + 1);
+        const QByteArray query = LastSearch();
+        QVERIFY2(query.startsWith("adsSearch=0&q=soup&"), query.constData());
+        QVERIFY2(query.contains("allowedDiet[]=389%5EOvo%20vegetarian"), query.constData());
+        QVERIFY2(query.contains("allowedDiet[]=404%5EKetogenic"), query.constData());
+        QVERIFY2(!query.contains("allowedDiet[]=390"), query.constData());
+        QVERIFY(m_failures.isEmpty());
+    }
+
+    void quickTapsSaveOneAfterTheOther()
+    {
+        SignIn(QStringLiteral("3,5"));
+        Activate();
+
+        m_screen->AllergyItemClick(QVariant::fromValue(m_screen->Allergies().at(0)));
+        m_screen->AllergyItemClick(QVariant::fromValue(m_screen->Allergies().at(2)));
+        m_screen->DietItemClick(QVariant::fromValue(m_screen->Diets().at(2)));
+
+        QTRY_COMPARE(m_messages->Count(QStringLiteral("updated")), 3);
+        // Each save started only once the one before had been announced.
+        QCOMPARE(m_profile.AnnouncedBefore, QList<int>({0, 1, 2}));
+        QCOMPARE(m_messages->Log, QStringList({"refresh", "updated after 1", "updated after 2", "updated after 3"}));
+        QCOMPARE(StoredUser().Allergies, QStringLiteral("1,3"));
+        QCOMPARE(StoredUser().Diets, QStringLiteral("5"));
+        QCOMPARE(m_profile.Allergies, QStringList({"396^Dairy-Free", "393^Gluten-Free"}));
+        QCOMPARE(m_profile.Diets, QStringList{"390^Pescetarian"});
+        QVERIFY(m_failures.isEmpty());
+    }
+
+    void homeReloadsOnceAfterAChange()
+    {
+        SignIn(QStringLiteral("3"));
+        auto collections = std::make_shared<CollectionsService>(m_auth, m_events.get(), m_platform);
+        HomeViewModel home(m_auth, m_navigation, m_events, m_analytics, collections,
+                           std::make_shared<HomeFeedService>(m_auth, m_platform), m_repository, m_platform);
+        home.Activate();
+        QTRY_COMPARE(m_analytics->PageVisits.count(QStringLiteral("Home")), 1);
+        home.Deactivate(false);
+        QCOMPARE(FeedRequests(), 1);
+
+        Activate();
+        m_screen->DietItemClick(QVariant::fromValue(m_screen->Diets().at(0)));
+        QTRY_COMPARE(m_messages->Count(QStringLiteral("updated")), 1);
+
+        home.Activate();
+        QTRY_COMPARE(m_analytics->PageVisits.count(QStringLiteral("Home")), 2);
+        home.Deactivate(false);
+        home.Activate();
+        QTRY_COMPARE(m_analytics->PageVisits.count(QStringLiteral("Home")), 3);
+        QCOMPARE(FeedRequests(), 2);
+        QVERIFY(!StoredUser().IsDietaryPreferencesChanged);
+        QVERIFY(m_failures.isEmpty());
+    }
+
+    void failedSavePutsTheProfileBackAndIsReported_data()
+    {
+        QTest::addColumn<StandInResponse>("answer");
+        QTest::addColumn<bool>("tableRefuses");
+        QTest::addColumn<int>("updates");
+        QTest::newRow("server error") << StandInResponse::Text(500) << false << 1;
+        QTest::newRow("sign-in refused") << StandInResponse::Text(401) << false << 1;
+        QTest::newRow("local table refuses") << StandInResponse::Json(R"({"success": true})") << true << 0;
+    }
+
+    void failedSavePutsTheProfileBackAndIsReported()
+    {
+        QFETCH(StandInResponse, answer);
+        QFETCH(bool, tableRefuses);
+        QFETCH(int, updates);
+        m_server->Route("POST", tastePath, answer);
+        SignIn(QStringLiteral("3,5"), QStringLiteral("2"), QStringLiteral("garlic"));
+        Activate();
+        if (tableRefuses)
+            StorageTesting::RefuseInsertsInto(Db::FullPath(), QStringLiteral("User"));
+
+        m_screen->DietItemClick(QVariant::fromValue(m_screen->Diets().at(0)));
+        // A second tap while the first save fails is dropped with it.
+        m_screen->AllergyItemClick(QVariant::fromValue(m_screen->Allergies().at(0)));
+        // The failed save and the dropped one each show what is stored again.
+        QTRY_COMPARE(m_messages->Count(QStringLiteral("refresh")), 3);
+        QCOMPARE(m_failures.size(), 1);
+
+        QCOMPARE(m_screen->UserDiets(), QList<int>({3, 5}));
+        QCOMPARE(m_screen->UserAllergies(), QList<int>{2});
+        const User stored = StoredUser();
+        QCOMPARE(stored.Diets, QStringLiteral("3,5"));
+        QCOMPARE(stored.Allergies, QStringLiteral("2"));
+        QVERIFY(!stored.IsDietaryPreferencesChanged);
+        QCOMPARE(Await(m_repository->FirstOrDefaultAsync<User>())->Diets, QStringLiteral("3,5"));
+        QCOMPARE(m_messages->Count(QStringLiteral("updated")), 0);
+        QCOMPARE(TasteRequests(), updates);
+    }
+
+    void withoutAUserEveryChangeAsksToSignInFirst_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("clearMessage");
+        QTest::newRow("diet") << "diet" << "diets clear";
+        QTest::newRow("allergy") << "allergy" << "allergies clear";
+        QTest::newRow("add an ingredient") << "add" << QString();
+    }
+
+    void withoutAUserEveryChangeAsksToSignInFirst()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, clearMessage);
+        Activate();
+        QVERIFY(!m_screen->IsUserLoggedIn());
+
+        if (action == QLatin1String("diet"))
+            m_screen->DietItemClick(QVariant::fromValue(m_screen->Diets().at(0)));
+        else if (action == QLatin1String("allergy"))
+            m_screen->AllergyItemClick(QVariant::fromValue(m_screen->Allergies().at(0)));
+        else
+            m_screen->GoToAddDislikedIngredient();
+
+        QTRY_VERIFY(m_dialogs->Last<LoginAlertViewModel>());
+        const auto alert = m_dialogs->Last<LoginAlertViewModel>();
+        QCOMPARE(alert->LoginAlertTitle2(), QStringLiteral("cook your way"));
+        QVERIFY(alert->LoginAlertDescription().startsWith(QStringLiteral("Tell us your diets")));
+        alert->Close();
+        QTRY_COMPARE(m_messages->Count(QStringLiteral("refresh")), 2);
+        QStringList expected{"refresh"};
+        if (!clearMessage.isEmpty())
+            expected.append(clearMessage);
+        expected.append(QStringLiteral("refresh"));
+        QCOMPARE(m_messages->Log, expected);
+        QCOMPARE(m_screen->UserDiets(), QList<int>());
+        QCOMPARE(TasteRequests(), 0);
+        QCOMPARE(m_frame->Content(), nullptr);
+        QVERIFY(m_failures.isEmpty());
+    }
+
+    void tapsOnAnythingButACatalogueRowChangeNothing()
+    {
+        SignIn(QStringLiteral("3"));
+        Activate();
+
+        m_screen->DietItemClick(QVariant::fromValue(m_screen->Allergies().at(0)));
+        m_screen->AllergyItemClick(QVariant(QStringLiteral("Vegan")));
+        m_screen->DietItemClick(QVariant());
+
+        QCOMPARE(m_screen->UserDiets(), QList<int>{3});
+        QCOMPARE(m_screen->UserAllergies(), QList<int>());
+        QCOMPARE(TasteRequests(), 0);
+        QVERIFY(m_failures.isEmpty());
+    }
+
+    void deletingTheLastIngredientStoresAnEmptyList()
+    {
+        SignIn(QStringLiteral("3"), QString(), QStringLiteral(" garlic"));
+        Activate();
+        QCOMPARE(Names(m_screen->DislikedIngredients()), QStringList{" garlic"});
+
+        m_screen->DeleteIngredient(m_screen->DislikedIngredients().at(0).get());
+
+        QTRY_COMPARE(m_messages->Count(QStringLiteral("updated")), 1);
+        QVERIFY(m_screen->DislikedIngredients().isEmpty());
+        QCOMPARE(StorageTesting::Raw(Db::FullPath(),
+                                     QStringLiteral("SELECT DislikedIngredients IS NULL, length(DislikedIngredients) FROM User")),
+                 QStringList{"0|0"});
+        QCOMPARE(m_profile.Dislikes, QStringList());
+        QCOMPARE(m_profile.Diets, QStringList{"389^Ovo vegetarian"});
+    }
+
+    // Each change of the add screen, checked against what the stand-in stored.
+    void dislikedIngredientChangesReachTheStoredProfile_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QString>("storedAfter");
+        QTest::addColumn<int>("updates");
+
+        QTest::newRow("add") << "garlic" << "pick" << "onion" << QStringList{"garlic", "onion"} << "garlic,onion" << 1;
+        QTest::newRow("add to an empty list") << "" << "pick" << "onion" << QStringList{"onion"} << "onion" << 1;
+        QTest::newRow("duplicate") << "garlic,onion" << "pick" << "onion" << QStringList{"garlic", "onion"}
+                                   << "garlic,onion" << 0;
+        QTest::newRow("other letter case") << "garlic" << "pick" << "Garlic" << QStringList{"garlic", "Garlic"}
+                                           << "garlic,Garlic" << 1;
+        QTest::newRow("delete") << "garlic,onion" << "delete" << "garlic" << QStringList{"onion"} << "onion" << 1;
+        QTest::newRow("delete keeps a leading blank") << " garlic,onion" << "delete" << "onion"
+                                                      << QStringList{" garlic"} << " garlic" << 1;
+        QTest::newRow("delete one of two of a name") << "onion,garlic,onion" << "delete" << "onion"
+                                                     << QStringList{"garlic", "onion"} << "garlic,onion" << 1;
+        QTest::newRow("comma refused") << "garlic" << "pick" << "salt, pepper" << QStringList{"garlic"} << "garlic"
+                                       << 0;
+    }
+
+    void dislikedIngredientChangesReachTheStoredProfile()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, action);
+        QFETCH(QString, name);
+        QFETCH(QStringList, listed);
+        QFETCH(QString, storedAfter);
+        QFETCH(int, updates);
+        SignIn(QStringLiteral("3"), QString(), stored);
+        AddDislikedIngredientViewModel add(m_navigation, m_auth, m_events, m_analytics, m_repository, m_search);
+        add.Activate();
+        QTRY_VERIFY(add.SearchBoxViewModel()->IsOpen());
+
+        if (action == QLatin1String("pick")) {
+            add.SearchBoxViewModel()->SelectSuggestion(name);
+            QVERIFY(!add.SearchBoxViewModel()->IsOpen());
+        } else {
+            const auto entry = std::find_if(add.DislikedIngredients().begin(), add.DislikedIngredients().end(),
+                                            [&](const auto &listedEntry) { return listedEntry->Name() == name; });
+            add.DeleteIngredient(entry->get());
+        }
+        if (name.contains(u','))
+            QTRY_VERIFY(m_dialogs->Last<ValidationAlertViewModel>());
+        QTRY_COMPARE(m_messages->Count(QStringLiteral("updated")), updates);
+
+        QCOMPARE(Names(add.DislikedIngredients()), listed);
+        QCOMPARE(StoredUser().DislikedIngredients, storedAfter);
+        QCOMPARE(m_profile.Updates, updates);
+        if (updates > 0) {
+            QCOMPARE(m_profile.Dislikes, listed);
+            // The rest of the profile goes along unchanged.
+            QCOMPARE(m_profile.Diets, QStringList{"389^Ovo vegetarian"});
+            QVERIFY(StoredUser().IsDietaryPreferencesChanged);
+        }
+        if (name.contains(u',')) {
+            QCOMPARE(m_dialogs->Last<ValidationAlertViewModel>()->Message(),
+                     QStringLiteral("An ingredient to avoid cannot contain a comma. Please pick it without one."));
+        }
+        QVERIFY(m_failures.isEmpty());
+    }
+
+    void theAddScreenWithoutAUserAsksToSignInFirst()
+    {
+        AddDislikedIngredientViewModel add(m_navigation, m_auth, m_events, m_analytics, m_repository, m_search);
+        add.Activate();
+        QTRY_VERIFY(add.SearchBoxViewModel()->IsOpen());
+
+        add.SearchBoxViewModel()->SelectSuggestion(QStringLiteral("onion"));
+
+        QTRY_VERIFY(m_dialogs->Last<LoginAlertViewModel>());
+        QCOMPARE(m_dialogs->Last<LoginAlertViewModel>()->LoginAlertTitle2(), QStringLiteral("cook your way"));
+        m_dialogs->Last<LoginAlertViewModel>()->Close();
+        QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 0);
+        QVERIFY(add.DislikedIngredients().isEmpty());
+        QCOMPARE(TasteRequests(), 0);
+        QVERIFY(m_failures.isEmpty());
+    }
+
+    void theAddScreenUndoesAFailedSave()
+    {
+        m_server->Route("POST", tastePath, StandInResponse::Text(500));
+        SignIn(QStringLiteral("3"), QString(), QStringLiteral("garlic"));
+        AddDislikedIngredientViewModel add(m_navigation, m_auth, m_events, m_analytics, m_repository, m_search);
+        add.Activate();
+        QTRY_VERIFY(add.SearchBoxViewModel()->IsOpen());
+
+        add.SearchBoxViewModel()->SelectSuggestion(QStringLiteral("onion"));
+
+        QTRY_COMPARE(m_failures.size(), 1);
+        QCOMPARE(Names(add.DislikedIngredients()), QStringList{"garlic"});
+        QCOMPARE(StoredUser().DislikedIngredients, QStringLiteral("garlic"));
+        QCOMPARE(m_messages->Count(QStringLiteral("updated")), 0);
+    }
+
+private:
+    void SignIn(const QString &diets, const QString &allergies = {}, const QString &dislikes = {})
+    {
+        User user;
+        user.Email = QStringLiteral("cook42@example.org");
+        user.Username = QStringLiteral("cook42");
+        user.FirstName = QStringLiteral("Ada");
+        user.AuthenticationProviderName = QStringLiteral("orzola");
+        user.Token = QStringLiteral("tok-1");
+        user.Diets = diets;
+        user.Allergies = allergies;
+        user.DislikedIngredients = dislikes;
+        Await(m_repository->DeleteAllAsync<User>());
+        Await(m_repository->InsertAsync(user));
+    }
+
+    void Activate()
+    {
+        const int refreshes = m_messages->Count(QStringLiteral("refresh"));
+        m_screen->Activate();
+        QTRY_COMPARE(m_messages->Count(QStringLiteral("refresh")), refreshes + 1);
+    }
+
+    User StoredUser() { return Await(m_auth->GetCurrentUserAsync()).value_or(User{}); }
+
+    QByteArray LastSearch() const
+    {
+        for (auto request = m_server->Requests().crbegin(); request != m_server->Requests().crend(); ++request) {
+            if (request->Path() == searchPath)
+                return request->RawQuery();
+        }
+        return {};
+    }
+
+    int Requests(const QByteArray &path) const
+    {
+        const auto &requests = m_server->Requests();
+        return int(std::count_if(requests.cbegin(), requests.cend(),
+                                 [&](const RecordedRequest &request) { return request.Path() == path; }));
+    }
+    int TasteRequests() const { return Requests(tastePath); }
+    int FeedRequests() const { return Requests(feedPath); }
+
+    Orzola::Testing::TemporaryHome m_home;
+    QTemporaryDir m_keyHome;
+    QQmlEngine m_engine;
+    StoredProfile m_profile;
+    std::unique_ptr<StandInServer> m_server;
+    std::unique_ptr<QTemporaryDir> m_dbFolder;
+    std::shared_ptr<Repository> m_repository;
+    std::shared_ptr<FixedPlatformService> m_platform;
+    std::shared_ptr<Mvvm::EventAggregator> m_events;
+    std::shared_ptr<AuthenticationService> m_auth;
+    std::shared_ptr<SearchService> m_search;
+    std::shared_ptr<RecordingAnalyticsService> m_analytics;
+    std::unique_ptr<Messages> m_messages;
+    std::unique_ptr<Mvvm::Frame> m_frame;
+    std::shared_ptr<Mvvm::SimpleContainer> m_container;
+    std::shared_ptr<Mvvm::NavigationService> m_navigation;
+    std::unique_ptr<RecordingDialogHost> m_dialogs;
+    std::unique_ptr<DietaryPreferencesViewModel> m_screen;
+    QList<std::exception_ptr> m_failures;
+};
+
+QTEST_MAIN(DietaryPreferencesViewModelTest)
+#include "DietaryPreferencesViewModelTest.moc"

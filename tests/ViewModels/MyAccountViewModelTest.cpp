@@ -1,0 +1,313 @@
+#include "ViewModels/Screens/MyAccountViewModel.h"
+
+#include "Infrastructure/Storage/Db.h"
+#include "Infrastructure/Storage/StorageTesting.h"
+#include "Models/Messages/NetworkErrorClosedMessage.h"
+#include "Mvvm/EventAggregator.h"
+#include "Mvvm/Execute.h"
+#include "Mvvm/Frame.h"
+#include "Mvvm/IoC.h"
+#include "Mvvm/NavigationService.h"
+#include "Mvvm/SimpleContainer.h"
+#include "Platform/KeyFileOnly.h"
+#include "Services/Authentication/AuthenticationService.h"
+#include "Services/Collections/CollectionsService.h"
+#include "Services/LocalStorage/Repository.h"
+#include "Services/Server/FixedPlatformService.h"
+#include "Settings/AppSettings.h"
+#include "ViewModels/Partials/Alerts/LoginWithEmailAlertViewModel.h"
+#include "RecordingDialogHost.h"
+#include "support/RecordingAnalyticsService.h"
+#include "support/StandInServer.h"
+#include "support/TemporaryHome.h"
+
+#include <QQmlEngine>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Orzola;
+using Orzola::Testing::FixedPlatformService;
+using Orzola::Testing::RecordingDialogHost;
+using Orzola::Testing::StandInResponse;
+using Orzola::Testing::StandInServer;
+using Orzola::ViewModels::Partials::Alerts::LoginWithEmailAlertViewModel;
+using Orzola::ViewModels::Screens::MyAccountViewModel;
+using StorageTesting::Await;
+
+namespace {
+
+const QByteArray collectionsPath = "/mapi/v6/collections/cook42/images";
+const QString chefAvatar = QStringLiteral("qrc:/qt/qml/Orzola/Views/Assets/avatar-chef.svg");
+
+QStringList Described(const QList<AnalyticsEvent> &events)
+{
+    QStringList described;
+    for (const AnalyticsEvent &event : events)
+        described.append(event.Category + u'|' + event.Action + u'|' + event.Label);
+    return described;
+}
+
+} // namespace
+
+// The account screen against the real authentication and collections services, the stand-in
+// recipe service and a database in a temporary folder.
+class MyAccountViewModelTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_home.IsValid());
+        QVERIFY(m_keyHome.isValid());
+        UseOnlyAKeyFileIn(m_keyHome);
+    }
+
+    void init()
+    {
+        m_server = std::make_unique<StandInServer>();
+        QVERIFY(m_server->Start());
+        qputenv("ORZOLA_SERVER_API_BASE_URL", (m_server->BaseUrl() + QStringLiteral("mapi/v6/")).toUtf8());
+        m_server->Route("GET", collectionsPath,
+                        StandInResponse::File(QStringLiteral(ORZOLA_FIXTURES_DIR "/collections/collections-list.json")));
+        AppSettings::SetMeasureUnit(MeasureUnits::Imperial);
+        AppSettings::SetRecipesWithImages(true);
+        AppSettings::SearchNeedsRefresh = false;
+
+        m_dbFolder = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dbFolder->isValid());
+        Db::SetFolder(m_dbFolder->path());
+        Await(Db::CreateDbAsync());
+        m_repository = std::make_shared<Repository>();
+        auto platform = std::make_shared<FixedPlatformService>();
+        m_events = std::make_shared<Mvvm::EventAggregator>();
+        m_auth = std::make_shared<AuthenticationService>(m_events.get(), m_repository, platform);
+        m_collections = std::make_shared<CollectionsService>(m_auth, m_events.get(), platform);
+        m_analytics = std::make_shared<RecordingAnalyticsService>();
+        m_frame = std::make_unique<Mvvm::Frame>(&m_engine);
+        m_container = std::make_shared<Mvvm::SimpleContainer>();
+        m_navigation = std::make_shared<Mvvm::NavigationService>(m_frame.get(), m_container);
+        m_container->Instance(m_navigation);
+        Mvvm::IoC::SetContainer(m_container);
+        m_dialogs = std::make_unique<RecordingDialogHost>();
+        m_failures = 0;
+        Mvvm::Execute::SetFailureHook([this](std::exception_ptr) { ++m_failures; });
+        Mvvm::Execute::SetReportHook([this](std::exception_ptr) { ++m_failures; });
+    }
+
+    void cleanup()
+    {
+        for (const auto &entry : m_dialogs->Shown)
+            entry.viewModel->Close();
+        QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 0);
+        m_dialogs.reset();
+        Mvvm::Execute::SetFailureHook({});
+        Mvvm::Execute::SetReportHook({});
+        m_collections.reset();
+        m_auth.reset();
+        m_container.reset();
+        m_navigation.reset();
+        m_frame.reset();
+        Await(Db::DeleteDbAsync());
+        qunsetenv("ORZOLA_SERVER_API_BASE_URL");
+    }
+
+    void showsWhoIsSignedIn_data()
+    {
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QString>("lastName");
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QString>("userName");
+        QTest::addColumn<QString>("profileImage");
+        QTest::addColumn<QString>("flag");
+
+        QTest::newRow("Google, no picture") << "google" << "Lovelace" << "" << "Ada Lovelace" << chefAvatar << "google";
+        QTest::newRow("Facebook with a picture")
+            << "fb" << "Lovelace" << "https://images.example.org/ada.jpg" << "Ada Lovelace"
+            << "https://images.example.org/ada.jpg" << "fb";
+        QTest::newRow("e-mail, picture not on the web") << "orzola" << "Lovelace" << "file:///etc/passwd"
+                                                        << "Ada Lovelace" << chefAvatar << "orzola";
+        QTest::newRow("no last name") << "orzola" << "" << "" << "Ada " << chefAvatar << "orzola";
+        QTest::newRow("unknown provider") << "myspace" << "Lovelace" << "" << "Ada Lovelace" << chefAvatar << "";
+    }
+
+    void showsWhoIsSignedIn()
+    {
+        QFETCH(QString, provider);
+        QFETCH(QString, lastName);
+        QFETCH(QString, picture);
+        QFETCH(QString, userName);
+        QFETCH(QString, profileImage);
+        QFETCH(QString, flag);
+        SignIn(provider, lastName, picture);
+
+        const auto screen = NewScreen();
+        QTRY_VERIFY(screen->IsUserLoggedIn());
+
+        QCOMPARE(screen->UserName(), userName);
+        QCOMPARE(screen->ProfileImage(), profileImage);
+        QCOMPARE(screen->IsGoogle(), flag == QLatin1String("google"));
+        QCOMPARE(screen->IsFacebook(), flag == QLatin1String("fb"));
+        QCOMPARE(screen->IsEmail(), flag == QLatin1String("orzola"));
+        QCOMPARE(m_failures, 0);
+    }
+
+    void nobodySignedInLeavesThePageSignedOut()
+    {
+        const auto screen = NewScreen();
+        // The check is over once the user table has been read.
+        QVERIFY(!Await(m_auth->CheckLoggedInLocallyAsync()));
+
+        QVERIFY(!screen->IsUserLoggedIn());
+        QVERIFY(screen->UserName().isNull());
+        QVERIFY(!screen->IsEmail() && !screen->IsFacebook() && !screen->IsGoogle());
+        QCOMPARE(m_failures, 0);
+    }
+
+    void signOutForgetsTheUserAndTheCollections_data()
+    {
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QStringList>("events");
+        QTest::newRow("e-mail") << "orzola" << QStringList{"Accounts|Logout|Email"};
+        QTest::newRow("Google") << "google" << QStringList{"Accounts|Logout|Google"};
+        QTest::newRow("unknown provider") << "myspace" << QStringList();
+    }
+
+    void signOutForgetsTheUserAndTheCollections()
+    {
+        QFETCH(QString, provider);
+        QFETCH(QStringList, events);
+        const User user = SignIn(provider, QStringLiteral("Lovelace"), QString());
+        const auto screen = NewScreen();
+        QTRY_VERIFY(screen->IsUserLoggedIn());
+        QCOMPARE(Await(m_collections->GetMyZofCategoriesAsync())->size(), 2);
+        m_collections->SetIsNewUserForMyZofs(false);
+        QSignalSpy loggedIn(screen.get(), &MyAccountViewModel::IsUserLoggedInChanged);
+
+        Await(screen->LogoutAsync());
+
+        QVERIFY(!screen->IsUserLoggedIn());
+        QCOMPARE(loggedIn.size(), 1);
+        // The page keeps showing who it was until it is left.
+        QCOMPARE(screen->UserName(), QStringLiteral("Ada Lovelace"));
+        QCOMPARE(Described(m_analytics->Events), events);
+        QVERIFY(!Await(m_auth->GetCurrentUserAsync()));
+        QVERIFY(Await(m_repository->GetAllAsync<User>()).isEmpty());
+        QVERIFY(m_collections->IsNewUserForMyZofs());
+        // The next user's collections come from the service, not from the old cache.
+        Await(m_auth->UpdateCurrentUserAsync(user));
+        Await(m_collections->GetMyZofCategoriesAsync());
+        QCOMPARE(m_server->Requests().size(), 2);
+        QCOMPARE(m_failures, 0);
+    }
+
+    void unitAndPicturesChoices()
+    {
+        AppSettings::SetMeasureUnit(MeasureUnits::Metric);
+        AppSettings::SetRecipesWithImages(false);
+        const auto screen = NewScreen();
+        QVERIFY(!screen->IsMeasurementImperial());
+        QVERIFY(screen->IsMeasurementMetric());
+        QVERIFY(!screen->RecipesWithImages());
+
+        screen->ChangeMeasurement(MeasureUnits::Imperial);
+        QCOMPARE(AppSettings::MeasureUnit(), MeasureUnits::Imperial);
+        // The page's two choices keep their own state.
+        QVERIFY(screen->IsMeasurementMetric());
+
+        QSignalSpy pictures(screen.get(), &MyAccountViewModel::RecipesWithImagesChanged);
+        screen->ChangeRecipesWithImages(false);
+        QVERIFY(!AppSettings::SearchNeedsRefresh);
+        QCOMPARE(pictures.size(), 0);
+        screen->ChangeRecipesWithImages(true);
+        QVERIFY(AppSettings::SearchNeedsRefresh);
+        QVERIFY(AppSettings::RecipesWithImages());
+        QVERIFY(screen->RecipesWithImages());
+        QCOMPARE(pictures.size(), 1);
+    }
+
+    void aFinishedEmailSignInRepeatsTheCheck_data()
+    {
+        QTest::addColumn<bool>("registration");
+        QTest::newRow("sign-in form") << false;
+        QTest::newRow("registration form") << true;
+    }
+
+    void aFinishedEmailSignInRepeatsTheCheck()
+    {
+        QFETCH(bool, registration);
+        const auto screen = NewScreen();
+        QVERIFY(!Await(m_auth->CheckLoggedInLocallyAsync()));
+        Await(m_auth->UpdateCurrentUserAsync(NewUser(QStringLiteral("orzola"), QStringLiteral("Lovelace"), QString())));
+
+        // Even a failed attempt only repeats the check, which finds the user now.
+        const std::shared_ptr<LoginWithEmailAlertViewModel> alert = screen->LoginWithEmailAlertViewModel();
+        if (registration)
+            Q_EMIT alert->RegisterViewModel()->RegisterCompleted(false);
+        else
+            Q_EMIT alert->LoginViewModel()->LoginCompleted(false);
+
+        QTRY_VERIFY(screen->IsUserLoggedIn());
+        QVERIFY(screen->IsEmail());
+    }
+
+    void closingTheNetworkAlertEndsTheSocialSignInsWait()
+    {
+        const auto screen = NewScreen();
+        screen->Activate();
+        screen->LoginOAuthViewModel()->SetIsBusy(true);
+
+        m_events->PublishOnUIThread(NetworkErrorClosedMessage{});
+
+        QVERIFY(!screen->LoginOAuthViewModel()->IsBusy());
+    }
+
+private:
+    std::unique_ptr<MyAccountViewModel> NewScreen()
+    {
+        return std::make_unique<MyAccountViewModel>(m_navigation, m_auth, m_events, m_analytics);
+    }
+
+    static User NewUser(const QString &provider, const QString &lastName, const QString &picture)
+    {
+        User user;
+        user.Email = QStringLiteral("cook42@example.org");
+        user.Username = QStringLiteral("cook42");
+        user.FirstName = QStringLiteral("Ada");
+        user.LastName = lastName;
+        user.PictureUrl = picture;
+        user.AuthenticationProviderName = provider;
+        user.Token = QStringLiteral("tok-1");
+        return user;
+    }
+
+    User SignIn(const QString &provider, const QString &lastName, const QString &picture)
+    {
+        User user = NewUser(provider, lastName, picture);
+        Await(m_repository->DeleteAllAsync<User>());
+        Await(m_repository->InsertAsync(user));
+        return user;
+    }
+
+    Orzola::Testing::TemporaryHome m_home;
+    QTemporaryDir m_keyHome;
+    QQmlEngine m_engine;
+    std::unique_ptr<StandInServer> m_server;
+    std::unique_ptr<QTemporaryDir> m_dbFolder;
+    std::shared_ptr<Repository> m_repository;
+    std::shared_ptr<Mvvm::EventAggregator> m_events;
+    std::shared_ptr<AuthenticationService> m_auth;
+    std::shared_ptr<CollectionsService> m_collections;
+    std::shared_ptr<RecordingAnalyticsService> m_analytics;
+    std::unique_ptr<Mvvm::Frame> m_frame;
+    std::shared_ptr<Mvvm::SimpleContainer> m_container;
+    std::shared_ptr<Mvvm::NavigationService> m_navigation;
+    std::unique_ptr<RecordingDialogHost> m_dialogs;
+    int m_failures = 0;
+};
+
+QTEST_MAIN(MyAccountViewModelTest)
+#include "MyAccountViewModelTest.moc"

@@ -1,0 +1,856 @@
+#include "ViewModels/Screens/SearchViewModel.h"
+
+#include "Infrastructure/Storage/Db.h"
+#include "Infrastructure/Storage/StorageTesting.h"
+#include "Models/Messages/FilterClearMessage.h"
+#include "Models/Messages/SearchNewMessage.h"
+#include "Models/Messages/SearchResultsMessage.h"
+#include "Mvvm/EventAggregator.h"
+#include "Mvvm/Execute.h"
+#include "Mvvm/Frame.h"
+#include "Mvvm/IoC.h"
+#include "Mvvm/NavigationService.h"
+#include "Mvvm/SimpleContainer.h"
+#include "Platform/KeyFileOnly.h"
+#include "Services/Authentication/AuthenticationService.h"
+#include "Services/Collections/CollectionsService.h"
+#include "Services/LocalStorage/Repository.h"
+#include "Services/Metadata/MetadataService.h"
+#include "Services/Search/SearchService.h"
+#include "Services/Server/FixedPlatformService.h"
+#include "Settings/AppSettings.h"
+#include "ViewModels/Partials/Alerts/ResetFilterAlertViewModel.h"
+#include "support/RecordingAnalyticsService.h"
+#include "support/StandInServer.h"
+#include "support/TemporaryHome.h"
+#include "RecordingDialogHost.h"
+
+#include <QJSEngine>
+#include <QMetaEnum>
+#include <QQmlEngine>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+
+#include <memory>
+
+using namespace Orzola;
+using Orzola::Testing::FixedPlatformService;
+using Orzola::Testing::RecordedRequest;
+using Orzola::Testing::RecordingDialogHost;
+using Orzola::Testing::StandInResponse;
+using Orzola::Testing::StandInServer;
+using Orzola::ViewModels::Partials::Alerts::ResetFilterAlertViewModel;
+using Orzola::ViewModels::Screens::SearchViewModel;
+using StorageTesting::Await;
+
+namespace {
+
+const QByteArray recipesPath = "/mapi/v6/recipes.mobile";
+const QByteArray metadataPath = "/api/v1/metadata/mobile";
+constexpr int matchCount = 40;
+
+// One page of recipes named after the term, from the start the request asks for.
+QByteArray SearchPage(const RecordedRequest &request, int total = matchCount)
+{
+    const QUrlQuery query(QString::fromLatin1(request.RawQuery()));
+    const QString term = query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded);
+    const int start = query.queryItemValue(QStringLiteral("start")).toInt();
+    const int limit = query.queryItemValue(QStringLiteral("maxResult")).toInt();
+    QByteArray matches;
+    for (int i = 0; i < qMin(limit, total - start); ++i) {
+        const QByteArray id = (term.isEmpty() ? QByteArray("any") : term.toUtf8()) + '-' + QByteArray::number(start + i);
+        matches += (matches.isEmpty() ? "" : ",") + QByteArray(R"({"id": ")") + id + R"(", "name": ")" + id + R"(", "zofs": {"count": 0, "this-user": "none"}})";
+    }
+    return R"({"totalMatchCount": )" + QByteArray::number(total) + R"(, "matches": [)" + matches + "]}";
+}
+
+QString RequestLine(const RecordedRequest &request)
+{
+    return QString::fromLatin1(request.Method + ' ' + request.Target + ' ' + request.Version);
+}
+
+Filter OptionFilter(const QString &type, const QString &name)
+{
+    Filter filter;
+    filter.Id = type + u'-' + name.toLower();
+    filter.Name = name;
+    filter.SearchValue = type + u'^' + filter.Id;
+    filter.Type = type;
+    return filter;
+}
+
+// "cuisine:Italian" → the cuisine filter Italian.
+QList<Filter> Filters(const QStringList &specs)
+{
+    QList<Filter> filters;
+    for (const QString &spec : specs)
+        filters.append(OptionFilter(spec.section(u':', 0, 0), spec.section(u':', 1)));
+    return filters;
+}
+
+QString TypeName(FilterTypes type)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<FilterTypes>().valueToKey(static_cast<int>(type)));
+}
+
+// What the screen publishes, in order: "new", "results <count> <found|none> filters <n>", "clear <kind>".
+class MessageLog : public QObject,
+                   public Mvvm::IHandle<SearchNewMessage>,
+                   public Mvvm::IHandle<SearchResultsMessage>,
+                   public Mvvm::IHandle<FilterClearMessage>
+{
+public:
+    void Handle(const SearchNewMessage &) override { Log.append(QStringLiteral("new")); }
+    void Handle(const SearchResultsMessage &message) override
+    {
+        Log.append(QStringLiteral("results %1 %2 filters %3")
+                       .arg(message.ResultCount)
+                       .arg(message.HasResults ? QStringLiteral("found") : QStringLiteral("none"))
+                       .arg(message.FilterCount));
+    }
+    void Handle(const FilterClearMessage &message) override { Log.append(QStringLiteral("clear ") + TypeName(message.Filter)); }
+
+    QStringList Log;
+};
+
+} // namespace
+
+// The search screen against the real search, metadata and authentication services, the
+// stand-in recipe service and a database in a temporary folder.
+class SearchViewModelTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_home.IsValid());
+        QVERIFY(m_keyHome.isValid());
+        UseOnlyAKeyFileIn(m_keyHome);
+        qunsetenv("ORZOLA_EXCLUDED_RECIPE_SOURCE");
+    }
+
+    void init()
+    {
+        m_server = std::make_unique<StandInServer>();
+        QVERIFY(m_server->Start());
+        qputenv("ORZOLA_SERVER_API_BASE_URL", (m_server->BaseUrl() + QStringLiteral("mapi/v6/")).toUtf8());
+        qputenv("ORZOLA_METADATA_BASE_URL", m_server->BaseUrl().toUtf8());
+        m_server->Route("GET", recipesPath, [](const RecordedRequest &request) {
+            return StandInResponse::Json(SearchPage(request));
+        });
+        AppSettings::SetRecipesWithImages(false);
+        AppSettings::LastSearch = QStringLiteral("");
+        AppSettings::SearchNeedsRefresh = false;
+
+        m_dbFolder = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dbFolder->isValid());
+        Db::SetFolder(m_dbFolder->path());
+        Await(Db::CreateDbAsync());
+        m_repository = std::make_shared<Repository>();
+        m_platform = std::make_shared<FixedPlatformService>();
+        m_events = std::make_shared<Mvvm::EventAggregator>();
+        m_messages = std::make_unique<MessageLog>();
+        m_events->Subscribe(m_messages.get());
+        m_analytics = std::make_shared<RecordingAnalyticsService>();
+
+        m_container = std::make_shared<Mvvm::SimpleContainer>();
+        m_container->PerRequest<ResetFilterAlertViewModel>();
+        Mvvm::IoC::SetContainer(m_container);
+        m_dialogs = std::make_unique<RecordingDialogHost>();
+        m_failures = 0;
+        Mvvm::Execute::SetFailureHook([this](std::exception_ptr) { ++m_failures; });
+        m_frame = std::make_unique<Mvvm::Frame>(&m_engine);
+    }
+
+    void cleanup()
+    {
+        m_screen.reset();
+        m_search.reset();
+        m_dialogs.reset();
+        Mvvm::Execute::SetFailureHook({});
+        Mvvm::IoC::SetContainer(nullptr);
+        m_frame.reset();
+        Await(Db::DeleteDbAsync());
+        qunsetenv("ORZOLA_SERVER_API_BASE_URL");
+        qunsetenv("ORZOLA_METADATA_BASE_URL");
+    }
+
+    // --- The search ---------------------------------------------------------------------
+
+    void termWithDietAndTimeFiltersFillsPagesOf15()
+    {
+        SignIn(QStringLiteral("2"));
+        MakeScreen();
+        m_search->SetUseDietPref(true);
+        m_screen->SetPrepTimeValue(7);
+        AppSettings::LastSearch = QStringLiteral("pie");
+
+        m_screen->Activate();
+
+        QTRY_COMPARE(m_messages->Log,
+                     (QStringList{"new", "results 40 found filters 0", "results 40 found filters 2"}));
+        QCOMPARE(m_server->Requests().size(), 1);
+        QCOMPARE(RequestLine(m_server->Requests().at(0)),
+                 u"GET /mapi/v6/recipes.mobile?adsSearch=0&q=pie&allowedDiet[]=387%5ELacto-ovo%20vegetarian"
+                 "&maxTotalTimeInSeconds=3600&start=0&maxResult=15&requirePictures=0 HTTP/1.1"_qs);
+        QCOMPARE(Shown().size(), 15);
+        QCOMPARE(Shown().first(), u"pie-0"_qs);
+        QCOMPARE(m_screen->NumberOfResults(), matchCount);
+        QVERIFY(m_screen->HasResults());
+        QVERIFY(!m_screen->IsNoResultsVisible());
+        QVERIFY(!m_screen->IsWelcomeVisible());
+        QVERIFY(!m_screen->IsPotAnimationVisible());
+        QCOMPARE(m_screen->DietsText(), u"vegetarian"_qs);
+        QCOMPARE(SearchQueries(), QStringList{"pie"});
+
+        // The grid asks for the next page when its end comes into view.
+        Await(m_screen->RecipeListViewModel()->Recipes().LoadMoreItemsAsync(15));
+
+        QCOMPARE(Shown().size(), 30);
+        QCOMPARE(Shown().at(15), u"pie-15"_qs);
+        QCOMPARE(m_server->Requests().size(), 2);
+        QVERIFY(m_server->Requests().at(1).RawQuery().endsWith("&start=15&maxResult=15&requirePictures=0"));
+        QCOMPARE(m_messages->Log.size(), 4);
+        QCOMPARE(m_messages->Log.last(), u"results 40 found filters 2"_qs);
+        QCOMPARE(m_failures, 0);
+    }
+
+    void emptyFirstActivationSearchesByFiltersOnly()
+    {
+        MakeScreen();
+
+        m_screen->Activate();
+
+        QTRY_COMPARE(m_messages->Log, (QStringList{"new", "results 40 found filters 0", "results 40 found filters 0"}));
+        QCOMPARE(RequestLine(m_server->Requests().at(0)),
+                 u"GET /mapi/v6/recipes.mobile?adsSearch=0&q=&start=0&maxResult=15&requirePictures=0 HTTP/1.1"_qs);
+        QCOMPARE(Shown().first(), u"any-0"_qs);
+        QVERIFY(SearchQueries().isEmpty());
+        QCOMPARE(m_analytics->PageVisits, QStringList{"Search"});
+        QCOMPARE(m_failures, 0);
+    }
+
+    void restartRulesOnActivation_data()
+    {
+        QTest::addColumn<QString>("lastSearch");
+        QTest::addColumn<bool>("needsRefresh");
+        QTest::addColumn<bool>("filterOpen");
+        QTest::addColumn<QStringList>("requestedTerms");
+
+        QTest::newRow("same term, no refresh keeps the results") << "pie" << false << false << QStringList{"pie"};
+        QTest::newRow("another term") << "soup" << false << false << QStringList{"pie", "soup"};
+        QTest::newRow("refresh asked for") << "pie" << true << false << QStringList{"pie", "pie"};
+        QTest::newRow("panel open and no diets loaded") << "pie" << false << true << QStringList{"pie", "pie"};
+        QTest::newRow("empty term runs by filters") << "" << false << false << QStringList{"pie", ""};
+    }
+
+    void restartRulesOnActivation()
+    {
+        QFETCH(QString, lastSearch);
+        QFETCH(bool, needsRefresh);
+        QFETCH(bool, filterOpen);
+        QFETCH(QStringList, requestedTerms);
+        MakeScreen();
+        AppSettings::LastSearch = QStringLiteral("pie");
+        m_screen->Activate();
+        QTRY_COMPARE(m_messages->Log.size(), 3);
+        if (filterOpen)
+            m_screen->SetCurrentState(SearchViewModel::FilterOpenState);
+        m_screen->Deactivate(false);
+
+        AppSettings::LastSearch = lastSearch;
+        AppSettings::SearchNeedsRefresh = needsRefresh;
+        m_screen->Activate();
+
+        QTRY_COMPARE(m_analytics->PageVisits.size(), 2);
+        if (requestedTerms.size() > 1)
+            QTRY_COMPARE(m_messages->Log.count(QStringLiteral("new")), 2);
+        QTRY_VERIFY(!m_screen->IsPotAnimationVisible());
+        QCOMPARE(RequestedTerms(), requestedTerms);
+        QCOMPARE(m_screen->SearchTerm(), requestedTerms.last());
+        QVERIFY(!AppSettings::SearchNeedsRefresh);
+        // An empty search is run only on activation and says nothing to analytics.
+        QCOMPARE(SearchQueries().size(), requestedTerms.count(QStringLiteral("pie")) + requestedTerms.count(QStringLiteral("soup")));
+        QCOMPARE(m_failures, 0);
+    }
+
+    void supersededSearchNeverFillsTheList_data()
+    {
+        QTest::addColumn<int>("firstDelay");
+        QTest::addColumn<int>("secondDelay");
+
+        QTest::newRow("older answer while the newer waits") << 100 << 600;
+        QTest::newRow("older answer after the newer") << 600 << 0;
+    }
+
+    void supersededSearchNeverFillsTheList()
+    {
+        QFETCH(int, firstDelay);
+        QFETCH(int, secondDelay);
+        ActivateOnEmptySearch();
+        m_server->Route("GET", recipesPath, [firstDelay, secondDelay](const RecordedRequest &request) {
+            const QByteArray query = request.RawQuery();
+            if (query.contains("q=first"))
+                return StandInResponse::Json(SearchPage(request, 99)).WithDelay(firstDelay);
+            // The fence answers well after the older one, whatever the order before.
+            const int delay = query.contains("q=second") ? secondDelay : 1200;
+            return StandInResponse::Json(SearchPage(request)).WithDelay(delay);
+        });
+        QStringList seen;
+        connect(m_screen->RecipeListViewModel()->RecipesModel(), &QAbstractItemModel::rowsInserted, this,
+                [&] { seen += Shown(); });
+        m_messages->Log.clear();
+
+        Submit(QStringLiteral("first"));
+        QVERIFY(m_server->WaitForRequests(2));
+        Submit(QStringLiteral("second"));
+
+        QTRY_VERIFY(!Shown().isEmpty() && Shown().first() == u"second-0"_qs);
+        QTRY_VERIFY(!m_screen->IsPotAnimationVisible());
+        QCOMPARE(Shown().size(), 15);
+        Submit(QStringLiteral("fence"));
+        QTRY_VERIFY(!Shown().isEmpty() && Shown().first() == u"fence-0"_qs);
+
+        QVERIFY2(!seen.join(u',').contains(u"first-"_qs), qPrintable(seen.join(u',')));
+        QVERIFY(!m_messages->Log.join(u',').contains(u"results 99"_qs));
+        QCOMPARE(m_messages->Log.count(QStringLiteral("new")), 3);
+        QCOMPARE(m_screen->NumberOfResults(), matchCount);
+        QCOMPARE(m_failures, 0);
+    }
+
+    void potIsHiddenInEveryOutcome_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<bool>("hasResults");
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<int>("count");
+
+        QTest::newRow("results") << 200 << 12 << true << 0 << 12;
+        QTest::newRow("no results") << 200 << 0 << false << 0 << 0;
+        // The count of the search before stays; the failure is the user's alert.
+        QTest::newRow("server error") << 500 << 0 << false << 1 << matchCount;
+    }
+
+    void potIsHiddenInEveryOutcome()
+    {
+        QFETCH(int, status);
+        QFETCH(int, total);
+        QFETCH(bool, hasResults);
+        QFETCH(int, failures);
+        QFETCH(int, count);
+        ActivateOnEmptySearch();
+        m_server->Route("GET", recipesPath, [status, total](const RecordedRequest &request) {
+            return status == 200 ? StandInResponse::Json(SearchPage(request, total)).WithDelay(50)
+                                 : StandInResponse::Text(status, "down").WithDelay(50);
+        });
+        QSignalSpy pot(m_screen.get(), &SearchViewModel::IsPotAnimationVisibleChanged);
+
+        Submit(QStringLiteral("stew"));
+
+        QTRY_COMPARE(pot.size(), 2);
+        QVERIFY(!m_screen->IsPotAnimationVisible());
+        QTRY_COMPARE(m_failures, failures);
+        QCOMPARE(m_screen->HasResults(), hasResults);
+        QCOMPARE(m_screen->IsNoResultsVisible(), status == 200 && !hasResults);
+        QCOMPARE(m_screen->NumberOfResults(), count);
+        QVERIFY(!m_screen->IsWelcomeVisible());
+    }
+
+    void clearingTheSearch_data()
+    {
+        QTest::addColumn<bool>("panelOpened");
+        QTest::addColumn<QString>("state");
+
+        QTest::newRow("with the panel open") << true << SearchViewModel::FilterClosedState;
+        QTest::newRow("panel never opened") << false << QString();
+    }
+
+    void clearingTheSearch()
+    {
+        QFETCH(bool, panelOpened);
+        QFETCH(QString, state);
+        ActivateOnEmptySearch();
+        if (panelOpened)
+            m_events->PublishOnUIThread(FilterPanelToggleMessage{true});
+        m_messages->Log.clear();
+        m_server->ClearRequests();
+
+        m_events->PublishOnUIThread(SearchClearMessage{});
+
+        QCOMPARE(m_screen->CurrentState(), state);
+        QCOMPARE(m_screen->CurrentState().isNull(), state.isNull());
+        QVERIFY(m_screen->SearchTerm().isNull());
+        QVERIFY(Shown().isEmpty());
+        QVERIFY(m_screen->IsWelcomeVisible());
+        QVERIFY(!m_screen->HasResults());
+        QVERIFY(!m_screen->IsNoResultsVisible());
+        QVERIFY(m_messages->Log.isEmpty());
+        QVERIFY(m_server->Requests().isEmpty());
+    }
+
+    void ignoredInputsChangeNothing()
+    {
+        MakeScreen();
+        // Not active yet: a reload does nothing.
+        m_screen->triggerReload();
+        ActivateOnEmptySearch();
+        m_messages->Log.clear();
+        const qsizetype requests = m_server->Requests().size();
+
+        Submit(QString());
+        m_screen->FilterItemClick(QVariant(u"not a filter"_qs));
+        m_screen->SetCurrentState(SearchViewModel::FilterOpenState);
+        m_screen->SetCurrentState(SearchViewModel::FilterOpenState);
+
+        // Opening the panel twice refreshes the summary once.
+        QCOMPARE(m_messages->Log, QStringList{"results 40 found filters 0"});
+        QCOMPARE(m_server->Requests().size(), requests);
+    }
+
+    void tappingAFilterTogglesItAndSearchesAgain()
+    {
+        ActivateOnEmptySearch();
+        m_messages->Log.clear();
+        const Filter italian = OptionFilter(QStringLiteral("cuisine"), QStringLiteral("Italian"));
+        Cuisine cuisine;
+        static_cast<Filter &>(cuisine) = italian;
+
+        m_screen->FilterItemClick(QVariant::fromValue(cuisine));
+
+        QTRY_COMPARE(m_messages->Log.size(), 4);
+        QCOMPARE(m_messages->Log.at(0), u"results 40 found filters 1"_qs);
+        QCOMPARE(m_messages->Log.at(1), u"new"_qs);
+        QVERIFY(m_server->Requests().last().RawQuery().contains("&allowedAttribute[]=cuisine%5Ecuisine-italian"));
+        QCOMPARE(m_screen->CuisinesText(), u"Italian"_qs);
+    }
+
+    void dietaryPreferenceSwitchSearchesAgain()
+    {
+        SignIn(QStringLiteral("2"));
+        MakeScreen();
+        m_search->SetUseDietPref(true);
+        ActivateOnEmptySearch();
+        QCOMPARE(m_screen->DietsText(), u"vegetarian"_qs);
+        QSignalSpy inverse(m_screen.get(), &SearchViewModel::UseDietPrefInverseVisibilityChanged);
+        m_messages->Log.clear();
+
+        m_screen->SetUseDietPref(false);
+        m_screen->SetUseDietPref(false);
+
+        QCOMPARE(inverse.size(), 1);
+        QVERIFY(m_screen->UseDietPrefInverseVisibility());
+        QTRY_COMPARE(m_messages->Log.size(), 4);
+        QVERIFY(m_server->Requests().last().RawQuery().contains("foodfinder-apply-dietary-restrictions=no"));
+        // The service dropped the user's lists with the switch.
+        QVERIFY(m_screen->DietsText().isNull());
+    }
+
+    // --- The filter panel ---------------------------------------------------------------
+
+    void summaryAndCount_data()
+    {
+        QTest::addColumn<QVariantMap>("values");
+        QTest::addColumn<QStringList>("filters");
+        QTest::addColumn<QStringList>("disliked");
+        QTest::addColumn<QVariantMap>("expected");
+        QTest::addColumn<QStringList>("nullTexts");
+        QTest::addColumn<int>("count");
+
+        const QStringList preferenceTexts{"AllergiesText", "DietsText", "DislikedIngredientsText"};
+        QTest::newRow("nothing set")
+            << QVariantMap() << QStringList() << QStringList()
+            << QVariantMap{{"TastesText", ""}, {"NutritionText", ""}, {"CuisinesText", ""}, {"CoursesText", ""},
+                           {"TechniquesText", ""}, {"DietPrefText", ""}, {"PrepTimeText", ""},
+                           {"PrepTimeDetailText", ": anytime"}, {"TastesVisibility", false},
+                           {"NutritionVisibility", false}, {"CuisinesVisibility", false}, {"CoursesVisibility", false},
+                           {"TechniquesVisibility", false}, {"DietPrefVisibility", false}, {"DietsVisibility", false},
+                           {"AllergiesVisibility", false}, {"DislikedIngredientsVisibility", false},
+                           {"PrepTimeVisibility", false}, {"IsFilterSetVisibility", false}}
+            << preferenceTexts << 0;
+        QTest::newRow("two cuisines, in the order chosen")
+            << QVariantMap() << QStringList{"cuisine:Italian", "cuisine:Mexican"} << QStringList()
+            << QVariantMap{{"CuisinesText", "Italian, Mexican"}, {"CuisinesVisibility", true},
+                           {"IsFilterSetVisibility", true}, {"CoursesText", ""}}
+            << preferenceTexts << 2;
+        QTest::newRow("a course and a technique")
+            << QVariantMap() << QStringList{"course:Dessert", "technique:Braising"} << QStringList()
+            << QVariantMap{{"CoursesText", "Dessert"}, {"TechniquesText", "Braising"}, {"CuisinesText", ""}}
+            << preferenceTexts << 2;
+        QTest::newRow("less salty, more sour")
+            << QVariantMap{{"SaltyValue", 2.0}, {"SourValue", 5.0}} << QStringList() << QStringList()
+            << QVariantMap{{"SaltyText", ": Less Salty"}, {"SourText", ": More Sour"}, {"SweetText", ""},
+                           {"TastesText", "Less Salty, More Sour"}, {"TastesVisibility", true},
+                           {"IsFilterSetVisibility", true}}
+            << preferenceTexts << 2;
+        QTest::newRow("calories and cholesterol")
+            << QVariantMap{{"CaloriesValue", 500.0}, {"CholesterolValue", 20.0}} << QStringList() << QStringList()
+            << QVariantMap{{"CaloriesText", ": <500/serving"}, {"CholesterolText", ": <20 mg/serving"},
+                           {"CarbsText", ""},
+                           {"NutritionText", "< 500 Calories/serving, < 20 Cholesterol mg/serving"},
+                           {"NutritionVisibility", true}}
+            << preferenceTexts << 2;
+        QTest::newRow("carbs and fat")
+            << QVariantMap{{"CarbsValue", 40.5}, {"FatValue", 10.0}} << QStringList() << QStringList()
+            << QVariantMap{{"CarbsText", ": <40.5 g/serving"}, {"FatText", ": <10 g/serving"},
+                           {"NutritionText", "< 40.5 Carbs g/serving, < 10 Fat g/serving"}}
+            << preferenceTexts << 2;
+        QTest::newRow("prep time truncated to its step")
+            << QVariantMap{{"PrepTimeValue", 7.9}} << QStringList() << QStringList()
+            << QVariantMap{{"PrepTimeText", "< 1 hour"}, {"PrepTimeDetailText", ": < 1 hour"},
+                           {"PrepTimeVisibility", true}, {"IsFilterSetVisibility", true}}
+            << preferenceTexts << 1;
+        QTest::newRow("prep time outside the table")
+            << QVariantMap{{"PrepTimeValue", 14.0}} << QStringList() << QStringList()
+            << QVariantMap{{"PrepTimeDetailText", ": "}, {"PrepTimeVisibility", false},
+                           {"IsFilterSetVisibility", false}}
+            << (preferenceTexts + QStringList{"PrepTimeText"}) << 1;
+        QTest::newRow("two disliked ingredients")
+            << QVariantMap() << QStringList() << QStringList{"olives", "garlic"}
+            << QVariantMap{{"DislikedIngredientsText", "olives\r\n\r\ngarlic"},
+                           {"DietPrefText", "Without olives, Without garlic"}, {"DislikedIngredientsVisibility", true},
+                           {"DietPrefVisibility", true}, {"IsFilterSetVisibility", false}}
+            << QStringList{"AllergiesText", "DietsText"} << 2;
+        QTest::newRow("an empty preference list has no text")
+            << QVariantMap() << QStringList() << QStringList{} << QVariantMap{{"DietPrefText", ""}}
+            << preferenceTexts << 0;
+    }
+
+    void summaryAndCount()
+    {
+        QFETCH(QVariantMap, values);
+        QFETCH(QStringList, filters);
+        QFETCH(QStringList, disliked);
+        QFETCH(QVariantMap, expected);
+        QFETCH(QStringList, nullTexts);
+        QFETCH(int, count);
+        ActivateOnEmptySearch();
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            QVERIFY(m_screen->setProperty(it.key().toLatin1(), it.value()));
+        m_search->SetAllowedFilters(Filters(filters));
+        if (!disliked.isEmpty() || QByteArray(QTest::currentDataTag()).startsWith("an empty"))
+            m_search->SetDislikedIngredients(disliked);
+        m_messages->Log.clear();
+
+        m_screen->updateFilterUI();
+
+        QCOMPARE(Differing(expected), QStringList());
+        for (const QString &name : nullTexts)
+            QVERIFY2(m_screen->property(name.toLatin1()).toString().isNull(), qPrintable(name));
+        QCOMPARE(m_screen->FilterCount(), count);
+        QCOMPARE(m_messages->Log, QStringList{QStringLiteral("results 40 found filters %1").arg(count)});
+    }
+
+    void dietsAndAllergiesFollowTheDislikedIngredients()
+    {
+        ActivateOnEmptySearch();
+        Diet vegan;
+        vegan.ServerGetName = QStringLiteral("Vegan");
+        Allergy gluten;
+        gluten.ServerGetName = QStringLiteral("Gluten-Free");
+        Allergy dairy;
+        dairy.ServerGetName = QStringLiteral("Dairy-Free");
+        m_search->SetDislikedIngredients(QStringList{"olives"});
+        m_search->SetUserDiets(QList<Diet>{vegan});
+        m_search->SetUserAllergies(QList<Allergy>{gluten, dairy});
+
+        m_screen->updateFilterUI();
+
+        QCOMPARE(m_screen->DietPrefText(), u"Without olives, Vegan, Gluten-Free, Dairy-Free"_qs);
+        QCOMPARE(m_screen->DietsText(), u"Vegan"_qs);
+        QCOMPARE(m_screen->AllergiesText(), u"Gluten-Free\r\n\r\nDairy-Free"_qs);
+        QCOMPARE(m_screen->FilterCount(), 4);
+        QVERIFY(!m_screen->IsFilterSetVisibility());
+    }
+
+    void resets_data()
+    {
+        QTest::addColumn<QByteArray>("operation");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QVariantMap>("values");
+        QTest::addColumn<QStringList>("filters");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<QVariantMap>("after");
+        QTest::addColumn<QStringList>("filtersAfter");
+        QTest::addColumn<QStringList>("published");
+
+        const QVariantMap many{{"SaltyValue", 1.0}, {"SpicyValue", 6.0}, {"PrepTimeValue", 4.0},
+                               {"CaloriesValue", 600.0}, {"FatValue", 20.0}};
+        const QStringList someFilters{"cuisine:Italian", "course:Dessert", "cuisine:Thai"};
+
+        QTest::newRow("tastes at 3 ask nothing")
+            << QByteArray("ResetTastes") << -1 << QVariantMap() << QStringList() << QString() << false
+            << QVariantMap() << QStringList() << QStringList();
+        QTest::newRow("prep time at 13 asks nothing")
+            << QByteArray("ResetPrepTime") << -1 << QVariantMap() << QStringList() << QString() << false
+            << QVariantMap() << QStringList() << QStringList();
+        QTest::newRow("nutrition at no limit asks nothing")
+            << QByteArray("ResetNutrition") << -1 << QVariantMap() << someFilters << QString() << false
+            << QVariantMap() << someFilters << QStringList();
+        QTest::newRow("diet preferences have no options")
+            << QByteArray("ResetFilterOptions") << int(FilterTypes::DietPref) << QVariantMap() << someFilters
+            << QString() << false << QVariantMap() << someFilters << QStringList();
+        QTest::newRow("techniques not chosen ask nothing")
+            << QByteArray("ResetFilterOptions") << int(FilterTypes::Techniques) << QVariantMap() << someFilters
+            << QString() << false << QVariantMap() << someFilters << QStringList();
+        QTest::newRow("tastes confirmed")
+            << QByteArray("ResetTastes") << -1 << many << someFilters
+            << "Are you sure you want to reset your taste filters?" << true
+            << QVariantMap{{"SaltyValue", 3.0}, {"SpicyValue", 3.0}, {"PrepTimeValue", 4.0}, {"SaltyText", ""}}
+            << someFilters << QStringList{"clear Tastes", "results 40 found filters 6"};
+        QTest::newRow("prep time declined")
+            << QByteArray("ResetPrepTime") << -1 << many << someFilters
+            << "Are you sure you want to reset your prep time filter?" << false
+            << QVariantMap{{"PrepTimeValue", 4.0}, {"PrepTimeText", "< 25 minutes"}} << someFilters << QStringList();
+        QTest::newRow("prep time confirmed")
+            << QByteArray("ResetPrepTime") << -1 << many << QStringList()
+            << "Are you sure you want to reset your prep time filter?" << true
+            << QVariantMap{{"PrepTimeValue", 13.0}, {"PrepTimeText", ""}, {"SaltyValue", 1.0}} << QStringList()
+            << QStringList{"clear PrepTime", "results 40 found filters 4"};
+        QTest::newRow("nutrition confirmed")
+            << QByteArray("ResetNutrition") << -1 << many << QStringList()
+            << "Are you sure you want to reset your nutrition filters?" << true
+            << QVariantMap{{"CaloriesValue", 1100.0}, {"FatValue", 51.0}, {"NutritionText", ""}, {"SpicyValue", 6.0}}
+            << QStringList() << QStringList{"clear Nutrition", "results 40 found filters 3"};
+        QTest::newRow("cuisines confirmed keep the course")
+            << QByteArray("ResetFilterOptions") << int(FilterTypes::Cuisines) << QVariantMap() << someFilters
+            << "Are you sure you want to reset your cuisine filters?" << true
+            << QVariantMap{{"CuisinesText", ""}, {"CoursesText", "Dessert"}} << QStringList{"course:Dessert"}
+            << QStringList{"clear Cuisines", "results 40 found filters 1"};
+        QTest::newRow("all declined")
+            << QByteArray("ResetAllFilters") << -1 << many << someFilters
+            << "Are you sure you want to reset your filters?" << false << many << someFilters << QStringList();
+        QTest::newRow("all confirmed, then a new search")
+            << QByteArray("ResetAllFilters") << -1 << many << someFilters
+            << "Are you sure you want to reset your filters?" << true
+            << QVariantMap{{"SaltyValue", 3.0}, {"SpicyValue", 3.0}, {"PrepTimeValue", 13.0},
+                           {"CaloriesValue", 1100.0}, {"FatValue", 51.0}, {"TastesText", ""}, {"CuisinesText", ""}}
+            << QStringList()
+            << QStringList{"clear All", "results 40 found filters 0", "new", "results 40 found filters 0",
+                           "results 40 found filters 0"};
+    }
+
+    void resets()
+    {
+        QFETCH(QByteArray, operation);
+        QFETCH(int, type);
+        QFETCH(QVariantMap, values);
+        QFETCH(QStringList, filters);
+        QFETCH(QString, message);
+        QFETCH(bool, confirm);
+        QFETCH(QVariantMap, after);
+        QFETCH(QStringList, filtersAfter);
+        QFETCH(QStringList, published);
+        ActivateOnEmptySearch();
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            QVERIFY(m_screen->setProperty(it.key().toLatin1(), it.value()));
+        m_search->SetAllowedFilters(Filters(filters));
+        m_screen->updateFilterUI();
+        m_messages->Log.clear();
+
+        if (type < 0)
+            QVERIFY(QMetaObject::invokeMethod(m_screen.get(), operation.constData()));
+        else
+            QVERIFY(QMetaObject::invokeMethod(m_screen.get(), operation.constData(),
+                                              Q_ARG(Orzola::Enumerations::FilterTypes, FilterTypes(type))));
+
+        const auto alerts = m_dialogs->All<ResetFilterAlertViewModel>();
+        if (message.isEmpty()) {
+            QVERIFY(alerts.isEmpty());
+        } else {
+            QCOMPARE(alerts.size(), 1);
+            QCOMPARE(alerts.first()->MessageText(), message);
+            QVERIFY(m_messages->Log.isEmpty());
+            if (confirm)
+                alerts.first()->Confirm();
+            else
+                alerts.first()->Close();
+            QTRY_VERIFY(!m_dialogs->IsVisible(alerts.first().get()));
+        }
+        QTRY_COMPARE(m_messages->Log, published);
+        QCOMPARE(Differing(after), QStringList());
+        QStringList names;
+        for (const Filter &filter : m_search->AllowedFilters())
+            names.append(filter.Type + u':' + filter.Name);
+        QCOMPARE(names, filtersAfter);
+        QCOMPARE(m_failures, 0);
+    }
+
+    void filterOptionsLoadOnce_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("options");
+        QTest::addColumn<QStringList>("chosen");
+        QTest::addColumn<int>("requests");
+
+        const QByteArray vocabulary = R"({"en-US": {"cuisine": [{"id": "cuisine-italian", "name": "Italian",
+            "type": "cuisine"}, {"id": "cuisine-thai", "name": "Thai", "type": "cuisine"}],
+            "technique": [{"id": "t-b", "name": "Braising", "type": "technique"}]}})";
+        QTest::newRow("cuisines, then nothing new") << int(FilterTypes::Cuisines) << vocabulary << 2
+                                                    << QStringList{"cuisine-thai"} << 1;
+        QTest::newRow("techniques") << int(FilterTypes::Techniques) << vocabulary << 1 << QStringList() << 1;
+        // The service keeps its vocabulary; the screen asks it again, so the second call reports too.
+        QTest::newRow("an absent list leaves the options empty")
+            << int(FilterTypes::Courses) << vocabulary << 0 << QStringList{"course-dessert"} << 1;
+    }
+
+    void filterOptionsLoadOnce()
+    {
+        QFETCH(int, type);
+        QFETCH(QByteArray, answer);
+        QFETCH(int, options);
+        QFETCH(QStringList, chosen);
+        QFETCH(int, requests);
+        m_server->Route("GET", metadataPath, StandInResponse::Json(answer));
+        MakeScreen();
+        m_search->SetAllowedFilters(Filters({"cuisine:Thai", "course:Dessert"}));
+        const FilterTypes kind = FilterTypes(type);
+
+        const std::optional<QList<Filter>> first = Await(m_screen->LoadFilterOptionsAsync(kind));
+        const std::optional<QList<Filter>> second = Await(m_screen->LoadFilterOptionsAsync(kind));
+
+        QVERIFY(first.has_value());
+        QStringList ids;
+        for (const Filter &filter : *first)
+            ids.append(filter.Id);
+        QCOMPARE(ids, chosen);
+        const qsizetype listed = kind == FilterTypes::Cuisines    ? m_screen->Cuisines().size()
+                               : kind == FilterTypes::Techniques ? m_screen->Techniques().size()
+                                                                 : m_screen->Courses().size();
+        QCOMPARE(listed, options);
+        QCOMPARE(second.has_value(), options == 0);
+        QCOMPARE(m_server->Requests().size(), requests);
+        // The other kinds load nothing.
+        QVERIFY(!Await(m_screen->LoadFilterOptionsAsync(FilterTypes::Tastes)).has_value());
+        QCOMPARE(m_server->Requests().size(), requests);
+    }
+
+    void pageLoadOfOptions_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<int>("failures");
+
+        QTest::newRow("chosen cuisines") << 200 << "cuisine-thai" << 0;
+        QTest::newRow("failed load opens with nothing chosen") << 500 << "null" << 1;
+    }
+
+    void pageLoadOfOptions()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, result);
+        QFETCH(int, failures);
+        m_server->Route("GET", metadataPath,
+                        status == 200 ? StandInResponse::Json(R"({"en-US": {"cuisine": [{"id": "cuisine-thai",
+                                            "name": "Thai", "type": "cuisine"}]}})")
+                                      : StandInResponse::Text(status, "down"));
+        MakeScreen();
+        m_search->SetAllowedFilters(Filters({"cuisine:Thai"}));
+        QJSEngine js;
+        js.globalObject().setProperty(QStringLiteral("result"), QJSValue(QStringLiteral("pending")));
+
+        QCoro::QmlTask task = m_screen->LoadFilterOptions(FilterTypes::Cuisines);
+        task.then(js.evaluate(QStringLiteral(
+            "(function (filters) { result = filters === null ? 'null' : filters.map(f => f.Id).join(','); })")));
+
+        QTRY_COMPARE(js.globalObject().property(QStringLiteral("result")).toString(), result);
+        QCOMPARE(m_failures, failures);
+    }
+
+private:
+    void SignIn(const QString &diets)
+    {
+        User user;
+        user.Username = QStringLiteral("cook");
+        user.Email = QStringLiteral("cook@example.org");
+        user.Token = QStringLiteral("token-of-cook");
+        user.AuthenticationProviderName = QStringLiteral("orzola");
+        user.Diets = diets;
+        Await(m_repository->InsertAsync(user));
+    }
+
+    void MakeScreen()
+    {
+        auto auth = std::make_shared<AuthenticationService>(m_events.get(), m_repository, m_platform);
+        m_search = std::make_shared<SearchService>(auth, m_events.get(), m_platform, m_repository);
+        auto navigation = std::make_shared<Mvvm::NavigationService>(m_frame.get(), m_container);
+        m_screen = std::make_unique<SearchViewModel>(
+            navigation, auth, m_events, std::make_shared<CollectionsService>(auth, m_events.get(), m_platform),
+            m_analytics, m_search, m_platform, m_repository, std::make_shared<MetadataService>(m_platform));
+    }
+
+    // The first visit searches by the filters alone; the screen is active afterwards.
+    void ActivateOnEmptySearch()
+    {
+        if (!m_screen)
+            MakeScreen();
+        m_screen->Activate();
+        QTRY_COMPARE(m_messages->Log.size(), 3);
+        QTRY_VERIFY(!m_screen->IsPotAnimationVisible());
+    }
+
+    // The properties whose values are not the expected ones, with what they hold.
+    QStringList Differing(const QVariantMap &expected) const
+    {
+        QStringList differing;
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            const QVariant actual = m_screen->property(it.key().toLatin1());
+            if (actual != it.value())
+                differing.append(it.key() + QStringLiteral(" is ") + actual.toString());
+        }
+        return differing;
+    }
+
+    void Submit(const QString &term) { m_events->PublishOnUIThread(SearchSubmittedMessage{term}); }
+
+    QStringList Shown()
+    {
+        QStringList ids;
+        for (const auto &recipe : m_screen->RecipeListViewModel()->Recipes())
+            ids.append(recipe->ServerId());
+        return ids;
+    }
+
+    QStringList RequestedTerms() const
+    {
+        QStringList terms;
+        for (const RecordedRequest &request : m_server->Requests())
+            terms.append(QUrlQuery(QString::fromLatin1(request.RawQuery())).queryItemValue(QStringLiteral("q")));
+        return terms;
+    }
+
+    QStringList SearchQueries() const
+    {
+        QStringList labels;
+        for (const AnalyticsEvent &event : m_analytics->Events) {
+            if (event.Action == QLatin1String("Search Query"))
+                labels.append(event.Label);
+        }
+        return labels;
+    }
+
+    Orzola::Testing::TemporaryHome m_home;
+    QTemporaryDir m_keyHome;
+    QQmlEngine m_engine;
+    std::unique_ptr<StandInServer> m_server;
+    std::unique_ptr<QTemporaryDir> m_dbFolder;
+    std::shared_ptr<Repository> m_repository;
+    std::shared_ptr<FixedPlatformService> m_platform;
+    std::shared_ptr<Mvvm::EventAggregator> m_events;
+    std::unique_ptr<MessageLog> m_messages;
+    std::shared_ptr<RecordingAnalyticsService> m_analytics;
+    std::shared_ptr<Mvvm::SimpleContainer> m_container;
+    std::unique_ptr<RecordingDialogHost> m_dialogs;
+    std::unique_ptr<Mvvm::Frame> m_frame;
+    std::shared_ptr<SearchService> m_search;
+    std::unique_ptr<SearchViewModel> m_screen;
+    int m_failures = 0;
+};
+
+QTEST_MAIN(SearchViewModelTest)
+#include "SearchViewModelTest.moc"
