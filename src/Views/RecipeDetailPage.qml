@@ -23,20 +23,24 @@ Page {
     readonly property bool panelMinimized: controller.tabState === 0
 
     Frame.cacheMode: Frame.Required
+    // The page is kept between visits: every visit loads it into the window again and every
+    // leave unloads it.
     Frame.onNavigatedTo: {
         controller.navigatedTo();
         if (page.recipe && !page.recipe.IsZoffed) {
             selection.clear();
         }
+        controller.loaded();
     }
-    Frame.onNavigatingFrom: controller.navigatingFrom()
+    Frame.onNavigatingFrom: {
+        controller.navigatingFrom();
+        controller.unloaded();
+    }
 
     background: Rectangle {
         color: Theme.pageBackground
     }
 
-    onHeightChanged: controller.sizeChanged()
-    Component.onCompleted: controller.loaded()
     Component.onDestruction: controller.unloaded()
 
     RecipeDetailTabController {
@@ -50,6 +54,8 @@ Page {
         recipeArea: recipeContainer
         tabPanel: tabContainer
 
+        // Measured once the controller has the new height, not when the page's changes.
+        onWindowHeightChanged: sizeChanged()
         onDetailHeightsSet: height => {
             const details = page.viewModel.RecipeDetails;
             for (let i = 0; i < details.length; ++i) {
@@ -198,47 +204,59 @@ Page {
                 }
 
                 // The Zof panel: its taps stay here.
-                RowLayout {
+                Item {
                     objectName: "zoffPnl"
                     visible: page.recipe !== null
-                    spacing: Theme.spacingSmall
+                    implicitWidth: zoffRow.implicitWidth
+                    implicitHeight: zoffRow.implicitHeight
                     Layout.alignment: Qt.AlignBottom
 
-                    Icon {
-                        name: page.recipe && page.recipe.IsZoffed ? "favorite" : "favorite_border"
-                        color: Theme.accent
-                        size: 22
+                    MouseArea {
+                        anchors.fill: parent
                     }
 
-                    Label {
-                        text: page.recipe ? ReadableLargeNumberConverter.Convert(page.recipe.NumberOfZofs) : ""
-                        color: "#FFFFFF"
-                        font.pixelSize: Theme.fontSubtitle
-                        font.bold: true
-                        Accessible.name: (page.recipe ? page.recipe.NumberOfZofs : 0) + " Zofs"
-                    }
+                    RowLayout {
+                        id: zoffRow
 
-                    RoundButton {
-                        objectName: "categorizeButton"
-                        flat: true
-                        Accessible.name: "Collections"
-                        onClicked: page.viewModel.CategorizeRecipe()
-                        contentItem: Icon {
-                            name: "playlist_add"
-                            color: "#FFFFFF"
-                            horizontalAlignment: Text.AlignHCenter
+                        anchors.fill: parent
+                        spacing: Theme.spacingSmall
+
+                        Icon {
+                            name: page.recipe && page.recipe.IsZoffed ? "favorite" : "favorite_border"
+                            color: Theme.accent
+                            size: 22
                         }
-                    }
 
-                    RoundButton {
-                        objectName: "shareButton"
-                        flat: true
-                        Accessible.name: "Share"
-                        onClicked: page.viewModel.ShareRecipe()
-                        contentItem: Icon {
-                            name: "share"
+                        Label {
+                            text: page.recipe ? ReadableLargeNumberConverter.Convert(page.recipe.NumberOfZofs) : ""
                             color: "#FFFFFF"
-                            horizontalAlignment: Text.AlignHCenter
+                            font.pixelSize: Theme.fontSubtitle
+                            font.bold: true
+                            Accessible.name: (page.recipe ? page.recipe.NumberOfZofs : 0) + " Zofs"
+                        }
+
+                        RoundButton {
+                            objectName: "categorizeButton"
+                            flat: true
+                            Accessible.name: "Collections"
+                            onClicked: page.viewModel.CategorizeRecipe()
+                            contentItem: Icon {
+                                name: "playlist_add"
+                                color: "#FFFFFF"
+                                horizontalAlignment: Text.AlignHCenter
+                            }
+                        }
+
+                        RoundButton {
+                            objectName: "shareButton"
+                            flat: true
+                            Accessible.name: "Share"
+                            onClicked: page.viewModel.ShareRecipe()
+                            contentItem: Icon {
+                                name: "share"
+                                color: "#FFFFFF"
+                                horizontalAlignment: Text.AlignHCenter
+                            }
                         }
                     }
                 }

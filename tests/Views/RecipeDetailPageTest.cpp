@@ -1,13 +1,11 @@
 #include "App/App.h"
-#include "Models/Entities/User.h"
+#include "RecipeDetailTesting.h"
 #include "Mvvm/ActivatedEventArgs.h"
 #include "Mvvm/Frame.h"
-#include "Services/LocalStorage/Repository.h"
 #include "Settings/AppSettings.h"
 #include "ViewModels/DialogManager.h"
 #include "support/TemporaryHome.h"
 
-#include <QCoroTask>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -23,33 +21,9 @@
 
 using namespace Orzola;
 
+using namespace Orzola::Tests::RecipeDetail;
+
 namespace {
-
-template<typename T>
-T Await(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(std::move(task));
-}
-
-void Collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &found)
-{
-    if (item->objectName() == name)
-        found.append(item);
-    for (QQuickItem *child : item->childItems())
-        Collect(child, name, found);
-}
-
-// An item of the visual tree by objectName, the visible ones first: a cached page keeps old ones.
-QQuickItem *Find(QQuickItem *root, const QString &name)
-{
-    QList<QQuickItem *> found;
-    Collect(root, name, found);
-    for (QQuickItem *item : found) {
-        if (item->isVisible())
-            return item;
-    }
-    return found.isEmpty() ? nullptr : found.first();
-}
 
 // The texts of the ingredient lines the ingredients tab shows.
 QStringList Lines(QQuickItem *page)
@@ -60,9 +34,7 @@ QStringList Lines(QQuickItem *page)
         return lines;
     const int count = list->property("count").toInt();
     for (int i = 0; i < count; ++i) {
-        QQuickItem *row = nullptr;
-        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, i));
-        if (row)
+        if (QQuickItem *row = ItemAtIndex(list, i))
             lines.append(row->property("text").toString());
     }
     return lines;
@@ -99,13 +71,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_app->RootFrame() && m_app->RootFrame()->Content(), 30000);
         m_app->Window()->resize(1280, 800);
 
-        Repository repository;
-        User user;
-        user.Email = QStringLiteral("cook@example.org");
-        user.Username = QStringLiteral("cook");
-        user.AuthenticationProviderName = QStringLiteral("orzola");
-        user.Token = QStringLiteral("token");
-        Await(repository.InsertAsync(user));
+        SetSignedIn(true);
     }
 
     void cleanupTestCase()
@@ -136,9 +102,8 @@ private Q_SLOTS:
         QTRY_VERIFY((list = Find(layer, QStringLiteral("NumberOfServingsList"))));
         QQuickItem *six = nullptr;
         for (int i = 0; i < list->property("count").toInt() && !six; ++i) {
-            QQuickItem *row = nullptr;
             QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 0));
-            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, i));
+            QQuickItem *row = ItemAtIndex(list, i);
             if (row && row->property("text").toString() == QLatin1String("6 servings"))
                 six = row;
         }
@@ -148,7 +113,7 @@ private Q_SLOTS:
         QTRY_COMPARE(servings->property("text").toString(), QStringLiteral("6 SERVINGS"));
         const QStringList scaled = Lines(page);
         QCOMPARE(scaled.first(), QStringLiteral("120 g flour"));
-        QCOMPARE(scaled.at(2).simplified(), QStringLiteral("2 1/4 lemons"));
+        QCOMPARE(scaled.at(2), QStringLiteral("2 1/4 lemons"));
 
         // Imperial, on the next visit of the same recipe.
         AppSettings::SetMeasureUnit(MeasureUnits::Imperial);
@@ -173,22 +138,15 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(tabs->property("itemsCount").toInt(), 3, 20000);
         QVERIFY(TapHeader(page, 1));
         QTRY_VERIFY(Find(page, QStringLiteral("nutrientCalories")));
+        // Under the second of three equal headers.
+        QQuickItem *arrow = Find(page, QStringLiteral("SelectionIndicator"));
+        QVERIFY(arrow->isVisible());
+        const qreal w = tabs->property("headerListView").value<QQuickItem *>()->width() / 3;
+        QCOMPARE(arrow->property("offsetX").toReal(), w + w / 2 - 10);
         QVERIFY(Find(page, QStringLiteral("RecipeName"))->property("text").toString() == QLatin1String("Lemon Tart"));
     }
 
 private:
-    // A tap on a tab header, as the tab control reports one.
-    static bool TapHeader(QQuickItem *page, int index)
-    {
-        QQuickItem *tabs = Find(page, QStringLiteral("TabControl"));
-        if (!tabs || !QTest::qWaitFor([tabs] { return tabs->property("itemsCount").toInt() == 3; }, 20000))
-            return false;
-        auto *headers = tabs->property("headerListView").value<QQuickItem *>();
-        QQuickItem *header = nullptr;
-        QMetaObject::invokeMethod(headers, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, header), Q_ARG(int, index));
-        return header && QMetaObject::invokeMethod(header, "clicked");
-    }
-
     QQuickItem *Open(const QString &recipeId)
     {
         Mvvm::Frame *frame = m_app->RootFrame();

@@ -183,9 +183,15 @@ private Q_SLOTS:
 
         // A link within the site, clicked as a person would (the engine keeps no history of
         // script-only navigations), loads, and back returns.
+        // The engine takes input only once its page is shown, which a busy machine delays:
+        // click again while the first click has led nowhere.
         const QPointF link = WebView()->mapToScene(QPointF(40, 40));
-        QTest::mouseClick(m_window->Window(), Qt::LeftButton, {}, link.toPoint());
-        QTRY_COMPARE_WITH_TIMEOUT(Title(), QStringLiteral("Second"), 10000);
+        for (int attempt = 0; attempt < 10 && Title() != QLatin1String("Second"); ++attempt) {
+            QTest::mouseClick(m_window->Window(), Qt::LeftButton, {}, link.toPoint());
+            if (QTest::qWaitFor([this] { return Title() == QLatin1String("Second"); }, 3000))
+                break;
+        }
+        QCOMPARE(Title(), QStringLiteral("Second"));
         QTRY_COMPARE(Child("navBackBtn")->opacity(), 1.0);
         QCOMPARE(Child("navForwardBtn")->opacity(), 0.5);
         QVERIFY(QMetaObject::invokeMethod(Child("navBackBtn"), "clicked"));

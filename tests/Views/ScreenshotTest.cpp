@@ -1,5 +1,6 @@
 #include "App/App.h"
 #include "App/GuardedApplication.h"
+#include "RecipeDetailTesting.h"
 
 #include "Models/Messages/AllergiesAndDietsRefreshMessage.h"
 #include "Mvvm/EventAggregator.h"
@@ -238,6 +239,10 @@ private Q_SLOTS:
             }
             QTest::addRow("TourPage-first-%d", size.width()) << "TourPage-first" << size;
             QTest::addRow("TourPage-middle-%d", size.width()) << "TourPage-middle" << size;
+            for (const char *state : {"Minimized", "Ingredients", "Nutrition", "Directions", "Maximized"}) {
+                QTest::addRow("RecipeDetailPage-%s-%d", state, size.width())
+                    << QStringLiteral("RecipeDetailPage-%1").arg(QLatin1String(state)) << size;
+            }
             QTest::addRow("HomePage-%d", size.width()) << "HomePage" << size;
             for (const char *search : {"SearchPage-welcome", "SearchPage-results", "SearchPage-filters",
                                        "SearchPage-tastes", "SearchPage-noresults"}) {
@@ -276,6 +281,10 @@ private Q_SLOTS:
         }
         if (settingsScreens().contains(page)) {
             ShootScreen(page, size);
+            return;
+        }
+        if (page.startsWith(QLatin1String("RecipeDetailPage"))) {
+            ShootRecipeDetail(page, size);
             return;
         }
         if (accountScreens().contains(page)) {
@@ -470,6 +479,61 @@ private:
         Shoot(page, size);
         QVERIFY(frame->GoBack());
         QTRY_COMPARE(m_app->RootFrame()->SourcePageType(), QStringLiteral("Orzola.Views.NavigationRootPage"));
+        m_app->RootFrame()->SetContentTransitions(true);
+    }
+
+    // A recipe of the stand-in, signed in, with its panel minimized, open on each tab (the
+    // directions on the stand-in's source page) or maximized.
+    void ShootRecipeDetail(const QString &page, QSize size)
+    {
+        using namespace Tests::RecipeDetail;
+        const QString state = page.section(QLatin1Char('-'), 1);
+        m_app->Window()->resize(size);
+        QTRY_COMPARE(m_app->Window()->size(), size);
+        m_app->RootFrame()->SetContentTransitions(false);
+        SetSignedIn(true);
+        Mvvm::Frame *frame = m_app->RootFrame();
+        QVERIFY(frame->Navigate(QStringLiteral("Orzola.Views.RecipeDetailPage"), QStringLiteral("lemon-tart")));
+        QQuickItem *content = frame->Content();
+        QVERIFY(content);
+        QQuickItem *picture = Find(content, QStringLiteral("RecipeImage"));
+        QVERIFY(picture);
+        QQuickItem *tabs = Find(content, QStringLiteral("TabControl"));
+        QVERIFY(tabs);
+        QTRY_COMPARE_WITH_TIMEOUT(tabs->property("itemsCount").toInt(), 3, 20000);
+        // Loaded, failed, or none to load.
+        QTRY_VERIFY_WITH_TIMEOUT(picture->property("status").toInt() != 2, 15000);
+        const int tab = state == QLatin1String("Ingredients") ? 0 : state == QLatin1String("Nutrition") ? 1 : 2;
+        if (state != QLatin1String("Minimized")) {
+            QVERIFY(TapHeader(content, tab));
+        }
+        if (state == QLatin1String("Maximized")) {
+            QQuickItem *maximize = Find(content, QStringLiteral("MaximizeButton"));
+            QVERIFY(maximize);
+            QVERIFY(QMetaObject::invokeMethod(maximize, "toggle"));
+            QVERIFY(QMetaObject::invokeMethod(maximize, "clicked"));
+        }
+        if (tab == 2 && state != QLatin1String("Minimized")) {
+            QQuickItem *webView = Find(content, QStringLiteral("webView"));
+            QVERIFY(webView);
+            QTRY_COMPARE_WITH_TIMEOUT(webView->property("loadProgress").toInt(), 100, 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(!webView->property("loading").toBool(), 30000);
+        }
+        // The slide has ended.
+        QQuickItem *panel = Find(content, QStringLiteral("TabContainer"));
+        QVERIFY(panel);
+        QTest::qWait(400);
+        if (tab == 2 && state != QLatin1String("Minimized")) {
+            // The web page's first frame arrives after its load: wait until its text shows.
+            const QRect below(0, int(std::max<qreal>(0, panel->y()) + 140), size.width(), 160);
+            QTRY_VERIFY_WITH_TIMEOUT(shareOfDetail(m_app->Window()->grabWindow().copy(below)) > 0.01, 10000);
+        }
+        Shoot(page, size);
+        SetSignedIn(false);
+        while (frame->SourcePageType() != QLatin1String("Orzola.Views.NavigationRootPage") && frame->CanGoBack()) {
+            QVERIFY(frame->GoBack());
+        }
+        QTRY_COMPARE(frame->SourcePageType(), QStringLiteral("Orzola.Views.NavigationRootPage"));
         m_app->RootFrame()->SetContentTransitions(true);
     }
 

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Shapes
 import Orzola.Views
 
 // One of its items at a time under a strip of headers, one header per item. A small arrow
@@ -15,7 +14,7 @@ import Orzola.Views
 // Both templates get their item in a `modelData` property they declare (not required: the
 // loaders set it once the item exists).
 // The parts "headerPanel", "headerListView" and "SelectionIndicator" are found by objectName
-// at every use. `headerAccessory` is laid over the right end of the header panel.
+// at every use. `headerAccessory` takes the right end of the header panel, after the headers.
 Control {
     id: control
 
@@ -205,12 +204,18 @@ Control {
             height: control.headerHeight
             z: 1
 
+            // Behind the headers and the accessory.
+            Rectangle {
+                anchors.fill: parent
+                color: control.headerBackground
+            }
+
             ListView {
                 id: headerList
 
                 objectName: "headerListView"
                 anchors.left: parent.left
-                anchors.right: parent.right
+                anchors.right: accessory.left
                 height: control.headerHeight
                 orientation: ListView.Horizontal
                 interactive: false
@@ -276,36 +281,41 @@ Control {
             }
 
             Loader {
+                id: accessory
+
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
+                width: item && item.visible ? implicitWidth : 0
                 sourceComponent: control.headerAccessory
             }
 
-            Shape {
+            // A downward triangle: the lower half of a square turned by 45 degrees.
+            Item {
                 id: arrow
 
                 objectName: "SelectionIndicator"
 
                 property real offsetX: 0
-                property alias fillColor: arrowPath.fillColor
+                property alias fillColor: arrowSquare.color
 
                 y: headerPanel.height
                 width: control.arrowWidth
                 height: control.arrowWidth / 2
+                clip: true
                 transform: Translate {
                     x: arrow.offsetX
                 }
 
-                ShapePath {
-                    id: arrowPath
+                Rectangle {
+                    id: arrowSquare
 
-                    strokeWidth: -1
-                    fillColor: control.headerBackground
-                    startX: 0
-                    startY: 0
-                    PathLine { x: control.arrowWidth; y: 0 }
-                    PathLine { x: control.arrowWidth / 2; y: control.arrowWidth / 2 }
-                    PathLine { x: 0; y: 0 }
+                    width: control.arrowWidth / Math.SQRT2
+                    height: width
+                    x: (control.arrowWidth - width) / 2
+                    y: -height / 2
+                    rotation: 45
+                    antialiasing: true
+                    color: control.headerBackground
                 }
             }
         }

@@ -80,7 +80,8 @@ Pane {
                 required property int index
 
                 width: ListView.view.width
-                text: item ? item.DisplayLine : ""
+                // A line without a unit has two spaces where the unit would be.
+                text: item ? item.DisplayLine.replace(/ {2,}/g, " ") : ""
                 hoverEnabled: false
                 background: Rectangle {
                     color: lines.rowBackgroundAt(line.index)
