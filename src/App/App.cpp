@@ -48,6 +48,8 @@
 #include "ViewModels/Screens/FeedbackViewModel.h"
 #include "ViewModels/Screens/HomeViewModel.h"
 #include "ViewModels/Screens/InfoViewModel.h"
+#include "ViewModels/Screens/MyZofsCategoryViewModel.h"
+#include "ViewModels/Screens/MyZofsViewModel.h"
 #include "ViewModels/Screens/MyAccountViewModel.h"
 #include "ViewModels/Screens/RecipeDetailViewModel.h"
 #include "ViewModels/Screens/SearchViewModel.h"
@@ -186,6 +188,8 @@ void App::registerServices()
     c.PerRequest<InfoViewModel>();
     c.PerRequest<ViewModels::Screens::TourViewModel>();
     c.PerRequest<ViewModels::Screens::HomeViewModel>();
+    c.Singleton<MyZofsCategoryViewModel>();
+    c.PerRequest<MyZofsViewModel>();
     c.PerRequest<MyAccountViewModel>();
     c.PerRequest<DietaryPreferencesViewModel>();
     c.PerRequest<AddDislikedIngredientViewModel>();

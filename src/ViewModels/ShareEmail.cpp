@@ -1,16 +1,14 @@
 #include "ViewModels/ShareEmail.h"
 
 #include "Platform/DeploymentSettings.h"
+#include "Services/Authentication/UriEncoding.h"
 #include "Settings/Constants.h"
-
-#include <QUrl>
 
 namespace Orzola::ViewModels {
 
 QString ShareEmail::Escape(const QString &text)
 {
-    // toHtmlEscaped leaves the single quote, which some of the e-mails' attributes are quoted with.
-    return text.toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&#39;"));
+    return UriEncoding::HtmlEncode(text);
 }
 
 QString ShareEmail::WebSiteAddress(const QString &siteUrl, const QStringList &segments)
@@ -20,7 +18,7 @@ QString ShareEmail::WebSiteAddress(const QString &siteUrl, const QStringList &se
         address.chop(1);
     // An identifier from the service stays one path segment: no "/", "?" or "#" leads elsewhere.
     for (const QString &segment : segments)
-        address += QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(segment));
+        address += QLatin1Char('/') + QString::fromLatin1(UriEncoding::PercentEncode(segment));
     return address;
 }
 
@@ -31,8 +29,11 @@ QString ShareEmail::WebSiteAddress(const QStringList &segments)
 
 QString ShareEmail::Opening(const QString &headerImage)
 {
-    return QStringLiteral("<div style=\"max-width:720px;min-width:320px;margin:auto\"><img src=\"") + Escape(headerImage)
-           + QStringLiteral("\" width=\"100%\"><br><br><br>");
+    QString html = QStringLiteral("<div style=\"max-width:720px;min-width:320px;margin:auto\">");
+    // Without a configured image the mail shows no broken picture.
+    if (!headerImage.isEmpty())
+        html += QStringLiteral("<img src=\"") + Escape(headerImage) + QStringLiteral("\" width=\"100%\">");
+    return html + QStringLiteral("<br><br><br>");
 }
 
 QString ShareEmail::Opening()
@@ -42,8 +43,10 @@ QString ShareEmail::Opening()
 
 QString ShareEmail::Closing(const QString &logoImage, const QString &notice, const QString &postalAddress)
 {
-    QString html = QStringLiteral("<tr height=\"50\"></tr><tr><td width=\"100px\"><p><b><img width=\"100px\" src=\"")
-                   + Escape(logoImage) + QStringLiteral("\"></b></p></td><td align=\"left\">");
+    QString html = QStringLiteral("<tr height=\"50\"></tr><tr><td width=\"100px\"><p><b>");
+    if (!logoImage.isEmpty())
+        html += QStringLiteral("<img width=\"100px\" src=\"") + Escape(logoImage) + QStringLiteral("\">");
+    html += QStringLiteral("</b></p></td><td align=\"left\">");
     if (!notice.isEmpty()) {
         html += QStringLiteral("<span style=\"font-family:sans-serif; font-size:13px; color:#333333\">") + Escape(notice)
                 + QStringLiteral("</span><br>");

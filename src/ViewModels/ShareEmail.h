@@ -22,12 +22,12 @@ public:
     /// The same on the configured web site.
     static QString WebSiteAddress(const QStringList &segments);
 
-    /// The opening: the centred frame and the header image.
+    /// The opening: the centred frame and the header image (left out without an address).
     static QString Opening(const QString &headerImage);
     static QString Opening();
 
-    /// The closing: the logo, the footer (the notice line and the postal address are left out
-    /// when empty) and the end of the table and frame that the body opened.
+    /// The closing: the logo, the footer (the logo, the notice line and the postal address are
+    /// left out when empty) and the end of the table and frame that the body opened.
     static QString Closing(const QString &logoImage, const QString &notice, const QString &postalAddress);
     static QString Closing();
 };

@@ -131,11 +131,14 @@ Page {
                 anchors.bottom: parent.bottom
                 anchors.topMargin: Theme.spacing
                 anchors.horizontalCenter: parent.horizontalCenter
-                // Whole tiles across, centred.
-                width: Math.max(1, Math.min(Math.floor(parent.width / itemSize), Math.max(1, count))) * itemSize
-                // Without a window to measure the list knows no size; the default stands in.
-                itemSize: Math.max(1, Math.min(page.recipeList.RecipeItemSize > 0 ? page.recipeList.RecipeItemSize : 300,
-                                               parent.width))
+                // The list's tile size, or the default while no window could be measured.
+                readonly property real baseTile: page.recipeList.RecipeItemSize > 0 ? page.recipeList.RecipeItemSize : 300
+                // Whole tiles across, centred; a column that nearly fits narrows the tiles a little.
+                readonly property real available: Math.max(1, parent.width - 2 * Theme.spacing)
+                readonly property int columns: Math.max(1, Math.floor((available + baseTile / 4) / baseTile))
+
+                width: Math.min(columns, Math.max(1, count)) * itemSize
+                itemSize: Math.max(1, Math.min(baseTile, available / columns))
                 model: page.recipeList.Recipes
                 isBusy: page.recipeList.IsLoadingMoreRecipes
                 zoffViewModel: page.viewModel.ZoffViewModel

@@ -28,6 +28,8 @@
 #include "ViewModels/Screens/FeedbackViewModel.h"
 #include "ViewModels/Screens/HomeViewModel.h"
 #include "ViewModels/Screens/InfoViewModel.h"
+#include "ViewModels/Screens/MyZofsCategoryViewModel.h"
+#include "ViewModels/Screens/MyZofsViewModel.h"
 #include "ViewModels/Screens/MyAccountViewModel.h"
 #include "ViewModels/Screens/RecipeDetailViewModel.h"
 #include "ViewModels/Screens/SearchViewModel.h"
@@ -90,6 +92,8 @@ const QList<Row> &lifetimes()
         {"InfoViewModel", resolverOf<InfoViewModel>(), false},
         {"TourViewModel", resolverOf<ViewModels::Screens::TourViewModel>(), false},
         {"HomeViewModel", resolverOf<ViewModels::Screens::HomeViewModel>(), false},
+        {"MyZofsCategoryViewModel", resolverOf<MyZofsCategoryViewModel>(), true},
+        {"MyZofsViewModel", resolverOf<MyZofsViewModel>(), false},
         {"MyAccountViewModel", resolverOf<MyAccountViewModel>(), false},
         {"DietaryPreferencesViewModel", resolverOf<DietaryPreferencesViewModel>(), false},
         {"AddDislikedIngredientViewModel", resolverOf<AddDislikedIngredientViewModel>(), false},

@@ -15,6 +15,7 @@
 #include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/LoginWithEmailAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ValidationAlertViewModel.h"
+#include "ViewModels/Screens/MyZofsCategoryViewModel.h"
 #include "ViewModels/Screens/SettingsViewModel.h"
 #include "support/StandInServer.h"
 #include "Views/NavigationRootPage.h"
@@ -45,7 +46,17 @@ namespace Orzola::ViewModels::Screens {
         using RecordingScreen::RecordingScreen;                                                                        \
     };
 
-ORZOLA_RECORDING_SCREEN(MyZofsCategoryViewModel)
+/// The application's collections screen without its loading: the menu's tests need only its page.
+class QuietMyZofsCategoryViewModel : public MyZofsCategoryViewModel
+{
+    Q_OBJECT
+
+public:
+    using MyZofsCategoryViewModel::MyZofsCategoryViewModel;
+
+protected:
+    void OnActivate() override { Mvvm::Screen::OnActivate(); }
+};
 
 } // namespace Orzola::ViewModels::Screens
 
@@ -76,7 +87,7 @@ protected:
         Mvvm::ViewLocator::SetViewRoot(QUrl::fromLocalFile(QStringLiteral(ORZOLA_TEST_VIEWS_DIR "/")));
         _container->PerRequest<HomeViewModel, RecordingHomeViewModel>();
         _container->PerRequest<SearchViewModel, RecordingSearchViewModel>();
-        _container->PerRequest<MyZofsCategoryViewModel>();
+        _container->PerRequest<MyZofsCategoryViewModel, QuietMyZofsCategoryViewModel>();
         _container->PerRequest<RecipeDetailViewModel, RecordingRecipeDetailViewModel>();
         _container->GetInstance<Mvvm::EventAggregator>()->Subscribe(&Shares);
     }

@@ -16,6 +16,7 @@
 #ifdef ORZOLA_HAS_RECIPE_DETAIL_VIEW_MODEL
 #include "Services/Recipes/IRecipeService.h"
 #include "ViewModels/Screens/RecipeDetailViewModel.h"
+#endif
 #ifdef ORZOLA_HAS_SEARCH_VIEW_MODEL
 // The container builds the search screen from these services too.
 #include "Services/Metadata/IMetadataService.h"
@@ -28,19 +29,27 @@
 // Screens named like the application's, so that the naming convention finds their pages.
 namespace Orzola::ViewModels::Screens {
 
-/// Writes down every life-cycle step, with the parameter seen on activation.
-class RecordingScreen : public Mvvm::Screen
+/// A screen that writes down every life-cycle step, with the parameter seen on activation,
+/// and does nothing else (the application's own screens then skip their loading).
+template<typename TScreen>
+class Recording : public TScreen
 {
-    Q_OBJECT
-
 public:
-    using Screen::Screen;
+    using TScreen::TScreen;
     QStringList log;
 
 protected:
     void OnInitialize() override { log.append(QStringLiteral("initialize")); }
-    void OnActivate() override { log.append(QStringLiteral("activate ") + Parameter().toString()); }
+    void OnActivate() override { log.append(QStringLiteral("activate ") + this->Parameter().toString()); }
     void OnDeactivate(bool close) override { log.append(close ? QStringLiteral("close") : QStringLiteral("deactivate")); }
+};
+
+class RecordingScreen : public Recording<Mvvm::Screen>
+{
+    Q_OBJECT
+
+public:
+    using Recording::Recording;
 };
 
 // Programs that link the application's own home screen record it through a subclass.
@@ -54,36 +63,12 @@ public:
 };
 #else
 /// The application's home screen without its loading: only the life-cycle steps.
-class RecordingHomeViewModel : public HomeViewModel
-{
-    Q_OBJECT
-
-public:
-    using HomeViewModel::HomeViewModel;
-    QStringList log;
-
-protected:
-    void OnInitialize() override { log.append(QStringLiteral("initialize")); }
-    void OnActivate() override { log.append(QStringLiteral("activate ") + Parameter().toString()); }
-    void OnDeactivate(bool close) override { log.append(close ? QStringLiteral("close") : QStringLiteral("deactivate")); }
-};
+using RecordingHomeViewModel = Recording<HomeViewModel>;
 #endif
 
 #ifdef ORZOLA_HAS_SEARCH_VIEW_MODEL
 /// The application's search screen without its searching: only the life-cycle steps.
-class RecordingSearchViewModel : public SearchViewModel
-{
-    Q_OBJECT
-
-public:
-    using SearchViewModel::SearchViewModel;
-    QStringList log;
-
-protected:
-    void OnInitialize() override { log.append(QStringLiteral("initialize")); }
-    void OnActivate() override { log.append(QStringLiteral("activate ") + Parameter().toString()); }
-    void OnDeactivate(bool close) override { log.append(close ? QStringLiteral("close") : QStringLiteral("deactivate")); }
-};
+using RecordingSearchViewModel = Recording<SearchViewModel>;
 #endif
 
 // Programs that link the application's own tour screen leave this stand-in out.
@@ -107,19 +92,7 @@ public:
 };
 #else
 /// The application's recipe screen without its loading: only the life-cycle steps.
-class RecordingRecipeDetailViewModel : public RecipeDetailViewModel
-{
-    Q_OBJECT
-
-public:
-    using RecipeDetailViewModel::RecipeDetailViewModel;
-    QStringList log;
-
-protected:
-    void OnInitialize() override { log.append(QStringLiteral("initialize")); }
-    void OnActivate() override { log.append(QStringLiteral("activate ") + Parameter().toString()); }
-    void OnDeactivate(bool close) override { log.append(close ? QStringLiteral("close") : QStringLiteral("deactivate")); }
-};
+using RecordingRecipeDetailViewModel = Recording<RecipeDetailViewModel>;
 #endif
 
 /// Has no view.

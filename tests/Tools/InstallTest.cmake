@@ -1,29 +1,76 @@
 cmake_minimum_required(VERSION 3.25)
 # Installs the build into a fresh prefix and checks what the desktop needs of it: the program,
-# its icon and a desktop entry that desktop-file-validate accepts.
-#   cmake -DBUILD_DIR=<build> -DPREFIX=<empty folder> -P InstallTest.cmake
+# its icons, a desktop entry that desktop-file-validate accepts and that registers the orzola://
+# scheme, and AppStream metainfo that appstreamcli accepts.
+#   cmake -DBUILD_DIR=<build> -DPREFIX=<empty folder> -DSOURCE_DIR=<sources> -P InstallTest.cmake
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
                 RESULT_VARIABLE installed OUTPUT_QUIET)
 if(NOT installed EQUAL 0)
     message(FATAL_ERROR "cmake --install failed: ${installed}")
 endif()
-foreach(path bin/orzola share/icons/hicolor/scalable/apps/orzola.svg share/applications/orzola.desktop)
+set(icons share/icons/hicolor)
+foreach(path bin/orzola ${icons}/scalable/apps/orzola.svg share/applications/orzola.desktop
+        share/metainfo/org.orzola.Orzola.metainfo.xml)
     if(NOT EXISTS "${PREFIX}/${path}")
         message(FATAL_ERROR "Not installed: ${path}")
     endif()
 endforeach()
-find_program(VALIDATE desktop-file-validate REQUIRED)
-execute_process(COMMAND "${VALIDATE}" "${PREFIX}/share/applications/orzola.desktop"
-                RESULT_VARIABLE valid OUTPUT_VARIABLE report ERROR_VARIABLE report)
-# The validator also prints hints and warnings with a zero status: only a clean report passes.
-if(NOT valid EQUAL 0 OR NOT report STREQUAL "")
-    message(FATAL_ERROR "desktop-file-validate: ${report}")
-endif()
+
+# Each bitmap is a PNG of the size its folder names.
+foreach(size 48 64 128 256)
+    set(png "${PREFIX}/${icons}/${size}x${size}/apps/orzola.png")
+    if(NOT EXISTS "${png}")
+        message(FATAL_ERROR "Not installed: the ${size} pixel icon")
+    endif()
+    file(READ "${png}" header LIMIT 24 HEX)
+    string(SUBSTRING "${header}" 0 16 signature)
+    string(SUBSTRING "${header}" 32 8 width)
+    string(SUBSTRING "${header}" 40 8 height)
+    math(EXPR width "0x${width}")
+    math(EXPR height "0x${height}")
+    if(NOT signature STREQUAL "89504e470d0a1a0a" OR NOT width EQUAL size OR NOT height EQUAL size)
+        message(FATAL_ERROR "The ${size} pixel icon is not a ${size}x${size} PNG (${width}x${height})")
+    endif()
+endforeach()
+
+# The validators print hints and warnings with a zero status too: only a clean report passes.
+# A report may not match the pattern that marks an issue.
+function(expect_clean issue_pattern)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE report ERROR_VARIABLE report)
+    if(NOT status EQUAL 0 OR report MATCHES "${issue_pattern}")
+        message(FATAL_ERROR "${ARGV1}: ${report}")
+    endif()
+endfunction()
+find_program(DESKTOP_FILE_VALIDATE desktop-file-validate REQUIRED)
+expect_clean("." "${DESKTOP_FILE_VALIDATE}" "${PREFIX}/share/applications/orzola.desktop")
+find_program(APPSTREAMCLI appstreamcli REQUIRED)
+# The whole tree: the metainfo and the desktop entry it launches must agree. Errors, warnings
+# and infos are lines "E: ", "W: " and "I: "; pedantic hints are not reported.
+expect_clean("(^|\n) *[EWI]: " "${APPSTREAMCLI}" validate-tree --no-net --no-color "${PREFIX}")
+
 file(STRINGS "${PREFIX}/share/applications/orzola.desktop" entry)
 foreach(line "Exec=orzola %u" "MimeType=x-scheme-handler/orzola;")
     if(NOT line IN_LIST entry)
         message(FATAL_ERROR "The desktop entry lacks \"${line}\"")
     endif()
 endforeach()
+# The desktop's own index of handlers, built from the installed entries, hands orzola:// to us.
+find_program(UPDATE_DESKTOP_DATABASE update-desktop-database REQUIRED)
+execute_process(COMMAND "${UPDATE_DESKTOP_DATABASE}" "${PREFIX}/share/applications" RESULT_VARIABLE indexed)
+file(STRINGS "${PREFIX}/share/applications/mimeinfo.cache" handlers)
+if(NOT indexed EQUAL 0 OR NOT "x-scheme-handler/orzola=orzola.desktop;" IN_LIST handlers)
+    message(FATAL_ERROR "orzola:// is not handed to orzola.desktop: ${handlers}")
+endif()
+
+# The metainfo's screenshot is a picture of our own, kept in resources/screenshots.
+file(READ "${PREFIX}/share/metainfo/org.orzola.Orzola.metainfo.xml" metainfo)
+if(NOT metainfo MATCHES "<image>[^<]*/screenshots/([^</]+\\.png)</image>")
+    message(FATAL_ERROR "The metainfo names no screenshot")
+endif()
+# The match is read only after the test that made it.
+set(screenshot "${CMAKE_MATCH_1}")
+if(NOT EXISTS "${SOURCE_DIR}/resources/screenshots/${screenshot}")
+    message(FATAL_ERROR "The metainfo's screenshot ${screenshot} is not one of resources/screenshots")
+endif()
 file(REMOVE_RECURSE "${PREFIX}")

@@ -142,27 +142,40 @@ private Q_SLOTS:
 
         QTest::newRow("first page of everything")
             << QByteArray("q=&start=0&maxResult=3")
-            << 12 << QStringList { "lemon-tart", "tomato-basil-soup", "chickpea-curry" };
-        QTest::newRow("last, shorter page") << QByteArray("q=&start=10&maxResult=5") << 12
-                                            << QStringList { "banana-bread", "mango-lassi" };
-        QTest::newRow("past the end") << QByteArray("q=&start=40&maxResult=5") << 12 << QStringList();
+            << 54 << QStringList { "lemon-tart", "tomato-basil-soup", "chickpea-curry" };
+        QTest::newRow("last, shorter page") << QByteArray("q=&start=50&maxResult=5") << 54
+                                            << QStringList { "dal-tadka", "overnight-oats", "tiramisu", "caprese-salad" };
+        QTest::newRow("past the end") << QByteArray("q=&start=60&maxResult=5") << 54 << QStringList();
         QTest::newRow("term in a name, any letter case") << QByteArray("q=Tart&start=0&maxResult=15") << 1
                                                          << QStringList { "lemon-tart" };
         QTest::newRow("term in an ingredient") << QByteArray("q=lemons&start=0&maxResult=15") << 2
                                                << QStringList { "lemon-tart", "herb-roast-chicken" };
-        QTest::newRow("encoded term with a blank") << QByteArray("q=coconut%20milk&start=0&maxResult=15") << 1
-                                                   << QStringList { "chickpea-curry" };
+        QTest::newRow("encoded term with a blank") << QByteArray("q=coconut%20milk&start=0&maxResult=15") << 2
+                                                   << QStringList { "chickpea-curry", "thai-green-chicken-curry" };
         QTest::newRow("no match") << QByteArray("q=anchovy&start=0&maxResult=15") << 0 << QStringList();
         QTest::newRow("one allowed cuisine")
             << QByteArray("q=&allowedAttribute[]=cuisine%5Ecuisine-italian&start=0&maxResult=15")
-            << 2 << QStringList { "tomato-basil-soup", "green-pea-risotto" };
+            << 7 << QStringList { "tomato-basil-soup", "green-pea-risotto", "spaghetti-carbonara", "margherita-pizza",
+                                  "beef-lasagne", "tiramisu", "caprese-salad" };
         QTest::newRow("attribute of no known kind is ignored")
-            << QByteArray("q=&allowedAttribute[]=name%5ELemon%20Tart&start=0&maxResult=1") << 12
+            << QByteArray("q=&allowedAttribute[]=name%5ELemon%20Tart&start=0&maxResult=1") << 54
             << QStringList { "lemon-tart" };
         QTest::newRow("two cuisines widen, a course narrows")
             << QByteArray("q=&allowedAttribute[]=cuisine%5Ecuisine-italian&allowedAttribute[]=cuisine%5Ecuisine-thai"
                           "&allowedAttribute[]=course%5Ecourse-Main%20Dishes&start=0&maxResult=15")
-            << 2 << QStringList { "green-pea-risotto", "thai-peanut-noodles" };
+            << 7 << QStringList { "green-pea-risotto", "thai-peanut-noodles", "thai-green-chicken-curry",
+                                  "spaghetti-carbonara", "margherita-pizza", "beef-lasagne", "pad-thai" };
+        QTest::newRow("a term and a diet") << QByteArray("q=chicken&allowedDiet[]=403%5EPaleo&start=0&maxResult=15")
+                                           << 2
+                                           << QStringList { "lemon-garlic-chicken-thighs", "chicken-tagine-with-apricots" };
+        QTest::newRow("a diet and an allergy narrow together")
+            << QByteArray("q=&allowedDiet[]=386%5EVegan&allowedAllergy[]=393%5EGluten-Free&start=0&maxResult=3") << 8
+            << QStringList { "tomato-basil-soup", "chickpea-curry", "black-bean-tacos" };
+        QTest::newRow("unknown diet is ignored") << QByteArray("q=chicken&allowedDiet[]=1%5EUnknown&start=0&maxResult=1")
+                                                 << 14 << QStringList { "herb-roast-chicken" };
+        QTest::newRow("excluded ingredient, any letter case")
+            << QByteArray("q=coconut%20milk&excludedIngredient[]=Chickpeas&start=0&maxResult=15") << 1
+            << QStringList { "thai-green-chicken-curry" };
     }
 
     void searchPagesParseToRecipes()
@@ -228,6 +241,51 @@ private Q_SLOTS:
         QVERIFY(source.Text().contains(QStringLiteral("Rub the butter into the flour")));
     }
 
+    // The whole catalogue, in both measure systems: every line has an amount, every recipe
+    // nutrition, directions on its source page and a well-formed picture.
+    void everyRecipeReadsInBothMeasures()
+    {
+        const Reply all = Get(m_base.toUtf8() + "mapi/v6/recipes.mobile?q=&start=0&maxResult=100");
+        const SearchResult result = SearchRecipeJsonParser::ParseSearchResult(all.Text());
+        QVERIFY(result.Recipes.size() >= 40);
+        QCOMPARE(result.Recipes.size(), result.TotalMatchCount);
+        for (const MeasureUnits measures : { MeasureUnits::Imperial, MeasureUnits::Metric }) {
+            AppSettings::SetMeasureUnit(measures);
+            for (const Recipe& listed : result.Recipes) {
+                Recipe recipe = RecipeById(listed.ServerId.toUtf8(), {});
+                RecipeJsonParser::ParseIngredients(recipe);
+                RecipeJsonParser::ParseNutrients(recipe);
+                RecipeJsonParser::ParseDirections(recipe);
+                const QByteArray id = recipe.ServerId.toUtf8();
+                QVERIFY2(recipe.Ingredients.size() >= 4, id);
+                for (const Ingredient& line : recipe.Ingredients)
+                    QVERIFY2(!line.Quantity.ToString().isEmpty() && !line.Name.isEmpty(), id);
+                QVERIFY2(recipe.Nutrients.size() >= 6, id);
+                QVERIFY2(recipe.OriginalNumberOfServings > 0 && recipe.TotalTimeInSeconds > 0, id);
+                QVERIFY2(QUrl(recipe.SourceRecipeUrl).host() == QLatin1StringView("127.0.0.1"), id);
+                if (measures == MeasureUnits::Metric) {
+                    const Reply source = Get(recipe.SourceRecipeUrl.toUtf8());
+                    QVERIFY2(source.Status == 200 && source.Text().contains(QStringLiteral("<ol><li>")), id);
+                    const Reply picture = Get(m_base.toUtf8() + "images/" + id + "=s100");
+                    QXmlStreamReader svg(picture.Body);
+                    while (!svg.atEnd())
+                        svg.readNext();
+                    QVERIFY2(picture.Status == 200 && !svg.hasError(), id);
+                }
+            }
+        }
+    }
+
+    void demoAccountAndInstallPingAreServed()
+    {
+        const User demo = ProfileOf(SignIn(LoginUriBuilder(QStringLiteral("demo@example.org"), samplePassword)));
+        QCOMPARE(demo.FirstName, QStringLiteral("Robin"));
+        QCOMPARE(demo.LastName, QStringLiteral("Baker"));
+        QVERIFY(!demo.IsNewUser);
+
+        QCOMPARE(Send("POST", QUrl(m_base + QStringLiteral("v1/install")), {}, "{}").Status, 200);
+    }
+
     void unknownAddressesAreNotFound_data()
     {
         QTest::addColumn<QByteArray>("target");
@@ -279,8 +337,10 @@ private Q_SLOTS:
         QCOMPARE(reply.Status, 200);
 
         QCOMPARE(SuggestionsJsonParser::ParseSuggestions(reply.Text(), false),
-                 QStringList({ "tomato basil soup", "banana bread", "basil", "bananas" }));
-        QCOMPARE(SuggestionsJsonParser::ParseSuggestions(reply.Text(), true), QStringList({ "basil", "bananas" }));
+                 QStringList({ "tomato basil soup", "banana bread", "basil", "bananas", "thai basil", "baguette",
+                               "bacon" }));
+        QCOMPARE(SuggestionsJsonParser::ParseSuggestions(reply.Text(), true),
+                 QStringList({ "basil", "bananas", "thai basil", "baguette", "bacon" }));
     }
 
     void metadataListsTheFilterVocabulary()
@@ -291,9 +351,9 @@ private Q_SLOTS:
         const MetaDataMessage message = answer.get<MetaDataMessage>();
 
         QVERIFY(message.Data.has_value());
-        QCOMPARE(message.Data->Courses.value().size(), 7);
-        QCOMPARE(message.Data->Cuisines.value().size(), 7);
-        QCOMPARE(message.Data->Techniques.value().size(), 8);
+        QCOMPARE(message.Data->Courses.value().size(), 8);
+        QCOMPARE(message.Data->Cuisines.value().size(), 12);
+        QCOMPARE(message.Data->Techniques.value().size(), 10);
         for (const char* list : { "diet", "allergy", "ingredient" })
             QVERIFY2(!answer["en-US"][list].empty(), list);
     }

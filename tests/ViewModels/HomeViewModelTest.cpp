@@ -16,6 +16,7 @@
 #include "Services/LocalStorage/Repository.h"
 #include "Services/Server/FixedPlatformService.h"
 #include "Settings/AppSettings.h"
+#include "HtmlShape.h"
 #include "support/RecordingAnalyticsService.h"
 #include "support/StandInServer.h"
 #include "support/TemporaryHome.h"
@@ -297,6 +298,7 @@ private Q_SLOTS:
         QCOMPARE(!html.isEmpty(), carriesHtml);
         if (!carriesHtml)
             return;
+        QCOMPARE(Testing::HtmlFault(html), QString());
         QTextDocument document;
         document.setHtml(html);
         const QString text = document.toPlainText();

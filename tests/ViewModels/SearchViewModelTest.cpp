@@ -428,6 +428,27 @@ private Q_SLOTS:
         QCOMPARE(m_screen->CuisinesText(), u"Italian"_qs);
     }
 
+    void dietaryPreferenceSwitchSearchesAgain()
+    {
+        SignIn(QStringLiteral("2"));
+        MakeScreen();
+        m_search->SetUseDietPref(true);
+        ActivateOnEmptySearch();
+        QCOMPARE(m_screen->DietsText(), u"vegetarian"_qs);
+        QSignalSpy inverse(m_screen.get(), &SearchViewModel::UseDietPrefInverseVisibilityChanged);
+        m_messages->Log.clear();
+
+        m_screen->SetUseDietPref(false);
+        m_screen->SetUseDietPref(false);
+
+        QCOMPARE(inverse.size(), 1);
+        QVERIFY(m_screen->UseDietPrefInverseVisibility());
+        QTRY_COMPARE(m_messages->Log.size(), 4);
+        QVERIFY(m_server->Requests().last().RawQuery().contains("foodfinder-apply-dietary-restrictions=no"));
+        // The service dropped the user's lists with the switch.
+        QVERIFY(m_screen->DietsText().isNull());
+    }
+
     // --- The filter panel ---------------------------------------------------------------
 
     void summaryAndCount_data()

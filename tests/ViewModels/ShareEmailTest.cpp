@@ -103,8 +103,11 @@ private Q_SLOTS:
             << "https://mail.invalid/head.png,https://mail.invalid/logo.png" << "" << "1 Main Street"
             << QStringList{QStringLiteral("1 Main Street"), consent}
             << QStringList{QStringLiteral("color:#333333")};
-        QTest::newRow("neither text") << "" << "" << "" << QStringList{consent}
-                                      << QStringList{QStringLiteral("color:#333333")};
+        QTest::newRow("nothing configured") << "" << "" << "" << QStringList{consent}
+                                            << QStringList{QStringLiteral("color:#333333"), QStringLiteral("<img")};
+        QTest::newRow("only a header image") << "https://mail.invalid/head.png" << "" << ""
+                                             << QStringList{QStringLiteral("<img src=\"https://mail.invalid/head.png\"")}
+                                             << QStringList{QStringLiteral("<img width=\"100px\"")};
         QTest::newRow("markup in the settings is text")
             << "https://mail.invalid/a\"onerror=\"x,https://mail.invalid/b'c" << "<i>Operators</i> & Co"
             << "<script>1</script>"
@@ -137,7 +140,7 @@ private Q_SLOTS:
             QVERIFY2(html.contains(text), qPrintable(text));
         for (const QString &text : absent)
             QVERIFY2(!html.contains(text), qPrintable(text));
-        QVERIFY(html.startsWith(QStringLiteral("<div style=\"max-width:720px;min-width:320px;margin:auto\"><img src=\"")));
+        QVERIFY(html.startsWith(QStringLiteral("<div style=\"max-width:720px;min-width:320px;margin:auto\">")));
         QVERIFY(html.endsWith(QStringLiteral("</span></td></tr></tbody></table></div>")));
         if (!notice.isEmpty())
             QVERIFY(HtmlVisibleText(html).contains(notice));

@@ -272,6 +272,26 @@ private Q_SLOTS:
         QCOMPARE(m_analytics->Events.size(), 1);
     }
 
+    // A view hands back the bare item: one that a list owns is acted on, another never, since
+    // it might be gone before the answer.
+    void aViewsTapActsOnlyOnAnOwnedItem()
+    {
+        SignIn();
+        m_zoff->SetIsUserLoggedIn(true);
+        Recipe other = LemonTart(true, 4);
+        other.ServerId = QStringLiteral("Plum-Cake-7");
+        RecipeViewModel unowned(other, 300);
+        m_zoff->ZoffRecipe(&unowned);
+        m_zoff->ZoffRecipe(static_cast<RecipeViewModel *>(nullptr));
+        auto owned = std::make_shared<RecipeViewModel>(LemonTart(true, 4), 300);
+
+        m_zoff->ZoffRecipe(owned.get());
+
+        QTRY_COMPARE(m_analytics->Events.size(), 1);
+        QCOMPARE(m_server->Requests().size(), 1);
+        QVERIFY(m_analytics->Events.constFirst().Label.endsWith(QStringLiteral("Lemon-Tart-1")));
+    }
+
 private:
     void SignIn()
     {

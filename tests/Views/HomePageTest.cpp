@@ -8,6 +8,7 @@
 #include "Mvvm/IoC.h"
 #include "Mvvm/NavigationService.h"
 #include "Mvvm/SimpleContainer.h"
+#include "Mvvm/ViewLocator.h"
 #include "Platform/KeyFileOnly.h"
 #include "Services/Authentication/AuthenticationService.h"
 #include "Services/Collections/CollectionsService.h"
@@ -15,7 +16,9 @@
 #include "Services/LocalStorage/Repository.h"
 #include "Services/Server/FixedPlatformService.h"
 #include "Settings/AppSettings.h"
+#include "Models/Messages/ServerErrorMessage.h"
 #include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
 #include "ViewModels/RecordingDialogHost.h"
 #include "ViewModels/Screens/HomeViewModel.h"
 #include "support/RecordingAnalyticsService.h"
@@ -26,9 +29,11 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
+#include <QtQuickTest/quicktest.h>
 
 #include <memory>
 
@@ -37,6 +42,7 @@ using Orzola::Testing::RecordingDialogHost;
 using Orzola::Testing::StandInResponse;
 using Orzola::Testing::StandInServer;
 using Orzola::ViewModels::Partials::Alerts::LoginAlertViewModel;
+using Orzola::ViewModels::Partials::Alerts::ServerErrorAlertViewModel;
 using Orzola::ViewModels::Screens::HomeViewModel;
 using StorageTesting::Await;
 
@@ -116,6 +122,7 @@ private Q_SLOTS:
         auto navigation = std::make_shared<Mvvm::NavigationService>(m_frame.get(), m_container);
         m_container->Instance(navigation);
         m_container->PerRequest<LoginAlertViewModel>();
+        m_container->PerRequest<ServerErrorAlertViewModel>();
         Mvvm::IoC::SetContainer(m_container);
         m_dialogs = std::make_unique<RecordingDialogHost>();
         m_failures = 0;
@@ -143,6 +150,7 @@ private Q_SLOTS:
         QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 0);
         m_page.reset();
         m_window.reset();
+        Mvvm::ViewLocator::SetViewRoot(QUrl(QStringLiteral("qrc:/qt/qml/")));
         m_screen.reset();
         m_dialogs.reset();
         m_container.reset();
@@ -163,6 +171,7 @@ private Q_SLOTS:
         QTRY_VERIFY(Named(QStringLiteral("refreshBar"))->isVisible());
         QCOMPARE(m_failures, 0);
         QQuickItem *button = ZofButtonOfFirstTile();
+        QVERIFY(button);
         QVERIFY(button->isVisible());
         QVERIFY(button->property("canToggle").toBool());
 
@@ -182,6 +191,7 @@ private Q_SLOTS:
         m_screen->Activate();
         QTRY_COMPARE(Grid()->property("count").toInt(), 20);
         QQuickItem *button = ZofButtonOfFirstTile();
+        QVERIFY(button);
         QVERIFY(!button->property("canToggle").toBool());
 
         Click(button);
@@ -190,6 +200,79 @@ private Q_SLOTS:
         QVERIFY(!button->property("checked").toBool());
         QCOMPARE(m_screen->RecipeListViewModel()->Recipes().at(0)->IsZoffed(), std::optional<bool>(false));
         QCOMPARE(Requests(zofPath), 0);
+    }
+
+    void signingInThroughAZofRefreshesTheFeedOnce()
+    {
+        m_screen->Activate();
+        QTRY_COMPARE(Grid()->property("count").toInt(), 20);
+        QTRY_COMPARE(m_analytics->PageVisits.size(), 1);
+        Click(ZofButtonOfFirstTile());
+        QTRY_COMPARE(m_dialogs->All<LoginAlertViewModel>().size(), 1);
+
+        SignIn();
+        m_dialogs->All<LoginAlertViewModel>().constFirst()->Close();
+
+        QTRY_COMPARE(FeedStarts(), QStringList({QStringLiteral("0"), QStringLiteral("0")}));
+        QTRY_VERIFY(m_screen->IsUserLoggedIn());
+        QTRY_VERIFY(ZofButtonOfFirstTile() && ZofButtonOfFirstTile()->property("canToggle").toBool());
+        QCOMPARE(Requests(zofPath), 0);
+        QCOMPARE(m_failures, 0);
+    }
+
+    void aServerErrorHidesTheBarAndThePot()
+    {
+        m_server->Route("GET", feedPath, StandInResponse::Text(500));
+        QQuickItem *bar = Named(QStringLiteral("refreshBar"));
+        m_screen->Activate();
+        QTRY_COMPARE(m_failures, 1);
+        QVERIFY(bar->isVisible());
+        QVERIFY(!bar->property("spinning").toBool());
+
+        // What the failure policy publishes for the failed page.
+        m_events->PublishOnUIThread(ServerErrorMessage{});
+
+        QTRY_COMPARE(m_dialogs->All<ServerErrorAlertViewModel>().size(), 1);
+        QTRY_VERIFY(!bar->isVisible());
+        QVERIFY(!Named(QStringLiteral("potAnimation"))->isVisible());
+        QVERIFY(Named(QStringLiteral("emptyState"))->isVisible());
+    }
+
+    void aTileOpensTheRecipeScreenOnItself_data()
+    {
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::newRow("click") << false;
+        QTest::newRow("Enter") << true;
+    }
+
+    void aTileOpensTheRecipeScreenOnItself()
+    {
+        QFETCH(bool, byKeyboard);
+        App::AddCustomConventions();
+        Mvvm::ViewLocator::SetViewRoot(QUrl::fromLocalFile(QStringLiteral(ORZOLA_TEST_VIEWS_DIR "/")));
+        m_screen->Activate();
+        QQuickItem *grid = Grid();
+        QTRY_COMPARE(grid->property("count").toInt(), 20);
+        QVERIFY(ZofButtonOfFirstTile());
+        QSignalSpy navigated(m_frame.get(), &Mvvm::Frame::Navigated);
+
+        if (byKeyboard) {
+            grid->forceActiveFocus(Qt::TabFocusReason);
+            QTest::keyClick(m_window.get(), Qt::Key_Down);
+            QTest::keyClick(m_window.get(), Qt::Key_Return);
+        } else {
+            QQuickItem *tile = nullptr;
+            QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, tile), Q_ARG(int, 1));
+            QVERIFY(tile);
+            // On the picture, away from the Zof button.
+            const QPoint onPicture = tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 4)).toPoint();
+            QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, onPicture);
+        }
+
+        QTRY_COMPARE(navigated.size(), 1);
+        QCOMPARE(m_frame->SourcePageType(), QStringLiteral("Orzola.Views.RecipeDetailPage"));
+        QCOMPARE(navigated.at(0).at(1).value<std::shared_ptr<QObject>>().get(),
+                 m_screen->RecipeListViewModel()->Recipes().at(1).get());
     }
 
     void scrollingToTheEndLoadsTheNextPage()
@@ -260,13 +343,14 @@ private Q_SLOTS:
         QFETCH(int, itemSize);
         m_screen->Activate();
         QTRY_COMPARE(Grid()->property("count").toInt(), 20);
+        const qreal cellBefore = Grid()->property("itemSize").toReal();
         m_platform->ItemSize = 300;
 
         Q_EMIT Mvvm::FrameAttached::Of(m_page.get())->navigatedTo(mode);
 
         QCOMPARE(m_screen->RecipeListViewModel()->RecipeItemSize(), itemSize);
         QCOMPARE(m_screen->RecipeListViewModel()->Recipes().at(0)->ItemSize(), double(itemSize));
-        QCOMPARE(Grid()->property("itemSize").toInt(), itemSize);
+        QCOMPARE(Grid()->property("itemSize").toReal() != cellBefore, itemSize == 300);
     }
 
     void theWelcomeMessageClosesForGood()
@@ -306,6 +390,9 @@ private:
     // Delegates are children of the grid's content item, not QObject children of the page.
     QQuickItem *ZofButtonOfFirstTile() const
     {
+        // The grid makes its delegates when it is polished.
+        if (!QQuickTest::qWaitForPolish(m_window.get()))
+            return nullptr;
         QQuickItem *tile = nullptr;
         QMetaObject::invokeMethod(Grid(), "itemAtIndex", Q_RETURN_ARG(QQuickItem *, tile), Q_ARG(int, 0));
         return tile ? tile->findChild<QQuickItem *>(QStringLiteral("zoffButton")) : nullptr;
@@ -314,6 +401,8 @@ private:
     void Click(QQuickItem *item)
     {
         QVERIFY(item);
+        // Layouts place their children when they are polished.
+        QVERIFY(QQuickTest::qWaitForPolish(m_window.get()));
         const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
         QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre);
     }

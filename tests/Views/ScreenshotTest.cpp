@@ -13,6 +13,7 @@
 #include "ViewModels/Partials/Alerts/NetworkErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/OpenBrowserAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/RecipeServingsAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/ResetFilterAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ShareSheetViewModel.h"
 #include "ViewModels/Partials/Alerts/ValidationAlertViewModel.h"
@@ -22,6 +23,8 @@
 #include "ViewModels/Screens/SettingsViewModel.h"
 #include "ViewModels/Partials/PaginatedRecipeListViewModel.h"
 #include "Mvvm/IoC.h"
+#include "Services/Authentication/IAuthenticationService.h"
+#include "Services/Collections/ICollectionsService.h"
 #include "Models/Entities/User.h"
 #include "Services/Authentication/IAuthenticationService.h"
 #include "Services/HomeFeed/IHomeFeedService.h"
@@ -215,7 +218,7 @@ private Q_SLOTS:
             QTest::addRow("RecipeGrid-%d", size.width()) << "RecipeGrid" << size;
             for (const char *alert : {"ServerErrorAlert", "NetworkErrorAlert", "DisplayErrorAlert", "ValidationAlert",
                                       "ShareSheet", "LoginAlert", "LoginWithEmailAlert", "RecipeServingsAlert",
-                                      "OpenBrowserAlert"}) {
+                                      "OpenBrowserAlert", "ResetFilterAlert"}) {
                 QTest::addRow("%s-%d", alert, size.width()) << alert << size;
             }
             for (const QString &screen : settingsScreens()) {
@@ -225,6 +228,9 @@ private Q_SLOTS:
                 QTest::addRow("%s-%d", qPrintable(screen), size.width()) << screen << size;
             }
             QTest::addRow("InfoPage-%d", size.width()) << "InfoPage" << size;
+            for (const char *collections : {"MyZofsCategoryPage", "MyZofsPage", "MyZofsCategoryPage-empty", "MyZofsPage-empty"}) {
+                QTest::addRow("%s-%d", collections, size.width()) << collections << size;
+            }
             QTest::addRow("TourPage-first-%d", size.width()) << "TourPage-first" << size;
             QTest::addRow("TourPage-middle-%d", size.width()) << "TourPage-middle" << size;
             QTest::addRow("HomePage-%d", size.width()) << "HomePage" << size;
@@ -273,6 +279,10 @@ private Q_SLOTS:
         }
         if (page.endsWith(QLatin1String("Alert")) || page == QLatin1String("ShareSheet") || page == QLatin1String("InfoPage")) {
             ShootAlert(page, size);
+            return;
+        }
+        if (page.startsWith(QLatin1String("MyZofs"))) {
+            ShootMyZofs(page, size);
             return;
         }
         if (page == QLatin1String("HomePage")) {
@@ -358,6 +368,10 @@ private:
             alert = std::make_shared<ShareSheetViewModel>(package);
         } else if (page == QLatin1String("RecipeServingsAlert")) {
             alert = std::make_shared<RecipeServingsAlertViewModel>(6, true);
+        } else if (page == QLatin1String("ResetFilterAlert")) {
+            auto reset = std::make_shared<ResetFilterAlertViewModel>();
+            reset->FilterName = QStringLiteral("taste filters");
+            alert = reset;
         } else if (page == QLatin1String("OpenBrowserAlert")) {
             auto open = std::make_shared<OpenBrowserAlertViewModel>();
             open->SetSourceRecipeUrl(QStringLiteral("https://example.com/recipe/lemon-thyme-chicken"));
@@ -535,6 +549,60 @@ private:
         Shoot(page, size);
     }
 
+    // The collections of a stand-in account in the shell's frame, as the menu shows them: the
+    // sample ones, or the same collections after every recipe was un-saved.
+    void ShootMyZofs(const QString &page, QSize size)
+    {
+        m_app->Window()->resize(size);
+        QTRY_COMPARE(m_app->Window()->size(), size);
+        const bool empty = page.endsWith(QLatin1String("-empty"));
+        SignInToTheStandIn(empty);
+        Mvvm::Frame *frame = NavigationRootPage::RootFrame();
+        QVERIFY(frame);
+        frame->SetContentTransitions(false);
+        NavigationRootPage::Current()->SetSelectedItem(NavigationRootPage::MyZofsIndex);
+        const bool collection = page.startsWith(QLatin1String("MyZofsPage"));
+        QVERIFY(frame->Navigate(collection ? QStringLiteral("Orzola.Views.MyZofsPage") : QStringLiteral("Orzola.Views.MyZofsCategoryPage"),
+                                collection ? QVariant(QStringLiteral("Baking")) : QVariant()));
+        QQuickItem *content = frame->Content();
+        QVERIFY(content);
+        if (empty) {
+            auto *emptyState = content->findChild<QQuickItem *>(QStringLiteral("emptyState"));
+            QVERIFY(emptyState);
+            QTRY_VERIFY_WITH_TIMEOUT(emptyState->isVisible(), 15000);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(PicturesLoaded(content), 15000);
+        }
+        Shoot(page, size);
+        QVERIFY(frame->GoBack());
+        NavigationRootPage::Current()->SetSelectedItem(NavigationRootPage::HomeIndex);
+        frame->SetContentTransitions(true);
+        // The rows before the home page's show the application to nobody signed in; that row
+        // signs its cook in again.
+        QCoro::waitFor(Mvvm::IoC::Get<IAuthenticationService>()->LogoutAsync());
+        m_signedIn = false;
+    }
+
+    static void SignInToTheStandIn(bool withoutSavedRecipes)
+    {
+        const auto auth = Mvvm::IoC::Get<IAuthenticationService>();
+        const QString email = withoutSavedRecipes ? QStringLiteral("new.cook@example.org") : QStringLiteral("cook@example.org");
+        const AuthenticationResult signedIn = QCoro::waitFor(auth->LoginAsync(email, QStringLiteral("orzola")));
+        QVERIFY(signedIn.IsSuccessful);
+        const auto collections = Mvvm::IoC::Get<ICollectionsService>();
+        if (withoutSavedRecipes) {
+            for (const char *recipe : {"banana-bread", "chickpea-curry", "lemon-tart"}) {
+                QVERIFY(QCoro::waitFor(collections->YuckRecipeAsync(QString::fromLatin1(recipe))));
+            }
+            return;
+        }
+        // A few more saved recipes than the account starts with, one of them baked.
+        for (const char *recipe : {"tomato-basil-soup", "herb-roast-chicken", "green-pea-risotto", "blueberry-pancakes"}) {
+            QVERIFY(QCoro::waitFor(collections->ZoffRecipeAsync(QString::fromLatin1(recipe))));
+        }
+        QCoro::waitFor(collections->AddRecipeToCollection(QStringLiteral("baking"), QStringLiteral("blueberry-pancakes"), QString()));
+    }
+
     // The shell's home feed for a signed-in cook on a new installation: the welcome message,
     // the refresh bar and the tiles with their Zof buttons.
     void ShootHome(const QString &page, QSize size)
@@ -577,7 +645,7 @@ private:
     static void CollectPictures(const QQuickItem *item, QList<const QQuickItem *> &pictures)
     {
         for (const QQuickItem *child : item->childItems()) {
-            if (child->objectName() == QLatin1String("recipeImage"))
+            if (child->objectName() == QLatin1String("recipeImage") || child->objectName() == QLatin1String("collectionImage"))
                 pictures.append(child);
             CollectPictures(child, pictures);
         }
@@ -589,7 +657,8 @@ private:
         CollectPictures(root, pictures);
         return !pictures.isEmpty() && std::all_of(pictures.cbegin(), pictures.cend(), [](const QQuickItem *image) {
             const int status = image->property("status").toInt();
-            return status == 1 || status == 3; // Ready or Error
+            // Ready or Error; a collection without a picture has nothing to load.
+            return status == 1 || status == 3 || (status == 0 && image->property("source").toUrl().isEmpty());
         });
     }
 

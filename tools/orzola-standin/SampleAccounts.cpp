@@ -27,6 +27,13 @@ QString Capitalised(const QString& word)
 
 } // namespace
 
+SampleAccounts::SampleAccounts()
+{
+    SampleProfile& demo = ProfileFor(QString::fromLatin1(DemoEmail));
+    demo.FirstName = QStringLiteral("Robin");
+    demo.LastName = QStringLiteral("Baker");
+}
+
 std::optional<SampleAccounts::Grant> SampleAccounts::SignIn(const QString& email, const QString& password,
                                                             const QString& firstName, const QString& lastName)
 {

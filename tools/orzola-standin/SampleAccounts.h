@@ -33,6 +33,10 @@ class SampleAccounts
 {
 public:
     static constexpr auto SamplePassword = "orzola";
+    /// The account a demonstration signs in with; it exists, named, from the start.
+    static constexpr auto DemoEmail = "demo@example.org";
+
+    SampleAccounts();
 
     struct Grant
     {

@@ -205,9 +205,14 @@ QString SampleCatalogue::ImageUrl(const QString& baseUrl, const QString& recipeI
 
 QByteArray SampleCatalogue::SourcePage(const Json& recipe)
 {
-    QString page = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>"
-                                  "<body><h1>%1</h1><h2>Ingredients</h2><ul>")
-                       .arg(Text(recipe["name"]).toHtmlEscaped());
+    QString page = QStringLiteral(
+                       "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>%1</title>"
+                       "<style>body{font-family:sans-serif;margin:24px;line-height:1.5;color:#212121}"
+                       "h1{font-size:24px}.facts{color:#616161}li{margin-bottom:6px}</style></head>"
+                       "<body><h1>%1</h1><p class=\"facts\">%2 · Serves %3 · %4 minutes</p><h2>Ingredients</h2><ul>")
+                       .arg(Text(recipe["name"]).toHtmlEscaped(), QString::fromLatin1(sourceName),
+                            QString::number(recipe.value("servings", 1)), QString::number(recipe.value("minutes", 0)));
     for (const Json& line : recipe.value("ingredients", Json::array()))
         page += QStringLiteral("<li>%1</li>").arg(Text(line.value("line", Json())).toHtmlEscaped());
     page += QStringLiteral("</ul><h2>Directions</h2><ol>");

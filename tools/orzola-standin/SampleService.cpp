@@ -16,6 +16,8 @@ constexpr char collectionsPath[] = "/mapi/v6/collections/";
 // Where SampleCatalogue::ImageUrl points.
 constexpr char imagesPath[] = "/images/";
 constexpr char sourcesPath[] = "/sources/";
+// Where the deep-link service's install ping goes, below its base address.
+constexpr char installPath[] = "/v1/install";
 constexpr int suggestionCount = 5;
 // The recipe members that allowed attributes of a search compare with.
 const QStringList attributeKinds { QStringLiteral("course"), QStringLiteral("cuisine"), QStringLiteral("technique") };
@@ -30,16 +32,15 @@ bool Contains(const SampleCatalogue::Json& text, const QString& term)
     return SampleCatalogue::Text(text).toLower().contains(term);
 }
 
-// A term matches a recipe's name or one of its ingredients; the allowed attributes of each
-// kind ("course", "cuisine", "technique") need one of theirs in the recipe.
-bool Matches(const SampleCatalogue::Json& recipe, const QString& term, const QHash<QString, QStringList>& allowed)
+bool Lists(const SampleCatalogue::Json& recipe, const char* member, const QString& id)
 {
-    for (auto kind = allowed.cbegin(); kind != allowed.cend(); ++kind) {
-        if (!kind->contains(SampleCatalogue::Text(recipe.value(kind.key().toStdString(), SampleCatalogue::Json()))))
-            return false;
-    }
-    if (term.isEmpty() || Contains(recipe["name"], term))
-        return true;
+    const SampleCatalogue::Json list = recipe.value(member, SampleCatalogue::Json::array());
+    return std::any_of(list.begin(), list.end(),
+                       [&](const SampleCatalogue::Json& entry) { return SampleCatalogue::Text(entry) == id; });
+}
+
+bool HasIngredient(const SampleCatalogue::Json& recipe, const QString& term)
+{
     const SampleCatalogue::Json lines = recipe.value("ingredients", SampleCatalogue::Json::array());
     return std::any_of(lines.begin(), lines.end(), [&](const SampleCatalogue::Json& line) {
         return Contains(line.value("name", SampleCatalogue::Json()), term);
@@ -47,6 +48,27 @@ bool Matches(const SampleCatalogue::Json& recipe, const QString& term, const QHa
 }
 
 } // namespace
+
+// A term matches a recipe's name or one of its ingredients; the allowed attributes of each
+// kind ("course", "cuisine", "technique") need one of theirs in the recipe, every allowed diet
+// and allergy must be the recipe's, and no excluded ingredient may be in it.
+bool SampleService::SearchCriteria::Matches(const Json& recipe) const
+{
+    for (auto kind = Attributes.cbegin(); kind != Attributes.cend(); ++kind) {
+        if (!kind->contains(SampleCatalogue::Text(recipe.value(kind.key().toStdString(), Json()))))
+            return false;
+    }
+    const auto lists = [&recipe](const char* member) {
+        return [&recipe, member](const QString& id) { return Lists(recipe, member, id); };
+    };
+    if (!std::all_of(Diets.cbegin(), Diets.cend(), lists("diets"))
+        || !std::all_of(Allergies.cbegin(), Allergies.cend(), lists("allergies")))
+        return false;
+    if (std::any_of(Excluded.cbegin(), Excluded.cend(),
+                    [&recipe](const QString& term) { return HasIngredient(recipe, term); }))
+        return false;
+    return Term.isEmpty() || Contains(recipe["name"], Term) || HasIngredient(recipe, Term);
+}
 
 SampleService::SampleService(SampleCatalogue catalogue, Testing::StandInServer& server)
     : m_catalogue(std::move(catalogue))
@@ -71,6 +93,8 @@ SampleService::SampleService(SampleCatalogue catalogue, Testing::StandInServer& 
                    [this](const Request& request) { return RemoveFromCollection(request); }, prefix);
     m_server.Route("GET", imagesPath, [this](const Request& request) { return Image(request); }, prefix);
     m_server.Route("GET", sourcesPath, [this](const Request& request) { return SourcePage(request); }, prefix);
+    // The install ping of a demonstration run lands here instead of leaving the machine.
+    m_server.Route("POST", installPath, [](const Request&) { return JsonAnswer(Json::object()); });
     m_server.Route("GET", "/terms", [](const Request&) { return LegalPage(QStringLiteral("Terms of Service")); });
     m_server.Route("GET", "/privacy", [](const Request&) { return LegalPage(QStringLiteral("Privacy Policy")); });
 }
@@ -78,12 +102,19 @@ SampleService::SampleService(SampleCatalogue catalogue, Testing::StandInServer& 
 SampleService::Response SampleService::Search(const Request& request)
 {
     const FormFields query(request.RawQuery());
-    const QString term = query.Value(QStringLiteral("q")).trimmed().toLower();
-    QHash<QString, QStringList> allowed;
+    SearchCriteria criteria;
+    criteria.Term = query.Value(QStringLiteral("q")).trimmed().toLower();
     for (const QString& attribute : query.Values(QStringLiteral("allowedAttribute[]"))) {
         const QString kind = attribute.section(u'^', 0, 0);
         if (attributeKinds.contains(kind))
-            allowed[kind].append(attribute.section(u'^', 1));
+            criteria.Attributes[kind].append(attribute.section(u'^', 1));
+    }
+    // A diet or allergy the vocabulary does not know narrows nothing, as an unknown attribute.
+    criteria.Diets = KnownPreferences("diet", query.Values(QStringLiteral("allowedDiet[]")));
+    criteria.Allergies = KnownPreferences("allergy", query.Values(QStringLiteral("allowedAllergy[]")));
+    for (const QString& ingredient : query.Values(QStringLiteral("excludedIngredient[]"))) {
+        if (!ingredient.trimmed().isEmpty())
+            criteria.Excluded.append(ingredient.trimmed().toLower());
     }
     const int start = std::max(0, query.Number(QStringLiteral("start"), 0));
     const int pageSize = std::clamp(query.Number(QStringLiteral("maxResult"), 10), 0, 100);
@@ -92,7 +123,7 @@ SampleService::Response SampleService::Search(const Request& request)
     Json matches = Json::array();
     int total = 0;
     for (const Json& recipe : m_catalogue.Recipes()) {
-        if (!Matches(recipe, term, allowed))
+        if (!criteria.Matches(recipe))
             continue;
         if (total >= start && int(matches.size()) < pageSize)
             matches.push_back(RecipeFor(recipe, caller));
@@ -126,11 +157,18 @@ SampleService::Response SampleService::HomeFeed(const Request& request)
     const int start = std::max(0, query.Number(QStringLiteral("start"), query.Number(QStringLiteral("offset"), 0)));
     const int limit = std::clamp(query.Number(QStringLiteral("limit"), 10), 0, 100);
     SampleProfile* caller = Caller(request);
+    // The feed holds the recipes placed in one of its groups (a "flag"), in catalogue order.
     Json feed = Json::array();
-    const Json& recipes = m_catalogue.Recipes();
-    for (int index = start; index < int(recipes.size()) && int(feed.size()) < limit; ++index) {
-        feed.push_back({ { "content", RecipeFor(recipes[index], caller) },
-                         { "display", { { "flag", recipes[index].value("flag", "") } } } });
+    int position = 0;
+    for (const Json& recipe : m_catalogue.Recipes()) {
+        const QString flag = SampleCatalogue::Text(recipe.value("flag", Json()));
+        if (flag.isEmpty())
+            continue;
+        if (position++ < start)
+            continue;
+        if (int(feed.size()) >= limit)
+            break;
+        feed.push_back({ { "content", RecipeFor(recipe, caller) }, { "display", { { "flag", flag.toStdString() } } } });
     }
     return JsonAnswer({ { "feed", feed } });
 }
@@ -180,18 +218,9 @@ SampleService::Response SampleService::UpdateTaste(const Request& request)
     if (!caller)
         return Refusal(401, "sign in first");
     const FormFields form(request.Body);
-    const auto known = [this, &form](const char* type, const QString& key) {
-        QStringList ids;
-        for (const QString& value : form.Values(key)) {
-            const QString id = m_catalogue.PreferenceId(type, value);
-            if (!id.isEmpty())
-                ids.append(id);
-        }
-        return ids;
-    };
     caller->Dislikes = form.Values(QStringLiteral("dislikedIng[]"));
-    caller->Diets = known("diet", QStringLiteral("diet-preference[]"));
-    caller->Allergies = known("allergy", QStringLiteral("allergy-preference[]"));
+    caller->Diets = KnownPreferences("diet", form.Values(QStringLiteral("diet-preference[]")));
+    caller->Allergies = KnownPreferences("allergy", form.Values(QStringLiteral("allergy-preference[]")));
     return JsonAnswer({ { "success", true } });
 }
 
@@ -284,7 +313,8 @@ SampleService::Response SampleService::Image(const Request& request) const
     };
     Response response;
     response.Body = PlateImage::Svg(SampleCatalogue::Text((*recipe)["name"]), colour(0), colour(1),
-                                    sized ? std::clamp(size, 16, 2048) : 400);
+                                    sized ? std::clamp(size, 16, 2048) : 400,
+                                    PlateImage::ForCourse(SampleCatalogue::Text(recipe->value("course", Json()))));
     response.Headers.Append("Content-Type", "image/svg+xml");
     return response;
 }
@@ -317,6 +347,17 @@ SampleService::Response SampleService::SourcePage(const Request& request) const
     response.Body = SampleCatalogue::SourcePage(*recipe);
     response.Headers.Append("Content-Type", "text/html; charset=utf-8");
     return response;
+}
+
+QStringList SampleService::KnownPreferences(const char* type, const QStringList& searchValues) const
+{
+    QStringList ids;
+    for (const QString& value : searchValues) {
+        const QString id = m_catalogue.PreferenceId(type, value);
+        if (!id.isEmpty())
+            ids.append(id);
+    }
+    return ids;
 }
 
 SampleProfile* SampleService::Caller(const Request& request)

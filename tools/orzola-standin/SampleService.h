@@ -8,6 +8,7 @@
 #include "support/StandInResponse.h"
 #include "support/StandInServer.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +28,19 @@ private:
     using Request = Testing::RecordedRequest;
     using Response = Testing::StandInResponse;
 
+    /// What a search asks for: a term, allowed attributes by kind, allowed diet and allergy
+    /// identifiers ("diet-vegan"), and ingredients to leave out.
+    struct SearchCriteria
+    {
+        QString Term;
+        QHash<QString, QStringList> Attributes;
+        QStringList Diets;
+        QStringList Allergies;
+        QStringList Excluded;
+
+        bool Matches(const Json& recipe) const;
+    };
+
     Response Search(const Request& request);
     Response Suggestions(const Request& request) const;
     Response HomeFeed(const Request& request);
@@ -42,6 +56,9 @@ private:
     /// A page of the service's web site: the terms of service or the privacy policy.
     static Response LegalPage(const QString& title);
 
+    /// The identifiers ("diet-vegan") of the diets or allergies ("diet", "allergy") named by their
+    /// search values ("386^Vegan"), leaving out those the vocabulary does not know.
+    QStringList KnownPreferences(const char* type, const QStringList& searchValues) const;
     /// The signed-in account of a request, by its token, or null.
     SampleProfile* Caller(const Request& request);
     /// The account of a request whose address names it: null unless the token belongs to it.

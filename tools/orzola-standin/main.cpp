@@ -42,9 +42,10 @@ int main(int argc, char* argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "A local stand-in of the recipe service that serves a small sample catalogue.\n"
-        "Every e-mail address signs in with the password \"%1\".").arg(QLatin1StringView(
-        Orzola::StandIn::SampleAccounts::SamplePassword)));
+        "A local stand-in of the recipe service that serves a sample catalogue.\n"
+        "Every e-mail address signs in with the password \"%1\"; the demo account is %2.")
+        .arg(QLatin1StringView(Orzola::StandIn::SampleAccounts::SamplePassword),
+             QLatin1StringView(Orzola::StandIn::SampleAccounts::DemoEmail)));
     parser.addHelpOption();
     const QCommandLineOption portOption(QStringLiteral("port"),
                                         QStringLiteral("Port to listen on; 0 picks a free one."),

@@ -123,12 +123,15 @@ QCoro::Task<std::optional<QGeoCoordinate>> GetGeopositionAsync(std::unique_ptr<Q
         && lastKnown.timestamp().secsTo(QDateTime::currentDateTimeUtc()) <= std::chrono::seconds(positionMaximumAge).count())
         co_return lastKnown.coordinate();
 
-    QPromise<QGeoCoordinate> promise;
-    QFuture<QGeoCoordinate> position = promise.future();
+    // The wait carries no value: a finished future without a result cannot be awaited for one.
+    std::optional<QGeoCoordinate> coordinate;
+    QPromise<void> promise;
+    QFuture<void> answered = promise.future();
     promise.start();
     QObject::connect(source.get(), &QGeoPositionInfoSource::positionUpdated, source.get(),
-                     [&promise](const QGeoPositionInfo &update) {
-                         promise.addResult(update.coordinate());
+                     [&promise, &coordinate](const QGeoPositionInfo &update) {
+                         if (!coordinate)
+                             coordinate = update.coordinate();
                          promise.finish();
                      });
     QObject::connect(source.get(), &QGeoPositionInfoSource::errorOccurred, source.get(),
@@ -139,11 +142,11 @@ QCoro::Task<std::optional<QGeoCoordinate>> GetGeopositionAsync(std::unique_ptr<Q
     // A source that never answers must not hold up its caller: the wait ends at the timeout.
     QTimer::singleShot(positionTimeout, source.get(), [&promise] { promise.finish(); });
     source->requestUpdate(static_cast<int>(std::chrono::milliseconds(positionTimeout).count()));
-    co_await position;
+    co_await answered;
 
-    if (position.resultCount() == 0 || !position.result().isValid())
+    if (!coordinate || !coordinate->isValid())
         co_return std::nullopt;
-    co_return position.result();
+    co_return *coordinate;
 }
 
 void StoreCoordinate(LocalSettings &location, const QString &key, std::optional<double> value)

@@ -15,6 +15,7 @@
 #include "ViewModels/DialogManager.h"
 #include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
 #include "ViewModels/ShareEmail.h"
+#include "ViewModels/WebAddress.h"
 
 #include <QGuiApplication>
 #include <QWindow>
@@ -83,7 +84,6 @@ void RecipeDetailViewModel::OnActivate()
     _dataTransferManager = Platform::DataTransferManager::GetForCurrentView();
     subscribeToSharing();
     // A kept page comes back with another parameter: nothing of the last visit may show.
-    _collectionCalls.clear();
     SetCurrentState(CategoryClosedState);
     SetIsNoRecipeVisible(false);
     _zoffViewModel->SetIsAnimationEnabled(false);
@@ -271,9 +271,10 @@ QCoro::Task<> RecipeDetailViewModel::collectionItemClickAsync(QString urlName)
     if (!recipe || !recipe->Entity().Collections)
         co_return;
     // A second tap would undo the first one before the service has answered it.
-    if (_collectionCalls.contains(urlName))
+    const QString call = recipe->ServerId() + QLatin1Char('/') + urlName;
+    if (_collectionCalls.contains(call))
         co_return;
-    _collectionCalls.insert(urlName);
+    _collectionCalls.insert(call);
     QPointer<RecipeDetailViewModel> alive(this);
     const std::shared_ptr<ICollectionsService> collections = _collectionsService;
     std::exception_ptr failure;
@@ -308,7 +309,7 @@ QCoro::Task<> RecipeDetailViewModel::collectionItemClickAsync(QString urlName)
         failure = std::current_exception();
     }
     if (alive)
-        _collectionCalls.remove(urlName);
+        _collectionCalls.remove(call);
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -343,6 +344,8 @@ QString RecipeDetailViewModel::ShareHtml() const
     const RecipeViewModel &recipe = *_recipe;
     const QString name = ShareEmail::Escape(recipe.Name());
     const QString appLink = ShareEmail::Escape(Constants::SHARE_SHORT_URL());
+    // Only a web address becomes the picture; anything else would make the receiver fetch it.
+    const QString image = IsWebAddress(recipe.Entity().ImagePath) ? recipe.Entity().ImagePath : QString();
     QString html = ShareEmail::Opening();
     html += QStringLiteral("<table width=\"80%\" align=\"center\"><tbody><tr><td colspan=\"2\" style=\"%1\">Hi,<br>"
                            "I just found this great recipe using the free <a style=\"%2\" href=\"%3\">%4</a>. "
@@ -353,7 +356,7 @@ QString RecipeDetailViewModel::ShareHtml() const
                 .arg(shareTextStyle, name, ShareEmail::Escape(recipe.SourceName()));
     html += QStringLiteral("<tr><td colspan=\"2\" style=\"%1\"><img style=\"vertical-align:top\" src=\"%2\" "
                            "width=\"100%\" alt=\"%3\"><br><br>")
-                .arg(shareTextStyle, ShareEmail::Escape(recipe.Entity().ImagePath), name);
+                .arg(shareTextStyle, ShareEmail::Escape(image), name);
     html += QStringLiteral("<b style=\"color:black\">Ingredients</b><ul style=\"%1\">").arg(shareTextStyle);
     const Partials::RecipeIngredientsViewModel *ingredients = recipe.RecipeIngredientsViewModel();
     for (const std::shared_ptr<Partials::IngredientViewModel> &ingredient : ingredients->Ingredients())

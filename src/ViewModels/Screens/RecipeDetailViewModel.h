@@ -140,7 +140,7 @@ private:
     bool _isNoRecipeVisible = false;
     // Each activation and deactivation starts a new visit; work of an older one is dropped.
     quint64 _visit = 0;
-    // The collections whose add or remove call runs, by URL name.
+    // The add and remove calls that run, by recipe server id and collection URL name.
     QSet<QString> _collectionCalls;
 };
 

@@ -120,6 +120,8 @@ class SearchViewModel : public ScreenBaseViewModel,
     Q_PROPERTY(Orzola::Mvvm::BindableCollectionBase *Techniques READ TechniquesModel CONSTANT)
 
 public:
+    static inline const QString HeaderOpenState = QStringLiteral("HeaderOpen");
+    static inline const QString HeaderClosedState = QStringLiteral("HeaderClosed");
     static inline const QString FilterOpenState = QStringLiteral("FilterOpen");
     static inline const QString FilterClosedState = QStringLiteral("FilterClosed");
     static constexpr int SearchPageSize = 15;

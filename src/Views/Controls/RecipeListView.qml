@@ -44,6 +44,15 @@ GridView {
 
     onContentYChanged: tracker.ViewChanging(contentY - originY)
 
+    // Enter opens the tile the keys have reached, as a click does.
+    function activateCurrent() {
+        if (currentItem)
+            grid.itemClicked(currentItem.item)
+    }
+
+    Keys.onReturnPressed: activateCurrent()
+    Keys.onEnterPressed: activateCurrent()
+
     delegate: RecipeTemplate {
         width: grid.cellWidth
         height: grid.cellHeight

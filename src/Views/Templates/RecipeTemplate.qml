@@ -33,6 +33,18 @@ ItemDelegate {
     padding: Theme.spacingSmall
     Accessible.name: item ? item.Name : ""
 
+    // The keyboard's ring on the tile the keys have reached.
+    Rectangle {
+        anchors.fill: parent
+        anchors.margins: 1
+        z: 5
+        color: "transparent"
+        radius: Theme.cornerRadius + 2
+        border.color: Theme.accent
+        border.width: 2
+        visible: tile.GridView.isCurrentItem && !!tile.GridView.view && tile.GridView.view.activeFocus
+    }
+
     contentItem: Rectangle {
         color: Theme.surface
         radius: Theme.cornerRadius

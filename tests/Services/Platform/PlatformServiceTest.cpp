@@ -8,9 +8,11 @@
 #include <QFile>
 #include <QBuffer>
 #include <QCoroTask>
+#include <QGeoPositionInfoSource>
 #include <QNmeaPositionInfoSource>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <QXmlStreamReader>
 
@@ -41,13 +43,36 @@ const QString longitude = QStringLiteral("Longitude");
 const QByteArray recordedFix = "$GPRMC,120000.000,A,5231.0000,N,01323.0000,E,0.00,0.00,010124,,,A*6D\r\n"
                                "$GPGGA,120000.000,5231.0000,N,01323.0000,E,1,08,1.0,34.0,M,0.0,M,,*57\r\n";
 
-// Offers a position source that replays a receiver's recording, or none without one;
-// counts how often it is asked for a source.
+// A source that has no fix to give: every request ends in the time-out error at once, as a
+// desktop without a receiver or a location service answers.
+class FailingPositionSource : public QGeoPositionInfoSource
+{
+public:
+    FailingPositionSource()
+        : QGeoPositionInfoSource(nullptr)
+    {
+    }
+
+    QGeoPositionInfo lastKnownPosition(bool = false) const override { return {}; }
+    PositioningMethods supportedPositioningMethods() const override { return AllPositioningMethods; }
+    int minimumUpdateInterval() const override { return 0; }
+    Error error() const override { return UpdateTimeoutError; }
+    void startUpdates() override {}
+    void stopUpdates() override {}
+    void requestUpdate(int = 0) override
+    {
+        QTimer::singleShot(0, this, [this] { Q_EMIT errorOccurred(UpdateTimeoutError); });
+    }
+};
+
+// Offers a position source that replays a receiver's recording, or one that fails without a
+// recording when asked to, or none; counts how often it is asked for a source.
 class RecordedPositionPlatformService : public PlatformService
 {
 public:
-    explicit RecordedPositionPlatformService(QByteArray recording = {})
+    explicit RecordedPositionPlatformService(QByteArray recording = {}, bool failingSource = false)
         : m_recording(std::move(recording))
+        , m_failingSource(failingSource)
     {
     }
 
@@ -57,6 +82,8 @@ protected:
     std::unique_ptr<QGeoPositionInfoSource> CreatePositionSource() override
     {
         ++m_sourcesCreated;
+        if (m_failingSource)
+            return std::make_unique<FailingPositionSource>();
         if (m_recording.isEmpty())
             return nullptr;
         auto source = std::make_unique<QNmeaPositionInfoSource>(QNmeaPositionInfoSource::SimulationMode);
@@ -69,6 +96,7 @@ protected:
 
 private:
     QByteArray m_recording;
+    bool m_failingSource = false;
     int m_sourcesCreated = 0;
 };
 
@@ -333,6 +361,20 @@ private Q_SLOTS:
 
         RecordedPositionPlatformService service;
         QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("No position source")));
+        QCoro::waitFor(service.TryInitializeGeoPositionAsync());
+
+        QCOMPARE(service.SourcesCreated(), 1);
+        QVERIFY(!service.Latitude());
+        QVERIFY(!service.Longitude());
+        QVERIFY(!LocalSettings::Default().Container(location).HasKey(latitude));
+    }
+
+    // The time-out error of a source without a fix ends the wait without a position (it once
+    // crashed the program, reading a result the wait never had).
+    void failingSourceLeavesThePositionUnknown()
+    {
+        RecordedPositionPlatformService service({}, true);
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("No device position")));
         QCoro::waitFor(service.TryInitializeGeoPositionAsync());
 
         QCOMPARE(service.SourcesCreated(), 1);

@@ -36,7 +36,7 @@ TestCase {
         tryCompare(grid, "count", 8, 10000);
         compare(Feed.requestedStarts, [0]);
 
-        // The sample catalogue holds twelve recipes: four more, then an empty page.
+        // The sample home feed holds twelve recipes: four more, then an empty page.
         grid.positionViewAtEnd();
         tryCompare(grid, "count", 12, 10000);
         grid.positionViewAtEnd();

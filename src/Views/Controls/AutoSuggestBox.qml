@@ -1,0 +1,168 @@
+import QtQuick
+import QtQuick.Controls
+import Orzola.Views
+
+// A text box with a clear button and a list of suggestions under it. Up and Down walk the
+// suggestions, Enter submits the one walked to (or the typed text), a click submits the one
+// clicked, Escape closes the list. The list opens when suggestions arrive and closes when
+// there are none. `textEdited` tells edits of the user from changes made in code.
+FocusScope {
+    id: box
+
+    property alias text: field.text
+    property alias placeholderText: field.placeholderText
+    // Texts: a string list or a model of strings.
+    property var suggestions: []
+    property real popupWidth: width
+    property real popupX: 0
+    property bool showClearButton: true
+    // Whether Escape with no suggestions shown stops here.
+    property bool consumesEscape: false
+    readonly property alias field: field
+    readonly property bool suggestionsOpen: popup.opened
+    readonly property int suggestionCount: suggestionList.count
+    readonly property alias highlightedIndex: suggestionList.currentIndex
+
+    // chosenSuggestion is empty when the typed text is submitted.
+    signal querySubmitted(string queryText, string chosenSuggestion)
+    signal textEdited()
+    signal cleared()
+    signal keyReleased(int key)
+    // Escape while no suggestions are shown.
+    signal escapePressed()
+
+    function closeSuggestions() {
+        popup.close();
+    }
+
+    function moveHighlight(step) {
+        if (suggestionList.count === 0) {
+            return;
+        }
+        if (!popup.opened) {
+            popup.open();
+        }
+        const next = suggestionList.currentIndex + step;
+        suggestionList.currentIndex = Math.max(-1, Math.min(suggestionList.count - 1, next));
+    }
+
+    function submit() {
+        const chosen = popup.opened && suggestionList.currentIndex >= 0
+            ? String(suggestionList.itemAtIndex(suggestionList.currentIndex).text) : "";
+        choose(chosen);
+    }
+
+    function choose(suggestion) {
+        popup.close();
+        if (suggestion.length > 0) {
+            field.text = suggestion;
+        }
+        box.querySubmitted(field.text, suggestion);
+    }
+
+    implicitWidth: 320
+    implicitHeight: 40
+
+    TextField {
+        id: field
+
+        objectName: "searchTextBox"
+        anchors.fill: parent
+        rightPadding: clearButton.visible ? clearButton.width + Theme.spacing : Theme.spacing
+        selectByMouse: true
+        Accessible.name: placeholderText.length > 0 ? placeholderText : "Search"
+
+        onTextEdited: box.textEdited()
+        onAccepted: box.submit()
+
+        Keys.onPressed: event => {
+            if (event.key === Qt.Key_Down) {
+                box.moveHighlight(1);
+                event.accepted = true;
+            } else if (event.key === Qt.Key_Up) {
+                box.moveHighlight(-1);
+                event.accepted = true;
+            } else if (event.key === Qt.Key_Escape && popup.opened) {
+                popup.close();
+                event.accepted = true;
+            } else if (event.key === Qt.Key_Escape) {
+                box.escapePressed();
+                // Otherwise Escape goes on to the shell, which goes back.
+                event.accepted = box.consumesEscape;
+            }
+        }
+        Keys.onReleased: event => box.keyReleased(event.key)
+    }
+
+    ToolButton {
+        id: clearButton
+
+        objectName: "clearTextButton"
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        width: height
+        height: parent.height
+        visible: box.showClearButton && field.text.length > 0
+        focusPolicy: Qt.NoFocus
+        Accessible.name: "Clear"
+
+        contentItem: Icon {
+            name: "close"
+            size: Theme.iconSize - 4
+            color: Theme.secondaryForeground
+        }
+
+        onClicked: {
+            field.clear();
+            field.forceActiveFocus();
+            box.textEdited();
+            box.cleared();
+        }
+    }
+
+    Popup {
+        id: popup
+
+        x: box.popupX
+        y: box.height
+        width: box.popupWidth
+        padding: 0
+        // The box keeps the keyboard: Up, Down and Enter reach it while the list is open.
+        focus: false
+        closePolicy: Popup.CloseOnPressOutsideParent
+        implicitHeight: Math.min(suggestionList.contentHeight, 6 * 44)
+
+        onClosed: suggestionList.currentIndex = -1
+
+        contentItem: AlternatingRowListView {
+            id: suggestionList
+
+            objectName: "suggestionsList"
+            clip: true
+            model: box.suggestions
+            currentIndex: -1
+            keyNavigationEnabled: false
+            Accessible.name: "Suggestions"
+
+            onCountChanged: {
+                if (count === 0) {
+                    popup.close();
+                } else if (field.activeFocus) {
+                    popup.open();
+                }
+            }
+
+            delegate: ItemDelegate {
+                // A string list gives modelData, a collection of the view models its item.
+                required property var model
+
+                width: ListView.view.width
+                height: 44
+                text: String(model.item !== undefined ? model.item : model.modelData)
+                highlighted: ListView.isCurrentItem
+                Accessible.name: text
+                onClicked: box.choose(text)
+            }
+        }
+    }
+}

@@ -1,0 +1,345 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Shapes
+import Orzola.Views
+
+// One of its items at a time under a strip of headers, one header per item. A small arrow
+// under the selected header takes that header's background; the selected content fades in.
+//
+//     TabControl {
+//         model: recipe.Details
+//         headerTemplate: Component { Label { property var modelData; text: modelData?.Name ?? "" } }
+//         itemTemplate: Component { Item { property var modelData } }
+//     }
+//
+// Both templates get their item in a `modelData` property they declare (not required: the
+// loaders set it once the item exists).
+// The parts "headerPanel", "headerListView" and "SelectionIndicator" are found by objectName
+// at every use. `headerAccessory` is laid over the right end of the header panel.
+Control {
+    id: control
+
+    // The items: a list of objects (or any list model the repeater and list view take).
+    property var model: []
+    property Component headerTemplate
+    property Component itemTemplate
+    property Component headerAccessory
+    property int itemsCount: 0
+    property var selectedItem: null
+    property color headerBackground: Theme.surface
+    property color alternatingHeaderBackground: Theme.surface
+    property bool showSelectionIndicator: true
+    property real headerHeight: 56
+
+    readonly property ListView headerListView: findPart("headerListView") as ListView
+    readonly property Item headerPanel: findPart("headerPanel")
+    readonly property Item selectionArrow: findPart("SelectionIndicator")
+
+    // A header was tapped (after its item was selected); `item` is that header's item.
+    signal headerTapped(var item)
+    // After every change of the items, once `itemsCount` holds the new number.
+    signal itemsChanged
+
+    readonly property real arrowWidth: 20
+    readonly property int fadeDuration: 200
+    property real previousWidth: -1
+    property bool completed: false
+
+    function findPart(name) {
+        return contentItem ? findIn(contentItem, name) : null;
+    }
+
+    function findIn(item, name) {
+        if (item.objectName === name) {
+            return item;
+        }
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = findIn(item.children[i], name);
+            if (found) {
+                return found;
+            }
+        }
+        return null;
+    }
+
+    function countOf(items) {
+        if (!items) {
+            return 0;
+        }
+        return items.length !== undefined ? items.length : (items.count ?? 0);
+    }
+
+    function itemAt(index) {
+        if (!model || index < 0 || index >= itemsCount) {
+            return null;
+        }
+        return model.length !== undefined ? model[index] : null;
+    }
+
+    function indexOfItem(item) {
+        for (let i = 0; i < itemsCount; ++i) {
+            if (itemAt(i) === item) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    function updateSelectionArrow() {
+        const list = headerListView;
+        if (!list || list.currentIndex < 0 || !list.currentItem) {
+            return;
+        }
+        const arrow = selectionArrow;
+        if (!arrow) {
+            return;
+        }
+        // The headers are taken to be as wide as the selected one.
+        const w = list.currentItem.width;
+        arrow.fillColor = list.currentItem.background ? list.currentItem.background.color : headerBackground;
+        arrow.offsetX = list.currentIndex * w + 0.5 * w - arrowWidth / 2;
+    }
+
+    function ensureSelectedItemVisibility() {
+        fade.stop();
+        let selected = null;
+        for (let i = 0; i < contents.count; ++i) {
+            const container = contents.itemAt(i);
+            if (!container) {
+                continue;
+            }
+            container.opacity = 0;
+            container.visible = false;
+            if (selectedItem !== null && container.modelData === selectedItem) {
+                selected = container;
+            }
+        }
+        if (!selected) {
+            return;
+        }
+        selected.visible = true;
+        fade.target = selected;
+        fade.start();
+    }
+
+    function followHeaderSelection() {
+        const list = headerListView;
+        const item = list ? itemAt(list.currentIndex) : null;
+        // The selection follows the header before anyone hears of the change.
+        if (item !== null && selectedItem !== item) {
+            selectedItem = item;
+        }
+        updateSelectionArrow();
+        ensureSelectedItemVisibility();
+    }
+
+    onModelChanged: {
+        itemsCount = countOf(model);
+        // An item list that no longer holds the selection shows its first item.
+        if (selectedItem !== null && indexOfItem(selectedItem) < 0) {
+            selectedItem = itemAt(0);
+        } else if (selectedItem === null && completed) {
+            selectedItem = itemAt(0);
+        }
+        itemsChanged();
+    }
+
+    onSelectedItemChanged: {
+        const list = headerListView;
+        if (!list) {
+            return;
+        }
+        const index = indexOfItem(selectedItem);
+        if (index >= 0 && list.currentIndex !== index) {
+            list.currentIndex = index;
+        }
+    }
+
+    onShowSelectionIndicatorChanged: {
+        if (selectionArrow) {
+            selectionArrow.visible = showSelectionIndicator;
+        }
+    }
+
+    onWidthChanged: {
+        if (showSelectionIndicator && width !== previousWidth) {
+            // The headers take their new widths first.
+            Qt.callLater(updateSelectionArrow);
+        }
+        previousWidth = width;
+    }
+
+    Component.onCompleted: {
+        completed = true;
+        itemsCount = countOf(model);
+        if (selectionArrow) {
+            selectionArrow.visible = showSelectionIndicator;
+        }
+        if (itemsCount > 0 && selectedItem === null) {
+            selectedItem = itemAt(0);
+        }
+    }
+
+    NumberAnimation {
+        id: fade
+
+        property: "opacity"
+        from: 0
+        to: 1
+        duration: control.fadeDuration
+        easing: ExponentialEase.easeIn
+    }
+
+    padding: 0
+
+    contentItem: Item {
+        implicitWidth: 360
+        implicitHeight: control.headerHeight + 200
+
+        Item {
+            id: headerPanel
+
+            objectName: "headerPanel"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            height: control.headerHeight
+            z: 1
+
+            ListView {
+                id: headerList
+
+                objectName: "headerListView"
+                anchors.left: parent.left
+                anchors.right: parent.right
+                height: control.headerHeight
+                orientation: ListView.Horizontal
+                interactive: false
+                currentIndex: -1
+                highlightFollowsCurrentItem: false
+                keyNavigationEnabled: true
+                activeFocusOnTab: true
+                model: control.model
+                onCurrentIndexChanged: control.followHeaderSelection()
+
+                delegate: AbstractButton {
+                    id: header
+
+                    required property var modelData
+                    required property int index
+
+                    width: control.itemsCount > 0 ? headerList.width / control.itemsCount : 0
+                    height: control.headerHeight
+                    focusPolicy: Qt.NoFocus
+                    Accessible.role: Accessible.PageTab
+                    Accessible.name: modelData && modelData.Name !== undefined ? modelData.Name : ""
+
+                    background: Rectangle {
+                        color: header.index % 2 === 0 ? control.headerBackground : control.alternatingHeaderBackground
+
+                        Rectangle {
+                            anchors.fill: parent
+                            color: Theme.foreground
+                            opacity: header.pressed ? 0.08 : header.hovered ? 0.04 : 0
+                        }
+
+                        Rectangle {
+                            anchors.fill: parent
+                            color: "transparent"
+                            border.color: Theme.accent
+                            border.width: 2
+                            visible: headerList.activeFocus && headerList.currentIndex === header.index
+                        }
+                    }
+
+                    contentItem: Loader {
+                        id: headerContent
+
+                        sourceComponent: control.headerTemplate
+                        onLoaded: {
+                            item.modelData = Qt.binding(() => header.modelData);
+                        }
+                    }
+
+                    onClicked: {
+                        headerList.currentIndex = index;
+                        control.headerTapped(modelData);
+                    }
+                }
+
+                Keys.onPressed: event => {
+                    if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space)
+                            && currentIndex >= 0) {
+                        event.accepted = true;
+                        control.headerTapped(control.itemAt(currentIndex));
+                    }
+                }
+            }
+
+            Loader {
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                sourceComponent: control.headerAccessory
+            }
+
+            Shape {
+                id: arrow
+
+                objectName: "SelectionIndicator"
+
+                property real offsetX: 0
+                property alias fillColor: arrowPath.fillColor
+
+                y: headerPanel.height
+                width: control.arrowWidth
+                height: control.arrowWidth / 2
+                transform: Translate {
+                    x: arrow.offsetX
+                }
+
+                ShapePath {
+                    id: arrowPath
+
+                    strokeWidth: -1
+                    fillColor: control.headerBackground
+                    startX: 0
+                    startY: 0
+                    PathLine { x: control.arrowWidth; y: 0 }
+                    PathLine { x: control.arrowWidth / 2; y: control.arrowWidth / 2 }
+                    PathLine { x: 0; y: 0 }
+                }
+            }
+        }
+
+        // The contents, stacked: only the selected one shows.
+        Item {
+            id: contentStack
+
+            objectName: "contentStack"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: headerPanel.bottom
+            anchors.bottom: parent.bottom
+
+            Repeater {
+                id: contents
+
+                model: control.model
+
+                delegate: Loader {
+                    required property var modelData
+                    required property int index
+
+                    anchors.fill: parent
+                    opacity: 0
+                    visible: false
+                    sourceComponent: control.itemTemplate
+                    onLoaded: {
+                        item.modelData = Qt.binding(() => modelData);
+                    }
+                }
+
+                onItemAdded: control.ensureSelectedItemVisibility()
+            }
+        }
+    }
+}

@@ -1,0 +1,538 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Orzola.Mvvm
+import Orzola.ViewModels
+import Orzola.Views
+
+// The recipe screen: the recipe (picture, name, source, Zofs) above a sliding panel of its
+// ingredients, nutrition and directions. The panel's states, gestures and the name's size
+// come from the tab controller; the page binds to it and animates.
+Page {
+    id: page
+
+    required property RecipeDetailViewModel viewModel
+
+    readonly property RecipeViewModel recipe: viewModel.Recipe
+    readonly property int slideDuration: 250
+    readonly property string userControls: "qrc:/qt/qml/Orzola/Views/UserControls/"
+    readonly property bool wide: width >= Theme.narrowBelow
+    readonly property bool categoryOpen: viewModel.CurrentState === "CategoryOpen"
+    // Minimized is the panel's first state (0).
+    readonly property bool panelMinimized: controller.tabState === 0
+
+    Frame.cacheMode: Frame.Required
+    Frame.onNavigatedTo: {
+        controller.navigatedTo();
+        if (page.recipe && !page.recipe.IsZoffed) {
+            selection.clear();
+        }
+    }
+    Frame.onNavigatingFrom: controller.navigatingFrom()
+
+    background: Rectangle {
+        color: Theme.pageBackground
+    }
+
+    onHeightChanged: controller.sizeChanged()
+    Component.onCompleted: controller.loaded()
+    Component.onDestruction: controller.unloaded()
+
+    RecipeDetailTabController {
+        id: controller
+
+        windowHeight: page.height
+        headerHeight: tabControl.headerHeight
+        recipeName: page.recipe ? page.recipe.Name : ""
+        items: page.viewModel.RecipeDetails
+        selectedItem: tabControl.selectedItem
+        recipeArea: recipeContainer
+        tabPanel: tabContainer
+
+        onDetailHeightsSet: height => {
+            const details = page.viewModel.RecipeDetails;
+            for (let i = 0; i < details.length; ++i) {
+                details[i].UIHeight = height;
+            }
+        }
+        onDirectionsHeightSet: height => {
+            if (page.recipe) {
+                page.recipe.RecipeDirectionsViewModel.UIHeight = height;
+            }
+        }
+        onDirectionsNavBarVisibilitySet: visible => {
+            if (page.recipe) {
+                page.recipe.RecipeDirectionsViewModel.NavBarVisibility = visible;
+            }
+        }
+        onCategoryCloseRequested: page.viewModel.CurrentState = "CategoryClosed"
+    }
+
+    CollectionSelection {
+        id: selection
+
+        recipe: page.recipe
+        collections: page.viewModel.Collections
+    }
+
+    MessageBridge {
+        onCollectionsLoaded: selection.selectRecipeCollections()
+        onCollectionsClear: selection.clear()
+    }
+
+    // The recipe area; the panel slides over its lower part.
+    ManipulationInputProcessor {
+        id: recipeContainer
+
+        objectName: "RecipeContainer"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        y: 0
+        height: controller.recipeAreaHeight
+        enabled: controller.interactive
+        clip: true
+
+        Behavior on height {
+            enabled: controller.recipeAreaHeightAnimated
+
+            NumberAnimation {
+                duration: page.slideDuration
+                easing: ExponentialEase.easeInOut
+            }
+        }
+
+        MouseArea {
+            anchors.fill: parent
+            onClicked: controller.recipeAreaTapped()
+        }
+
+        Image {
+            id: recipeImage
+
+            objectName: "RecipeImage"
+            anchors.fill: parent
+            source: page.recipe ? page.recipe.ImagePath : ""
+            fillMode: Image.PreserveAspectCrop
+            asynchronous: true
+            sourceSize.width: Math.ceil(page.width)
+            Accessible.ignored: true
+        }
+
+        Image {
+            anchors.fill: parent
+            visible: recipeImage.status !== Image.Ready
+            source: Theme.assets + "recipe-placeholder.svg"
+            fillMode: Image.PreserveAspectCrop
+            sourceSize.width: Math.ceil(page.width)
+            Accessible.ignored: true
+        }
+
+        // Darker while the panel is open, so the name stays readable over a small picture.
+        Rectangle {
+            id: recipeShade
+
+            objectName: "recipeShade"
+            anchors.fill: parent
+            color: Theme.shade
+            opacity: controller.shadeShown ? 0.45 : 0
+
+            Behavior on opacity {
+                NumberAnimation {
+                    duration: page.slideDuration
+                    easing: ExponentialEase.easeInOut
+                }
+            }
+        }
+
+        // The foot of the picture: name, source and Zofs over a gradient.
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: titleColumn.implicitHeight + 2 * Theme.spacingLarge + Theme.spacingExtraLarge
+            gradient: Gradient {
+                GradientStop { position: 0; color: "transparent" }
+                GradientStop { position: 0.45; color: Qt.rgba(0, 0, 0, 0.55) }
+                GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.75) }
+            }
+
+            RowLayout {
+                id: titleRow
+
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.margins: Theme.spacingLarge
+                spacing: Theme.spacingLarge
+
+                ColumnLayout {
+                    id: titleColumn
+
+                    spacing: Theme.spacingSmall
+                    Layout.fillWidth: true
+
+                    Label {
+                        id: recipeName
+
+                        objectName: "RecipeName"
+                        text: page.recipe ? page.recipe.Name : ""
+                        color: "#FFFFFF"
+                        font.pixelSize: Math.max(1, Math.round(controller.recipeNameFontSize))
+                        font.bold: true
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 3
+                        elide: Text.ElideRight
+                        Accessible.role: Accessible.Heading
+                        Layout.fillWidth: true
+                    }
+
+                    Label {
+                        text: page.recipe ? page.recipe.SourceName : ""
+                        color: "#E0E0E0"
+                        font.pixelSize: Theme.fontSmall
+                        font.letterSpacing: 0.6
+                        elide: Text.ElideRight
+                        Layout.fillWidth: true
+                    }
+                }
+
+                // The Zof panel: its taps stay here.
+                RowLayout {
+                    objectName: "zoffPnl"
+                    visible: page.recipe !== null
+                    spacing: Theme.spacingSmall
+                    Layout.alignment: Qt.AlignBottom
+
+                    Icon {
+                        name: page.recipe && page.recipe.IsZoffed ? "favorite" : "favorite_border"
+                        color: Theme.accent
+                        size: 22
+                    }
+
+                    Label {
+                        text: page.recipe ? ReadableLargeNumberConverter.Convert(page.recipe.NumberOfZofs) : ""
+                        color: "#FFFFFF"
+                        font.pixelSize: Theme.fontSubtitle
+                        font.bold: true
+                        Accessible.name: (page.recipe ? page.recipe.NumberOfZofs : 0) + " Zofs"
+                    }
+
+                    RoundButton {
+                        objectName: "categorizeButton"
+                        flat: true
+                        Accessible.name: "Collections"
+                        onClicked: page.viewModel.CategorizeRecipe()
+                        contentItem: Icon {
+                            name: "playlist_add"
+                            color: "#FFFFFF"
+                            horizontalAlignment: Text.AlignHCenter
+                        }
+                    }
+
+                    RoundButton {
+                        objectName: "shareButton"
+                        flat: true
+                        Accessible.name: "Share"
+                        onClicked: page.viewModel.ShareRecipe()
+                        contentItem: Icon {
+                            name: "share"
+                            color: "#FFFFFF"
+                            horizontalAlignment: Text.AlignHCenter
+                        }
+                    }
+                }
+            }
+        }
+
+        RoundButton {
+            anchors.left: parent.left
+            anchors.top: parent.top
+            anchors.margins: Theme.spacing
+            flat: true
+            Accessible.name: "Back"
+            onClicked: page.viewModel.NavigateBack()
+            contentItem: Icon {
+                name: "arrow_back"
+                color: "#FFFFFF"
+                horizontalAlignment: Text.AlignHCenter
+            }
+            background: Rectangle {
+                radius: width / 2
+                color: Qt.rgba(0, 0, 0, 0.35)
+            }
+        }
+    }
+
+    // The tab panel: its top sits at the top of the page, so its offset is its distance from it.
+    ManipulationInputProcessor {
+        id: tabContainer
+
+        objectName: "TabContainer"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        y: controller.tabPanelY
+        height: controller.tabPanelHeight
+        visible: page.recipe !== null
+
+        Behavior on y {
+            NumberAnimation {
+                duration: page.slideDuration
+                easing: ExponentialEase.easeInOut
+            }
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            color: Theme.surface
+        }
+
+        TabControl {
+            id: tabControl
+
+            objectName: "TabControl"
+            anchors.fill: parent
+            headerHeight: 64
+            model: page.viewModel.RecipeDetails
+            showSelectionIndicator: controller.showSelectionIndicator
+            headerBackground: Theme.accent
+            alternatingHeaderBackground: Qt.darker(Theme.accent, 1.12)
+
+            onHeaderTapped: item => controller.headerTapped(item)
+            onItemsChanged: controller.tabItemsChanged()
+
+            Binding {
+                target: tabControl.headerPanel
+                property: "enabled"
+                value: controller.interactive
+            }
+
+            headerTemplate: Component {
+                ColumnLayout {
+                    property var modelData
+
+                    spacing: 0
+
+                    Label {
+                        text: parent.modelData ? parent.modelData.Value : ""
+                        color: Theme.accentForeground
+                        font.pixelSize: Theme.fontTitle
+                        font.bold: true
+                        Layout.alignment: Qt.AlignHCenter
+                    }
+
+                    Label {
+                        text: parent.modelData ? parent.modelData.Name.toUpperCase() : ""
+                        color: Theme.accentForeground
+                        opacity: 0.85
+                        font.pixelSize: Theme.fontSmall
+                        font.letterSpacing: 0.8
+                        Layout.alignment: Qt.AlignHCenter
+                    }
+                }
+            }
+
+            headerAccessory: Component {
+                ToolButton {
+                    objectName: "MaximizeButton"
+                    checkable: true
+                    checked: controller.maximizeButtonChecked
+                    visible: page.wide || !page.panelMinimized
+                    Accessible.name: checked ? "Restore the panel" : "Maximize the panel"
+                    onClicked: controller.maximizeButtonClicked(checked)
+                    contentItem: Icon {
+                        name: parent.checked ? "fullscreen_exit" : "fullscreen"
+                        color: Theme.accentForeground
+                        horizontalAlignment: Text.AlignHCenter
+                    }
+                }
+            }
+
+            // Each tab's view, by the naming convention of its view model.
+            itemTemplate: Component {
+                Loader {
+                    property var modelData
+
+                    onModelDataChanged: {
+                        const typeName = TemplateSelectors.TypeName(modelData);
+                        const view = typeName.endsWith("ViewModel") ? typeName.slice(0, -"ViewModel".length) : "";
+                        if (["RecipeIngredients", "RecipeNutrition", "RecipeDirections"].indexOf(view) < 0) {
+                            source = "";
+                            return;
+                        }
+                        setSource(page.userControls + view + ".qml", { viewModel: modelData });
+                    }
+                }
+            }
+        }
+    }
+
+    // The collections panel: the user's collections, those holding the recipe selected.
+    Pane {
+        id: categoryPanel
+
+        objectName: "categoryPanel"
+        anchors.right: parent.right
+        anchors.top: parent.top
+        width: page.wide ? 360 : page.width
+        height: Math.max(0, Math.min(page.height, controller.tabPanelY + tabControl.headerHeight))
+        visible: page.categoryOpen || slideOut.running
+        padding: 0
+        z: 2
+        Material.elevation: 6
+        background: Rectangle {
+            color: Theme.surface
+            border.color: Theme.divider
+        }
+        transform: Translate {
+            id: categorySlide
+
+            x: page.categoryOpen ? 0 : categoryPanel.width
+
+            Behavior on x {
+                NumberAnimation {
+                    id: slideOut
+
+                    duration: page.slideDuration
+                    easing: ExponentialEase.easeInOut
+                }
+            }
+        }
+
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 0
+
+            ItemDelegate {
+                objectName: "collectionHeader"
+                Layout.fillWidth: true
+                Accessible.name: page.recipe && page.recipe.IsZoffed ? "Zofed" : "Zof"
+                onClicked: page.viewModel.CollectionHeaderClick()
+                contentItem: RowLayout {
+                    spacing: Theme.spacing
+
+                    Icon {
+                        name: page.recipe && page.recipe.IsZoffed ? "favorite" : "favorite_border"
+                        color: Theme.accent
+                    }
+
+                    Label {
+                        text: "My Zofs"
+                        color: Theme.foreground
+                        font.pixelSize: Theme.fontSubtitle
+                        font.bold: true
+                        Layout.fillWidth: true
+                    }
+
+                    ToolButton {
+                        Accessible.name: "Close"
+                        onClicked: page.viewModel.CategorizeRecipe()
+                        contentItem: Icon {
+                            name: "close"
+                            color: Theme.foreground
+                            horizontalAlignment: Text.AlignHCenter
+                        }
+                    }
+                }
+            }
+
+            Rectangle {
+                color: Theme.divider
+                Layout.fillWidth: true
+                Layout.preferredHeight: 1
+            }
+
+            ListView {
+                id: categoryList
+
+                objectName: "categoryList"
+                model: page.viewModel.Collections
+                clip: true
+                keyNavigationEnabled: true
+                activeFocusOnTab: true
+                boundsBehavior: Flickable.StopAtBounds
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                ScrollBar.vertical: ScrollBar {}
+
+                delegate: ItemDelegate {
+                    id: collectionRow
+
+                    required property CollectionViewModel item
+
+                    readonly property bool selected: selection.selectedUrlNames.indexOf(item.UrlName) >= 0
+
+                    width: ListView.view.width
+                    highlighted: selected
+                    Accessible.name: item.Name
+                    Accessible.checkable: true
+                    Accessible.checked: selected
+                    onClicked: {
+                        selection.toggle(item.UrlName);
+                        page.viewModel.CollectionItemClick(item);
+                    }
+                    contentItem: RowLayout {
+                        spacing: Theme.spacing
+
+                        Icon {
+                            name: collectionRow.selected ? "check_box" : "check_box_outline_blank"
+                            color: collectionRow.selected ? Theme.accent : Theme.secondaryForeground
+                        }
+
+                        Label {
+                            text: collectionRow.item.Name
+                            color: Theme.foreground
+                            font.pixelSize: Theme.fontBody
+                            elide: Text.ElideRight
+                            Layout.fillWidth: true
+                        }
+
+                        Label {
+                            text: collectionRow.item.RecipeCount
+                            color: Theme.secondaryForeground
+                            font.pixelSize: Theme.fontSmall
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // Waiting for a recipe opened by its identifier; an empty state when there is none.
+    BusyIndicator {
+        anchors.centerIn: parent
+        running: page.recipe === null && !page.viewModel.IsNoRecipeVisible
+        visible: running
+    }
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 2 * Theme.spacingExtraLarge, 420)
+        visible: page.recipe === null && page.viewModel.IsNoRecipeVisible
+        spacing: Theme.spacingLarge
+
+        Icon {
+            name: "restaurant_menu"
+            color: Theme.secondaryForeground
+            size: 48
+            Layout.alignment: Qt.AlignHCenter
+        }
+
+        Label {
+            text: "This recipe cannot be shown."
+            color: Theme.secondaryForeground
+            font.pixelSize: Theme.fontSubtitle
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+
+        Button {
+            text: "Back"
+            flat: true
+            highlighted: true
+            Layout.alignment: Qt.AlignHCenter
+            onClicked: page.viewModel.NavigateBack()
+        }
+    }
+}

@@ -1,0 +1,223 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orzola.Views
+
+// The bar at the top of a page. With isSearchVisible it is the search bar: the search box
+// with suggestions, the filter button (orange while filters are set) and, for a few seconds
+// after a new search, a summary of the filters and results.
+PageHeaderBase {
+    id: header
+
+    implicitHeight: Theme.topBarHeight
+    implicitWidth: 640
+
+    onSearchTextReset: text => controlsSearchBox.text = text
+    // The title is read once, when the header is made.
+    Component.onCompleted: pageTitle.text = header.title
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.surface
+    }
+
+    Rectangle {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 1
+        color: Theme.divider
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: Theme.spacingSmall
+        anchors.rightMargin: Theme.spacing
+        spacing: Theme.spacing
+
+        ToolButton {
+            id: splitViewToggle
+
+            objectName: "splitViewToggle"
+            Accessible.name: "Menu"
+            Layout.preferredWidth: Theme.topBarHeight - Theme.spacing
+            Layout.preferredHeight: Theme.topBarHeight - Theme.spacing
+            onClicked: header.splitViewToggle_Click()
+
+            contentItem: Icon {
+                name: "menu"
+            }
+        }
+
+        Label {
+            id: pageTitle
+
+            objectName: "pageTitle"
+            visible: !header.isSearchVisible
+            color: Theme.foreground
+            font.pixelSize: Theme.fontTitle
+            font.bold: true
+            elide: Text.ElideRight
+            Accessible.role: Accessible.Heading
+            Layout.fillWidth: true
+        }
+
+        AutoSuggestBox {
+            id: controlsSearchBox
+
+            objectName: "controlsSearchBox"
+            visible: header.isSearchVisible
+            placeholderText: "Search recipes"
+            suggestions: header.Suggestions
+            Layout.fillWidth: true
+            Layout.maximumWidth: 560
+            Layout.alignment: Qt.AlignVCenter
+
+            onTextEdited: header.controlsSearchBox_TextChanged(text)
+            onQuerySubmitted: (queryText, chosenSuggestion) => {
+                // Submitting takes the keyboard from the box.
+                header.forceActiveFocus();
+                header.controlsSearchBox_QuerySubmitted(queryText, chosenSuggestion);
+            }
+
+            Connections {
+                target: controlsSearchBox.field
+
+                function onActiveFocusChanged() {
+                    if (controlsSearchBox.field.activeFocus) {
+                        header.controlsSearchBox_GotFocus();
+                    }
+                }
+            }
+        }
+
+        Item {
+            visible: header.isSearchVisible
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+
+            // The summary slides in from the right beside the filter button.
+            Row {
+                id: filterTxtPnl
+
+                objectName: "filterTxtPnl"
+                anchors.verticalCenter: parent.verticalCenter
+                x: parent.width - width
+                spacing: Theme.spacingLarge
+                opacity: 0
+                visible: opacity > 0
+                transform: Translate {
+                    id: filterPnlTransform
+
+                    x: filterTxtPnl.width
+                }
+
+                Row {
+                    spacing: Theme.spacingSmall
+                    anchors.verticalCenter: parent.verticalCenter
+
+                    Label {
+                        id: filterCountTxt
+
+                        objectName: "filterCountTxt"
+                        text: header.FilterCountText
+                        color: Theme.accent
+                        font.pixelSize: Theme.fontSubtitle
+                        font.bold: true
+                    }
+
+                    Label {
+                        id: filterTxt
+
+                        objectName: "filterTxt"
+                        text: header.FilterText
+                        color: Theme.secondaryForeground
+                        font.pixelSize: Theme.fontSmall
+                        anchors.baseline: filterCountTxt.baseline
+                    }
+                }
+
+                Row {
+                    spacing: Theme.spacingSmall
+                    anchors.verticalCenter: parent.verticalCenter
+
+                    Label {
+                        id: resultCountTxt
+
+                        objectName: "resultCountTxt"
+                        text: header.ResultCountText
+                        color: Theme.foreground
+                        font.pixelSize: Theme.fontSubtitle
+                        font.bold: true
+                    }
+
+                    Label {
+                        id: resultTxt
+
+                        text: "RESULTS"
+                        color: Theme.secondaryForeground
+                        font.pixelSize: Theme.fontSmall
+                        anchors.baseline: resultCountTxt.baseline
+                    }
+                }
+
+                states: State {
+                    name: "shown"
+                    when: header.IsFilterSummaryShown
+
+                    PropertyChanges {
+                        filterTxtPnl.opacity: 1
+                        filterPnlTransform.x: 0
+                    }
+                }
+
+                transitions: [
+                    Transition {
+                        to: "shown"
+
+                        NumberAnimation {
+                            properties: "opacity,x"
+                            duration: 300
+                            easing.type: Easing.OutQuad
+                        }
+                    },
+                    Transition {
+                        from: "shown"
+
+                        NumberAnimation {
+                            properties: "opacity,x"
+                            duration: 300
+                            easing.type: Easing.InQuad
+                        }
+                    }
+                ]
+            }
+        }
+
+        ToolButton {
+            id: filterPnl
+
+            objectName: "filterPnl"
+            visible: header.isSearchVisible
+            checkable: false
+            Accessible.name: header.IsFilterOrange ? "Filters (" + header.FilterCountText + " set)" : "Filters"
+            Layout.preferredWidth: Theme.topBarHeight - Theme.spacing
+            Layout.preferredHeight: Theme.topBarHeight - Theme.spacing
+            onClicked: header.filterBtn_Tapped()
+
+            background: Rectangle {
+                radius: height / 2
+                color: header.IsFilterOrange ? Theme.accent : (filterPnl.hovered ? Theme.hoverBackground : "transparent")
+            }
+
+            contentItem: Icon {
+                id: filterImg
+
+                objectName: "filterImg"
+                name: "filter_list"
+                color: header.IsFilterOrange ? Theme.accentForeground : Theme.foreground
+            }
+        }
+    }
+}

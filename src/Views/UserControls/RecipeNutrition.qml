@@ -1,0 +1,133 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orzola.ViewModels
+import Orzola.Views
+
+// The nutrition tab: the service's estimates per serving, each with its share of the daily
+// value where the estimate has one.
+Pane {
+    id: view
+
+    required property RecipeNutritionViewModel viewModel
+
+    // Bumped on every change of the nutrients, so the values are read again.
+    property int revision: 0
+
+    function valueOf(parameter) {
+        return revision >= 0 ? (NutrientConverter.Convert(view.viewModel?.Nutrients ?? null, parameter) ?? "") : "";
+    }
+
+    padding: 0
+    background: Rectangle {
+        color: Theme.surface
+    }
+
+    Connections {
+        target: view.viewModel ? view.viewModel.Nutrients : null
+
+        function onModelReset() { ++view.revision; }
+        function onRowsInserted() { ++view.revision; }
+        function onRowsRemoved() { ++view.revision; }
+        function onDataChanged() { ++view.revision; }
+    }
+
+    ListView {
+        id: rows
+
+        objectName: "nutrientRows"
+        anchors.fill: parent
+        visible: view.viewModel?.HasNutrients ?? false
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+        model: [
+            { name: "Calories", caption: "Calories", indent: false },
+            { name: "TotalFat", caption: "Total Fat", indent: false },
+            { name: "SaturatedFat", caption: "Saturated Fat", indent: true },
+            { name: "Cholesterol", caption: "Cholesterol", indent: false },
+            { name: "Sodium", caption: "Sodium", indent: false },
+            { name: "Carbohydrate", caption: "Carbohydrates", indent: false },
+            { name: "DietaryFiber", caption: "Dietary Fiber", indent: true },
+            { name: "Sugar", caption: "Sugars", indent: true },
+            { name: "Protein", caption: "Protein", indent: false }
+        ]
+
+        header: RowLayout {
+            width: rows.width
+            height: 32
+            spacing: Theme.spacing
+
+            Item {
+                Layout.fillWidth: true
+            }
+
+            Label {
+                text: "% Daily Value"
+                color: Theme.secondaryForeground
+                font.pixelSize: Theme.fontSmall
+                Layout.rightMargin: Theme.spacingLarge
+            }
+        }
+
+        delegate: Rectangle {
+            id: row
+
+            required property var modelData
+            required property int index
+
+            readonly property string amount: view.valueOf(modelData.name + "|DisplayQuantity|Unit")
+            readonly property string share: view.valueOf(modelData.name + "|Percent")
+
+            objectName: "nutrient" + modelData.name
+            width: ListView.view.width
+            height: visible ? 40 : 0
+            visible: amount.length > 0 || share.length > 0
+            color: index % 2 === 0 ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.05) : "transparent"
+
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: Theme.spacingLarge + (row.modelData.indent ? Theme.spacingLarge : 0)
+                anchors.rightMargin: Theme.spacingLarge
+                spacing: Theme.spacing
+
+                Label {
+                    text: row.modelData.caption
+                    color: Theme.foreground
+                    font.pixelSize: Theme.fontBody
+                    font.bold: !row.modelData.indent
+                    elide: Text.ElideRight
+                    Layout.fillWidth: true
+                }
+
+                Label {
+                    objectName: "amount"
+                    text: row.amount
+                    color: Theme.foreground
+                    font.pixelSize: Theme.fontBody
+                }
+
+                Label {
+                    objectName: "share"
+                    text: row.share
+                    color: Theme.accent
+                    font.pixelSize: Theme.fontBody
+                    font.bold: true
+                    horizontalAlignment: Text.AlignRight
+                    Layout.preferredWidth: 56
+                }
+            }
+        }
+    }
+
+    Label {
+        anchors.centerIn: parent
+        width: parent.width - 2 * Theme.spacingExtraLarge
+        visible: !(view.viewModel?.HasNutrients ?? true)
+        text: "There is no nutrition estimate for this recipe."
+        color: Theme.secondaryForeground
+        font.pixelSize: Theme.fontBody
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+    }
+}

@@ -1,0 +1,443 @@
+#include "ViewModels/Screens/MyZofsViewModel.h"
+
+#include "Infrastructure/Storage/Db.h"
+#include "Infrastructure/Storage/StorageTesting.h"
+#include "Mvvm/EventAggregator.h"
+#include "Mvvm/Execute.h"
+#include "Mvvm/Frame.h"
+#include "Mvvm/IoC.h"
+#include "Mvvm/NavigationService.h"
+#include "Mvvm/SimpleContainer.h"
+#include "Platform/DataTransferManager.h"
+#include "Platform/KeyFileOnly.h"
+#include "Services/Authentication/AuthenticationService.h"
+#include "Services/Collections/CollectionsService.h"
+#include "Services/LocalStorage/Repository.h"
+#include "Services/Server/FixedPlatformService.h"
+#include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
+#include "CollectionsStandIn.h"
+#include "HtmlShape.h"
+#include "RecordingDialogHost.h"
+#include "ScreenConventions.h"
+#include "support/RecordingAnalyticsService.h"
+#include "support/StandInServer.h"
+#include "support/TemporaryHome.h"
+
+#include <QQmlEngine>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Orzola;
+using Orzola::Testing::CollectionsStandIn;
+using Orzola::Testing::FixedPlatformService;
+using Orzola::Testing::RecordingDialogHost;
+using Orzola::Testing::StandInServer;
+using Orzola::ViewModels::Entities::RecipeViewModel;
+using Orzola::ViewModels::Partials::Alerts::LoginAlertViewModel;
+using Orzola::ViewModels::Screens::MyZofsViewModel;
+using StorageTesting::Await;
+
+namespace {
+
+QStringList ShownIds(MyZofsViewModel &screen)
+{
+    QStringList ids;
+    for (const auto &recipe : screen.RecipeListViewModel()->Recipes())
+        ids.append(recipe->ServerId());
+    return ids;
+}
+
+QStringList Numbered(const QString &prefix, int from, int to)
+{
+    QStringList ids;
+    for (int i = from; i <= to; ++i)
+        ids.append(QStringLiteral("%1-%2").arg(prefix).arg(i));
+    return ids;
+}
+
+} // namespace
+
+// The screen of one collection against the real collections and authentication services, the
+// stand-in recipe service and a database in a temporary folder; alerts go to a recording layer.
+class MyZofsViewModelTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_home.IsValid());
+        QVERIFY(m_keyHome.isValid());
+        UseOnlyAKeyFileIn(m_keyHome);
+        // The stand-in pages of views/.
+        Orzola::Testing::UseScreenConventions(QUrl::fromLocalFile(QStringLiteral(ORZOLA_TEST_VIEWS_DIR "/")));
+    }
+
+    void init()
+    {
+        m_server = std::make_unique<StandInServer>();
+        QVERIFY(m_server->Start());
+        qputenv("ORZOLA_SERVER_API_BASE_URL", (m_server->BaseUrl() + QStringLiteral("mapi/v6/")).toUtf8());
+        m_standIn = std::make_unique<CollectionsStandIn>(*m_server);
+        m_standIn->Collections = {CollectionsStandIn::Numbered(QStringLiteral("all-zofs"), QStringLiteral("All Zofs"), 20),
+                                  CollectionsStandIn::Numbered(QStringLiteral("weeknight"), QStringLiteral("Weeknight Dinners"), 3),
+                                  CollectionsStandIn::Numbered(QStringLiteral("baking"), QStringLiteral("Baking"), 17),
+                                  CollectionsStandIn::Numbered(QStringLiteral("for-guests"), QStringLiteral("For Guests"), 0)};
+
+        m_dbFolder = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dbFolder->isValid());
+        Db::SetFolder(m_dbFolder->path());
+        Await(Db::CreateDbAsync());
+        m_repository = std::make_shared<Repository>();
+        auto platform = std::make_shared<FixedPlatformService>();
+        m_events = std::make_shared<Mvvm::EventAggregator>();
+        m_auth = std::make_shared<AuthenticationService>(m_events.get(), m_repository, platform);
+        m_analytics = std::make_shared<RecordingAnalyticsService>();
+        m_collections = std::make_shared<CollectionsService>(m_auth, m_events.get(), platform);
+
+        m_frame = std::make_unique<Mvvm::Frame>(&m_engine);
+        m_container = std::make_shared<Mvvm::SimpleContainer>();
+        m_container->Instance(m_events);
+        m_container->Instance<IAnalyticsService>(m_analytics);
+        m_container->Instance<IAuthenticationService>(m_auth);
+        m_navigation = std::make_shared<Mvvm::NavigationService>(m_frame.get(), m_container);
+        m_container->Instance(m_navigation);
+        m_container->PerRequest<LoginAlertViewModel>();
+        Mvvm::IoC::SetContainer(m_container);
+        m_dialogs = std::make_unique<RecordingDialogHost>();
+        m_failures = 0;
+        Mvvm::Execute::SetFailureHook([this](std::exception_ptr) { ++m_failures; });
+
+        m_screen = std::make_unique<MyZofsViewModel>(m_auth, m_navigation, m_events, m_analytics, m_collections,
+                                                     m_repository, platform);
+        m_shared.clear();
+        Platform::DataTransferManager::GetForCurrentView()->SetShareUIPresenter(
+            [this](const Platform::DataPackage &package) { m_shared.append(package); });
+    }
+
+    void cleanup()
+    {
+        for (const auto &entry : m_dialogs->Shown)
+            entry.viewModel->Close();
+        QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 0);
+        m_screen.reset();
+        Platform::DataTransferManager::GetForCurrentView()->SetShareUIPresenter({});
+        Mvvm::Execute::SetFailureHook({});
+        m_dialogs.reset();
+        m_collections.reset();
+        m_auth.reset();
+        m_navigation.reset();
+        m_container.reset();
+        m_frame.reset();
+        // Nothing answers any more before the answers' data goes.
+        m_server.reset();
+        m_standIn.reset();
+        Await(Db::DeleteDbAsync());
+        qunsetenv("ORZOLA_SERVER_API_BASE_URL");
+    }
+
+    void opensTheNamedCollectionPageByPage_data()
+    {
+        QTest::addColumn<QVariant>("parameter");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("collection");
+        QTest::addColumn<int>("total");
+
+        QTest::newRow("no name: the first collection") << QVariant() << 0 << "My Zofs" << "all-zofs" << 20;
+        QTest::newRow("the first by its name") << QVariant(QStringLiteral("All Zofs")) << 0 << "My Zofs" << "all-zofs" << 20;
+        QTest::newRow("the third collection") << QVariant(QStringLiteral("Baking")) << 2 << "Baking" << "baking" << 17;
+        QTest::newRow("a name of none: all saved recipes") << QVariant(QStringLiteral("Desserts")) << -1 << "My Zofs"
+                                                           << "all-zofs" << 20;
+    }
+
+    void opensTheNamedCollectionPageByPage()
+    {
+        QFETCH(QVariant, parameter);
+        QFETCH(int, index);
+        QFETCH(QString, title);
+        QFETCH(QString, collection);
+        QFETCH(int, total);
+        SignIn();
+        m_screen->SetParameter(parameter);
+
+        m_screen->Activate();
+
+        QTRY_COMPARE(m_analytics->PageVisits, QStringList{QStringLiteral("Collections")});
+        QCOMPARE(m_screen->SelectedCollectionIndex(), index);
+        QCOMPARE(m_screen->PageTitle(), title);
+        QCOMPARE(ShownIds(*m_screen), Numbered(collection, 1, 15));
+        QVERIFY(!m_screen->IsPotAnimationVisible());
+        QVERIFY(!m_screen->IsEmpty());
+
+        // The grid's end asks for the next page.
+        Await(m_screen->RecipeListViewModel()->Recipes().LoadMoreItemsAsync(15));
+        QCOMPARE(ShownIds(*m_screen), Numbered(collection, 1, total));
+        QCOMPARE(m_standIn->Pages, QStringList({collection + " offset=0 limit=15", collection + " offset=15 limit=15"}));
+        QCOMPARE(m_failures, 0);
+    }
+
+    void twoCollectionsOpenedOneAfterTheOther_data()
+    {
+        QTest::addColumn<bool>("recipeOpenedBetween");
+        QTest::newRow("straight") << false;
+        QTest::newRow("a recipe of the first opened, then the menu") << true;
+    }
+
+    // The page is kept between visits: the second visit must show the second collection.
+    void twoCollectionsOpenedOneAfterTheOther()
+    {
+        QFETCH(bool, recipeOpenedBetween);
+        SignIn();
+        m_screen->SetParameter(QStringLiteral("Baking"));
+        m_screen->Activate();
+        QTRY_COMPARE(ShownIds(*m_screen), Numbered(QStringLiteral("baking"), 1, 15));
+        if (recipeOpenedBetween)
+            OpenRecipe(0);
+        m_screen->Deactivate(false);
+        QCOMPARE(m_screen->RecipeListViewModel()->Recipes().isEmpty(), !recipeOpenedBetween);
+
+        m_screen->SetParameter(QStringLiteral("All Zofs"));
+        m_screen->Activate();
+
+        QTRY_COMPARE(m_analytics->PageVisits.size(), 2);
+        QCOMPARE(m_screen->PageTitle(), QStringLiteral("My Zofs"));
+        QCOMPARE(ShownIds(*m_screen), Numbered(QStringLiteral("all-zofs"), 1, 15));
+        QCOMPARE(m_failures, 0);
+    }
+
+    void returnFromARecipe_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("reloads");
+        QTest::newRow("untouched") << "none" << false;
+        QTest::newRow("un-Zoffed on the recipe screen") << "unzof" << true;
+        QTest::newRow("taken out of the collection") << "removed" << true;
+        QTest::newRow("collections given by name") << "named" << false;
+    }
+
+    void returnFromARecipe()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, reloads);
+        SignIn();
+        m_screen->SetParameter(QStringLiteral("Baking"));
+        m_screen->Activate();
+        QTRY_COMPARE(m_analytics->PageVisits.size(), 1);
+        const QList<std::shared_ptr<RecipeViewModel>> before(m_screen->RecipeListViewModel()->Recipes().begin(),
+                                                             m_screen->RecipeListViewModel()->Recipes().end());
+        OpenRecipe(1);
+        m_screen->Deactivate(false);
+
+        const std::shared_ptr<RecipeViewModel> opened = before.at(1);
+        Recipe recipe = opened->Entity();
+        if (change == QLatin1String("unzof")) {
+            // As the recipe screen's Zof button does it.
+            QVERIFY(Await(m_collections->YuckRecipeAsync(opened->ServerId())));
+            opened->SetIsZoffed(false);
+        } else if (change == QLatin1String("removed")) {
+            m_standIn->Collections[2].RecipeIds.removeAll(opened->ServerId());
+            recipe.Collections = QStringList{QStringLiteral("all-zofs")};
+            opened->SetEntity(recipe);
+        } else if (change == QLatin1String("named")) {
+            recipe.Collections = QStringList{QStringLiteral("All Zofs"), QStringLiteral("Baking")};
+            opened->SetEntity(recipe);
+        }
+        m_standIn->Pages.clear();
+
+        m_screen->Activate();
+
+        QTRY_COMPARE(m_analytics->PageVisits.size(), 2);
+        if (reloads) {
+            QTRY_COMPARE(m_standIn->Pages, QStringList{QStringLiteral("baking offset=0 limit=15")});
+            QTRY_VERIFY(!ShownIds(*m_screen).contains(opened->ServerId()));
+            QCOMPARE(ShownIds(*m_screen).size(), 15);
+        } else {
+            QCOMPARE(m_standIn->Pages, QStringList());
+            const QList<std::shared_ptr<RecipeViewModel>> after(m_screen->RecipeListViewModel()->Recipes().begin(),
+                                                                m_screen->RecipeListViewModel()->Recipes().end());
+            QCOMPARE(after, before);
+        }
+        QCOMPARE(m_failures, 0);
+    }
+
+    void failedPageLetsTheNextActivationLoad()
+    {
+        SignIn();
+        m_standIn->PageStatus = 500;
+
+        m_screen->Activate();
+
+        QTRY_COMPARE(m_failures, 1);
+        QVERIFY(!m_screen->IsPotAnimationVisible());
+        QVERIFY(m_analytics->PageVisits.isEmpty());
+        m_screen->Deactivate(false);
+        m_standIn->PageStatus = 200;
+
+        m_screen->Activate();
+
+        QTRY_COMPARE(ShownIds(*m_screen), Numbered(QStringLiteral("all-zofs"), 1, 15));
+        QVERIFY(!m_screen->IsEmpty());
+        QVERIFY(m_screen->RecipeListViewModel()->Recipes().HasMoreItems());
+        QCOMPARE(m_failures, 1);
+    }
+
+    // A second visit while the first one's page is on its way: the newer collection wins.
+    void overlappingLoadsKeepTheNewerCollection()
+    {
+        SignIn();
+        m_standIn->PageDelayMs = 300;
+        m_screen->SetParameter(QStringLiteral("Weeknight Dinners"));
+        m_screen->Activate();
+        QTRY_COMPARE(m_standIn->Pages.size(), 1);
+        m_screen->Deactivate(false);
+
+        m_screen->SetParameter(QStringLiteral("Baking"));
+        m_screen->Activate();
+
+        QTRY_COMPARE(m_analytics->PageVisits.size(), 2);
+        QTRY_COMPARE(ShownIds(*m_screen), Numbered(QStringLiteral("baking"), 1, 15));
+        QVERIFY(!m_screen->IsEmpty());
+        QVERIFY(!m_screen->IsPotAnimationVisible());
+        QVERIFY(m_screen->RecipeListViewModel()->Recipes().HasMoreItems());
+        QCOMPARE(m_failures, 0);
+    }
+
+    void emptyCollectionShowsItsEmptyState()
+    {
+        SignIn();
+        m_screen->SetParameter(QStringLiteral("For Guests"));
+
+        m_screen->Activate();
+
+        QTRY_COMPARE(m_analytics->PageVisits.size(), 1);
+        QCOMPARE(m_screen->PageTitle(), QStringLiteral("For Guests"));
+        QVERIFY(m_screen->IsEmpty());
+        QVERIFY(!m_screen->IsPotAnimationVisible());
+    }
+
+    // A collection of three, one with a name that HTML would read as markup.
+    void shareOffersTheWholeCollection()
+    {
+        qputenv("ORZOLA_WEB_SITE_URL", "https://www.orzola.invalid/");
+        m_standIn->Collections[1].Name = QStringLiteral("Weeknight & <Dinners>");
+        m_standIn->Names.insert(QStringLiteral("weeknight-2"), QStringLiteral("<b>&"));
+        SignIn();
+        m_screen->SetParameter(QStringLiteral("Weeknight & <Dinners>"));
+        m_screen->Activate();
+        QTRY_COMPARE(m_analytics->PageVisits.size(), 1);
+
+        m_screen->ShareCollection();
+
+        QTRY_COMPARE(m_shared.size(), 1);
+        const Platform::DataPackage &package = m_shared.constFirst();
+        QCOMPARE(package.Title, QStringLiteral("I’d like to share a recipe collection with you"));
+        const QString address = QStringLiteral("https://www.orzola.invalid/profile/cook42/collections/weeknight");
+        QCOMPARE(package.Text, QStringLiteral("Check out my Weeknight & <Dinners> recipe collection on Orzola: ") + address);
+        QCOMPARE(Testing::HtmlFault(package.Html), QString());
+        const QString text = Testing::HtmlVisibleText(package.Html);
+        QVERIFY2(text.contains(QStringLiteral("Here is my collection:\n\nWeeknight & <Dinners>\n3 recipes")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Orzola Linux App")));
+        // Two rows a recipe, in order, between the count and the link to the whole collection.
+        const qsizetype count = package.Html.indexOf(QStringLiteral("3 recipes"));
+        const qsizetype whole =
+            package.Html.lastIndexOf(QStringLiteral("<tr>"), package.Html.indexOf(QStringLiteral("View the whole collection on")));
+        QVERIFY(count > 0 && whole > count);
+        QCOMPARE(package.Html.mid(count, whole - count).count(QStringLiteral("<tr>")), 6);
+        QStringList links;
+        for (const char *id : {"weeknight-1", "weeknight-2", "weeknight-3"})
+            links.append(QString::number(package.Html.indexOf(QStringLiteral("/recipe/%1\"").arg(QLatin1String(id)))));
+        QVERIFY2(links.at(0).toInt() > count && links.at(0).toInt() < links.at(1).toInt()
+                     && links.at(1).toInt() < links.at(2).toInt() && links.at(2).toInt() < whole,
+                 qPrintable(links.join(u' ')));
+        QVERIFY(text.contains(QStringLiteral("<b>&")));
+        QVERIFY(package.Html.contains(QStringLiteral("href=\"") + address + QStringLiteral("\"")));
+        QVERIFY(!m_screen->IsPotAnimationVisible());
+        QCOMPARE(m_standIn->Pages.last(), QStringLiteral("weeknight"));
+
+        // Signed out before the share pane asks again: the text names no address.
+        Await(m_auth->LogoutAsync());
+        Await(Platform::DataTransferManager::GetForCurrentView()->ShowShareUIAsync());
+        QCOMPARE(m_shared.size(), 2);
+        QCOMPARE(m_shared.last().Text, QStringLiteral("Check out my Weeknight & <Dinners> recipe collection on Orzola"));
+        QCOMPARE(m_failures, 0);
+        qunsetenv("ORZOLA_WEB_SITE_URL");
+    }
+
+    void failedShareEndsThePotAnimation()
+    {
+        SignIn();
+        m_screen->Activate();
+        QTRY_COMPARE(m_analytics->PageVisits.size(), 1);
+        m_standIn->PageStatus = 500;
+
+        m_screen->ShareCollection();
+
+        QTRY_COMPARE(m_failures, 1);
+        QVERIFY(!m_screen->IsPotAnimationVisible());
+        QVERIFY(m_shared.isEmpty());
+    }
+
+    void notSignedInAsksToSignIn_data()
+    {
+        QTest::addColumn<bool>("signsIn");
+        QTest::newRow("alert closed") << false;
+        QTest::newRow("signed in at the alert") << true;
+    }
+
+    void notSignedInAsksToSignIn()
+    {
+        QFETCH(bool, signsIn);
+
+        m_screen->Activate();
+
+        QTRY_COMPARE(m_dialogs->All<LoginAlertViewModel>().size(), 1);
+        QCOMPARE(m_screen->PageTitle(), QStringLiteral("All Zofs"));
+        QVERIFY(m_screen->IsEmpty());
+        if (signsIn)
+            SignIn();
+        m_dialogs->Last<LoginAlertViewModel>()->Close();
+
+        QTRY_COMPARE(m_analytics->PageVisits, QStringList{QStringLiteral("Collections")});
+        QCOMPARE(m_screen->IsEmpty(), !signsIn);
+        QCOMPARE(ShownIds(*m_screen).size(), signsIn ? 15 : 0);
+        QCOMPARE(m_failures, 0);
+    }
+
+private:
+    void SignIn()
+    {
+        // Stored as a sign-in stores it: the service knows at once.
+        Await(m_auth->UpdateCurrentUserAsync(CollectionsStandIn::SignedInUser()));
+    }
+
+    void OpenRecipe(int index)
+    {
+        m_screen->NavigateToRecipeDetails(m_screen->RecipeListViewModel()->Recipes().at(index).get());
+        QCOMPARE(m_frame->SourcePageType(), QStringLiteral("Orzola.Views.RecipeDetailPage"));
+    }
+
+    Orzola::Testing::TemporaryHome m_home;
+    QTemporaryDir m_keyHome;
+    QQmlEngine m_engine;
+    std::unique_ptr<StandInServer> m_server;
+    std::unique_ptr<CollectionsStandIn> m_standIn;
+    std::unique_ptr<QTemporaryDir> m_dbFolder;
+    std::shared_ptr<Repository> m_repository;
+    std::shared_ptr<Mvvm::EventAggregator> m_events;
+    std::shared_ptr<AuthenticationService> m_auth;
+    std::shared_ptr<RecordingAnalyticsService> m_analytics;
+    std::shared_ptr<CollectionsService> m_collections;
+    std::unique_ptr<Mvvm::Frame> m_frame;
+    std::shared_ptr<Mvvm::SimpleContainer> m_container;
+    std::shared_ptr<Mvvm::NavigationService> m_navigation;
+    std::unique_ptr<RecordingDialogHost> m_dialogs;
+    std::unique_ptr<MyZofsViewModel> m_screen;
+    QList<Platform::DataPackage> m_shared;
+    int m_failures = 0;
+};
+
+QTEST_MAIN(MyZofsViewModelTest)
+#include "MyZofsViewModelTest.moc"

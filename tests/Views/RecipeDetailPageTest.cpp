@@ -1,0 +1,221 @@
+#include "App/App.h"
+#include "Models/Entities/User.h"
+#include "Mvvm/ActivatedEventArgs.h"
+#include "Mvvm/Frame.h"
+#include "Services/LocalStorage/Repository.h"
+#include "Settings/AppSettings.h"
+#include "ViewModels/DialogManager.h"
+#include "support/TemporaryHome.h"
+
+#include <QCoroTask>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryFile>
+#include <QTest>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+
+#include <unistd.h>
+
+#include <memory>
+
+using namespace Orzola;
+
+namespace {
+
+template<typename T>
+T Await(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+void Collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &found)
+{
+    if (item->objectName() == name)
+        found.append(item);
+    for (QQuickItem *child : item->childItems())
+        Collect(child, name, found);
+}
+
+// An item of the visual tree by objectName, the visible ones first: a cached page keeps old ones.
+QQuickItem *Find(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> found;
+    Collect(root, name, found);
+    for (QQuickItem *item : found) {
+        if (item->isVisible())
+            return item;
+    }
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+// The texts of the ingredient lines the ingredients tab shows.
+QStringList Lines(QQuickItem *page)
+{
+    QStringList lines;
+    QQuickItem *list = Find(page, QStringLiteral("ingredientLines"));
+    if (!list)
+        return lines;
+    const int count = list->property("count").toInt();
+    for (int i = 0; i < count; ++i) {
+        QQuickItem *row = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, i));
+        if (row)
+            lines.append(row->property("text").toString());
+    }
+    return lines;
+}
+
+} // namespace
+
+// The recipe page of the running application against the stand-in program.
+class RecipeDetailPageTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_home.IsValid());
+        QTemporaryFile portFile;
+        QVERIFY(portFile.open());
+        m_standIn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_standIn.start(QStringLiteral(ORZOLA_STANDIN_EXECUTABLE), {QStringLiteral("--port-file"), portFile.fileName()});
+        QVERIFY(m_standIn.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile(portFile.fileName()).size() > 0, 10000);
+        QFile port(portFile.fileName());
+        QVERIFY(port.open(QIODevice::ReadOnly));
+        const QByteArray base = "http://127.0.0.1:" + port.readAll().trimmed() + '/';
+        qputenv("ORZOLA_SERVER_API_BASE_URL", base + "mapi/v6/");
+        qputenv("ORZOLA_UPDATE_USER_URL", base + "api/taste");
+        qputenv("ORZOLA_METADATA_BASE_URL", base);
+        qputenv("ORZOLA_DEEP_LINK_SERVICE_URL", base + "ping");
+        qputenv("ORZOLA_WEB_SITE_URL", base);
+
+        m_app = std::make_unique<App>();
+        m_app->Activate(Mvvm::ActivatedEventArgs{});
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->RootFrame() && m_app->RootFrame()->Content(), 30000);
+        m_app->Window()->resize(1280, 800);
+
+        Repository repository;
+        User user;
+        user.Email = QStringLiteral("cook@example.org");
+        user.Username = QStringLiteral("cook");
+        user.AuthenticationProviderName = QStringLiteral("orzola");
+        user.Token = QStringLiteral("token");
+        Await(repository.InsertAsync(user));
+    }
+
+    void cleanupTestCase()
+    {
+        m_app.reset();
+        m_standIn.kill();
+        m_standIn.waitForFinished();
+    }
+
+    void aRecipeByIdentifierScalesAndFollowsTheMeasureSystem()
+    {
+        AppSettings::SetMeasureUnit(MeasureUnits::Metric);
+        QQuickItem *page = Open(QStringLiteral("lemon-tart"));
+        QVERIFY(page);
+        QVERIFY(TapHeader(page, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(Lines(page).size(), 5, 20000);
+        const QStringList eight = Lines(page);
+        QCOMPARE(eight.first(), QStringLiteral("160 g flour"));
+
+        // Six servings through the servings alert.
+        QQuickItem *servings = Find(page, QStringLiteral("servingsButton"));
+        QVERIFY(servings);
+        QCOMPARE(servings->property("text").toString(), QStringLiteral("8 SERVINGS"));
+        QVERIFY(QMetaObject::invokeMethod(servings, "clicked"));
+        QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 1);
+        auto *layer = m_app->Window()->property("dialogLayer").value<QQuickItem *>();
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY((list = Find(layer, QStringLiteral("NumberOfServingsList"))));
+        QQuickItem *six = nullptr;
+        for (int i = 0; i < list->property("count").toInt() && !six; ++i) {
+            QQuickItem *row = nullptr;
+            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 0));
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, i));
+            if (row && row->property("text").toString() == QLatin1String("6 servings"))
+                six = row;
+        }
+        QVERIFY(six);
+        QVERIFY(QMetaObject::invokeMethod(six, "clicked"));
+        QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 0);
+        QTRY_COMPARE(servings->property("text").toString(), QStringLiteral("6 SERVINGS"));
+        const QStringList scaled = Lines(page);
+        QCOMPARE(scaled.first(), QStringLiteral("120 g flour"));
+        QCOMPARE(scaled.at(2).simplified(), QStringLiteral("2 1/4 lemons"));
+
+        // Imperial, on the next visit of the same recipe.
+        AppSettings::SetMeasureUnit(MeasureUnits::Imperial);
+        page = Open(QStringLiteral("lemon-tart"));
+        QVERIFY(page);
+        QVERIFY(TapHeader(page, 0));
+        QTRY_VERIFY_WITH_TIMEOUT(!Lines(page).isEmpty() && Lines(page).first() != eight.first(), 20000);
+        QCOMPARE(Lines(page).first(), QStringLiteral("1 1/4 cups flour"));
+        QVERIFY(QMetaObject::invokeMethod(Find(page, QStringLiteral("servingsButton")), "clicked"));
+        QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 1);
+        while (ViewModels::DialogManager::TryCloseDialog()) {
+        }
+        QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 0);
+    }
+
+    void theTabsShowTheRecipe()
+    {
+        QQuickItem *page = Open(QStringLiteral("lemon-tart"));
+        QVERIFY(page);
+        QQuickItem *tabs = Find(page, QStringLiteral("TabControl"));
+        QVERIFY(tabs);
+        QTRY_COMPARE_WITH_TIMEOUT(tabs->property("itemsCount").toInt(), 3, 20000);
+        QVERIFY(TapHeader(page, 1));
+        QTRY_VERIFY(Find(page, QStringLiteral("nutrientCalories")));
+        QVERIFY(Find(page, QStringLiteral("RecipeName"))->property("text").toString() == QLatin1String("Lemon Tart"));
+    }
+
+private:
+    // A tap on a tab header, as the tab control reports one.
+    static bool TapHeader(QQuickItem *page, int index)
+    {
+        QQuickItem *tabs = Find(page, QStringLiteral("TabControl"));
+        if (!tabs || !QTest::qWaitFor([tabs] { return tabs->property("itemsCount").toInt() == 3; }, 20000))
+            return false;
+        auto *headers = tabs->property("headerListView").value<QQuickItem *>();
+        QQuickItem *header = nullptr;
+        QMetaObject::invokeMethod(headers, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, header), Q_ARG(int, index));
+        return header && QMetaObject::invokeMethod(header, "clicked");
+    }
+
+    QQuickItem *Open(const QString &recipeId)
+    {
+        Mvvm::Frame *frame = m_app->RootFrame();
+        if (frame->SourcePageType() == QLatin1String("Orzola.Views.RecipeDetailPage"))
+            frame->Navigate(QStringLiteral("Orzola.Views.InfoPage"));
+        if (!frame->Navigate(QStringLiteral("Orzola.Views.RecipeDetailPage"), recipeId))
+            return nullptr;
+        if (!QTest::qWaitFor([frame] { return frame->SourcePageType() == QLatin1String("Orzola.Views.RecipeDetailPage"); },
+                             10000))
+            return nullptr;
+        return frame->Content();
+    }
+
+    Testing::TemporaryHome m_home;
+    QProcess m_standIn;
+    std::unique_ptr<App> m_app;
+};
+
+int main(int argc, char *argv[])
+{
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --no-sandbox");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QtWebEngineQuick::initialize();
+    QGuiApplication application(argc, argv);
+    RecipeDetailPageTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "RecipeDetailPageTest.moc"
