@@ -12,6 +12,9 @@ class ShareEmail
 public:
     /// The name under which the e-mails recommend the application.
     static inline const QString AppName = QStringLiteral("Orzola Linux App");
+    /// The styles of the e-mails' body text and of their links.
+    static inline const QString TextStyle = QStringLiteral("font-family:sans-serif; font-size:13px;color:#343434");
+    static inline const QString LinkStyle = QStringLiteral("text-decoration:none;color:#e26434");
 
     /// `text` made safe inside HTML text and inside attribute values quoted either way.
     static QString Escape(const QString &text);

@@ -25,7 +25,6 @@
 #include "support/TemporaryHome.h"
 #include "RecordingDialogHost.h"
 
-#include <QJSEngine>
 #include <QMetaEnum>
 #include <QQmlEngine>
 #include <QSignalSpy>
@@ -751,14 +750,18 @@ private Q_SLOTS:
                                       : StandInResponse::Text(status, "down"));
         MakeScreen();
         m_search->SetAllowedFilters(Filters({"cuisine:Thai"}));
-        QJSEngine js;
-        js.globalObject().setProperty(QStringLiteral("result"), QJSValue(QStringLiteral("pending")));
+        // As the page calls it: from script, awaiting the task with then().
+        QQmlEngine::setObjectOwnership(m_screen.get(), QQmlEngine::CppOwnership);
+        QJSValue global = m_engine.globalObject();
+        global.setProperty(QStringLiteral("screen"), m_engine.newQObject(m_screen.get()));
+        global.setProperty(QStringLiteral("result"), QJSValue(QStringLiteral("pending")));
 
-        QCoro::QmlTask task = m_screen->LoadFilterOptions(FilterTypes::Cuisines);
-        task.then(js.evaluate(QStringLiteral(
-            "(function (filters) { result = filters === null ? 'null' : filters.map(f => f.Id).join(','); })")));
+        const QJSValue called = m_engine.evaluate(QStringLiteral(
+            "screen.LoadFilterOptions(3).then(filters => {"
+            " result = filters === null ? 'null' : filters.map(f => f.Id).join(','); })"));
 
-        QTRY_COMPARE(js.globalObject().property(QStringLiteral("result")).toString(), result);
+        QVERIFY2(!called.isError(), qPrintable(called.toString()));
+        QTRY_COMPARE(global.property(QStringLiteral("result")).toString(), result);
         QCOMPARE(m_failures, failures);
     }
 

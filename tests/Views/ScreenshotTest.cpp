@@ -20,13 +20,18 @@
 #include "ViewModels/Screens/AboutOrzolaViewModel.h"
 #include "ViewModels/Screens/FeedbackViewModel.h"
 #include "ViewModels/Screens/InfoViewModel.h"
+#include "ViewModels/Screens/SearchViewModel.h"
 #include "ViewModels/Screens/SettingsViewModel.h"
 #include "ViewModels/Partials/PaginatedRecipeListViewModel.h"
 #include "Mvvm/IoC.h"
 #include "Services/Authentication/IAuthenticationService.h"
 #include "Services/Collections/ICollectionsService.h"
 #include "Models/Entities/User.h"
-#include "Services/Authentication/IAuthenticationService.h"
+#include "Models/Messages/FilterPanelCloseMessage.h"
+#include "Models/Messages/FilterPanelToggleMessage.h"
+#include "Models/Messages/SearchSubmittedMessage.h"
+#include "Mvvm/EventAggregator.h"
+#include "Settings/AppSettings.h"
 #include "Services/HomeFeed/IHomeFeedService.h"
 #include "Services/LocalStorage/Repository.h"
 #include "Services/Platform/IPlatformService.h"
@@ -234,6 +239,10 @@ private Q_SLOTS:
             QTest::addRow("TourPage-first-%d", size.width()) << "TourPage-first" << size;
             QTest::addRow("TourPage-middle-%d", size.width()) << "TourPage-middle" << size;
             QTest::addRow("HomePage-%d", size.width()) << "HomePage" << size;
+            for (const char *search : {"SearchPage-welcome", "SearchPage-results", "SearchPage-filters",
+                                       "SearchPage-tastes", "SearchPage-noresults"}) {
+                QTest::addRow("%s-%d", search, size.width()) << search << size;
+            }
         }
     }
 
@@ -279,6 +288,10 @@ private Q_SLOTS:
         }
         if (page.endsWith(QLatin1String("Alert")) || page == QLatin1String("ShareSheet") || page == QLatin1String("InfoPage")) {
             ShootAlert(page, size);
+            return;
+        }
+        if (page.startsWith(QLatin1String("SearchPage"))) {
+            ShootSearch(page, size);
             return;
         }
         if (page.startsWith(QLatin1String("MyZofs"))) {
@@ -591,8 +604,9 @@ private:
         QVERIFY(signedIn.IsSuccessful);
         const auto collections = Mvvm::IoC::Get<ICollectionsService>();
         if (withoutSavedRecipes) {
-            for (const char *recipe : {"banana-bread", "chickpea-curry", "lemon-tart"}) {
-                QVERIFY(QCoro::waitFor(collections->YuckRecipeAsync(QString::fromLatin1(recipe))));
+            // Every recipe the account starts with is un-saved.
+            for (const Recipe &recipe : QCoro::waitFor(collections->GetMyZofsAllByCategory(QStringLiteral("all-zofs"), 0))) {
+                QVERIFY(QCoro::waitFor(collections->YuckRecipeAsync(recipe.ServerId)));
             }
             return;
         }
@@ -639,6 +653,80 @@ private:
         QVERIFY(welcome->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(PicturesLoaded(home), 15000);
         Shoot(page, size);
+    }
+
+    // The search screen in the shell: its welcome, the results of a term with the counts in the
+    // header, the filter panel open over them, and a term that finds nothing.
+    void ShootSearch(const QString &page, QSize size)
+    {
+        using ViewModels::Screens::SearchViewModel;
+        m_app->Window()->resize(size);
+        QTRY_COMPARE(m_app->Window()->size(), size);
+        QTest::mouseMove(m_app->Window(), QPoint(size.width() - 10, 10));
+        Mvvm::Frame *shell = NavigationRootPage::RootFrame();
+        QVERIFY(shell);
+        if (shell->SourcePageType() != QLatin1String("Orzola.Views.SearchPage")) {
+            Mvvm::IoC::Get<Mvvm::NavigationService>()->NavigateToViewModel<SearchViewModel>();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(shell->SourcePageType() == QLatin1String("Orzola.Views.SearchPage")
+                                     && !shell->StackView()->property("busy").toBool(),
+                                 10000);
+        NavigationRootPage::Current()->SetSelectedItem(NavigationRootPage::SearchIndex);
+        QQuickItem *content = shell->Content();
+        const auto screen = Mvvm::IoC::Get<SearchViewModel>();
+        const auto events = Mvvm::IoC::Get<Mvvm::EventAggregator>();
+        auto *filterArea = content->findChild<QQuickItem *>(QStringLiteral("filterArea"));
+        QVERIFY(filterArea);
+        events->PublishOnUIThread(FilterPanelCloseMessage{});
+        auto *shade = content->findChild<QQuickItem *>(QStringLiteral("recipeShade"));
+        QVERIFY(shade);
+        QTRY_VERIFY(!filterArea->isVisible() && !shade->isVisible());
+        const QString look = page.section(QLatin1Char('-'), 1);
+        if (look == QLatin1String("welcome")) {
+            // As the user empties the box.
+            auto *header = content->findChild<QQuickItem *>(QStringLiteral("pageHeader"));
+            auto *box = content->findChild<QQuickItem *>(QStringLiteral("controlsSearchBox"));
+            QVERIFY(header && box);
+            box->setProperty("text", QString());
+            QMetaObject::invokeMethod(header, "controlsSearchBox_TextChanged", Q_ARG(QString, QString()));
+            QTRY_VERIFY(screen->IsWelcomeVisible());
+        } else {
+            const QString term = look == QLatin1String("noresults") ? QStringLiteral("marzipan") : QStringLiteral("chicken");
+            // A set taste shows in its summary.
+            screen->SetSweetValue(look == QLatin1String("tastes") ? 5 : 3);
+            AppSettings::LastSearch = term;
+            events->PublishOnUIThread(SearchSubmittedMessage{term});
+            QTRY_VERIFY_WITH_TIMEOUT(!screen->IsPotAnimationVisible() && screen->SearchTerm() == term, 15000);
+            if (look == QLatin1String("noresults")) {
+                QVERIFY(screen->IsNoResultsVisible());
+            } else {
+                QVERIFY(screen->HasResults());
+                QTRY_VERIFY_WITH_TIMEOUT(PicturesLoaded(content), 15000);
+            }
+        }
+        if (look == QLatin1String("filters") || look == QLatin1String("tastes")) {
+            events->PublishOnUIThread(FilterPanelToggleMessage{true});
+            QTRY_COMPARE(filterArea->x() + filterArea->width(), filterArea->parentItem()->width());
+        }
+        if (look == QLatin1String("tastes")) {
+            // The taste sliders, at the option side of the filter area.
+            auto *button = content->findChild<QQuickItem *>(QStringLiteral("tastesFilterBtn"));
+            auto *scroller = filterArea->findChild<QQuickItem *>(QStringLiteral("filterPnl"));
+            QVERIFY(button && scroller);
+            QMetaObject::invokeMethod(button, "clicked");
+            QTRY_COMPARE(scroller->property("contentX").toReal(), 240.0);
+        }
+        // The header's summary has slid in, or is not shown at all.
+        auto *summary = content->findChild<QQuickItem *>(QStringLiteral("filterTxtPnl"));
+        QVERIFY(summary);
+        QTRY_VERIFY(summary->opacity() == 0.0 || summary->opacity() == 1.0);
+        Shoot(page, size);
+        // The rows after these expect the shell where it was.
+        events->PublishOnUIThread(FilterPanelCloseMessage{});
+        QVERIFY(shell->GoBack());
+        QTRY_VERIFY_WITH_TIMEOUT(shell->SourcePageType() != QLatin1String("Orzola.Views.SearchPage")
+                                     && !shell->StackView()->property("busy").toBool(),
+                                 10000);
     }
 
     // Delegates are children of the view's content item, not of their QObject parent.

@@ -54,41 +54,23 @@ FeedbackViewModel::~FeedbackViewModel() = default;
 void FeedbackViewModel::OnActivate()
 {
     ScreenBaseViewModel::OnActivate();
-    _dataTransferManager = Platform::DataTransferManager::GetForCurrentView();
-    subscribeToSharing();
+    _sharing.Attach();
 }
 
 void FeedbackViewModel::OnDeactivate(bool close)
 {
-    unsubscribeFromSharing();
+    _sharing.Detach();
     ScreenBaseViewModel::OnDeactivate(close);
 }
 
 void FeedbackViewModel::Handle(const DataRequestedClearMessage &)
 {
-    unsubscribeFromSharing();
+    _sharing.Detach();
 }
 
 void FeedbackViewModel::Handle(const DataRequestedReaddMessage &)
 {
-    subscribeToSharing();
-}
-
-void FeedbackViewModel::subscribeToSharing()
-{
-    if (_dataTransferManager) {
-        // Unique: a re-add without a clear before it must not answer a request twice.
-        connect(_dataTransferManager.data(), &Platform::DataTransferManager::DataRequested, this,
-                &FeedbackViewModel::OnDataRequested, Qt::UniqueConnection);
-    }
-}
-
-void FeedbackViewModel::unsubscribeFromSharing()
-{
-    if (_dataTransferManager) {
-        disconnect(_dataTransferManager.data(), &Platform::DataTransferManager::DataRequested, this,
-                   &FeedbackViewModel::OnDataRequested);
-    }
+    _sharing.Attach();
 }
 
 void FeedbackViewModel::OnDataRequested(Platform::DataRequest *request)

@@ -5,17 +5,13 @@
 #include "Platform/DataRequest.h"
 #include "Platform/EmailMessage.h"
 #include "ViewModels/ScreenBaseViewModel.h"
+#include "ViewModels/ShareSubscription.h"
 
-#include <QPointer>
 #include <QUrl>
 
 namespace Orzola {
 class IPlatformService;
 }
-
-namespace Orzola::Platform {
-class DataTransferManager;
-} // namespace Orzola::Platform
 
 namespace Orzola::ViewModels::Screens {
 
@@ -71,11 +67,9 @@ private Q_SLOTS:
     void OnDataRequested(Orzola::Platform::DataRequest *request);
 
 private:
-    void subscribeToSharing();
-    void unsubscribeFromSharing();
-
     std::shared_ptr<IPlatformService> _platformService;
-    QPointer<Platform::DataTransferManager> _dataTransferManager;
+    // The share handler of the window while the screen is active.
+    ShareSubscription _sharing{this, &FeedbackViewModel::OnDataRequested};
 };
 
 } // namespace Orzola::ViewModels::Screens

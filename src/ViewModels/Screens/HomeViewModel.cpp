@@ -3,9 +3,7 @@
 #include "Models/Messages/SystemNavBackRefreshMessage.h"
 #include "Mvvm/EventAggregator.h"
 #include "Mvvm/Execute.h"
-#include "Mvvm/MvvmLogging.h"
 #include "Mvvm/NavigationService.h"
-#include "Mvvm/ViewLocator.h"
 #include "Services/Analytics/IAnalyticsService.h"
 #include "Services/Authentication/IAuthenticationService.h"
 #include "Services/Collections/ICollectionsService.h"
@@ -14,6 +12,7 @@
 #include "Services/Platform/IPlatformService.h"
 #include "Settings/AppSettings.h"
 #include "ViewModels/RecipeDragContent.h"
+#include "ViewModels/Screens/RecipeDetailViewModel.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -29,9 +28,6 @@ namespace Orzola::ViewModels::Screens {
 using RefreshState = Partials::RefreshViewModel;
 
 namespace {
-
-// The screen that the recipe screen is found by until its class is linked in.
-const QString recipeDetailViewModel = QStringLiteral("Orzola::ViewModels::Screens::RecipeDetailViewModel");
 
 // The page stays alive in the coroutine frame until the database has it; the keys the rows
 // received then go to the grid's items, so a Zof on them finds its row.
@@ -110,15 +106,8 @@ void HomeViewModel::NavigateToRecipeDetails(Entities::RecipeViewModel *recipe)
     if (!recipe)
         return;
     // The recipe screen shares the grid's own item.
-    const std::shared_ptr<QObject> item = recipe->weak_from_this().lock();
-    if (!item)
-        return;
-    const QString pageType = Mvvm::ViewLocator::LocateForModelType(recipeDetailViewModel);
-    if (pageType.isEmpty()) {
-        qCWarning(lcMvvm) << "No view found for" << recipeDetailViewModel;
-        return;
-    }
-    _navigationService->Navigate(pageType, QVariant::fromValue(item));
+    if (const std::shared_ptr<Entities::RecipeViewModel> item = recipe->weak_from_this().lock())
+        _navigationService->NavigateToViewModel<RecipeDetailViewModel>(item);
 }
 
 void HomeViewModel::CloseWelcomeMessage()

@@ -35,8 +35,6 @@ Q_LOGGING_CATEGORY(lcMyZofs, "orzola.myzofs")
 constexpr int pageSize = 15;
 // Every recipe of a shared collection, with pictures as wide as the e-mail.
 constexpr int shareImageSize = 576;
-const QString shareTextStyle = QStringLiteral("font-family:sans-serif; font-size:13px;color:#343434");
-const QString shareLinkStyle = QStringLiteral("text-decoration:none;color:#e26434");
 
 // The collection's page on the web site; empty without a user to name it by.
 QString collectionAddress(const std::optional<User> &user, const CollectionViewModel &collection)
@@ -345,7 +343,7 @@ QCoro::Task<> MyZofsViewModel::updateHtmlString()
                            "I created a recipe collection using the free <a style=\"%2\" href=\"%3\">%4</a>. Orzola is "
                            "a great way to find recipe inspiration from around the web. You should definitely "
                            "<a style=\"%2\" href='%3'>try it out</a>.<br><br>")
-                .arg(shareTextStyle, shareLinkStyle, appLink, ShareEmail::AppName);
+                .arg(ShareEmail::TextStyle, ShareEmail::LinkStyle, appLink, ShareEmail::AppName);
 
     if (_selectedCollectionIndex == -1)
         SetSelectedCollectionIndex(0);
@@ -363,14 +361,14 @@ QCoro::Task<> MyZofsViewModel::updateHtmlString()
             const QString name = ShareEmail::Escape(recipe.Name);
             html += QStringLiteral("<tr><td colspan=\"2\" style=\"%1\"><br><br><a style=\"font-weight:bold;%2\" "
                                    "href=\"%3\">%4</a></td></tr>")
-                        .arg(shareTextStyle, shareLinkStyle,
+                        .arg(ShareEmail::TextStyle, ShareEmail::LinkStyle,
                              ShareEmail::Escape(ShareEmail::WebSiteAddress({QStringLiteral("recipe"), recipe.ServerId})),
                              name);
             // Only a web address is quoted as a picture; each row closes what it opens.
             if (IsWebAddress(recipe.ImagePath)) {
                 html += QStringLiteral("<tr><td colspan=\"2\" style=\"%1\"><img style=\"vertical-align:top\" "
                                        "src=\"%2\" width=\"100%\" alt=\"%3\"><br><br></td></tr>")
-                            .arg(shareTextStyle, ShareEmail::Escape(recipe.ImagePath), name);
+                            .arg(ShareEmail::TextStyle, ShareEmail::Escape(recipe.ImagePath), name);
             }
         }
 
@@ -382,7 +380,7 @@ QCoro::Task<> MyZofsViewModel::updateHtmlString()
         if (!address.isEmpty()) {
             html += QStringLiteral("<tr><td colspan=\"2\" style=\"%1\">View the whole collection on "
                                    "<a style=\"%2\" href=\"%3\">Orzola</a>.</td></tr>")
-                        .arg(shareTextStyle, shareLinkStyle, ShareEmail::Escape(address));
+                        .arg(ShareEmail::TextStyle, ShareEmail::LinkStyle, ShareEmail::Escape(address));
         }
     } else {
         html += QStringLiteral("</td></tr>");

@@ -18,6 +18,7 @@
 #include "ViewModels/WebAddress.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QWindow>
 
 #include <exception>
@@ -33,8 +34,6 @@ namespace {
 const QString pageName = QStringLiteral("Recipe Details");
 const QString recipePath = QStringLiteral("recipe");
 const QString blankPage = QStringLiteral("about:blank");
-const QString shareTextStyle = QStringLiteral("font-family:sans-serif; font-size:13px;color:#343434");
-const QString shareLinkStyle = QStringLiteral("text-decoration:none;color:#e26434");
 
 } // namespace
 
@@ -81,8 +80,7 @@ void RecipeDetailViewModel::OnActivate()
 {
     ScreenBaseViewModel::OnActivate();
     const quint64 visit = ++_visit;
-    _dataTransferManager = Platform::DataTransferManager::GetForCurrentView();
-    subscribeToSharing();
+    _sharing.Attach();
     // A kept page comes back with another parameter: nothing of the last visit may show.
     SetCurrentState(CategoryClosedState);
     SetIsNoRecipeVisible(false);
@@ -93,7 +91,7 @@ void RecipeDetailViewModel::OnActivate()
 void RecipeDetailViewModel::OnDeactivate(bool close)
 {
     ++_visit;
-    unsubscribeFromSharing();
+    _sharing.Detach();
     if (_recipe)
         _recipe->RecipeDirectionsViewModel()->SetSourceRecipeUrl(blankPage);
     SetCurrentState(CategoryClosedState);
@@ -351,13 +349,13 @@ QString RecipeDetailViewModel::ShareHtml() const
                            "I just found this great recipe using the free <a style=\"%2\" href=\"%3\">%4</a>. "
                            "Orzola is a great way to find recipe inspiration. You should definitely "
                            "<a style=\"%2\" href='%3'>try it out</a>.<br></td></tr>")
-                .arg(shareTextStyle, shareLinkStyle, appLink, ShareEmail::AppName);
+                .arg(ShareEmail::TextStyle, ShareEmail::LinkStyle, appLink, ShareEmail::AppName);
     html += QStringLiteral("<tr><td colspan=\"2\" style=\"%1\"><br><br><b style=\"color:black\">%2</b><br>%3</td></tr>")
-                .arg(shareTextStyle, name, ShareEmail::Escape(recipe.SourceName()));
+                .arg(ShareEmail::TextStyle, name, ShareEmail::Escape(recipe.SourceName()));
     html += QStringLiteral("<tr><td colspan=\"2\" style=\"%1\"><img style=\"vertical-align:top\" src=\"%2\" "
                            "width=\"100%\" alt=\"%3\"><br><br>")
-                .arg(shareTextStyle, ShareEmail::Escape(image), name);
-    html += QStringLiteral("<b style=\"color:black\">Ingredients</b><ul style=\"%1\">").arg(shareTextStyle);
+                .arg(ShareEmail::TextStyle, ShareEmail::Escape(image), name);
+    html += QStringLiteral("<b style=\"color:black\">Ingredients</b><ul style=\"%1\">").arg(ShareEmail::TextStyle);
     const Partials::RecipeIngredientsViewModel *ingredients = recipe.RecipeIngredientsViewModel();
     for (const std::shared_ptr<Partials::IngredientViewModel> &ingredient : ingredients->Ingredients())
         html += QStringLiteral("<li>") + ShareEmail::Escape(ingredient->DisplayLine()) + QStringLiteral("</li>");
@@ -367,7 +365,7 @@ QString RecipeDetailViewModel::ShareHtml() const
                 .arg(ShareEmail::Escape(directions->Value()), ShareEmail::Escape(directions->Unit()));
     html += QStringLiteral("Servings %1<br><br>").arg(ingredients->NumberOfServings());
     html += QStringLiteral("<b>View Recipe on <a style=\"%1\" href=\"%2\">Orzola</a></b></td></tr>")
-                .arg(shareLinkStyle, ShareEmail::Escape(ShareEmail::WebSiteAddress({recipePath, recipe.ServerId()})));
+                .arg(ShareEmail::LinkStyle, ShareEmail::Escape(ShareEmail::WebSiteAddress({recipePath, recipe.ServerId()})));
     html += ShareEmail::Closing();
     return html;
 }
@@ -411,29 +409,12 @@ void RecipeDetailViewModel::SendPageVisit(const QString &name)
 
 void RecipeDetailViewModel::Handle(const DataRequestedClearMessage &)
 {
-    unsubscribeFromSharing();
+    _sharing.Detach();
 }
 
 void RecipeDetailViewModel::Handle(const DataRequestedReaddMessage &)
 {
-    subscribeToSharing();
-}
-
-void RecipeDetailViewModel::subscribeToSharing()
-{
-    if (_dataTransferManager) {
-        // Unique: a re-add without a clear before it must not answer a request twice.
-        connect(_dataTransferManager.data(), &Platform::DataTransferManager::DataRequested, this,
-                &RecipeDetailViewModel::OnDataRequested, Qt::UniqueConnection);
-    }
-}
-
-void RecipeDetailViewModel::unsubscribeFromSharing()
-{
-    if (_dataTransferManager) {
-        disconnect(_dataTransferManager.data(), &Platform::DataTransferManager::DataRequested, this,
-                   &RecipeDetailViewModel::OnDataRequested);
-    }
+    _sharing.Attach();
 }
 
 } // namespace Orzola::ViewModels::Screens

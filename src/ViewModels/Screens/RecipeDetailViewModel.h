@@ -8,9 +8,9 @@
 #include "ViewModels/Entities/RecipeViewModel.h"
 #include "ViewModels/Partials/ZoffViewModel.h"
 #include "ViewModels/ScreenBaseViewModel.h"
+#include "ViewModels/ShareSubscription.h"
 
 #include <QList>
-#include <QPointer>
 #include <QSet>
 #include <QString>
 
@@ -21,10 +21,6 @@ class ICollectionsService;
 class IRecipeService;
 class IRepository;
 } // namespace Orzola
-
-namespace Orzola::Platform {
-class DataTransferManager;
-} // namespace Orzola::Platform
 
 namespace Orzola::ViewModels::Screens {
 
@@ -124,12 +120,11 @@ private:
     QCoro::Task<bool> signInFirstAsync();
     QCoro::Task<> categorizeRecipeAsync();
     QCoro::Task<> collectionItemClickAsync(QString urlName);
-    void subscribeToSharing();
-    void unsubscribeFromSharing();
     void leaveApplication();
 
     std::shared_ptr<ICollectionsService> _collectionsService;
-    QPointer<Platform::DataTransferManager> _dataTransferManager;
+    // The share handler of the window while the screen is active.
+    ShareSubscription _sharing{this, &RecipeDetailViewModel::OnDataRequested};
     std::shared_ptr<IRepository> _repository;
     std::shared_ptr<IRecipeService> _recipeService;
     CollectionCollection _collections;

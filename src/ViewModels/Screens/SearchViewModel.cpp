@@ -16,6 +16,7 @@
 #include "Settings/AppSettings.h"
 #include "Settings/Constants.h"
 #include "ViewModels/DialogManager.h"
+#include "ViewModels/RecipeDragContent.h"
 #include "ViewModels/Partials/Alerts/ResetFilterAlertViewModel.h"
 #include "ViewModels/Screens/RecipeDetailViewModel.h"
 
@@ -349,20 +350,28 @@ void SearchViewModel::EditDietPrefs()
         _navigationService->Navigate(pageType);
 }
 
-void SearchViewModel::NavigateToRecipeDetails(QObject *recipe)
+void SearchViewModel::NavigateToRecipeDetails(Entities::RecipeViewModel *recipe)
 {
-    // The detail screen shares the grid's own view model of the recipe.
-    for (const std::shared_ptr<Entities::RecipeViewModel> &item : _recipeListViewModel->Recipes()) {
-        if (item.get() != recipe)
-            continue;
-        _navigationService->NavigateToViewModel<RecipeDetailViewModel>(item);
+    if (!recipe)
         return;
-    }
+    // The recipe screen shares the grid's own item.
+    if (const std::shared_ptr<QObject> item = recipe->weak_from_this().lock())
+        _navigationService->NavigateToViewModel<RecipeDetailViewModel>(item);
 }
 
-void SearchViewModel::RecipeListSizeChanged(const QVariant &)
+void SearchViewModel::RecipeListSizeChanged(double previousWidth, double newWidth)
 {
-    _recipeListViewModel->RecipeListSizeChanged(std::nullopt);
+    if (previousWidth < 0) {
+        _recipeListViewModel->RecipeListSizeChanged(std::nullopt);
+        return;
+    }
+    _recipeListViewModel->RecipeListSizeChanged(
+        Partials::PaginatedRecipeListViewModel::SizeChangedEventArgs{QSizeF(previousWidth, 0), QSizeF(newWidth, 0)});
+}
+
+QString SearchViewModel::RecipeListDragItemsStarting(const QVariantList &items)
+{
+    return RecipeDragContent::ForDraggedItems(items);
 }
 
 // --- Filter values -----------------------------------------------------------------------

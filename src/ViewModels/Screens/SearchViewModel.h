@@ -262,9 +262,13 @@ public:
     Q_INVOKABLE void ResetFilterOptions(Orzola::Enumerations::FilterTypes type);
     Q_INVOKABLE void ResetAllFilters();
     Q_INVOKABLE void EditDietPrefs();
-    Q_INVOKABLE void NavigateToRecipeDetails(QObject *recipe);
-    /// The grid's width changed, or the page came back; the page passes no arguments.
-    Q_INVOKABLE void RecipeListSizeChanged(const QVariant &args = {});
+    /// Opens the recipe screen on the grid's own item.
+    Q_INVOKABLE void NavigateToRecipeDetails(Orzola::ViewModels::Entities::RecipeViewModel *recipe);
+    /// The grid's width changed; a negative or missing previous width always recomputes the
+    /// tile size (the page came back).
+    Q_INVOKABLE void RecipeListSizeChanged(double previousWidth = -1, double newWidth = -1);
+    /// The HTML that a dragged tile carries; empty when the drag carries no recipe.
+    Q_INVOKABLE QString RecipeListDragItemsStarting(const QVariantList &items);
 
     using ScreenBaseViewModel::Handle;
     void Handle(const SearchSubmittedMessage &message) override;

@@ -35,6 +35,15 @@ FocusScope {
         popup.close();
     }
 
+    // Open while there are suggestions for the box being typed in; closed when there are none.
+    function syncPopup() {
+        if (suggestionList.count === 0) {
+            popup.close();
+        } else if (field.activeFocus && !popup.opened) {
+            popup.open();
+        }
+    }
+
     function moveHighlight(step) {
         if (suggestionList.count === 0) {
             return;
@@ -62,6 +71,8 @@ FocusScope {
 
     implicitWidth: 320
     implicitHeight: 40
+
+    onSuggestionsChanged: Qt.callLater(box.syncPopup)
 
     TextField {
         id: field
@@ -144,12 +155,14 @@ FocusScope {
             keyNavigationEnabled: false
             Accessible.name: "Suggestions"
 
+            // A new list of suggestions makes the view walk to its first entry; nothing is
+            // walked to until Up or Down.
+            onModelChanged: currentIndex = -1
+
             onCountChanged: {
-                if (count === 0) {
-                    popup.close();
-                } else if (field.activeFocus) {
-                    popup.open();
-                }
+                // Nothing is walked to until Up or Down says so.
+                currentIndex = -1;
+                box.syncPopup();
             }
 
             delegate: ItemDelegate {

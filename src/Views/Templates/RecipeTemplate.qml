@@ -21,6 +21,8 @@ ItemDelegate {
     DragHandler {
         target: null
         enabled: tile.dragContent !== null
+        // A finger scrolls the grid; the mouse drags the tile out.
+        acceptedDevices: PointerDevice.Mouse
         onActiveChanged: {
             if (active) {
                 const html = tile.dragContent(tile.item)

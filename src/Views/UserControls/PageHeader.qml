@@ -92,107 +92,7 @@ PageHeaderBase {
         }
 
         Item {
-            visible: header.isSearchVisible
             Layout.fillWidth: true
-            Layout.fillHeight: true
-            clip: true
-
-            // The summary slides in from the right beside the filter button.
-            Row {
-                id: filterTxtPnl
-
-                objectName: "filterTxtPnl"
-                anchors.verticalCenter: parent.verticalCenter
-                x: parent.width - width
-                spacing: Theme.spacingLarge
-                opacity: 0
-                visible: opacity > 0
-                transform: Translate {
-                    id: filterPnlTransform
-
-                    x: filterTxtPnl.width
-                }
-
-                Row {
-                    spacing: Theme.spacingSmall
-                    anchors.verticalCenter: parent.verticalCenter
-
-                    Label {
-                        id: filterCountTxt
-
-                        objectName: "filterCountTxt"
-                        text: header.FilterCountText
-                        color: Theme.accent
-                        font.pixelSize: Theme.fontSubtitle
-                        font.bold: true
-                    }
-
-                    Label {
-                        id: filterTxt
-
-                        objectName: "filterTxt"
-                        text: header.FilterText
-                        color: Theme.secondaryForeground
-                        font.pixelSize: Theme.fontSmall
-                        anchors.baseline: filterCountTxt.baseline
-                    }
-                }
-
-                Row {
-                    spacing: Theme.spacingSmall
-                    anchors.verticalCenter: parent.verticalCenter
-
-                    Label {
-                        id: resultCountTxt
-
-                        objectName: "resultCountTxt"
-                        text: header.ResultCountText
-                        color: Theme.foreground
-                        font.pixelSize: Theme.fontSubtitle
-                        font.bold: true
-                    }
-
-                    Label {
-                        id: resultTxt
-
-                        text: "RESULTS"
-                        color: Theme.secondaryForeground
-                        font.pixelSize: Theme.fontSmall
-                        anchors.baseline: resultCountTxt.baseline
-                    }
-                }
-
-                states: State {
-                    name: "shown"
-                    when: header.IsFilterSummaryShown
-
-                    PropertyChanges {
-                        filterTxtPnl.opacity: 1
-                        filterPnlTransform.x: 0
-                    }
-                }
-
-                transitions: [
-                    Transition {
-                        to: "shown"
-
-                        NumberAnimation {
-                            properties: "opacity,x"
-                            duration: 300
-                            easing.type: Easing.OutQuad
-                        }
-                    },
-                    Transition {
-                        from: "shown"
-
-                        NumberAnimation {
-                            properties: "opacity,x"
-                            duration: 300
-                            easing.type: Easing.InQuad
-                        }
-                    }
-                ]
-            }
         }
 
         ToolButton {
@@ -218,6 +118,119 @@ PageHeaderBase {
                 name: "filter_list"
                 color: header.IsFilterOrange ? Theme.accentForeground : Theme.foreground
             }
+        }
+    }
+
+    // The summary slides in beside the filter button, over the end of the box where the bar
+    // is narrow.
+    Rectangle {
+        id: animShade
+
+        objectName: "animShade"
+        visible: header.isSearchVisible && filterTxtPnl.opacity > 0
+        anchors.right: parent.right
+        anchors.rightMargin: Theme.topBarHeight
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 1
+        width: filterTxtPnl.width + 2 * Theme.spacingLarge
+        color: Theme.surface
+        opacity: filterTxtPnl.opacity
+        clip: true
+
+        Row {
+            id: filterTxtPnl
+
+            objectName: "filterTxtPnl"
+            anchors.verticalCenter: parent.verticalCenter
+            x: Theme.spacingLarge
+            spacing: Theme.spacingLarge
+            opacity: 0
+            transform: Translate {
+                id: filterPnlTransform
+
+                x: filterTxtPnl.width
+            }
+
+            Row {
+                spacing: Theme.spacingSmall
+                anchors.verticalCenter: parent.verticalCenter
+
+                Label {
+                    id: filterCountTxt
+
+                    objectName: "filterCountTxt"
+                    text: header.FilterCountText
+                    color: header.IsFilterOrange ? Theme.accent : Theme.foreground
+                    font.pixelSize: Theme.fontSubtitle
+                    font.bold: true
+                }
+
+                Label {
+                    id: filterTxt
+
+                    objectName: "filterTxt"
+                    text: header.FilterText
+                    color: Theme.secondaryForeground
+                    font.pixelSize: Theme.fontSmall
+                    anchors.baseline: filterCountTxt.baseline
+                }
+            }
+
+            Row {
+                spacing: Theme.spacingSmall
+                anchors.verticalCenter: parent.verticalCenter
+
+                Label {
+                    id: resultCountTxt
+
+                    objectName: "resultCountTxt"
+                    text: header.ResultCountText
+                    color: Theme.foreground
+                    font.pixelSize: Theme.fontSubtitle
+                    font.bold: true
+                }
+
+                Label {
+                    id: resultTxt
+
+                    text: "RESULTS"
+                    color: Theme.secondaryForeground
+                    font.pixelSize: Theme.fontSmall
+                    anchors.baseline: resultCountTxt.baseline
+                }
+            }
+
+            states: State {
+                name: "shown"
+                when: header.IsFilterSummaryShown
+
+                PropertyChanges {
+                    filterTxtPnl.opacity: 1
+                    filterPnlTransform.x: 0
+                }
+            }
+
+            transitions: [
+                Transition {
+                    to: "shown"
+
+                    NumberAnimation {
+                        properties: "opacity,x"
+                        duration: 300
+                        easing.type: Easing.OutQuad
+                    }
+                },
+                Transition {
+                    from: "shown"
+
+                    NumberAnimation {
+                        properties: "opacity,x"
+                        duration: 300
+                        easing.type: Easing.InQuad
+                    }
+                }
+            ]
         }
     }
 }

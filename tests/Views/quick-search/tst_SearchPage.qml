@@ -1,0 +1,202 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Orzola.Views
+import SearchTest
+
+TestCase {
+    id: testCase
+
+    name: "SearchPage"
+    width: 1280
+    height: 800
+    visible: true
+    when: windowShown
+
+    StackView {
+        id: view
+
+        anchors.fill: parent
+    }
+
+    // What a search asks for while the dietary preferences are off.
+    // Where the searches of the term typed in the first test begin.
+    property int searchStart: 0
+    readonly property string noPreferences: "&userPreferences.foodfinder-apply-dietary-restrictions=no"
+        + "&userPreferences.foodfinder-apply-allergy-restrictions=no"
+        + "&userPreferences.foodfinder-exclude-disliked-ingredients=no"
+
+    function initTestCase() {
+        // The cook's diet applies from the switch on only.
+        Search.screen.UseDietPref = false;
+        Search.reset();
+        Search.frame.stackView = view;
+        Search.open();
+        tryVerify(() => page() !== null && !Search.screen.IsPotAnimationVisible, 5000, "the search page shows");
+    }
+
+    function page() {
+        return Search.frame.Content;
+    }
+
+    function named(name) {
+        const found = findChild(page(), name);
+        verify(found, name);
+        return found;
+    }
+
+    function type(text) {
+        for (const letter of text) {
+            keyClick(letter);
+        }
+    }
+
+    // The header's filter button and the page's filter area carry the same name.
+    function filterButton() {
+        return findChild(named("pageHeader"), "filterPnl");
+    }
+
+    function filterScroller() {
+        return findChild(named("filterArea"), "filterPnl");
+    }
+
+    function newSearches(before) {
+        return Search.searches().slice(before);
+    }
+
+    // The new searches that start from the first page (the grid may go on to the next).
+    function restarts(before) {
+        return newSearches(before).filter(line => line.includes("&start=0&"));
+    }
+
+    // The filter area has slid in and shows the categories or an option panel.
+    function openFilters() {
+        mouseClick(filterButton());
+        const area = named("filterArea");
+        tryVerify(() => area.x + area.width === area.parent.width, 2000, "the filter area slides in");
+        compare(Search.screen.CurrentState, "FilterOpen");
+    }
+
+    function closeFilters() {
+        const shade = named("recipeShade");
+        mouseClick(shade, 10, 10);
+        tryVerify(() => !named("filterArea").visible, 2000, "the filter area slides out");
+        compare(Search.screen.CurrentState, "FilterClosed");
+    }
+
+    function chooseCategory(button, panel) {
+        mouseClick(named(button));
+        tryVerify(() => named(panel).visible, 5000, panel + " shows");
+        tryCompare(filterScroller(), "contentX", 240);
+    }
+
+    function test_1_aTypedTermShowsSuggestionsThenTheFirstPageAndTheCount() {
+        const box = named("controlsSearchBox");
+        box.field.forceActiveFocus();
+        verify(box.field.activeFocus, "the box has the keyboard");
+        type("chicken");
+        compare(box.text, "chicken");
+        tryVerify(() => box.suggestionsOpen, 5000, "the suggestions open");
+        verify(box.suggestionCount > 0);
+        const before = Search.searches().length;
+        testCase.searchStart = before;
+
+        keyClick(Qt.Key_Return);
+
+        tryVerify(() => Search.screen.HasResults && !Search.screen.IsPotAnimationVisible, 5000, "the results arrive");
+        const grid = named("RecipeList");
+        tryCompare(grid, "count", 15);
+        compare(newSearches(before)[0],
+                "GET /mapi/v6/recipes.mobile?adsSearch=0&q=chicken" + noPreferences + "&start=0&maxResult=15&requirePictures=0 HTTP/1.1");
+        tryCompare(named("resultCountTxt"), "text", "40");
+        tryVerify(() => named("animShade").visible, 2000, "the summary shows the counts");
+    }
+
+    function test_2_scrollingToTheEndLoadsTheNextPage() {
+        const grid = named("RecipeList");
+
+        grid.positionViewAtEnd();
+
+        tryCompare(grid, "count", 30, 5000);
+        compare(newSearches(testCase.searchStart).slice(1),
+                ["GET /mapi/v6/recipes.mobile?adsSearch=0&q=chicken" + noPreferences
+                 + "&start=15&maxResult=15&requirePictures=0 HTTP/1.1"]);
+    }
+
+    function test_3_theDietSwitchSearchesAgainWithTheCooksDiet() {
+        openFilters();
+        chooseCategory("dietPrefBtn", "dietPrefPnl");
+        const before = Search.searches().length;
+
+        mouseClick(named("useDietPrefSwitch"));
+        closeFilters();
+
+        tryVerify(() => restarts(before).length > 0 && !Search.screen.IsPotAnimationVisible, 5000);
+        compare(restarts(before),
+                ["GET /mapi/v6/recipes.mobile?adsSearch=0&q=chicken&allowedDiet[]=387%5ELacto-ovo%20vegetarian"
+                 + "&start=0&maxResult=15&requirePictures=0 HTTP/1.1"]);
+        // Closed on an option panel, the area opens next time at the categories.
+        tryCompare(filterScroller(), "contentX", 0);
+    }
+
+    function test_4_releasingASliderConfirmsItOnce() {
+        openFilters();
+        chooseCategory("tastesFilterBtn", "tastesPnl");
+        const slider = named("saltySlider").children[1];
+        const before = Search.searches().length;
+
+        mousePress(slider, slider.width / 2, slider.height / 2);
+        mouseMove(slider, slider.width * 0.8, slider.height / 2);
+        mouseMove(slider, slider.width - 1, slider.height / 2);
+        compare(newSearches(before).length, 0, "nothing is searched while the slider moves");
+        verify(Search.screen.SaltyValue > 3, "moving writes the value at once");
+        mouseRelease(slider, slider.width - 1, slider.height / 2);
+
+        tryVerify(() => restarts(before).length > 0 && !Search.screen.IsPotAnimationVisible, 5000,
+                  "letting go searches");
+        wait(200);
+        compare(restarts(before).length, 1, restarts(before).join("\n"));
+        verify(restarts(before)[0].includes("flavor.salty.min="), restarts(before)[0]);
+        closeFilters();
+    }
+
+    function test_5_theChosenCoursesArePreselected() {
+        const chosen = Search.chooseCourses(2);
+        compare(chosen.length, 2);
+        openFilters();
+
+        chooseCategory("coursesFilterBtn", "coursesPnl");
+
+        const list = named("coursesList");
+        compare(Object.keys(list.selectedIds).sort(), chosen.slice().sort());
+        let checked = 0;
+        for (let row = 0; row < list.count; ++row) {
+            const item = list.itemAtIndex(row);
+            if (item && item.checked) {
+                ++checked;
+                verify(chosen.includes(list.filterAt(row).Id));
+            }
+        }
+        compare(checked, 2);
+        closeFilters();
+    }
+
+    function test_6_aConfirmedResetClearsTheOptionList() {
+        openFilters();
+        chooseCategory("cuisinesFilterBtn", "cuisinesPnl");
+        const list = named("cuisinesList");
+        tryVerify(() => list.count > 0, 5000, "the cuisines arrive");
+        mouseClick(list.itemAtIndex(0));
+        verify(list.itemAtIndex(0).checked);
+        compare(Object.keys(list.selectedIds).length, 1);
+
+        mouseClick(findChild(named("cuisinesPnl"), "resetButton"));
+        tryVerify(() => Search.resetQuestion() === "Are you sure you want to reset your cuisine filters?", 2000);
+        Search.confirmReset();
+
+        tryVerify(() => Object.keys(list.selectedIds).length === 0, 2000, "the reset clears the list");
+        verify(!list.itemAtIndex(0).checked);
+        compare(Search.screen.CuisinesText, "");
+        closeFilters();
+    }
+}
