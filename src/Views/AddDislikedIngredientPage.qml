@@ -15,76 +15,34 @@ SettingsScaffold {
     heading: "Ingredients to avoid"
     subtitle: "Search for an ingredient and pick it: recipes with it stay out of your searches and your home feed."
 
+    // The box takes the keyboard once the screen has loaded the list.
+    readonly property bool boxOpen: searchBox.IsOpen
+
+    onBoxOpenChanged: if (boxOpen)
+        searchField.field.forceActiveFocus()
+    Component.onCompleted: if (boxOpen)
+        searchField.field.forceActiveFocus()
+
     SettingsSection {
         ColumnLayout {
             spacing: 0
             Layout.fillWidth: true
 
-            TextField {
+            DislikedIngredientsSearchBox {
                 id: searchField
 
-                objectName: "ingredientSearch"
-                placeholderText: "Search for an ingredient"
-                leftPadding: Theme.spacingLarge + Theme.iconSize + Theme.spacing
-                Layout.fillWidth: true
-                Layout.margins: Theme.spacingLarge
-                Accessible.name: "Search for an ingredient"
-                inputMethodHints: Qt.ImhNoPredictiveText
-                focus: page.searchBox.IsOpen
+                suggestions: page.searchBox.Suggestions
                 // Two-way: the box's text is the view model's term.
                 text: page.searchBox.SearchTerm
-                onTextEdited: page.searchBox.SearchTerm = text
-                Keys.onPressed: event => {
-                    if (event.key === Qt.Key_Down && suggestions.count > 0) {
-                        suggestions.currentIndex = 0;
-                        suggestions.forceActiveFocus();
-                        event.accepted = true;
-                    }
-                }
-                Keys.onReleased: event => page.searchBox.KeyUp(event.key)
-
-                Icon {
-                    name: "search"
-                    color: Theme.secondaryForeground
-                    anchors.verticalCenter: parent.verticalCenter
-                    x: Theme.spacing
-                }
-            }
-
-            ListView {
-                id: suggestions
-
-                objectName: "suggestions"
-                model: page.searchBox.Suggestions
-                visible: page.searchBox.IsOpen && count > 0
-                interactive: false
-                implicitHeight: contentHeight
-                keyNavigationEnabled: true
                 Layout.fillWidth: true
-                Layout.preferredHeight: visible ? contentHeight : 0
-                Layout.bottomMargin: visible ? Theme.spacing : 0
-                Accessible.name: "Suggested ingredients"
-
-                delegate: ItemDelegate {
-                    required property string item
-                    required property int index
-
-                    width: ListView.view.width
-                    text: item
-                    highlighted: ListView.isCurrentItem && suggestions.activeFocus
-                    leftPadding: Theme.spacingLarge + Theme.iconSize + Theme.spacing
-                    Accessible.name: item
-                    onClicked: page.searchBox.SelectSuggestion(item)
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
-                }
-                Keys.onReturnPressed: if (currentItem) currentItem.clicked()
-                Keys.onEnterPressed: if (currentItem) currentItem.clicked()
-                Keys.onUpPressed: event => {
-                    if (currentIndex === 0)
-                        searchField.forceActiveFocus();
-                    else
-                        decrementCurrentIndex();
+                Layout.margins: Theme.spacingLarge
+                onTextEdited: page.searchBox.SearchTerm = text
+                onKeyReleased: key => page.searchBox.KeyUp(key)
+                onCleared: page.searchBox.ClearText()
+                // Only the service's names: Enter on typed text alone adds nothing.
+                onQuerySubmitted: (queryText, chosenSuggestion) => {
+                    if (chosenSuggestion.length > 0)
+                        page.searchBox.SelectSuggestion(chosenSuggestion);
                 }
             }
         }

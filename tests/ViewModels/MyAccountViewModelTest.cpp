@@ -16,6 +16,7 @@
 #include "Services/Server/FixedPlatformService.h"
 #include "Settings/AppSettings.h"
 #include "ViewModels/Partials/Alerts/LoginWithEmailAlertViewModel.h"
+#include "ViewModels/Screens/DietaryPreferencesViewModel.h"
 #include "RecordingDialogHost.h"
 #include "support/RecordingAnalyticsService.h"
 #include "support/StandInServer.h"
@@ -34,6 +35,7 @@ using Orzola::Testing::RecordingDialogHost;
 using Orzola::Testing::StandInResponse;
 using Orzola::Testing::StandInServer;
 using Orzola::ViewModels::Partials::Alerts::LoginWithEmailAlertViewModel;
+using Orzola::ViewModels::Screens::DietaryPreferencesViewModel;
 using Orzola::ViewModels::Screens::MyAccountViewModel;
 using StorageTesting::Await;
 
@@ -180,9 +182,16 @@ private Q_SLOTS:
     {
         QFETCH(QString, provider);
         QFETCH(QStringList, events);
-        const User user = SignIn(provider, QStringLiteral("Lovelace"), QString());
+        User user = NewUser(provider, QStringLiteral("Lovelace"), QString());
+        user.Diets = QStringLiteral("2");
+        user.DislikedIngredients = QStringLiteral("olives");
+        Await(m_repository->InsertAsync(user));
         const auto screen = NewScreen();
         QTRY_VERIFY(screen->IsUserLoggedIn());
+        DietaryPreferencesViewModel preferences(m_navigation, m_auth, m_events, m_analytics, m_repository);
+        preferences.Activate();
+        QTRY_COMPARE(preferences.UserDiets(), QList<int>{2});
+        preferences.Deactivate(false);
         QCOMPARE(Await(m_collections->GetMyZofCategoriesAsync())->size(), 2);
         m_collections->SetIsNewUserForMyZofs(false);
         QSignalSpy loggedIn(screen.get(), &MyAccountViewModel::IsUserLoggedInChanged);
@@ -197,6 +206,11 @@ private Q_SLOTS:
         QVERIFY(!Await(m_auth->GetCurrentUserAsync()));
         QVERIFY(Await(m_repository->GetAllAsync<User>()).isEmpty());
         QVERIFY(m_collections->IsNewUserForMyZofs());
+        // The kept preferences page shows nobody's choices on its next visit.
+        preferences.Activate();
+        QTRY_VERIFY(!preferences.IsUserLoggedIn());
+        QVERIFY(preferences.UserDiets().isEmpty());
+        QVERIFY(preferences.DislikedIngredients().isEmpty());
         // The next user's collections come from the service, not from the old cache.
         Await(m_auth->UpdateCurrentUserAsync(user));
         Await(m_collections->GetMyZofCategoriesAsync());

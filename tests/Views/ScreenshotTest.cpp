@@ -590,9 +590,9 @@ private:
             auto *searchBox = viewModel->property("SearchBoxViewModel").value<QObject *>();
             QTRY_VERIFY(searchBox->property("IsOpen").toBool());
             searchBox->setProperty("SearchTerm", QStringLiteral("to"));
-            auto *suggestions = content->findChild<QQuickItem *>(QStringLiteral("suggestions"));
-            QVERIFY(suggestions);
-            QTRY_VERIFY_WITH_TIMEOUT(suggestions->property("count").toInt() > 0, 10000);
+            auto *box = content->findChild<QQuickItem *>(QStringLiteral("autoSuggestBox"));
+            QVERIFY(box);
+            QTRY_VERIFY_WITH_TIMEOUT(box->property("suggestionsOpen").toBool(), 10000);
         }
         Shoot(page, size);
         QVERIFY(frame->GoBack());
