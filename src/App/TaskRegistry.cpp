@@ -1,8 +1,9 @@
 #include "App/TaskRegistry.h"
 
+#include "App/AppLogging.h"
+
 #include <QCoroTask>
 #include <QHash>
-#include <QLoggingCategory>
 #include <QTimer>
 
 #include <cstdio>
@@ -11,8 +12,6 @@
 namespace Orzola {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcTasks, "orzola.tasks")
 
 QHash<QString, TaskRegistry::Factory> &Factories()
 {

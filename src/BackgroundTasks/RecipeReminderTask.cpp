@@ -1,6 +1,7 @@
 #include "BackgroundTasks/RecipeReminderTask.h"
 
 #include "App/ActivationArguments.h"
+#include "BackgroundTasks/AgentsLogging.h"
 #include "Models/Entities/Recipe.h"
 #include "Platform/LocalFiles.h"
 #include "Platform/ToastNotifier.h"
@@ -9,7 +10,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QXmlStreamReader>
 
 #include <nlohmann/json.hpp>
@@ -20,8 +20,6 @@
 namespace Orzola::BackgroundTasks {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcReminderTask, "orzola.tasks.reminder")
 
 const QString reminderTitle = QStringLiteral("Recipe Reminder");
 

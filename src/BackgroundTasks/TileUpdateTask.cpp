@@ -1,21 +1,14 @@
 #include "BackgroundTasks/TileUpdateTask.h"
 
+#include "BackgroundTasks/AgentsLogging.h"
 #include "Services/Authentication/AuthenticationService.h"
 #include "Services/HomeFeed/GlanceService.h"
 #include "Services/LocalStorage/Repository.h"
 #include "Services/Platform/PlatformService.h"
 
-#include <QLoggingCategory>
-
 #include <exception>
 
 namespace Orzola::BackgroundTasks {
-
-namespace {
-
-Q_LOGGING_CATEGORY(lcTileTask, "orzola.tasks.tile")
-
-} // namespace
 
 TileUpdateTask::TileUpdateTask(PlatformServiceFactory makePlatformService)
     : m_makePlatformService(makePlatformService ? std::move(makePlatformService)

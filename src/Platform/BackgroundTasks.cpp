@@ -1,8 +1,9 @@
 #include "Platform/BackgroundTasks.h"
 
+#include "Platform/PlatformLogging.h"
+
 #include <QCoreApplication>
 #include <QCoroProcess>
-#include <QLoggingCategory>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -12,8 +13,6 @@
 namespace Orzola::Platform {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcBackgroundTasks, "orzola.platform.tasks")
 
 const QString systemctl = QStringLiteral("systemctl");
 const QString systemdRun = QStringLiteral("systemd-run");

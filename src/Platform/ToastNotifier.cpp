@@ -1,18 +1,17 @@
 #include "Platform/ToastNotifier.h"
 
+#include "Platform/PlatformLogging.h"
+
 #include <QCoroDBus>
 #include <QCoroSignal>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
-#include <QLoggingCategory>
 #include <QVariantMap>
 
 namespace Orzola::Platform {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcToast, "orzola.platform.toast")
 
 const QString service = QStringLiteral("org.freedesktop.Notifications");
 const QString path = QStringLiteral("/org/freedesktop/Notifications");

@@ -1,21 +1,15 @@
 #include "VoiceService/OrzolaVoiceCommandService.h"
 
+#include "BackgroundTasks/AgentsLogging.h"
 #include "Mvvm/Execute.h"
 #include "Settings/Constants.h"
 
 #include <QCoroSignal>
-#include <QLoggingCategory>
 
 #include <exception>
 #include <tuple>
 
 namespace Orzola::VoiceService {
-
-namespace {
-
-Q_LOGGING_CATEGORY(lcVoiceService, "orzola.voice")
-
-} // namespace
 
 OrzolaVoiceCommandService::OrzolaVoiceCommandService(Platform::ApplicationLauncher::Launch launch, QDBusConnection bus)
     : m_launch(std::move(launch))

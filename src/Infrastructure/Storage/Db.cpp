@@ -1,5 +1,6 @@
 #include "Infrastructure/Storage/Db.h"
 
+#include "Infrastructure/InfrastructureLogging.h"
 #include "Infrastructure/Storage/SqlSession.h"
 #include "Infrastructure/Storage/StorageException.h"
 #include "Models/Entities/Allergy.h"
@@ -11,14 +12,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QStandardPaths>
 
 namespace Orzola {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcDb, "orzola.db")
 
 const QString databaseName = QStringLiteral("orzola.db");
 

@@ -4,15 +4,13 @@
 #include "Services/Analytics/BranchPing.h"
 #include "Services/Platform/IPlatformService.h"
 #include "Services/Server/HttpClient.h"
+#include "Services/ServicesLogging.h"
 
-#include <QLoggingCategory>
 #include <QUrl>
 
 namespace Orzola {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcBranch, "orzola.analytics.install")
 
 // The service names the client library's platform in the ping; its form stays as it knows it.
 const QString sdkVersion = QStringLiteral("Windows 10 1.0");

@@ -11,18 +11,15 @@
 #include "Services/Collections/ZoffUriBuilder.h"
 #include "Services/Server/HttpClientBuilder.h"
 #include "Services/Server/HttpRequestException.h"
+#include "Services/ServicesLogging.h"
 #include "Settings/AppSettings.h"
 #include "Settings/Constants.h"
-
-#include <QLoggingCategory>
 
 #include <exception>
 
 namespace Orzola {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcCollections, "orzola.collections")
 
 const QString noUserForZofs = QStringLiteral("Cannot get zoffs without being logged in!");
 const QString noUserForZoff = QStringLiteral("Cannot Zoff without being logged in!");

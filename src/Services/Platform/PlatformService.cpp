@@ -8,6 +8,7 @@
 #include "Platform/TimeZoneDatabase.h"
 #include "Platform/XmlText.h"
 #include "Services/Analytics/BranchService.h"
+#include "Services/ServicesLogging.h"
 #include "Settings/AppSettings.h"
 #include "Settings/Constants.h"
 
@@ -19,7 +20,6 @@
 #include <QGeoPositionInfoSource>
 #include <QGuiApplication>
 #include <QLatin1StringView>
-#include <QLoggingCategory>
 #include <QPromise>
 #include <QTimeZone>
 #include <QTimer>
@@ -35,8 +35,6 @@ namespace Orzola {
 using Platform::LocalSettings;
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcPlatform, "orzola.platform")
 
 constexpr QLatin1StringView isNewAppSettingKey{"IsNewApp"};
 constexpr QLatin1StringView installationGuidSettingKey{"InstallationGuid"};

@@ -5,9 +5,9 @@
 #include "Platform/Redaction.h"
 #include "Services/Server/GzipDecoder.h"
 #include "Services/Server/HttpRequestException.h"
+#include "Services/ServicesLogging.h"
 
 #include <QDeadlineTimer>
-#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -20,8 +20,6 @@
 namespace Orzola {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcHttp, "orzola.http")
 
 constexpr int maxRedirects = 10;
 constexpr qint64 readBufferBytes = 256 * 1024;

@@ -2,15 +2,11 @@
 
 #include "Mvvm/Execute.h"
 #include "Services/Search/ISearchService.h"
+#include "ViewModels/ViewModelsLogging.h"
 
-#include <QLoggingCategory>
 #include <QPointer>
 
 #include <exception>
-
-namespace {
-Q_LOGGING_CATEGORY(lcSearchBox, "orzola.searchbox")
-}
 
 namespace Orzola::ViewModels::Partials {
 
