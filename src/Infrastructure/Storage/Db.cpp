@@ -98,7 +98,7 @@ QCoro::Task<> Db::CreateDbAsync()
     if (!Platform::LocalFiles::MakePrivateFolder(Folder()))
         throw StorageException(QStringLiteral("The local data folder cannot be created."));
     DbConnection connection(FullPath(), DbConnection::OpenMode::ReadWriteCreate);
-    // Temporaries never span a suspension here: GCC 12 destroys some of them twice.
+    // Temporaries never span a suspension here (see "Coroutines" in CONTRIBUTING.md).
     try {
         const QFuture<void> created = connection.RunAsync(&Db::CreateTablesAndSeed);
         co_await created;

@@ -34,7 +34,7 @@ const QString facebookExchangeFailed = QStringLiteral("Orzola External Auth Logi
 const QByteArray tasteProfileContentType = QByteArrayLiteral("application/x-www-form-urlencoded; charset=UTF-8");
 constexpr QLatin1Char listSeparator(',');
 
-/// A copy to co_return: QCoro moves from a non-const lvalue given to co_return, which would empty the cache.
+/// A copy to co_return, so the cache stays (see "Coroutines" in CONTRIBUTING.md).
 std::optional<User> Copy(const std::optional<User> &user)
 {
     return user;

@@ -96,7 +96,7 @@ QCoro::Task<User> CollectionsService::requireCurrentUser(QString missingUserText
 
 QCoro::Task<ICollectionsService::CollectionList> CollectionsService::GetMyZofCategoriesAsync()
 {
-    // QCoro moves out of a named value handed to co_return, so the cache goes out as a copy.
+    // The cache goes out as a copy (see "Coroutines" in CONTRIBUTING.md).
     if (_collections)
         co_return CollectionList(_collections);
     const quint64 session = _session;

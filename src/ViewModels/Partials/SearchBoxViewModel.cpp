@@ -84,7 +84,7 @@ QCoro::Task<> SearchBoxViewModel::getMoreSuggestionsAsync(QString searchTerm)
     const std::shared_ptr<ISearchService> service = _searchService;
     std::optional<QStringList> answer;
     try {
-        // A named task, not co_await in a conditional: GCC 12 runs both arms of that and frees twice.
+        // A named task, not co_await inside ?: (see "Coroutines" in CONTRIBUTING.md).
         QCoro::Task<std::optional<QStringList>> request = SearchIngredients
             ? service->GetIngredientsSuggestionsAsync(searchTerm, token)
             : service->GetSearchSuggestionsAsync(searchTerm, token);
