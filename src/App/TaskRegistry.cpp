@@ -24,7 +24,8 @@ QCoro::Task<> RunCatching(Platform::IBackgroundTask &task, Platform::BackgroundT
                           const QString &entryPoint)
 {
     try {
-        co_await task.Run(instance);
+        QCoro::Task<> run = task.Run(instance);
+        co_await run;
     } catch (const std::exception &e) {
         qCWarning(lcTasks).noquote() << "The task" << entryPoint << "failed:" << e.what();
     } catch (...) {

@@ -112,8 +112,8 @@ QCoro::Task<> RecipeReminderTask::Run(Platform::BackgroundTaskInstance &)
 
         Platform::ToastNotification notification{reminderTitle, recipe->Name, launchArgument, ExpireTimeoutMs};
         Platform::ToastNotifier notifier(m_bus);
-        // Built before the co_await: the compiler mishandles temporaries inside one.
-        const Platform::ToastOutcome outcome = co_await notifier.ShowAsync(std::move(notification));
+        QCoro::Task<Platform::ToastOutcome> shown = notifier.ShowAsync(std::move(notification));
+        const Platform::ToastOutcome outcome = co_await shown;
         if (outcome == Platform::ToastOutcome::Activated)
             m_launch({QStringLiteral("--toast"), launchArgument});
     } catch (const std::exception &e) {

@@ -27,7 +27,8 @@ QCoro::Task<> TileUpdateTask::Run(Platform::BackgroundTaskInstance &)
         auto repository = std::make_shared<Repository>();
         auto authenticationService = std::make_shared<AuthenticationService>(nullptr, repository, platformService);
         GlanceService glanceService(authenticationService, platformService);
-        const std::optional<Recipe> recipe = co_await glanceService.GetRecipeAsync(TileImageSize);
+        QCoro::Task<std::optional<Recipe>> fetched = glanceService.GetRecipeAsync(TileImageSize);
+        const std::optional<Recipe> recipe = co_await fetched;
         if (recipe)
             platformService->UpdateAppTile(recipe->Name, recipe->ImagePath);
         else

@@ -32,7 +32,8 @@ QCoro::Task<> OrzolaVoiceCommandService::Run(Platform::BackgroundTaskInstance &t
                 Platform::VoiceCommandServiceConnection::FromAppServiceTriggerDetails(*triggerDetails, m_launch, m_bus);
             connect(voiceServiceConnection.get(), &Platform::VoiceCommandServiceConnection::VoiceCommandCompleted, this,
                     &OrzolaVoiceCommandService::OnVoiceCommandCompleted);
-            co_await voiceServiceConnection->GetVoiceCommandAsync();
+            QCoro::Task<QString> command = voiceServiceConnection->GetVoiceCommandAsync();
+            co_await command;
             // Cancelled while the command was on its way: nobody is there to answer.
             if (serviceDeferral)
                 Mvvm::Execute::FireAndForgetReportOnly(LaunchAppInForeground());
@@ -50,7 +51,8 @@ QCoro::Task<> OrzolaVoiceCommandService::LaunchAppInForeground()
     Platform::VoiceCommandUserMessage userMessage;
     userMessage.SpokenMessage = cortanaResourceMap.GetString(QStringLiteral("LaunchingOrzola"));
     Platform::VoiceCommandResponse response{userMessage, QString()};
-    co_await voiceServiceConnection->RequestAppLaunchAsync(response);
+    QCoro::Task<> launched = voiceServiceConnection->RequestAppLaunchAsync(response);
+    co_await launched;
 }
 
 void OrzolaVoiceCommandService::OnTaskCanceled()

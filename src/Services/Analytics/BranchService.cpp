@@ -40,7 +40,8 @@ QCoro::Task<> BranchService::Ping(std::shared_ptr<IPlatformService> platformServ
 
     try {
         // The answer is read whole and not examined.
-        co_await client.PostAsync(url, body, QByteArrayLiteral("text/plain; charset=utf-8"));
+        QCoro::Task<HttpResponse> posted = client.PostAsync(url, body, QByteArrayLiteral("text/plain; charset=utf-8"));
+        co_await posted;
     } catch (const std::exception &failure) {
         qCInfo(lcBranch) << "The install ping did not go through:" << failure.what();
     }
