@@ -1,6 +1,7 @@
 #include "App/App.h"
 
 #include "App/ActivationArguments.h"
+#include "App/AppLogging.h"
 #include "App/CommandLine.h"
 
 #include "Infrastructure/Exceptions/ExceptionHandler.h"
@@ -60,7 +61,6 @@
 #include "Views/Helpers/StoredImageProvider.h"
 #include "Views/NavigationRootPage.h"
 
-#include <QLoggingCategory>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -78,8 +78,6 @@ Q_IMPORT_QML_PLUGIN(Orzola_ViewsPlugin)
 namespace Orzola {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcActivation, "orzola.activation")
 
 const QString rootPage = QStringLiteral("Orzola.Views.NavigationRootPage");
 const QString tourPage = QStringLiteral("Orzola.Views.TourPage");
