@@ -31,7 +31,8 @@ PageHeaderBase {
 
     RowLayout {
         anchors.fill: parent
-        anchors.leftMargin: Theme.spacingSmall
+        // Without its menu button the header's first control lines up with the page's content.
+        anchors.leftMargin: splitViewToggle.visible ? Theme.spacingSmall : Theme.spacingLarge
         anchors.rightMargin: Theme.spacing
         spacing: Theme.spacing
 
