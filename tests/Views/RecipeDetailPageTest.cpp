@@ -23,25 +23,6 @@ using namespace Orzola;
 
 using namespace Orzola::Tests::RecipeDetail;
 
-namespace {
-
-// The texts of the ingredient lines the ingredients tab shows.
-QStringList Lines(QQuickItem *page)
-{
-    QStringList lines;
-    QQuickItem *list = Find(page, QStringLiteral("ingredientLines"));
-    if (!list)
-        return lines;
-    const int count = list->property("count").toInt();
-    for (int i = 0; i < count; ++i) {
-        if (QQuickItem *row = ItemAtIndex(list, i))
-            lines.append(row->property("text").toString());
-    }
-    return lines;
-}
-
-} // namespace
-
 // The recipe page of the running application against the stand-in program.
 class RecipeDetailPageTest : public QObject
 {
@@ -98,15 +79,8 @@ private Q_SLOTS:
         QVERIFY(QMetaObject::invokeMethod(servings, "clicked"));
         QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 1);
         auto *layer = m_app->Window()->property("dialogLayer").value<QQuickItem *>();
-        QQuickItem *list = nullptr;
-        QTRY_VERIFY((list = Find(layer, QStringLiteral("NumberOfServingsList"))));
-        QQuickItem *six = nullptr;
-        for (int i = 0; i < list->property("count").toInt() && !six; ++i) {
-            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 0));
-            QQuickItem *row = ItemAtIndex(list, i);
-            if (row && row->property("text").toString() == QLatin1String("6 servings"))
-                six = row;
-        }
+        QTRY_VERIFY(Find(layer, QStringLiteral("NumberOfServingsList")));
+        QQuickItem *six = ServingsRow(layer, 6);
         QVERIFY(six);
         QVERIFY(QMetaObject::invokeMethod(six, "clicked"));
         QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 0);
