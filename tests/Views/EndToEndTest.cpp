@@ -13,6 +13,7 @@
 #include "support/TemporaryHome.h"
 #include "support/fake-systemd/FakeSystemd.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
 #include <QQuickItem>
@@ -86,14 +87,15 @@ private Q_SLOTS:
         QVERIFY(flipView);
         Click(Showing(Window(), QStringLiteral("Take the tour")));
         QTRY_COMPARE(flipView->property("currentIndex").toInt(), 1);
-        for (const char *title : {"Discover new dishes", "Zof what you love", "Ready to cook?"}) {
+        for (const char *slide : {"tourItemBrowse", "tourItemDiscover", "tourItemZof"}) {
             WaitUntilStill(flipView);
-            Click(Showing(flipView, QStringLiteral("Next")));
-            QTRY_VERIFY2(Showing(flipView, QString::fromLatin1(title)), title);
+            const int index = flipView->property("currentIndex").toInt();
+            Click(Showing(Find(flipView, QString::fromLatin1(slide)), QStringLiteral("Next")));
+            QTRY_COMPARE(flipView->property("currentIndex").toInt(), index + 1);
         }
         QTRY_COMPARE(flipView->property("currentIndex").toInt(), 4);
         WaitUntilStill(flipView);
-        QVERIFY(Showing(flipView, QStringLiteral("It's free and takes a few seconds.")));
+        QVERIFY(Showing(Find(flipView, QStringLiteral("tourItemSecondLogin")), QStringLiteral("Ready to cook?")));
         Shoot(QStringLiteral("02-tour"));
     }
 
@@ -108,11 +110,11 @@ private Q_SLOTS:
         QTRY_VERIFY(!layer->childItems().isEmpty() && !layer->childItems().constFirst()->property("sliding").toBool());
         Click(email);
         QTRY_VERIFY(email->hasActiveFocus());
-        QTest::keyClicks(m_app->Window(), QStringLiteral("demo@example.org"));
+        Type(QStringLiteral("demo@example.org"));
         QTest::keyClick(m_app->Window(), Qt::Key_Return);
         QQuickItem *password = Find(layer, QStringLiteral("Password"));
         QTRY_VERIFY(password->hasActiveFocus());
-        QTest::keyClicks(m_app->Window(), QStringLiteral("orzola"));
+        Type(QStringLiteral("orzola"));
         QCOMPARE(email->property("text").toString(), QStringLiteral("demo@example.org"));
         Shoot(QStringLiteral("03-sign-in"));
         Click(Find(layer, QStringLiteral("SignIn")));
@@ -120,8 +122,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_app->RootFrame()->SourcePageType(), QStringLiteral("Orzola.Views.NavigationRootPage"),
                                   slow);
         const QStringList requests = m_standIn.TakeNewRequests();
-        qInfo() << "sign-in requests" << requests;
-        QVERIFY2(requests.filter(QStringLiteral("POST")).size() >= 1, qPrintable(requests.join(u'\n')));
+        // The sign-in and the account behind it.
+        QVERIFY2(requests.contains(QStringLiteral("GET /mapi/v6/auth")) && requests.contains(QStringLiteral("GET /mapi/v6/user")),
+                 qPrintable(requests.join(u'\n')));
     }
 
     void homeFeed()
@@ -145,13 +148,13 @@ private Q_SLOTS:
     void preferences()
     {
         Mvvm::Frame *frame = m_app->RootFrame();
-        QVERIFY(frame->Navigate(QStringLiteral("Orzola.Views.MyAccountPage")));
+        QVERIFY(ShowInWindow(QStringLiteral("Orzola.Views.MyAccountPage")));
         QQuickItem *account = frame->Content();
         QTRY_VERIFY(Find(account, QStringLiteral("userName"))->property("text").toString().contains(QLatin1String("Robin")));
         Click(Find(account, QStringLiteral("metric")));
         QTRY_COMPARE(AppSettings::MeasureUnit(), MeasureUnits::Metric);
         m_standIn.TakeNewRequests();
-        QVERIFY(frame->Navigate(QStringLiteral("Orzola.Views.DietaryPreferencesPage")));
+        QVERIFY(ShowInWindow(QStringLiteral("Orzola.Views.DietaryPreferencesPage")));
         QQuickItem *diets = frame->Content();
         QQuickItem *paleo = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((paleo = Chip(diets, QStringLiteral("Paleo"))), slow);
@@ -177,29 +180,37 @@ private Q_SLOTS:
         QVERIFY(box);
         m_standIn.TakeNewRequests();
         Click(box);
-        QTest::keyClicks(m_app->Window(), QStringLiteral("chicken"));
+        Type(QStringLiteral("chicken"));
         QTest::keyClick(m_app->Window(), Qt::Key_Return);
         QQuickItem *results = Find(page, QStringLiteral("RecipeList"));
         QQuickItem *count = Find(page, QStringLiteral("resultCountTxt"));
         QVERIFY(results && count);
         QTRY_VERIFY_WITH_TIMEOUT(results->property("count").toInt() > 0 && !Find(page, QStringLiteral("potAnimation"))->isVisible(), slow);
-        const int unfiltered = count->property("text").toString().toInt();
-        qInfo() << "unfiltered" << unfiltered << m_standIn.TakeNewRequests();
-        QVERIFY(unfiltered > 2);
+        // The cook's own diet narrows a search from the start.
+        QTRY_COMPARE_WITH_TIMEOUT(count->property("text").toString(), QStringLiteral("2"), slow);
+        QCOMPARE(results->property("count").toInt(), 2);
+        QVERIFY(!m_standIn.TakeNewRequests().filter(QStringLiteral("GET /mapi/v6/recipes.mobile")).isEmpty());
 
-        // Only what suits the cook's diet.
         Click(Find(Find(page, QStringLiteral("pageHeader")), QStringLiteral("filterPnl")));
         QQuickItem *filterArea = Find(page, QStringLiteral("filterArea"));
         QTRY_VERIFY(filterArea->isVisible() && filterArea->x() + filterArea->width() == filterArea->parentItem()->width());
         Click(Find(page, QStringLiteral("dietPrefBtn")));
+        // The option side of the filter area has slid in.
+        QTRY_COMPARE(Find(filterArea, QStringLiteral("filterPnl"))->property("contentX").toReal(), 240.0);
         QQuickItem *useDiets = Find(page, QStringLiteral("useDietPrefSwitch"));
-        QVERIFY(!useDiets->property("checked").toBool());
+        QTRY_VERIFY(useDiets->property("checked").toBool());
+        // The panel names the diet it applies.
+        QTRY_VERIFY(Showing(page, QStringLiteral("paleo")));
+        // Off, every chicken recipe; on again, the paleo ones.
+        Click(useDiets);
+        QTRY_VERIFY(!useDiets->property("checked").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(count->property("text").toString().toInt() > 2, slow);
+        QVERIFY(!m_standIn.TakeNewRequests().filter(QStringLiteral("GET /mapi/v6/recipes.mobile")).isEmpty());
         Click(useDiets);
         QTRY_VERIFY(useDiets->property("checked").toBool());
-        QTRY_VERIFY(Showing(page, QStringLiteral("Paleo")));
         QTRY_COMPARE_WITH_TIMEOUT(count->property("text").toString(), QStringLiteral("2"), slow);
         QTRY_COMPARE_WITH_TIMEOUT(results->property("count").toInt(), 2, slow);
-        QVERIFY(!m_standIn.TakeNewRequests().filter(QStringLiteral("recipes.mobile")).isEmpty());
+        QVERIFY(!m_standIn.TakeNewRequests().filter(QStringLiteral("GET /mapi/v6/recipes.mobile")).isEmpty());
         Shoot(QStringLiteral("06-search-filters"));
         Click(Find(page, QStringLiteral("recipeShade")));
         QTRY_VERIFY(!filterArea->isVisible());
@@ -218,6 +229,7 @@ private Q_SLOTS:
         QVERIFY(!m_recipeName.isEmpty());
         Click(tile);
         QTRY_VERIFY_WITH_TIMEOUT(Page() && Find(Page(), QStringLiteral("RecipeName")), slow);
+        QTRY_VERIFY_WITH_TIMEOUT(!NavigationRootPage::RootFrame()->StackView()->property("busy").toBool(), slow);
         QQuickItem *page = Page();
         QTRY_COMPARE_WITH_TIMEOUT(Find(page, QStringLiteral("RecipeName"))->property("text").toString(), m_recipeName, slow);
         QQuickItem *tabs = Find(page, QStringLiteral("TabControl"));
@@ -234,6 +246,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!Lines(page).isEmpty(), slow);
         QQuickItem *servings = Find(page, QStringLiteral("servingsButton"));
         QVERIFY(servings);
+        WaitUntilSettled(servings);
         const QStringList before = Lines(page);
         Click(servings);
         QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 1);
@@ -241,13 +254,13 @@ private Q_SLOTS:
         QTRY_VERIFY(!DialogLayer()->childItems().constFirst()->property("sliding").toBool());
         QQuickItem *six = ServingsRow(DialogLayer(), 6);
         QVERIFY(six);
+        WaitUntilSettled(six);
         Click(six);
         QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 0);
         QTRY_COMPARE(servings->property("text").toString(), QStringLiteral("6 SERVINGS"));
         const QStringList lines = Lines(page);
-        qInfo() << before << lines;
         QCOMPARE(lines.size(), before.size());
-        QVERIFY(lines != before || before.isEmpty());
+        QVERIFY2(lines != before, qPrintable(lines.join(u'\n')));
         // Grams and millilitres, no cups or ounces.
         QVERIFY2(!lines.filter(QRegularExpression(QStringLiteral("\\d (g|kg|ml|l) "))).isEmpty(), qPrintable(lines.join(u'\n')));
         QVERIFY2(lines.filter(QRegularExpression(QStringLiteral("\\b(cups?|oz|ounces?)\\b"))).isEmpty(), qPrintable(lines.join(u'\n')));
@@ -263,12 +276,13 @@ private Q_SLOTS:
         QTRY_VERIFY(panel->isVisible());
         QQuickItem *guests = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((guests = Showing(panel, QStringLiteral("For Guests"))), slow);
+        WaitUntilSettled(guests);
         Click(guests);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_standIn.Requests().filter(QStringLiteral("POST")).isEmpty()
-                                     && Find(page, QStringLiteral("zoffPnl"))->property("visible").toBool(),
-                                 slow);
+        // Saved, and into the collection, on the service.
+        QTRY_VERIFY_WITH_TIMEOUT(m_standIn.Received(QStringLiteral("POST /mapi/v6/collections/for-guests/recipe")), slow);
         QTRY_VERIFY_WITH_TIMEOUT(Showing(Find(page, QStringLiteral("zoffPnl")), QStringLiteral("favorite")), slow);
-        qInfo() << "zof requests" << m_standIn.TakeNewRequests();
+        QVERIFY(m_standIn.Received(QStringLiteral("POST /mapi/v6/collections/demo/zof")));
+        m_standIn.TakeNewRequests();
         Shoot(QStringLiteral("10-zof"));
     }
 
@@ -285,7 +299,10 @@ private Q_SLOTS:
         QQuickItem *collections = shell->Content();
         QQuickItem *guests = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((guests = Showing(collections, QStringLiteral("For Guests"))), slow);
-        QVERIFY(Showing(guests->parentItem(), QStringLiteral("1 recipe")));
+        bool counted = false;
+        for (QQuickItem *tile = guests; tile && tile != collections && !counted; tile = tile->parentItem())
+            counted = Showing(tile, QStringLiteral("1 recipe"));
+        QVERIFY(counted);
         QTRY_VERIFY_WITH_TIMEOUT(PicturesLoaded(collections), slow);
         Shoot(QStringLiteral("11-my-zofs"));
         Click(guests);
@@ -300,7 +317,7 @@ private Q_SLOTS:
     void signOut()
     {
         Mvvm::Frame *frame = m_app->RootFrame();
-        QVERIFY(frame->Navigate(QStringLiteral("Orzola.Views.MyAccountPage")));
+        QVERIFY(ShowInWindow(QStringLiteral("Orzola.Views.MyAccountPage")));
         QQuickItem *account = frame->Content();
         Click(Find(account, QStringLiteral("signOut")));
         QQuickItem *signIn = Find(account, QStringLiteral("signInSection"));
@@ -311,6 +328,15 @@ private Q_SLOTS:
         qInfo().noquote() << "the stand-in answered:\n" + m_standIn.Requests().join(u'\n');
     }
 
+    // Each step goes on from where the one before left the application.
+    void init()
+    {
+        if (m_stepFailed)
+            QSKIP("an earlier step failed");
+    }
+
+    void cleanup() { m_stepFailed = m_stepFailed || QTest::currentTestFailed(); }
+
     void cleanupTestCase()
     {
         m_app.reset();
@@ -319,6 +345,15 @@ private Q_SLOTS:
 
 private:
     QQuickItem *Window() const { return m_app->Window()->contentItem(); }
+    // A page of the account area in the window's own frame, once it has slid in: the menu's
+    // entries lead there through the settings page.
+    bool ShowInWindow(const QString &pageType)
+    {
+        Mvvm::Frame *frame = m_app->RootFrame();
+        return frame->Navigate(pageType)
+               && QTest::qWaitFor([frame] { return !frame->StackView()->property("busy").toBool(); }, 10000);
+    }
+
     // The page on top: the window's own frame's, or the shell's when the window shows the shell.
     QQuickItem *Page() const
     {
@@ -351,6 +386,13 @@ private:
         QTest::mouseClick(m_app->Window(), Qt::LeftButton, {}, centre);
     }
 
+    // Key by key into whatever has the keyboard.
+    void Type(const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(m_app->Window(), c.toLatin1());
+    }
+
     static void WaitUntilStill(QQuickItem *flickable)
     {
         QTRY_VERIFY(!flickable->property("moving").toBool()
@@ -377,9 +419,32 @@ private:
         });
     }
 
+    // Until the item stops moving: slides and panels animate it into place.
+    void WaitUntilSettled(QQuickItem *item)
+    {
+        QVERIFY(item);
+        QQuickWindow *window = m_app->Window();
+        QPointF last(-1e9, -1e9);
+        int still = 0;
+        QDeadlineTimer deadline(10000);
+        while (still < 3 && !deadline.hasExpired()) {
+            QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+            window->requestUpdate();
+            swapped.wait(1000);
+            const QPointF now = item->mapToScene(QPointF(0, 0));
+            still = now == last ? still + 1 : 0;
+            last = now;
+        }
+        QVERIFY2(still >= 3, qPrintable(item->objectName() + QStringLiteral(" keeps moving")));
+    }
+
     void Shoot(const QString &step)
     {
         QQuickWindow *window = m_app->Window();
+        for (Mvvm::Frame *frame : {m_app->RootFrame(), NavigationRootPage::RootFrame()}) {
+            if (frame)
+                QTRY_VERIFY_WITH_TIMEOUT(!frame->StackView()->property("busy").toBool(), 10000);
+        }
         QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
         window->requestUpdate();
         QVERIFY(swapped.wait(10000));
@@ -393,6 +458,7 @@ private:
     Tests::StandInProcess m_standIn;
     std::unique_ptr<App> m_app;
     QString m_recipeName;
+    bool m_stepFailed = false;
 };
 
 int main(int argc, char *argv[])

@@ -67,6 +67,12 @@ public:
         return fresh;
     }
 
+    /// Whether `request` came since the last TakeNewRequests().
+    bool Received(const QString &request)
+    {
+        return Requests().mid(m_taken).contains(request);
+    }
+
 private:
     void ReadLog()
     {
