@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QImage>
 #include <QQuickItem>
-#include <QRegularExpression>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
@@ -121,10 +120,10 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(ViewModels::DialogManager::OpenDialogCount(), 0, slow);
         QTRY_COMPARE_WITH_TIMEOUT(m_app->RootFrame()->SourcePageType(), QStringLiteral("Orzola.Views.NavigationRootPage"),
                                   slow);
-        const QStringList requests = m_standIn.TakeNewRequests();
         // The sign-in and the account behind it.
-        QVERIFY2(requests.contains(QStringLiteral("GET /mapi/v6/auth")) && requests.contains(QStringLiteral("GET /mapi/v6/user")),
-                 qPrintable(requests.join(u'\n')));
+        QTRY_VERIFY(m_standIn.Received(QStringLiteral("GET /mapi/v6/auth")));
+        QTRY_VERIFY(m_standIn.Received(QStringLiteral("GET /mapi/v6/user")));
+        m_standIn.TakeNewRequests();
     }
 
     void homeFeed()
@@ -139,8 +138,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(PicturesLoaded(home), slow);
         QQuickItem *welcome = Find(home, QStringLiteral("welcomeMessage"));
         QVERIFY(welcome && welcome->isVisible());
-        const QStringList requests = m_standIn.TakeNewRequests();
-        qInfo() << "home requests" << requests;
+        QTRY_VERIFY(m_standIn.Received(QStringLiteral("GET /mapi/v6/homefeed")));
+        // The tiles' pictures came from the stand-in too.
+        QTRY_VERIFY(m_standIn.ReceivedLike(QStringLiteral("GET /images/")));
+        m_standIn.TakeNewRequests();
         Shoot(QStringLiteral("04-home"));
     }
 
@@ -161,7 +162,7 @@ private Q_SLOTS:
         QVERIFY(!paleo->property("selected").toBool());
         Click(paleo);
         QTRY_VERIFY(paleo->property("selected").toBool());
-        QTRY_VERIFY_WITH_TIMEOUT(!m_standIn.Requests().filter(QStringLiteral("api/taste")).isEmpty(), slow);
+        QTRY_VERIFY_WITH_TIMEOUT(m_standIn.ReceivedLike(QStringLiteral("/api/taste")), slow);
         Shoot(QStringLiteral("05-preferences"));
         while (frame->SourcePageType() != QLatin1String("Orzola.Views.NavigationRootPage"))
             QVERIFY(frame->GoBack());
@@ -189,7 +190,8 @@ private Q_SLOTS:
         // The cook's own diet narrows a search from the start.
         QTRY_COMPARE_WITH_TIMEOUT(count->property("text").toString(), QStringLiteral("2"), slow);
         QCOMPARE(results->property("count").toInt(), 2);
-        QVERIFY(!m_standIn.TakeNewRequests().filter(QStringLiteral("GET /mapi/v6/recipes.mobile")).isEmpty());
+        QTRY_VERIFY(m_standIn.Received(QStringLiteral("GET /mapi/v6/recipes.mobile")));
+        m_standIn.TakeNewRequests();
 
         Click(Find(Find(page, QStringLiteral("pageHeader")), QStringLiteral("filterPnl")));
         QQuickItem *filterArea = Find(page, QStringLiteral("filterArea"));
@@ -205,12 +207,14 @@ private Q_SLOTS:
         Click(useDiets);
         QTRY_VERIFY(!useDiets->property("checked").toBool());
         QTRY_VERIFY_WITH_TIMEOUT(count->property("text").toString().toInt() > 2, slow);
-        QVERIFY(!m_standIn.TakeNewRequests().filter(QStringLiteral("GET /mapi/v6/recipes.mobile")).isEmpty());
+        QTRY_VERIFY(m_standIn.Received(QStringLiteral("GET /mapi/v6/recipes.mobile")));
+        m_standIn.TakeNewRequests();
         Click(useDiets);
         QTRY_VERIFY(useDiets->property("checked").toBool());
         QTRY_COMPARE_WITH_TIMEOUT(count->property("text").toString(), QStringLiteral("2"), slow);
         QTRY_COMPARE_WITH_TIMEOUT(results->property("count").toInt(), 2, slow);
-        QVERIFY(!m_standIn.TakeNewRequests().filter(QStringLiteral("GET /mapi/v6/recipes.mobile")).isEmpty());
+        QTRY_VERIFY(m_standIn.Received(QStringLiteral("GET /mapi/v6/recipes.mobile")));
+        m_standIn.TakeNewRequests();
         Shoot(QStringLiteral("06-search-filters"));
         Click(Find(page, QStringLiteral("recipeShade")));
         QTRY_VERIFY(!filterArea->isVisible());
@@ -248,6 +252,7 @@ private Q_SLOTS:
         QVERIFY(servings);
         WaitUntilSettled(servings);
         const QStringList before = Lines(page);
+        QCOMPARE(servings->property("text").toString(), QStringLiteral("4 SERVINGS"));
         Click(servings);
         QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 1);
         QTRY_VERIFY(Find(DialogLayer(), QStringLiteral("NumberOfServingsList")));
@@ -259,11 +264,11 @@ private Q_SLOTS:
         QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 0);
         QTRY_COMPARE(servings->property("text").toString(), QStringLiteral("6 SERVINGS"));
         const QStringList lines = Lines(page);
-        QCOMPARE(lines.size(), before.size());
-        QVERIFY2(lines != before, qPrintable(lines.join(u'\n')));
-        // Grams and millilitres, no cups or ounces.
-        QVERIFY2(!lines.filter(QRegularExpression(QStringLiteral("\\d (g|kg|ml|l) "))).isEmpty(), qPrintable(lines.join(u'\n')));
-        QVERIFY2(lines.filter(QRegularExpression(QStringLiteral("\\b(cups?|oz|ounces?)\\b"))).isEmpty(), qPrintable(lines.join(u'\n')));
+        // The first result's four servings, half as much again, in grams and millilitres.
+        QCOMPARE(before, (QStringList{QStringLiteral("8 chicken thighs"), QStringLiteral("1 lemon"), QStringLiteral("6 cloves garlic"),
+                                      QStringLiteral("30 ml olive oil"), QStringLiteral("1 teaspoon oregano")}));
+        QCOMPARE(lines, (QStringList{QStringLiteral("12 chicken thighs"), QStringLiteral("1 1/2 lemon"), QStringLiteral("9 cloves garlic"),
+                                     QStringLiteral("45 ml olive oil"), QStringLiteral("1.5 teaspoons oregano")}));
         Shoot(QStringLiteral("09-six-servings"));
     }
 
@@ -281,7 +286,7 @@ private Q_SLOTS:
         // Saved, and into the collection, on the service.
         QTRY_VERIFY_WITH_TIMEOUT(m_standIn.Received(QStringLiteral("POST /mapi/v6/collections/for-guests/recipe")), slow);
         QTRY_VERIFY_WITH_TIMEOUT(Showing(Find(page, QStringLiteral("zoffPnl")), QStringLiteral("favorite")), slow);
-        QVERIFY(m_standIn.Received(QStringLiteral("POST /mapi/v6/collections/demo/zof")));
+        QTRY_VERIFY(m_standIn.Received(QStringLiteral("POST /mapi/v6/collections/demo/zof")));
         m_standIn.TakeNewRequests();
         Shoot(QStringLiteral("10-zof"));
     }

@@ -73,6 +73,12 @@ public:
         return Requests().mid(m_taken).contains(request);
     }
 
+    /// Whether a request holding `part` came since the last TakeNewRequests().
+    bool ReceivedLike(const QString &part)
+    {
+        return !Requests().mid(m_taken).filter(part).isEmpty();
+    }
+
 private:
     void ReadLog()
     {
