@@ -221,10 +221,23 @@ Page {
                         anchors.fill: parent
                         spacing: Theme.spacingSmall
 
-                        Icon {
-                            name: page.recipe && page.recipe.IsZoffed ? "favorite" : "favorite_border"
-                            color: Theme.accent
-                            size: 22
+                        ZoffButton {
+                            id: zoffButton
+
+                            objectName: "zoffButton"
+                            readonly property var zoff: page.viewModel.ZoffViewModel
+                            visible: !!zoff && zoff.IsZoffVisible
+                            checked: page.recipe ? page.recipe.IsZoffed : false
+                            canToggle: !!zoff && zoff.CanZoff
+                            isAnimationEnabled: !!zoff && zoff.IsAnimationEnabled
+                            Layout.preferredWidth: 32
+                            Layout.preferredHeight: 32
+                            onClicked: {
+                                // The recipe holds the state asked for before the action runs.
+                                if (page.recipe.IsZoffed !== checked)
+                                    page.recipe.IsZoffed = checked
+                                zoff.ZoffRecipe(page.recipe)
+                            }
                         }
 
                         Label {

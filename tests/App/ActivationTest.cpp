@@ -381,7 +381,7 @@ private Q_SLOTS:
         app.Activate(Activation(ActivationKind::Protocol, QStringLiteral("orzola://recipe/abc"), none));
         // A start of its own, not forwarded: held until a new shell is there, then opened once.
         QTRY_VERIFY_WITH_TIMEOUT(ShellFrame(app) != firstShell, 20000);
-        QCOMPARE(app.PendingPathAtRegistration, QStringLiteral("abc"));
+        QTRY_COMPARE(app.PendingPathAtRegistration, QStringLiteral("abc"));
         QTRY_COMPARE(Shown(ShellFrame(app)), QStringLiteral("RecipeDetailPage abc"));
         QVERIFY(app._activationPath.isEmpty());
         // The earlier shell is not kept to go back to.

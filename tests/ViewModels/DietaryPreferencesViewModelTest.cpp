@@ -340,9 +340,12 @@ private Q_SLOTS:
         QTest::addColumn<StandInResponse>("answer");
         QTest::addColumn<bool>("tableRefuses");
         QTest::addColumn<int>("updates");
-        QTest::newRow("server error") << StandInResponse::Text(500) << false << 1;
-        QTest::newRow("sign-in refused") << StandInResponse::Text(401) << false << 1;
-        QTest::newRow("local table refuses") << StandInResponse::Json(R"({"success": true})") << true << 0;
+        // A refused table can fail the first save before a second tap comes (the write may end before it is
+        // awaited), so that row taps once; the service rows always wait for the answer.
+        QTest::addColumn<bool>("secondTap");
+        QTest::newRow("server error") << StandInResponse::Text(500) << false << 1 << true;
+        QTest::newRow("sign-in refused") << StandInResponse::Text(401) << false << 1 << true;
+        QTest::newRow("local table refuses") << StandInResponse::Json(R"({"success": true})") << true << 0 << false;
     }
 
     void failedSavePutsTheProfileBackAndIsReported()
@@ -350,6 +353,7 @@ private Q_SLOTS:
         QFETCH(StandInResponse, answer);
         QFETCH(bool, tableRefuses);
         QFETCH(int, updates);
+        QFETCH(bool, secondTap);
         m_server->Route("POST", tastePath, answer);
         SignIn(QStringLiteral("3,5"), QStringLiteral("2"), QStringLiteral("garlic"));
         Activate();
@@ -358,9 +362,10 @@ private Q_SLOTS:
 
         m_screen->DietItemClick(QVariant::fromValue(m_screen->Diets().at(0)));
         // A second tap while the first save fails is dropped with it.
-        m_screen->AllergyItemClick(QVariant::fromValue(m_screen->Allergies().at(0)));
+        if (secondTap)
+            m_screen->AllergyItemClick(QVariant::fromValue(m_screen->Allergies().at(0)));
         // The failed save and the dropped one each show what is stored again.
-        QTRY_COMPARE(m_messages->Count(QStringLiteral("refresh")), 3);
+        QTRY_COMPARE(m_messages->Count(QStringLiteral("refresh")), secondTap ? 3 : 2);
         QCOMPARE(m_failures.size(), 1);
 
         QCOMPARE(m_screen->UserDiets(), QList<int>({3, 5}));

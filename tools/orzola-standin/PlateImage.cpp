@@ -13,7 +13,8 @@ QString SafeColour(const QString& colour, const char* fallback)
     return hexColour.match(colour).hasMatch() ? colour : QString::fromLatin1(fallback);
 }
 
-// The vessel and its food, in a 100 by 100 view box above the name; %1 is the food's colour,
+// The vessel and its food, in a 100 by 100 view box (the name is the picture's title, not drawn:
+// the screens print it themselves); %1 is the food's colour,
 // %2 the side's.
 QString Drawing(PlateImage::Vessel vessel)
 {
@@ -83,9 +84,7 @@ QByteArray PlateImage::Svg(const QString& title, const QString& foodColour, cons
     const QString side = SafeColour(sideColour, "#e0e0e0");
     const QString svg = QStringLiteral(
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%1\" viewBox=\"0 0 100 100\">"
-        "<rect width=\"100\" height=\"100\" fill=\"#efe6da\"/>%2"
-        "<text x=\"50\" y=\"92\" font-family=\"sans-serif\" font-size=\"8\" text-anchor=\"middle\""
-        " fill=\"#4a4036\">%3</text>"
+        "<title>%3</title><rect width=\"100\" height=\"100\" fill=\"#efe6da\"/>%2"
         "</svg>")
                               .arg(size)
                               .arg(Drawing(vessel).arg(food, side), title.toHtmlEscaped());

@@ -26,8 +26,12 @@ Item {
 
     function slideTo(shown) {
         const target = shown ? 0 : -bar.height
-        if (slide.y === target)
+        if (slide.y === target) {
+            // Already there, though a slide the other way may have just begun.
+            slideAnimation.stop()
+            bar.visible = shown
             return
+        }
         slideAnimation.stop()
         slideAnimation.from = slide.y
         slideAnimation.to = target

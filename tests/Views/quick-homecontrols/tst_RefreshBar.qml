@@ -97,6 +97,18 @@ TestCase {
         verify(!bar.visible)
     }
 
+    function test_hidingBeforeTheShowingSlideMovedKeepsTheBarHidden() {
+        const bar = makeBar()
+
+        // Both in one turn: the showing slide has not moved the bar yet.
+        bar.isVisible = true
+        bar.isVisible = false
+
+        verify(!bar.sliding)
+        verify(!bar.visible)
+        compare(bar.offset, -40)
+    }
+
     function test_theSpinnerTurnsWhileLoading() {
         const bar = makeBar()
         bar.isLoading = true
