@@ -275,6 +275,8 @@ private Q_SLOTS:
     void zofIntoACollection()
     {
         QQuickItem *page = Page();
+        QQuickItem *zof = Find(page, QStringLiteral("zoffButton"));
+        QVERIFY(zof && !zof->property("checked").toBool());
         m_standIn.TakeNewRequests();
         Click(Find(page, QStringLiteral("categorizeButton")));
         QQuickItem *panel = Find(page, QStringLiteral("categoryPanel"));
@@ -285,7 +287,8 @@ private Q_SLOTS:
         Click(guests);
         // Saved, and into the collection, on the service.
         QTRY_VERIFY_WITH_TIMEOUT(m_standIn.Received(QStringLiteral("POST /mapi/v6/collections/for-guests/recipe")), slow);
-        QTRY_VERIFY_WITH_TIMEOUT(Showing(Find(page, QStringLiteral("zoffPnl")), QStringLiteral("favorite")), slow);
+        // The page's Zof button shows the recipe saved.
+        QTRY_VERIFY_WITH_TIMEOUT(zof->property("checked").toBool(), slow);
         QTRY_VERIFY(m_standIn.Received(QStringLiteral("POST /mapi/v6/collections/demo/zof")));
         m_standIn.TakeNewRequests();
         Shoot(QStringLiteral("10-zof"));
