@@ -12,6 +12,7 @@
 #include "Services/Server/FixedPlatformService.h"
 #include "ViewModels/Partials/PaginatedRecipeListViewModel.h"
 #include "support/TemporaryHome.h"
+#include "StandInProgram.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -160,42 +161,6 @@ Figures Summarise(const std::vector<double> &work, const std::vector<Clock::time
     return figures;
 }
 
-// The stand-in program with its sample catalogue, for the pictures and the recipes.
-class StandIn
-{
-public:
-    ~StandIn()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-
-    std::optional<QString> Start()
-    {
-        QTemporaryFile portFile;
-        if (!portFile.open())
-            return std::nullopt;
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        // Its request log would drown the figures.
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("*.debug=false;*.info=false"));
-        m_process.setProcessEnvironment(environment);
-        m_process.start(QStringLiteral(ORZOLA_BENCH_STANDIN), {QStringLiteral("--port-file"), portFile.fileName()});
-        if (!m_process.waitForStarted())
-            return std::nullopt;
-        QFile port(portFile.fileName());
-        const QDeadlineTimer deadline(10000);
-        while (port.size() == 0 && !deadline.hasExpired() && m_process.state() == QProcess::Running)
-            QThread::msleep(10);
-        if (port.size() == 0 || !port.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        return QStringLiteral("http://127.0.0.1:%1/").arg(QString::fromLatin1(port.readAll().trimmed()));
-    }
-
-private:
-    QProcess m_process;
-};
-
 // The whole catalogue through the application's own reader, repeated to the grid's count.
 QList<Recipe> ThousandRecipes(const QString &baseUrl)
 {
@@ -323,7 +288,7 @@ int main(int argc, char *argv[])
     const int pixelsPerFrame = std::max(1, arguments.value(2, QString::number(defaultPixelsPerFrame)).toInt());
 
     Testing::TemporaryHome home;
-    StandIn standIn;
+    OrzolaBench::StandInProgram standIn(QStringLiteral(ORZOLA_BENCH_STANDIN));
     const std::optional<QString> baseUrl = standIn.Start();
     if (!home.IsValid() || !baseUrl) {
         QTextStream(stderr) << "orzola_bench_scroll: the stand-in did not start\n";

@@ -1,8 +1,16 @@
 // Prints how long the application takes from process start to its first frame, for a fresh
 // installation and for an existing database, each in a temporary home, against a trivial Qt
-// Quick window with the same engine set-up. The frames are taken from the windows'
-// frameSwapped by a probe loaded into each process; runs alternate and medians are printed.
+// Quick window with the same engine set-up, and for a signed-in user whose home screen fills
+// from the recipes kept in the local table (its first frame with tiles). The frames are taken
+// from the windows' frameSwapped by a probe loaded into each process; runs alternate and
+// medians are printed.
 // It measures and prints; it checks nothing.
+
+#include "GeneratedSearchAnswer.h"
+#include "Infrastructure/Storage/Db.h"
+#include "Models/Entities/User.h"
+#include "Services/LocalStorage/Repository.h"
+#include "Services/Search/SearchRecipeJsonParser.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,16 +21,26 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <QCoroTask>
+
 #include <algorithm>
 #include <ctime>
+#include <memory>
 #include <optional>
+#include <unistd.h>
 #include <vector>
+
+using namespace Orzola;
 
 namespace {
 
 const QString trivialWindowMode = QStringLiteral("--trivial-window");
+const QString signInMode = QStringLiteral("--sign-in-with-stored-home");
 // The root view: the shell, or the tour for a user who is not signed in.
 const QString rootItemClass = QStringLiteral("NavigationRootPage,TourPage");
+// A tile of the home screen's grid.
+const QString homeTileClass = QStringLiteral("RecipeTemplate");
+constexpr int storedHomeRecipes = 20;
 constexpr int defaultRuns = 11;
 constexpr int runTimeoutMilliseconds = 60000;
 
@@ -37,6 +55,33 @@ int RunTrivialWindow(int argc, char *argv[])
 import QtQuick.Controls
 ApplicationWindow { width: 1024; height: 720; visible: true })");
     return engine.rootObjects().isEmpty() ? 1 : QGuiApplication::exec();
+}
+
+// Run in a home's environment: a signed-in user and a home feed in the local table, as a
+// previous session leaves them.
+int SignInWithStoredHome(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Orzola"));
+    const auto write = []() -> QCoro::Task<bool> {
+        co_await Db::CreateDbAsync();
+        Repository repository;
+        QList<User> users(1);
+        users[0].Email = QStringLiteral("bench@example.org");
+        users[0].Username = QStringLiteral("bench");
+        users[0].FirstName = QStringLiteral("Bench");
+        users[0].AuthenticationProviderName = QStringLiteral("email");
+        users[0].Token = QStringLiteral("bench-token");
+        co_await repository.OverwriteAsync(users);
+        QList<Recipe> recipes =
+            SearchRecipeJsonParser::ParseSearchResult(OrzolaBench::GeneratedSearchAnswer(storedHomeRecipes)).Recipes;
+        co_await repository.OverwriteAsync(recipes);
+        co_return recipes.size() == storedHomeRecipes;
+    };
+    const bool written = QCoro::waitFor(write());
+    // Everything is committed; leaving at once spares the database thread an orderly end
+    // that must come before Qt's SQL layer goes.
+    ::_exit(written ? 0 : 1);
 }
 
 long long MonotonicNanoseconds()
@@ -81,6 +126,13 @@ public:
         environment.insert(QStringLiteral("XDG_DATA_HOME"), m_path + QStringLiteral("/data"));
         // The caches of the desktop (fonts, shaders) are warm on any user account.
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_cache);
+        // The stored sign-in is sealed with a key file in the home, never the desktop's keyring;
+        // the services answer from nowhere, so the screens show what the home holds.
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + m_path +
+                                                                             QStringLiteral("/no-bus"));
+        for (const char *name : {"ORZOLA_SERVER_API_BASE_URL", "ORZOLA_METADATA_BASE_URL", "ORZOLA_DEEP_LINK_SERVICE_URL",
+                                 "ORZOLA_UPDATE_USER_URL"})
+            environment.insert(QString::fromLatin1(name), QStringLiteral("http://127.0.0.1:9/"));
         return environment;
     }
 
@@ -99,7 +151,8 @@ struct Program
 {
     QString path;
     QStringList arguments;
-    bool hasRootView = false;
+    // Item classes whose first frame counts as the root view; none for the trivial window.
+    QString rootItems;
 };
 
 // One start, ended by the probe once the frames asked for were swapped.
@@ -108,8 +161,8 @@ Frames Measure(const Program &program, const Home &home, const QString &probe)
     QProcessEnvironment environment = home.Environment();
     environment.insert(QStringLiteral("LD_PRELOAD"), probe);
     environment.insert(QStringLiteral("ORZOLA_PROBE_EXIT"), QStringLiteral("1"));
-    if (program.hasRootView)
-        environment.insert(QStringLiteral("ORZOLA_PROBE_ROOT_ITEM"), rootItemClass);
+    if (!program.rootItems.isEmpty())
+        environment.insert(QStringLiteral("ORZOLA_PROBE_ROOT_ITEM"), program.rootItems);
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::SeparateChannels);
@@ -207,21 +260,32 @@ int main(int argc, char *argv[])
 {
     if (argc > 1 && QString::fromLocal8Bit(argv[1]) == trivialWindowMode)
         return RunTrivialWindow(argc, argv);
+    if (argc > 1 && QString::fromLocal8Bit(argv[1]) == signInMode)
+        return SignInWithStoredHome(argc, argv);
 
     QCoreApplication application(argc, argv);
     QTextStream out(stdout);
     const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : defaultRuns;
     const QString probe = QStringLiteral(ORZOLA_BENCH_FRAME_PROBE);
-    const Program orzola{QStringLiteral(ORZOLA_BENCH_APPLICATION), {}, true};
-    const Program trivial{QCoreApplication::applicationFilePath(), {trivialWindowMode}, false};
+    const Program orzola{QStringLiteral(ORZOLA_BENCH_APPLICATION), {}, rootItemClass};
+    const Program signedIn{QStringLiteral(ORZOLA_BENCH_APPLICATION), {}, homeTileClass};
+    const Program trivial{QCoreApplication::applicationFilePath(), {trivialWindowMode}, {}};
 
     QTemporaryDir root;
     const QString cache = root.filePath(QStringLiteral("cache"));
     const Home trivialHome(root.path(), QStringLiteral("trivial"), cache);
     const Home freshHome(root.path(), QStringLiteral("fresh"), cache);
     const Home existingHome(root.path(), QStringLiteral("existing"), cache);
-    if (!Install(orzola, existingHome, probe)) {
+    const Home signedInHome(root.path(), QStringLiteral("signed-in"), cache);
+    if (!Install(orzola, existingHome, probe) || !Install(orzola, signedInHome, probe)) {
         QTextStream(stderr) << "The application did not show its root view; nothing is measured\n";
+        return 1;
+    }
+    QProcess signIn;
+    signIn.setProcessEnvironment(signedInHome.Environment());
+    signIn.start(QCoreApplication::applicationFilePath(), {signInMode});
+    if (!signIn.waitForFinished(runTimeoutMilliseconds) || signIn.exitCode() != 0) {
+        QTextStream(stderr) << "The signed-in home could not be written: " << signIn.readAllStandardError() << '\n';
         return 1;
     }
     // A first start of each fills the shared caches before anything counts.
@@ -233,11 +297,13 @@ int main(int argc, char *argv[])
     Series trivialSeries;
     Series freshSeries;
     Series existingSeries;
+    Series signedInSeries;
     for (int run = 0; run < runs; ++run) {
         trivialSeries.Add(Measure(trivial, trivialHome, probe), false);
         freshHome.Clear();
         freshSeries.Add(Measure(orzola, freshHome, probe), true);
         existingSeries.Add(Measure(orzola, existingHome, probe), true);
+        signedInSeries.Add(Measure(signedIn, signedInHome, probe), true);
     }
 
     const double trivialFirst = Median(trivialSeries.first);
@@ -245,5 +311,7 @@ int main(int argc, char *argv[])
         << Milliseconds(Median(trivialSeries.application)) << '\n';
     Print(out, QStringLiteral("Orzola, fresh installation"), freshSeries, trivialFirst);
     Print(out, QStringLiteral("Orzola, existing database"), existingSeries, trivialFirst);
+    Print(out, QStringLiteral("Orzola, signed in, home filled from the local table (root view: first tiles; target 1.3x)"),
+          signedInSeries, trivialFirst);
     return 0;
 }

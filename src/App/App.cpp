@@ -1,6 +1,7 @@
 #include "App/App.h"
 
 #include "App/ActivationArguments.h"
+#include "App/AppLogging.h"
 #include "App/CommandLine.h"
 
 #include "Infrastructure/Exceptions/ExceptionHandler.h"
@@ -60,7 +61,6 @@
 #include "Views/Helpers/StoredImageProvider.h"
 #include "Views/NavigationRootPage.h"
 
-#include <QLoggingCategory>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -78,8 +78,6 @@ Q_IMPORT_QML_PLUGIN(Orzola_ViewsPlugin)
 namespace Orzola {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcActivation, "orzola.activation")
 
 const QString rootPage = QStringLiteral("Orzola.Views.NavigationRootPage");
 const QString tourPage = QStringLiteral("Orzola.Views.TourPage");
@@ -182,19 +180,19 @@ void App::registerServices()
     Mvvm::SimpleContainer &c = *_container;
     using namespace ViewModels::Partials::Alerts;
     using namespace ViewModels::Screens;
-    c.PerRequest<SettingsViewModel>();
-    c.PerRequest<AboutOrzolaViewModel>();
-    c.PerRequest<FeedbackViewModel>();
-    c.PerRequest<InfoViewModel>();
     c.PerRequest<ViewModels::Screens::TourViewModel>();
     c.PerRequest<ViewModels::Screens::HomeViewModel>();
+    c.PerRequest<RecipeDetailViewModel>();
+    c.Singleton<ViewModels::Screens::SearchViewModel>();
     c.Singleton<MyZofsCategoryViewModel>();
     c.PerRequest<MyZofsViewModel>();
+    c.PerRequest<SettingsViewModel>();
     c.PerRequest<MyAccountViewModel>();
     c.PerRequest<DietaryPreferencesViewModel>();
+    c.PerRequest<AboutOrzolaViewModel>();
+    c.PerRequest<FeedbackViewModel>();
     c.PerRequest<AddDislikedIngredientViewModel>();
-    c.Singleton<ViewModels::Screens::SearchViewModel>();
-    c.PerRequest<RecipeDetailViewModel>();
+    c.PerRequest<InfoViewModel>();
     c.PerRequest<LoginAlertViewModel>();
     c.PerRequest<LoginWithEmailAlertViewModel>();
     c.PerRequest<ServerErrorAlertViewModel>();

@@ -1,6 +1,7 @@
 #include "App/Program.h"
 
 #include "App/App.h"
+#include "App/AppLogging.h"
 #include "App/CommandLine.h"
 #include "App/GuardedApplication.h"
 #include "App/TaskRegistry.h"
@@ -11,7 +12,6 @@
 #include "Settings/Constants.h"
 
 #include <QIcon>
-#include <QLoggingCategory>
 #include <QQuickWindow>
 #include <QSocketNotifier>
 
@@ -23,8 +23,6 @@
 namespace Orzola {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcProgram, "orzola.app")
 
 int signalPipe[2] = {-1, -1};
 

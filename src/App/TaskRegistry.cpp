@@ -1,8 +1,9 @@
 #include "App/TaskRegistry.h"
 
+#include "App/AppLogging.h"
+
 #include <QCoroTask>
 #include <QHash>
-#include <QLoggingCategory>
 #include <QTimer>
 
 #include <cstdio>
@@ -11,8 +12,6 @@
 namespace Orzola {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcTasks, "orzola.tasks")
 
 QHash<QString, TaskRegistry::Factory> &Factories()
 {
@@ -25,7 +24,8 @@ QCoro::Task<> RunCatching(Platform::IBackgroundTask &task, Platform::BackgroundT
                           const QString &entryPoint)
 {
     try {
-        co_await task.Run(instance);
+        QCoro::Task<> run = task.Run(instance);
+        co_await run;
     } catch (const std::exception &e) {
         qCWarning(lcTasks).noquote() << "The task" << entryPoint << "failed:" << e.what();
     } catch (...) {

@@ -1,6 +1,7 @@
 #include "BackgroundTasks/RecipeReminderTask.h"
 
 #include "App/ActivationArguments.h"
+#include "BackgroundTasks/AgentsLogging.h"
 #include "Models/Entities/Recipe.h"
 #include "Platform/LocalFiles.h"
 #include "Platform/ToastNotifier.h"
@@ -9,7 +10,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QXmlStreamReader>
 
 #include <nlohmann/json.hpp>
@@ -20,8 +20,6 @@
 namespace Orzola::BackgroundTasks {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcReminderTask, "orzola.tasks.reminder")
 
 const QString reminderTitle = QStringLiteral("Recipe Reminder");
 
@@ -114,8 +112,8 @@ QCoro::Task<> RecipeReminderTask::Run(Platform::BackgroundTaskInstance &)
 
         Platform::ToastNotification notification{reminderTitle, recipe->Name, launchArgument, ExpireTimeoutMs};
         Platform::ToastNotifier notifier(m_bus);
-        // Built before the co_await: the compiler mishandles temporaries inside one.
-        const Platform::ToastOutcome outcome = co_await notifier.ShowAsync(std::move(notification));
+        QCoro::Task<Platform::ToastOutcome> shown = notifier.ShowAsync(std::move(notification));
+        const Platform::ToastOutcome outcome = co_await shown;
         if (outcome == Platform::ToastOutcome::Activated)
             m_launch({QStringLiteral("--toast"), launchArgument});
     } catch (const std::exception &e) {

@@ -1,21 +1,14 @@
 #include "BackgroundTasks/TileUpdateTask.h"
 
+#include "BackgroundTasks/AgentsLogging.h"
 #include "Services/Authentication/AuthenticationService.h"
 #include "Services/HomeFeed/GlanceService.h"
 #include "Services/LocalStorage/Repository.h"
 #include "Services/Platform/PlatformService.h"
 
-#include <QLoggingCategory>
-
 #include <exception>
 
 namespace Orzola::BackgroundTasks {
-
-namespace {
-
-Q_LOGGING_CATEGORY(lcTileTask, "orzola.tasks.tile")
-
-} // namespace
 
 TileUpdateTask::TileUpdateTask(PlatformServiceFactory makePlatformService)
     : m_makePlatformService(makePlatformService ? std::move(makePlatformService)
@@ -34,7 +27,8 @@ QCoro::Task<> TileUpdateTask::Run(Platform::BackgroundTaskInstance &)
         auto repository = std::make_shared<Repository>();
         auto authenticationService = std::make_shared<AuthenticationService>(nullptr, repository, platformService);
         GlanceService glanceService(authenticationService, platformService);
-        const std::optional<Recipe> recipe = co_await glanceService.GetRecipeAsync(TileImageSize);
+        QCoro::Task<std::optional<Recipe>> fetched = glanceService.GetRecipeAsync(TileImageSize);
+        const std::optional<Recipe> recipe = co_await fetched;
         if (recipe)
             platformService->UpdateAppTile(recipe->Name, recipe->ImagePath);
         else

@@ -150,7 +150,8 @@ bool ApplicationBase::eventFilter(QObject *watched, QEvent *event)
 
 QCoro::Task<> ApplicationBase::SuspendThenQuitAsync()
 {
-    co_await SuspendAsync();
+    QCoro::Task<> suspended = SuspendAsync();
+    co_await suspended;
     QCoreApplication::quit();
 }
 

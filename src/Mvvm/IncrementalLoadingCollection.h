@@ -60,7 +60,8 @@ public:
         if (_isLoading || !_loadMoreItemsFunc)
             co_return LoadMoreItemsResult{};
         _isLoading = true;
-        co_return co_await LoadCoreAsync(count, _generation);
+        QCoro::Task<LoadMoreItemsResult> loaded = LoadCoreAsync(count, _generation);
+        co_return co_await loaded;
     }
 
     bool canFetchMore(const QModelIndex &parent) const override
@@ -92,7 +93,8 @@ private:
         QPointer<QObject> alive(this);
         QList<T> items;
         try {
-            items = co_await _loadMoreItemsFunc(static_cast<int>(count));
+            QCoro::Task<QList<T>> loaded = _loadMoreItemsFunc(static_cast<int>(count));
+            items = co_await loaded;
         } catch (...) {
             if (alive && generation == _generation)
                 _isLoading = false;
@@ -106,7 +108,11 @@ private:
         co_return LoadMoreItemsResult{static_cast<quint32>(items.size())};
     }
 
-    QCoro::Task<> FetchMoreAsync(int generation) { co_await LoadCoreAsync(FetchCount, generation); }
+    QCoro::Task<> FetchMoreAsync(int generation)
+    {
+        QCoro::Task<LoadMoreItemsResult> loaded = LoadCoreAsync(FetchCount, generation);
+        co_await loaded;
+    }
 
     const HasMoreItemsFunc _hasMoreItemsFunc;
     const LoadMoreItemsFunc _loadMoreItemsFunc;

@@ -2,18 +2,14 @@
 
 #include "Platform/DeploymentSettings.h"
 #include "Platform/NetworkAccess.h"
+#include "Platform/PlatformLogging.h"
 #include "Platform/Redaction.h"
 
-#include <QLoggingCategory>
 #include <QUrl>
 
 #include <nlohmann/json.hpp>
 
 namespace Orzola::Platform {
-
-namespace {
-Q_LOGGING_CATEGORY(lcTracker, "orzola.platform.tracker")
-}
 
 AnalyticsTracker &AnalyticsTracker::Default()
 {

@@ -1,16 +1,11 @@
 #include "Platform/ApplicationLauncher.h"
 
+#include "Platform/PlatformLogging.h"
+
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <QProcess>
 
 namespace Orzola::Platform {
-
-namespace {
-
-Q_LOGGING_CATEGORY(lcLauncher, "orzola.platform.launch")
-
-} // namespace
 
 bool ApplicationLauncher::LaunchExecutable(const QStringList &arguments)
 {

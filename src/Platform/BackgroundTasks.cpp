@@ -1,8 +1,9 @@
 #include "Platform/BackgroundTasks.h"
 
+#include "Platform/PlatformLogging.h"
+
 #include <QCoreApplication>
 #include <QCoroProcess>
-#include <QLoggingCategory>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -12,8 +13,6 @@
 namespace Orzola::Platform {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcBackgroundTasks, "orzola.platform.tasks")
 
 const QString systemctl = QStringLiteral("systemctl");
 const QString systemdRun = QStringLiteral("systemd-run");
@@ -107,7 +106,8 @@ BackgroundTasks::BackgroundTasks(std::chrono::milliseconds timeout)
 QCoro::Task<BackgroundAccessStatus> BackgroundTasks::RequestAccessAsync() const
 {
     const QStringList arguments{QStringLiteral("--user"), QStringLiteral("show"), QStringLiteral("--property=Version")};
-    const ProcessOutcome outcome = co_await RunAsync(systemctl, arguments, m_timeout);
+    QCoro::Task<ProcessOutcome> run = RunAsync(systemctl, arguments, m_timeout);
+    const ProcessOutcome outcome = co_await run;
     if (!outcome.Succeeded()) {
         qCInfo(lcBackgroundTasks).noquote() << "Background tasks are denied: no user systemd manager answers:" << outcome.Failure;
         co_return BackgroundAccessStatus::Denied;
@@ -119,7 +119,8 @@ QCoro::Task<QStringList> BackgroundTasks::AllTasksAsync() const
 {
     const QStringList arguments{QStringLiteral("--user"), QStringLiteral("list-units"), QStringLiteral("--all"), QStringLiteral("--plain"),
                                 QStringLiteral("--no-legend"), QStringLiteral("--type=timer"), unitPrefix + QLatin1Char('*')};
-    const ProcessOutcome outcome = co_await RunAsync(systemctl, arguments, m_timeout);
+    QCoro::Task<ProcessOutcome> run = RunAsync(systemctl, arguments, m_timeout);
+    const ProcessOutcome outcome = co_await run;
     if (!outcome.Succeeded()) {
         qCWarning(lcBackgroundTasks).noquote() << "Background tasks cannot be listed:" << outcome.Failure;
         co_return QStringList();
@@ -163,7 +164,8 @@ QCoro::Task<bool> BackgroundTasks::RegisterAsync(QString name, QString entryPoin
         arguments.append(QStringLiteral("--on-unit-active=") + interval);
     arguments << executable << RunTaskOption << entryPoint;
 
-    const ProcessOutcome outcome = co_await RunAsync(systemdRun, arguments, m_timeout);
+    QCoro::Task<ProcessOutcome> run = RunAsync(systemdRun, arguments, m_timeout);
+    const ProcessOutcome outcome = co_await run;
     if (!outcome.Succeeded()) {
         qCWarning(lcBackgroundTasks).noquote() << "Background task" << name << "cannot be registered:" << outcome.Failure;
         co_return false;
@@ -177,7 +179,8 @@ QCoro::Task<bool> BackgroundTasks::UnregisterAsync(QString name) const
         co_return false;
     const QString unit = UnitName(name);
     const QStringList arguments{QStringLiteral("--user"), QStringLiteral("stop"), unit + QStringLiteral(".timer"), unit + QStringLiteral(".service")};
-    const ProcessOutcome outcome = co_await RunAsync(systemctl, arguments, m_timeout);
+    QCoro::Task<ProcessOutcome> run = RunAsync(systemctl, arguments, m_timeout);
+    const ProcessOutcome outcome = co_await run;
     if (outcome.Succeeded() || (outcome.Finished && OnlyNotLoaded(outcome.Errors)))
         co_return true;
     qCWarning(lcBackgroundTasks).noquote() << "Background task" << name << "cannot be unregistered:" << outcome.Failure;

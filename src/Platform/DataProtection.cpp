@@ -1,6 +1,7 @@
 #include "Platform/DataProtection.h"
 
 #include "Platform/LocalFiles.h"
+#include "Platform/PlatformLogging.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -8,7 +9,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTimer>
@@ -25,8 +25,6 @@
 namespace Orzola::Platform {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcProtection, "orzola.platform.protection")
 
 const QString keychainService = QStringLiteral("Orzola");
 const QString keychainEntry = QStringLiteral("data-protection-key");

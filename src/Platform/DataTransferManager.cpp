@@ -1,10 +1,10 @@
 #include "Platform/DataTransferManager.h"
 
 #include "Platform/DataRequest.h"
+#include "Platform/PlatformLogging.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>
-#include <QLoggingCategory>
 
 #include <exception>
 #include <memory>
@@ -12,8 +12,6 @@
 namespace Orzola::Platform {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcShare, "orzola.share")
 
 // Started and left: whatever fails is logged, never thrown into the event loop.
 QCoro::Task<> showDetached(DataTransferManager *manager)

@@ -1,17 +1,16 @@
 #include "Platform/DisplayRequest.h"
 
+#include "Platform/PlatformLogging.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QList>
-#include <QLoggingCategory>
 #include <QPointer>
 
 namespace Orzola::Platform {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcDisplayRequest, "orzola.platform.display")
 
 const QString service = QStringLiteral("org.freedesktop.ScreenSaver");
 const QString path = QStringLiteral("/org/freedesktop/ScreenSaver");

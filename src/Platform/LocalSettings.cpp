@@ -2,13 +2,13 @@
 
 #include "Platform/BoundedJson.h"
 #include "Platform/LocalFiles.h"
+#include "Platform/PlatformLogging.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QLoggingCategory>
 #include <QMutex>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -23,8 +23,6 @@
 namespace Orzola::Platform {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcLocalSettings, "orzola.platform.settings")
 
 using Json = nlohmann::json;
 

@@ -1,7 +1,8 @@
 #include "Platform/LoopbackListener.h"
 
+#include "Platform/PlatformLogging.h"
+
 #include <QHostAddress>
-#include <QLoggingCategory>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -11,8 +12,6 @@
 namespace Orzola::Platform {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcLoopback, "orzola.platform.loopback")
 
 // A browser's request head is far smaller; anything larger is not one of ours.
 constexpr qsizetype MaximumHeadSize = 16 * 1024;

@@ -1,7 +1,8 @@
 #include "Platform/NetworkAccess.h"
 
+#include "Platform/PlatformLogging.h"
+
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -9,10 +10,6 @@
 #include <QUrl>
 
 namespace Orzola::Platform {
-
-namespace {
-Q_LOGGING_CATEGORY(lcNetwork, "orzola.platform.network")
-}
 
 QNetworkAccessManager *NetworkAccess::Manager()
 {

@@ -1,15 +1,14 @@
 #include "Platform/NetworkStatus.h"
 
+#include "Platform/PlatformLogging.h"
+
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <QNetworkInformation>
 #include <QPointer>
 
 namespace Orzola::Platform {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcNetworkStatus, "orzola.platform.network")
 
 bool HasInternetAccess(const QNetworkInformation *information)
 {
@@ -40,7 +39,7 @@ NetworkStatus::NetworkStatus()
     : QObject(QCoreApplication::instance())
 {
     if (!QNetworkInformation::loadDefaultBackend()) {
-        qCInfo(lcNetworkStatus) << "No network-status backend answers; the device counts as online";
+        qCInfo(lcNetwork) << "No network-status backend answers; the device counts as online";
         return;
     }
     const QNetworkInformation *information = QNetworkInformation::instance();

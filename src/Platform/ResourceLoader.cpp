@@ -1,8 +1,9 @@
 #include "Platform/ResourceLoader.h"
 
+#include "Platform/PlatformLogging.h"
+
 #include <QFile>
 #include <QHash>
-#include <QLoggingCategory>
 #include <QMutex>
 #include <QSet>
 
@@ -11,8 +12,6 @@
 namespace Orzola::Platform {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcResources, "orzola.platform.resources")
 
 const QString stringsPath = QStringLiteral(":/strings/en-US.json");
 

@@ -1,12 +1,13 @@
 #include "Platform/SingleInstance.h"
 
+#include "Platform/PlatformLogging.h"
+
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtEndian>
@@ -16,8 +17,6 @@
 namespace Orzola::Platform {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcInstance, "orzola.platform.instance")
 
 constexpr qsizetype headerBytes = sizeof(quint32);
 constexpr char accepted = 1;

@@ -3,10 +3,10 @@
 #include "Platform/DeploymentSettings.h"
 #include "Platform/DeviceInformation.h"
 #include "Platform/NetworkAccess.h"
+#include "Platform/PlatformLogging.h"
 #include "Platform/Redaction.h"
 
 #include <QDateTime>
-#include <QLoggingCategory>
 #include <QUrl>
 #include <QUuid>
 
@@ -15,8 +15,6 @@
 namespace Orzola::Platform {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcTelemetry, "orzola.platform.telemetry")
 
 nlohmann::ordered_json toJson(const TelemetryClient::Properties &properties, bool redact)
 {

@@ -1,16 +1,14 @@
 #include "Platform/TileUpdater.h"
 
 #include "Platform/LocalFiles.h"
+#include "Platform/PlatformLogging.h"
 
 #include <QFile>
-#include <QLoggingCategory>
 #include <QXmlStreamReader>
 
 namespace Orzola::Platform {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcTileUpdater, "orzola.platform.tile")
 
 bool IsWellFormed(const QString &document)
 {

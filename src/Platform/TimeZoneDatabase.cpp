@@ -1,14 +1,13 @@
 #include "Platform/TimeZoneDatabase.h"
 
+#include "Platform/PlatformLogging.h"
+
 #include <QFile>
 #include <QHash>
-#include <QLoggingCategory>
 
 namespace Orzola::Platform {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcTimeZoneDatabase, "orzola.platform.timezone")
 
 // Aliases are "L <target> <alias>" lines of the database's compiler input.
 QHash<QString, QString> ReadLinks()

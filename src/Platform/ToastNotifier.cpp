@@ -1,18 +1,17 @@
 #include "Platform/ToastNotifier.h"
 
+#include "Platform/PlatformLogging.h"
+
 #include <QCoroDBus>
 #include <QCoroSignal>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
-#include <QLoggingCategory>
 #include <QVariantMap>
 
 namespace Orzola::Platform {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcToast, "orzola.platform.toast")
 
 const QString service = QStringLiteral("org.freedesktop.Notifications");
 const QString path = QStringLiteral("/org/freedesktop/Notifications");
@@ -78,7 +77,8 @@ QCoro::Task<bool> ToastNotifier::NotifyAsync(ToastNotification notification)
     m_bus.connect(service, path, interface, QStringLiteral("NotificationClosed"), this,
                   SLOT(onNotificationClosed(uint, uint)));
 
-    const QStringList serverCapabilities = co_await capabilities();
+    QCoro::Task<QStringList> asked = capabilities();
+    const QStringList serverCapabilities = co_await asked;
     QStringList actions;
     if (notification.LaunchArgument && serverCapabilities.contains(QStringLiteral("actions")))
         actions = {defaultAction, QStringLiteral("Open")};
@@ -100,7 +100,9 @@ QCoro::Task<bool> ToastNotifier::NotifyAsync(ToastNotification notification)
 QCoro::Task<ToastOutcome> ToastNotifier::ShowAsync(ToastNotification notification)
 {
     const int expireTimeoutMs = notification.ExpireTimeoutMs;
-    if (!co_await NotifyAsync(std::move(notification)))
+    QCoro::Task<bool> notified = NotifyAsync(std::move(notification));
+    const bool shown = co_await notified;
+    if (!shown)
         co_return ToastOutcome::NotShown;
 
     QCoro::Task<ToastOutcome> ended = qCoro(this, &ToastNotifier::Ended);

@@ -38,8 +38,10 @@ QCoro::Task<> VoiceCommandServiceConnection::RequestAppLaunchAsync(VoiceCommandR
     if (!response.Message.SpokenMessage.isEmpty()) {
         ToastNotifier notifier(m_bus);
         ToastNotification spoken{QStringLiteral("Orzola"), response.Message.SpokenMessage, std::nullopt, -1};
-        if (notifier.IsEnabled())
-            co_await notifier.NotifyAsync(std::move(spoken));
+        if (notifier.IsEnabled()) {
+            QCoro::Task<bool> notified = notifier.NotifyAsync(std::move(spoken));
+            co_await notified;
+        }
     }
     const QStringList arguments =
         response.AppLaunchArgument.isEmpty() ? QStringList() : QStringList{response.AppLaunchArgument};

@@ -1,9 +1,10 @@
 #include "Platform/WebAuthenticationBroker.h"
 
+#include "Platform/PlatformLogging.h"
+
 #include <QCoroSignal>
 #include <QCryptographicHash>
 #include <QDesktopServices>
-#include <QLoggingCategory>
 #include <QRandomGenerator>
 
 #include <array>
@@ -11,8 +12,6 @@
 namespace Orzola::Platform {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcWebAuthentication, "orzola.platform.webauth")
 
 const QByteArray CallbackPath = QByteArrayLiteral("/callback");
 const QByteArray FragmentPath = QByteArrayLiteral("/callback/fragment");

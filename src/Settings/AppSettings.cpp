@@ -2,8 +2,8 @@
 
 #include "Platform/DeploymentSettings.h"
 #include "Settings/Constants.h"
+#include "Settings/SettingsLogging.h"
 
-#include <QLoggingCategory>
 #include <QMetaEnum>
 
 namespace Orzola {
@@ -14,8 +14,6 @@ using Platform::LocalSettings;
 using Platform::SettingValue;
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcSettings, "orzola.settings")
 
 constexpr bool searchDietPrefDefault = true;
 

@@ -3,10 +3,10 @@
 #include "Models/Messages/DietaryPreferencesUpdatedMessage.h"
 #include "Mvvm/EventAggregator.h"
 #include "Services/Authentication/IAuthenticationService.h"
+#include "ViewModels/ViewModelsLogging.h"
 
 #include <QCoroFuture>
 #include <QFuture>
-#include <QLoggingCategory>
 #include <QPromise>
 
 #include <exception>
@@ -15,8 +15,6 @@
 namespace Orzola::ViewModels {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcTasteProfile, "orzola.preferences")
 
 // The end of the save queued last; everything runs on the UI thread.
 QFuture<void> &lastSave()
@@ -106,7 +104,7 @@ QCoro::Task<TasteProfileSaver::Outcome> TasteProfileSaver::SaveAsync(Change chan
             co_await restored;
         } catch (...) {
             // The first failure is the one the user hears of; the next save sends all again.
-            qCWarning(lcTasteProfile) << "The taste profile could not be put back after a failed update";
+            qCWarning(lcPreferences) << "The taste profile could not be put back after a failed update";
         }
         std::rethrow_exception(failure);
     }

@@ -11,15 +11,15 @@
 #include "Platform/DataRequest.h"
 #include "Platform/DataRequestDeferral.h"
 #include "Platform/DataTransferManager.h"
-#include "ViewModels/AppInvitation.h"
 #include "Platform/DeviceInformation.h"
 #include "Services/Authentication/IAuthenticationService.h"
+#include "ViewModels/AppInvitation.h"
 #include "ViewModels/DialogManager.h"
 #include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
 #include "ViewModels/Screens/SearchViewModel.h"
 #include "Views/Controls/InviteNavPrompt.h"
+#include "Views/ViewsLogging.h"
 
-#include <QLoggingCategory>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -29,8 +29,6 @@
 namespace Orzola {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcShell, "orzola.shell")
 
 using Views::Controls::NavMenuItem;
 using ViewModels::Partials::Alerts::LoginAlertViewModel;

@@ -1,21 +1,15 @@
 #include "VoiceService/OrzolaVoiceCommandService.h"
 
+#include "BackgroundTasks/AgentsLogging.h"
 #include "Mvvm/Execute.h"
 #include "Settings/Constants.h"
 
 #include <QCoroSignal>
-#include <QLoggingCategory>
 
 #include <exception>
 #include <tuple>
 
 namespace Orzola::VoiceService {
-
-namespace {
-
-Q_LOGGING_CATEGORY(lcVoiceService, "orzola.voice")
-
-} // namespace
 
 OrzolaVoiceCommandService::OrzolaVoiceCommandService(Platform::ApplicationLauncher::Launch launch, QDBusConnection bus)
     : m_launch(std::move(launch))
@@ -38,7 +32,8 @@ QCoro::Task<> OrzolaVoiceCommandService::Run(Platform::BackgroundTaskInstance &t
                 Platform::VoiceCommandServiceConnection::FromAppServiceTriggerDetails(*triggerDetails, m_launch, m_bus);
             connect(voiceServiceConnection.get(), &Platform::VoiceCommandServiceConnection::VoiceCommandCompleted, this,
                     &OrzolaVoiceCommandService::OnVoiceCommandCompleted);
-            co_await voiceServiceConnection->GetVoiceCommandAsync();
+            QCoro::Task<QString> command = voiceServiceConnection->GetVoiceCommandAsync();
+            co_await command;
             // Cancelled while the command was on its way: nobody is there to answer.
             if (serviceDeferral)
                 Mvvm::Execute::FireAndForgetReportOnly(LaunchAppInForeground());
@@ -56,7 +51,8 @@ QCoro::Task<> OrzolaVoiceCommandService::LaunchAppInForeground()
     Platform::VoiceCommandUserMessage userMessage;
     userMessage.SpokenMessage = cortanaResourceMap.GetString(QStringLiteral("LaunchingOrzola"));
     Platform::VoiceCommandResponse response{userMessage, QString()};
-    co_await voiceServiceConnection->RequestAppLaunchAsync(response);
+    QCoro::Task<> launched = voiceServiceConnection->RequestAppLaunchAsync(response);
+    co_await launched;
 }
 
 void OrzolaVoiceCommandService::OnTaskCanceled()

@@ -2,21 +2,18 @@
 
 #include "Infrastructure/Exceptions/NetworkException.h"
 #include "Infrastructure/Exceptions/ServerException.h"
+#include "Infrastructure/InfrastructureLogging.h"
 #include "Models/Messages/NetworkErrorMessage.h"
 #include "Models/Messages/ServerErrorMessage.h"
 #include "Mvvm/EventAggregator.h"
 #include "Mvvm/Execute.h"
 #include "Mvvm/IoC.h"
 
-#include <QLoggingCategory>
-
 #include <typeinfo>
 
 namespace Orzola {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcFailures, "orzola.failures")
 
 ExceptionHandler::Hooks &hooks()
 {

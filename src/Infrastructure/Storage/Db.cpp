@@ -1,5 +1,6 @@
 #include "Infrastructure/Storage/Db.h"
 
+#include "Infrastructure/InfrastructureLogging.h"
 #include "Infrastructure/Storage/SqlSession.h"
 #include "Infrastructure/Storage/StorageException.h"
 #include "Models/Entities/Allergy.h"
@@ -11,14 +12,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QStandardPaths>
 
 namespace Orzola {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcDb, "orzola.db")
 
 const QString databaseName = QStringLiteral("orzola.db");
 
@@ -100,7 +98,7 @@ QCoro::Task<> Db::CreateDbAsync()
     if (!Platform::LocalFiles::MakePrivateFolder(Folder()))
         throw StorageException(QStringLiteral("The local data folder cannot be created."));
     DbConnection connection(FullPath(), DbConnection::OpenMode::ReadWriteCreate);
-    // Temporaries never span a suspension here: GCC 12 destroys some of them twice.
+    // Temporaries never span a suspension here (see "Coroutines" in CONTRIBUTING.md).
     try {
         const QFuture<void> created = connection.RunAsync(&Db::CreateTablesAndSeed);
         co_await created;

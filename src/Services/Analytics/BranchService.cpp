@@ -4,15 +4,13 @@
 #include "Services/Analytics/BranchPing.h"
 #include "Services/Platform/IPlatformService.h"
 #include "Services/Server/HttpClient.h"
+#include "Services/ServicesLogging.h"
 
-#include <QLoggingCategory>
 #include <QUrl>
 
 namespace Orzola {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcBranch, "orzola.analytics.install")
 
 // The service names the client library's platform in the ping; its form stays as it knows it.
 const QString sdkVersion = QStringLiteral("Windows 10 1.0");
@@ -42,7 +40,8 @@ QCoro::Task<> BranchService::Ping(std::shared_ptr<IPlatformService> platformServ
 
     try {
         // The answer is read whole and not examined.
-        co_await client.PostAsync(url, body, QByteArrayLiteral("text/plain; charset=utf-8"));
+        QCoro::Task<HttpResponse> posted = client.PostAsync(url, body, QByteArrayLiteral("text/plain; charset=utf-8"));
+        co_await posted;
     } catch (const std::exception &failure) {
         qCInfo(lcBranch) << "The install ping did not go through:" << failure.what();
     }

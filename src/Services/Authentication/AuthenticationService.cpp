@@ -15,9 +15,9 @@
 #include "Services/Authentication/UpdateUserUriBuilder.h"
 #include "Services/Authentication/UriEncoding.h"
 #include "Services/Server/HttpClientBuilder.h"
+#include "Services/ServicesLogging.h"
 #include "Settings/Constants.h"
 
-#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QStringList>
 
@@ -28,15 +28,13 @@ namespace Orzola {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcAuthService, "orzola.auth")
-
 const QString facebookLoginFailed = QStringLiteral("FacebookLogin Failed");
 const QString googleLoginFailed = QStringLiteral("GoogleLogin Failed");
 const QString facebookExchangeFailed = QStringLiteral("Orzola External Auth Login Failed:: FACEBOOK");
 const QByteArray tasteProfileContentType = QByteArrayLiteral("application/x-www-form-urlencoded; charset=UTF-8");
 constexpr QLatin1Char listSeparator(',');
 
-/// A copy to co_return: QCoro moves from a non-const lvalue given to co_return, which would empty the cache.
+/// A copy to co_return, so the cache stays (see "Coroutines" in CONTRIBUTING.md).
 std::optional<User> Copy(const std::optional<User> &user)
 {
     return user;
@@ -163,7 +161,7 @@ QCoro::Task<bool> AuthenticationService::storeSignedInUserAsync(OrzolaAuthentica
         QCoro::Task<std::optional<User>> read = client.GetUserAsync(accepted.Token);
         std::optional<User> user = co_await read;
         if (!user) {
-            qCWarning(lcAuthService) << "Signed in, but the profile could not be read; nothing is stored";
+            qCWarning(lcAuth) << "Signed in, but the profile could not be read; nothing is stored";
             co_return false;
         }
         user->Token = accepted.Token;
@@ -177,7 +175,7 @@ QCoro::Task<bool> AuthenticationService::storeSignedInUserAsync(OrzolaAuthentica
         co_await saved;
         co_return true;
     } catch (...) {
-        qCWarning(lcAuthService) << "Signed in, but the profile could not be read or stored";
+        qCWarning(lcAuth) << "Signed in, but the profile could not be read or stored";
         ExceptionHandler::SendException(std::current_exception());
     }
     co_return false;
@@ -224,7 +222,7 @@ void AuthenticationService::LoginOAuth(const QString &providerName, CompleteCall
         });
     } else {
         // The caller waits for an outcome: it comes later, as every sign-in's does.
-        qCWarning(lcAuthService) << "No sign-in provider is called" << providerName;
+        qCWarning(lcAuth) << "No sign-in provider is called" << providerName;
         QMetaObject::invokeMethod(
             this, [this] { completeOAuth(AuthenticationResult(AuthenticationErrorCodes::Unknown)); }, Qt::QueuedConnection);
     }

@@ -9,17 +9,15 @@
 #include "Services/Authentication/TransportFailure.h"
 #include "Services/Server/HttpClientBuilder.h"
 #include "Services/Server/HttpRequestException.h"
+#include "Services/ServicesLogging.h"
 
 #include <QHash>
-#include <QLoggingCategory>
 
 #include <stdexcept>
 
 namespace Orzola {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcAuthentication, "orzola.auth")
 
 constexpr int unauthorizedStatus = 401;
 
@@ -128,11 +126,11 @@ QCoro::Task<std::optional<User>> OrzolaAuthenticationClient::GetUserAsync(QStrin
         QCoro::Task<HttpResponse> sent = client.GetAsync(uri);
         response = co_await sent;
     } catch (const HttpRequestException &failure) {
-        qCInfo(lcAuthentication) << "The profile could not be read:" << failure.NetworkError();
+        qCInfo(lcAuth) << "The profile could not be read:" << failure.NetworkError();
         co_return std::nullopt;
     }
     if (!response->IsSuccessStatusCode()) {
-        qCInfo(lcAuthentication) << "The profile request was answered with status" << response->StatusCode;
+        qCInfo(lcAuth) << "The profile request was answered with status" << response->StatusCode;
         co_return std::nullopt;
     }
     co_return AuthenticationJsonParser().ParseUser(response->Text());

@@ -1,15 +1,14 @@
 #include "Services/Authentication/SecureAddress.h"
 
+#include "Services/ServicesLogging.h"
+
 #include <QHostAddress>
-#include <QLoggingCategory>
 
 #include <stdexcept>
 
 namespace Orzola {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcSecureAddress, "orzola.auth")
 
 bool IsLoopback(const QString &host)
 {
@@ -31,7 +30,7 @@ void SecureAddress::Require(const QUrl &address)
 {
     if (IsSecure(address))
         return;
-    qCWarning(lcSecureAddress) << "Refused to send a secret to" << address.host() << "without https";
+    qCWarning(lcAuth) << "Refused to send a secret to" << address.host() << "without https";
     throw std::invalid_argument("A secret may only be sent to an https address.");
 }
 

@@ -11,18 +11,15 @@
 #include "Services/Collections/ZoffUriBuilder.h"
 #include "Services/Server/HttpClientBuilder.h"
 #include "Services/Server/HttpRequestException.h"
+#include "Services/ServicesLogging.h"
 #include "Settings/AppSettings.h"
 #include "Settings/Constants.h"
-
-#include <QLoggingCategory>
 
 #include <exception>
 
 namespace Orzola {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcCollections, "orzola.collections")
 
 const QString noUserForZofs = QStringLiteral("Cannot get zoffs without being logged in!");
 const QString noUserForZoff = QStringLiteral("Cannot Zoff without being logged in!");
@@ -99,7 +96,7 @@ QCoro::Task<User> CollectionsService::requireCurrentUser(QString missingUserText
 
 QCoro::Task<ICollectionsService::CollectionList> CollectionsService::GetMyZofCategoriesAsync()
 {
-    // QCoro moves out of a named value handed to co_return, so the cache goes out as a copy.
+    // The cache goes out as a copy (see "Coroutines" in CONTRIBUTING.md).
     if (_collections)
         co_return CollectionList(_collections);
     const quint64 session = _session;

@@ -5,8 +5,7 @@
 #include "Services/Json/JsonText.h"
 #include "Services/Json/JsonTokens.h"
 #include "Services/Json/RecipeJsonParser.h"
-
-#include <QLoggingCategory>
+#include "Services/ServicesLogging.h"
 
 #include <exception>
 #include <string_view>
@@ -14,8 +13,6 @@
 namespace Orzola {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcHomeFeed, "orzola.homefeed")
 
 constexpr std::string_view feedKey = "feed";
 constexpr std::string_view contentKey = "content";

@@ -5,9 +5,8 @@
 #include "Services/Json/HtmlEntityDecoder.h"
 #include "Services/Json/JsonText.h"
 #include "Services/Json/JsonTokens.h"
+#include "Services/ServicesLogging.h"
 #include "Settings/AppSettings.h"
-
-#include <QLoggingCategory>
 
 #include <algorithm>
 #include <array>
@@ -19,8 +18,6 @@
 namespace Orzola {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcJson, "orzola.json")
 
 using Json = RecipeJsonParser::Json;
 

@@ -20,7 +20,7 @@ class IRepository
 public:
     virtual ~IRepository() = default;
 
-    // No temporary spans a suspension in these coroutines: GCC 12 destroys some of them twice.
+    // No temporary spans a suspension in these coroutines (see "Coroutines" in CONTRIBUTING.md).
 
     template <typename T>
     QCoro::Task<std::optional<T>> FirstOrDefaultAsync()

@@ -3,9 +3,9 @@
 #include "Infrastructure/Storage/Db.h"
 #include "Models/Entities/User.h"
 #include "Platform/DataProtection.h"
+#include "Services/ServicesLogging.h"
 
 #include <QCoro/QCoroFuture>
-#include <QLoggingCategory>
 
 #include <mutex>
 #include <stdexcept>
@@ -13,8 +13,6 @@
 namespace Orzola {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcRepository, "orzola.localstorage")
 
 bool IsUser(const TableMapping &mapping)
 {

@@ -43,7 +43,7 @@ QUrl MetadataService::MetadataUrl()
 
 QCoro::Task<std::optional<MetaData>> MetadataService::GetData()
 {
-    // Copies: GCC 12 moves a member named in co_return, which would empty the cache.
+    // The cache goes out as a copy (see "Coroutines" in CONTRIBUTING.md).
     if (_data) {
         const std::optional<MetaData> cached = _data;
         co_return cached;

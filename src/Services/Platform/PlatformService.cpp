@@ -8,6 +8,7 @@
 #include "Platform/TimeZoneDatabase.h"
 #include "Platform/XmlText.h"
 #include "Services/Analytics/BranchService.h"
+#include "Services/ServicesLogging.h"
 #include "Settings/AppSettings.h"
 #include "Settings/Constants.h"
 
@@ -19,7 +20,6 @@
 #include <QGeoPositionInfoSource>
 #include <QGuiApplication>
 #include <QLatin1StringView>
-#include <QLoggingCategory>
 #include <QPromise>
 #include <QTimeZone>
 #include <QTimer>
@@ -35,8 +35,6 @@ namespace Orzola {
 using Platform::LocalSettings;
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcPlatform, "orzola.platform")
 
 constexpr QLatin1StringView isNewAppSettingKey{"IsNewApp"};
 constexpr QLatin1StringView installationGuidSettingKey{"InstallationGuid"};
@@ -282,7 +280,8 @@ QCoro::Task<> PlatformService::TryInitializeGeoPositionAsync()
         co_return;
 
     // The service may be gone by the time the position arrives: nothing below uses it.
-    const std::optional<QGeoCoordinate> position = co_await GetGeopositionAsync(CreatePositionSource());
+    QCoro::Task<std::optional<QGeoCoordinate>> located = GetGeopositionAsync(CreatePositionSource());
+    const std::optional<QGeoCoordinate> position = co_await located;
     LocalSettings location = LocalSettings::Default().Container(locationContainerName);
     StoreCoordinate(location, latitudeSettingKey, position ? std::optional(position->latitude()) : std::nullopt);
     StoreCoordinate(location, longitudeSettingKey, position ? std::optional(position->longitude()) : std::nullopt);
@@ -334,10 +333,13 @@ void PlatformService::networkStatusChanged(bool available)
 QCoro::Task<> PlatformService::SetupAppAsync()
 {
     if (IsNewApp()) {
-        co_await Db::CreateDbAsync();
+        QCoro::Task<> created = Db::CreateDbAsync();
+        co_await created;
     } else if (CheckIfAppVersionChanged()) {
-        co_await Db::DeleteDbAsync();
-        co_await Db::CreateDbAsync();
+        QCoro::Task<> deleted = Db::DeleteDbAsync();
+        co_await deleted;
+        QCoro::Task<> created = Db::CreateDbAsync();
+        co_await created;
     }
     StoreAppVersion();
 }

@@ -7,10 +7,9 @@
 #include "Services/Collections/PathSegment.h"
 #include "Services/Json/RecipeJsonParser.h"
 #include "Services/Server/HttpClientBuilder.h"
+#include "Services/ServicesLogging.h"
 #include "Settings/AppSettings.h"
 #include "Settings/Constants.h"
-
-#include <QLoggingCategory>
 
 #include <nlohmann/json.hpp>
 
@@ -20,8 +19,6 @@
 namespace Orzola {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcRecipes, "orzola.recipes")
 
 bool IsGranted(Platform::BackgroundAccessStatus status)
 {

@@ -10,12 +10,12 @@
 #include "Services/Search/SuggestionsUriBuilder.h"
 #include "Services/Server/HttpClientBuilder.h"
 #include "Services/Server/HttpRequestException.h"
+#include "Services/ServicesLogging.h"
 #include "Settings/AppSettings.h"
 #include "Settings/Constants.h"
 
 #include <QFile>
 #include <QLocale>
-#include <QLoggingCategory>
 
 #include <algorithm>
 #include <array>
@@ -25,8 +25,6 @@
 namespace Orzola {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcSearch, "orzola.search")
 
 constexpr char recipesUrl[] = "recipes.mobile?adsSearch=0&q=";
 constexpr char noPreferences[] = "&userPreferences.foodfinder-apply-dietary-restrictions=no"

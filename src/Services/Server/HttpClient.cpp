@@ -5,9 +5,9 @@
 #include "Platform/Redaction.h"
 #include "Services/Server/GzipDecoder.h"
 #include "Services/Server/HttpRequestException.h"
+#include "Services/ServicesLogging.h"
 
 #include <QDeadlineTimer>
-#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -20,8 +20,6 @@
 namespace Orzola {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcHttp, "orzola.http")
 
 constexpr int maxRedirects = 10;
 constexpr qint64 readBufferBytes = 256 * 1024;
@@ -70,24 +68,28 @@ std::chrono::milliseconds HttpClient::RequestTimeout()
 
 QCoro::Task<HttpResponse> HttpClient::GetAsync(const QUrl &url, qint64 maxBodyBytes)
 {
-    co_return co_await SendAsync(QByteArrayLiteral("GET"), url, {}, {}, maxBodyBytes);
+    QCoro::Task<HttpResponse> sent = SendAsync(QByteArrayLiteral("GET"), url, {}, {}, maxBodyBytes);
+    co_return co_await sent;
 }
 
 QCoro::Task<QString> HttpClient::GetStringAsync(const QUrl &url)
 {
-    const HttpResponse response = co_await GetAsync(url);
+    QCoro::Task<HttpResponse> fetched = GetAsync(url);
+    const HttpResponse response = co_await fetched;
     response.EnsureSuccessStatusCode();
     co_return response.Text();
 }
 
 QCoro::Task<HttpResponse> HttpClient::PostAsync(const QUrl &url, const QByteArray &body, const QByteArray &contentType)
 {
-    co_return co_await SendAsync(QByteArrayLiteral("POST"), url, body, contentType, MaxJsonBodyBytes);
+    QCoro::Task<HttpResponse> sent = SendAsync(QByteArrayLiteral("POST"), url, body, contentType, MaxJsonBodyBytes);
+    co_return co_await sent;
 }
 
 QCoro::Task<HttpResponse> HttpClient::DeleteAsync(const QUrl &url)
 {
-    co_return co_await SendAsync(QByteArrayLiteral("DELETE"), url, {}, {}, MaxJsonBodyBytes);
+    QCoro::Task<HttpResponse> sent = SendAsync(QByteArrayLiteral("DELETE"), url, {}, {}, MaxJsonBodyBytes);
+    co_return co_await sent;
 }
 
 QNetworkRequest HttpClient::MakeRequest(const QUrl &url, const QByteArray &contentType) const

@@ -41,7 +41,8 @@ QCoro::Task<QList<std::shared_ptr<RecipeViewModel>>> PaginatedRecipeListViewMode
     QPointer<PaginatedRecipeListViewModel> alive(this);
     QList<Recipe> page;
     try {
-        page = co_await _recipeLoadingFunction(_currentLoadedRecipesIndex, _pageSize, _recipeImageSize);
+        QCoro::Task<QList<Recipe>> loaded = _recipeLoadingFunction(_currentLoadedRecipesIndex, _pageSize, _recipeImageSize);
+        page = co_await loaded;
     } catch (...) {
         // The list stays usable: no busy sign left behind, and a failed refresh leaves the
         // old items with the paging they had.
@@ -81,7 +82,8 @@ QCoro::Task<> PaginatedRecipeListViewModel::LoadRecipesAsync()
     _isRefreshing = true;
     _currentLoadedRecipesIndex = 0;
     _recipes.StartNewGeneration();
-    co_await _recipes.LoadMoreItemsAsync(static_cast<quint32>(_pageSize));
+    QCoro::Task<Mvvm::LoadMoreItemsResult> loaded = _recipes.LoadMoreItemsAsync(static_cast<quint32>(_pageSize));
+    co_await loaded;
 }
 
 void PaginatedRecipeListViewModel::ClearExistingRecipes()

@@ -70,7 +70,8 @@ QCoro::Task<> RecipeDirectionsViewModel::OpenBrowserAsync()
 {
     auto alert = std::make_shared<Alerts::OpenBrowserAlertViewModel>();
     alert->SetSourceRecipeUrl(_sourceRecipeUrl);
-    co_await DialogManager::ShowDialogAsync(alert);
+    QCoro::Task<std::shared_ptr<Alerts::OpenBrowserAlertViewModel>> shown = DialogManager::ShowDialogAsync(alert);
+    co_await shown;
 }
 
 } // namespace Orzola::ViewModels::Partials

@@ -50,7 +50,8 @@ QCoro::Task<> RecipeIngredientsViewModel::ChangeServingsAsync()
     using Alerts::RecipeServingsAlertViewModel;
     auto alert = std::make_shared<RecipeServingsAlertViewModel>(_numberOfServings, _originalNumberOfServings > 25);
     QPointer<RecipeIngredientsViewModel> alive(this);
-    const std::shared_ptr<RecipeServingsAlertViewModel> closed = co_await DialogManager::ShowDialogAsync(alert);
+    QCoro::Task<std::shared_ptr<RecipeServingsAlertViewModel>> shown = DialogManager::ShowDialogAsync(alert);
+    const std::shared_ptr<RecipeServingsAlertViewModel> closed = co_await shown;
     // The recipe screen may have gone while the alert was open.
     if (!alive)
         co_return;

@@ -2,15 +2,11 @@
 
 #include "Mvvm/Execute.h"
 #include "Services/Search/ISearchService.h"
+#include "ViewModels/ViewModelsLogging.h"
 
-#include <QLoggingCategory>
 #include <QPointer>
 
 #include <exception>
-
-namespace {
-Q_LOGGING_CATEGORY(lcSearchBox, "orzola.searchbox")
-}
 
 namespace Orzola::ViewModels::Partials {
 
@@ -88,7 +84,7 @@ QCoro::Task<> SearchBoxViewModel::getMoreSuggestionsAsync(QString searchTerm)
     const std::shared_ptr<ISearchService> service = _searchService;
     std::optional<QStringList> answer;
     try {
-        // A named task, not co_await in a conditional: GCC 12 runs both arms of that and frees twice.
+        // A named task, not co_await inside ?: (see "Coroutines" in CONTRIBUTING.md).
         QCoro::Task<std::optional<QStringList>> request = SearchIngredients
             ? service->GetIngredientsSuggestionsAsync(searchTerm, token)
             : service->GetSearchSuggestionsAsync(searchTerm, token);

@@ -12,8 +12,8 @@
 #include "ViewModels/DialogManager.h"
 #include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
 #include "ViewModels/Screens/AddDislikedIngredientViewModel.h"
+#include "ViewModels/ViewModelsLogging.h"
 
-#include <QLoggingCategory>
 #include <QPointer>
 #include <QStringList>
 
@@ -24,8 +24,6 @@ namespace Orzola::ViewModels::Screens {
 using Entities::DislikedIngredientViewModel;
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcPreferences, "orzola.preferences")
 
 // The catalogue rows to list: the first row of each resource key, with its display text.
 template<typename Entry>

@@ -12,12 +12,12 @@
 #include "Settings/Constants.h"
 #include "ViewModels/DialogManager.h"
 #include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
-#include "ViewModels/Screens/RecipeDetailViewModel.h"
 #include "ViewModels/RecipeDragContent.h"
+#include "ViewModels/Screens/RecipeDetailViewModel.h"
 #include "ViewModels/ShareEmail.h"
+#include "ViewModels/ViewModelsLogging.h"
 #include "ViewModels/WebAddress.h"
 
-#include <QLoggingCategory>
 #include <QPointer>
 
 #include <algorithm>
@@ -29,8 +29,6 @@ using Entities::CollectionViewModel;
 using Entities::RecipeViewModel;
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcMyZofs, "orzola.myzofs")
 
 constexpr int pageSize = 15;
 // Every recipe of a shared collection, with pictures as wide as the e-mail.

@@ -878,7 +878,7 @@ QCoro::Task<> SearchViewModel::resetTastesAsync()
         co_return;
     QPointer<SearchViewModel> alive(this);
     QCoro::Task<bool> confirmed = confirmResetAsync(QStringLiteral("taste filters"));
-    // Awaited on a line of its own: GCC 12 mis-builds co_await inside || and ?:.
+    // Awaited on a line of its own (see "Coroutines" in CONTRIBUTING.md).
     const bool isConfirmed = co_await confirmed;
     if (!isConfirmed || !alive)
         co_return;
@@ -902,7 +902,7 @@ QCoro::Task<> SearchViewModel::resetPrepTimeAsync()
         co_return;
     QPointer<SearchViewModel> alive(this);
     QCoro::Task<bool> confirmed = confirmResetAsync(QStringLiteral("prep time filter"));
-    // Awaited on a line of its own: GCC 12 mis-builds co_await inside || and ?:.
+    // Awaited on a line of its own (see "Coroutines" in CONTRIBUTING.md).
     const bool isConfirmed = co_await confirmed;
     if (!isConfirmed || !alive)
         co_return;
@@ -922,7 +922,7 @@ QCoro::Task<> SearchViewModel::resetNutritionAsync()
         co_return;
     QPointer<SearchViewModel> alive(this);
     QCoro::Task<bool> confirmed = confirmResetAsync(QStringLiteral("nutrition filters"));
-    // Awaited on a line of its own: GCC 12 mis-builds co_await inside || and ?:.
+    // Awaited on a line of its own (see "Coroutines" in CONTRIBUTING.md).
     const bool isConfirmed = co_await confirmed;
     if (!isConfirmed || !alive)
         co_return;
@@ -946,7 +946,7 @@ QCoro::Task<> SearchViewModel::resetFilterOptionsAsync(FilterTypes type)
         co_return;
     QPointer<SearchViewModel> alive(this);
     QCoro::Task<bool> confirmed = confirmResetAsync(kind + QStringLiteral(" filters"));
-    // Awaited on a line of its own: GCC 12 mis-builds co_await inside || and ?:.
+    // Awaited on a line of its own (see "Coroutines" in CONTRIBUTING.md).
     const bool isConfirmed = co_await confirmed;
     if (!isConfirmed || !alive)
         co_return;
@@ -966,7 +966,7 @@ QCoro::Task<> SearchViewModel::resetAllFiltersAsync()
 {
     QPointer<SearchViewModel> alive(this);
     QCoro::Task<bool> confirmed = confirmResetAsync(QStringLiteral("filters"));
-    // Awaited on a line of its own: GCC 12 mis-builds co_await inside || and ?:.
+    // Awaited on a line of its own (see "Coroutines" in CONTRIBUTING.md).
     const bool isConfirmed = co_await confirmed;
     if (!isConfirmed || !alive)
         co_return;

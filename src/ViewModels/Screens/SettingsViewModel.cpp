@@ -4,12 +4,12 @@
 #include "Mvvm/ViewLocator.h"
 #include "Services/Analytics/IAnalyticsService.h"
 #include "Settings/Enumerations.h"
+#include "Settings/SettingsLogging.h"
 #include "ViewModels/Screens/AboutOrzolaViewModel.h"
 #include "ViewModels/Screens/DietaryPreferencesViewModel.h"
 #include "ViewModels/Screens/FeedbackViewModel.h"
 #include "ViewModels/Screens/MyAccountViewModel.h"
 
-#include <QLoggingCategory>
 #include <QMetaEnum>
 
 #include <optional>
@@ -17,8 +17,6 @@
 namespace Orzola::ViewModels::Screens {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcSettings, "orzola.settings")
 
 std::optional<MenuSettingsPages> pageNamed(const QString &name)
 {

@@ -3,8 +3,8 @@
 #include "Mvvm/ViewLocator.h"
 #include "ViewModels/DialogManager.h"
 #include "Views/Controls/Dialog.h"
+#include "Views/ViewsLogging.h"
 
-#include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -15,8 +15,6 @@
 namespace Orzola::Views::Dialogs {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcDialogs, "orzola.dialogs")
 
 const QUrl overlayUrl(QStringLiteral("qrc:/qt/qml/Orzola/Views/Controls/DialogOverlay.qml"));
 

@@ -1,18 +1,12 @@
 #include "Views/Helpers/StoredImageProvider.h"
 
 #include "ViewModels/StoredImages.h"
+#include "Views/ViewsLogging.h"
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QLoggingCategory>
 
 namespace Orzola::Views {
-
-namespace {
-
-Q_LOGGING_CATEGORY(lcImages, "orzola.views.images")
-
-} // namespace
 
 StoredImageProvider::StoredImageProvider()
     : QQuickImageProvider(QQuickImageProvider::Image)

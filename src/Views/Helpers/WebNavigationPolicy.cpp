@@ -1,15 +1,13 @@
 #include "Views/Helpers/WebNavigationPolicy.h"
 
 #include "ViewModels/WebAddress.h"
+#include "Views/ViewsLogging.h"
 
 #include <QDesktopServices>
-#include <QLoggingCategory>
 
 namespace Orzola::Views::Helpers {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcWeb, "orzola.web")
 
 // ".invalid" never resolves: the fallback page belongs to no site and its button's address
 // reaches no server, whatever happens to the check.

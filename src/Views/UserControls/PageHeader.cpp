@@ -10,8 +10,8 @@
 #include "Settings/AppSettings.h"
 #include "Views/Converters/ReadableLargeNumberConverter.h"
 #include "Views/NavigationRootPage.h"
+#include "Views/ViewsLogging.h"
 
-#include <QLoggingCategory>
 #include <QPointer>
 
 #include <exception>
@@ -20,8 +20,6 @@
 namespace Orzola::Views::UserControls {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcHeader, "orzola.search.header")
 
 template<typename T>
 std::shared_ptr<T> fromContainer()

@@ -8,10 +8,10 @@
 #include "Services/Authentication/UriEncoding.h"
 #include "Services/Server/HttpClient.h"
 #include "Services/Server/HttpRequestException.h"
+#include "Services/ServicesLogging.h"
 #include "Settings/Constants.h"
 
 #include <QList>
-#include <QLoggingCategory>
 #include <QPair>
 #include <QUrlQuery>
 
@@ -20,8 +20,6 @@
 namespace Orzola {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcFacebook, "orzola.auth.facebook")
 
 using NamedValues = QList<QPair<QString, QString>>;
 

@@ -6,16 +6,13 @@
 #include "Services/Authentication/OAuth/GoogleOAuthClient.h"
 #include "Services/Authentication/TransportFailure.h"
 #include "Services/Server/HttpRequestException.h"
-
-#include <QLoggingCategory>
+#include "Services/ServicesLogging.h"
 
 #include <stdexcept>
 
 namespace Orzola {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcGoogleSignIn, "orzola.auth.google")
 
 const QString credentialIsNull = QStringLiteral("Google Login - credential is null");
 const QString refreshFailed = QStringLiteral("Google Login - refresh token failed");
@@ -96,9 +93,9 @@ QCoro::Task<> GoogleAuthenticationClient::SignOutAsync()
     try {
         QCoro::Task<bool> revoked = google.RevokeAsync(*credential);
         const bool accepted = co_await revoked;
-        qCInfo(lcGoogleSignIn) << "Google sign-out: the credential was" << (accepted ? "revoked" : "not revoked");
+        qCInfo(lcGoogle) << "Google sign-out: the credential was" << (accepted ? "revoked" : "not revoked");
     } catch (const HttpRequestException &failure) {
-        qCInfo(lcGoogleSignIn) << "Google sign-out could not reach Google:" << failure.NetworkError();
+        qCInfo(lcGoogle) << "Google sign-out could not reach Google:" << failure.NetworkError();
     } catch (const std::invalid_argument &) {
         // The revoke address is not secure; the refusal is logged where it is made.
     }

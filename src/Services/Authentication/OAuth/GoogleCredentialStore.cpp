@@ -4,11 +4,11 @@
 #include "Platform/BoundedJson.h"
 #include "Platform/DataProtection.h"
 #include "Platform/LocalFiles.h"
+#include "Services/ServicesLogging.h"
 
 #include <QCoro/QCoroFuture>
 #include <QFile>
 #include <QFuture>
-#include <QLoggingCategory>
 
 #include <nlohmann/json.hpp>
 
@@ -17,8 +17,6 @@
 namespace Orzola {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcGoogleCredential, "orzola.auth.google")
 
 using Json = nlohmann::ordered_json;
 
@@ -74,14 +72,14 @@ QCoro::Task<std::optional<GoogleCredential>> GoogleCredentialStore::LoadAsync() 
         if (!file.exists())
             return std::nullopt;
         if (!file.open(QIODevice::ReadOnly)) {
-            qCWarning(lcGoogleCredential) << "The stored Google sign-in could not be opened:" << file.errorString();
+            qCWarning(lcGoogle) << "The stored Google sign-in could not be opened:" << file.errorString();
             return std::nullopt;
         }
         const std::optional<QString> plain =
             Platform::DataProtection::ForCurrentUser().Unprotect(QString::fromLatin1(file.readAll()));
         std::optional<GoogleCredential> credential = plain ? FromJson(*plain) : std::nullopt;
         if (!credential)
-            qCWarning(lcGoogleCredential) << "The stored Google sign-in is unreadable and is not used";
+            qCWarning(lcGoogle) << "The stored Google sign-in is unreadable and is not used";
         return credential;
     });
     co_return co_await loaded;

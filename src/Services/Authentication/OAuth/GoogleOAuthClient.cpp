@@ -6,11 +6,11 @@
 #include "Services/Authentication/SecureAddress.h"
 #include "Services/Authentication/UriEncoding.h"
 #include "Services/Server/HttpClient.h"
+#include "Services/ServicesLogging.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QList>
-#include <QLoggingCategory>
 #include <QPair>
 #include <QRandomGenerator>
 #include <QUrlQuery>
@@ -24,8 +24,6 @@
 namespace Orzola {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcGoogle, "orzola.auth.google")
 
 using Json = nlohmann::ordered_json;
 using NamedValues = QList<QPair<QString, QString>>;
@@ -79,7 +77,6 @@ QString TextOf(const Json &object, const char *key)
                                  .arg(error.isEmpty() ? QStringLiteral("no error code") : error)
                                  .toStdString());
 }
-
 
 QCoro::Task<HttpResponse> PostForm(Platform::DeploymentKey endpoint, NamedValues values)
 {

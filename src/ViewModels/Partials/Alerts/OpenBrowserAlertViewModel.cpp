@@ -1,18 +1,12 @@
 #include "ViewModels/Partials/Alerts/OpenBrowserAlertViewModel.h"
 
+#include "Services/ServicesLogging.h"
 #include "ViewModels/WebAddress.h"
 
 #include <QDesktopServices>
-#include <QLoggingCategory>
 #include <QUrl>
 
 namespace Orzola::ViewModels::Partials::Alerts {
-
-namespace {
-
-Q_LOGGING_CATEGORY(lcRecipes, "orzola.recipes")
-
-} // namespace
 
 OpenBrowserAlertViewModel::OpenBrowserAlertViewModel(QObject *parent)
     : AlertBaseViewModel(parent)

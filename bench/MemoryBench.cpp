@@ -1,0 +1,252 @@
+// Prints the resident size of the application after it opened 200 recipes one after the other
+// in the recipe details screen (against the stand-in program's catalogue, back to the first
+// page after each), against a trivial Qt Quick window with WebEngine initialised. Each figure
+// comes from a process of its own; runs alternate and medians are printed. Run it under Xvfb
+// (xvfb-run); it measures and prints, it checks nothing.
+
+#include "App/App.h"
+#include "Mvvm/Frame.h"
+#include "RecipeDetailTesting.h"
+#include "Services/Search/SearchRecipeJsonParser.h"
+#include "StandInProgram.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unistd.h>
+#include <vector>
+
+using namespace Orzola;
+
+namespace {
+
+const QString trivialMode = QStringLiteral("--trivial-window");
+const QString recipesMode = QStringLiteral("--open-recipes");
+constexpr int recipesOpened = 200;
+constexpr int defaultRuns = 3;
+constexpr int runTimeoutMilliseconds = 600000;
+
+// Kilobytes resident, from the kernel's own account of this process.
+long ResidentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').constFirst().toLong();
+    }
+    return 0;
+}
+
+// Lets the event loop run until done answers true or the time runs out.
+bool RunUntil(const std::function<bool()> &done, int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+void Settle()
+{
+    RunUntil([] { return false; }, 1000);
+}
+
+int Report(long kilobytes)
+{
+    QTextStream(stdout) << "rss " << kilobytes << '\n';
+    std::fflush(stdout);
+    // The figure is out; an orderly end of WebEngine and the database costs time and says nothing.
+    ::_exit(kilobytes > 0 ? 0 : 1);
+}
+
+void AllowWebEngineAsRoot()
+{
+    // As the program does for the about page's web view: as root its sandbox cannot start.
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --no-sandbox");
+}
+
+int RunTrivialWindow(int argc, char *argv[])
+{
+    AllowWebEngineAsRoot();
+    QtWebEngineQuick::initialize();
+    QGuiApplication application(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    QQmlApplicationEngine engine;
+    engine.loadData(R"(import QtQuick
+import QtQuick.Controls
+ApplicationWindow { width: 1280; height: 800; visible: true })");
+    if (engine.rootObjects().isEmpty())
+        return 1;
+    Settle();
+    return Report(ResidentKilobytes());
+}
+
+QStringList CatalogueIds(const QString &baseUrl)
+{
+    QNetworkAccessManager network;
+    network.setProxy(QNetworkProxy::NoProxy);
+    const std::unique_ptr<QNetworkReply> reply(
+        network.get(QNetworkRequest(QUrl(baseUrl + QStringLiteral("mapi/v6/recipes.mobile?q=&start=0&maxResult=100")))));
+    QEventLoop loop;
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    QStringList ids;
+    for (const Recipe &recipe : SearchRecipeJsonParser::ParseSearchResult(reply->readAll()).Recipes)
+        ids.append(recipe.ServerId);
+    return ids;
+}
+
+int RunApplication(int argc, char *argv[])
+{
+    AllowWebEngineAsRoot();
+    QtWebEngineQuick::initialize();
+    QGuiApplication application(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Orzola"));
+    const QStringList ids = CatalogueIds(qEnvironmentVariable("ORZOLA_WEB_SITE_URL"));
+    if (ids.isEmpty()) {
+        QTextStream(stderr) << "The stand-in has no recipes\n";
+        return 1;
+    }
+    App app;
+    app.Activate(Mvvm::ActivatedEventArgs{});
+    if (!RunUntil([&app] { return app.RootFrame() && app.RootFrame()->Content(); }, 30000))
+        return 1;
+    app.Window()->resize(1280, 800);
+    Mvvm::Frame *frame = app.RootFrame();
+    frame->SetContentTransitions(false);
+    Settle();
+    // Signed in, as a person who saves recipes is: the screen loads the collections too.
+    Tests::RecipeDetail::SetSignedIn(true);
+    for (int opened = 0; opened < recipesOpened; ++opened) {
+        if (!frame->Navigate(QStringLiteral("Orzola.Views.RecipeDetailPage"), ids.at(opened % ids.size())))
+            return 1;
+        // Open once its three tabs are filled from the recipe's answer.
+        const bool shown = RunUntil([frame] {
+            QQuickItem *tabs = Tests::RecipeDetail::Find(frame->Content(), QStringLiteral("TabControl"));
+            return tabs && tabs->property("itemsCount").toInt() == 3;
+        }, 20000);
+        if (!shown) {
+            QQuickItem *tabs = Tests::RecipeDetail::Find(frame->Content(), QStringLiteral("TabControl"));
+            QTextStream(stderr) << "Recipe " << ids.at(opened % ids.size()) << " did not open on "
+                                << frame->SourcePageType() << " (tabs " << (tabs ? tabs->property("itemsCount").toInt() : -1)
+                                << ")\n";
+            return 1;
+        }
+        while (frame->CanGoBack())
+            frame->GoBack();
+    }
+    Settle();
+    return Report(ResidentKilobytes());
+}
+
+std::optional<long> Measure(const QString &mode, const QProcessEnvironment &environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QCoreApplication::applicationFilePath(), {mode});
+    if (!process.waitForFinished(runTimeoutMilliseconds)) {
+        process.kill();
+        process.waitForFinished();
+        return std::nullopt;
+    }
+    const QByteArray output = process.readAllStandardOutput();
+    if (process.exitCode() != 0 || !output.startsWith("rss "))
+        return std::nullopt;
+    return output.mid(4).trimmed().toLong();
+}
+
+double MedianMegabytes(std::vector<long> kilobytes)
+{
+    if (kilobytes.empty())
+        return 0;
+    std::ranges::sort(kilobytes);
+    const std::size_t middle = kilobytes.size() / 2;
+    const double median = kilobytes.size() % 2 ? double(kilobytes[middle])
+                                               : (double(kilobytes[middle - 1]) + double(kilobytes[middle])) / 2;
+    return median / 1024.0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (mode == trivialMode)
+        return RunTrivialWindow(argc, argv);
+    if (mode == recipesMode)
+        return RunApplication(argc, argv);
+
+    QCoreApplication application(argc, argv);
+    const int runs = argc > 1 ? std::max(1, mode.toInt()) : defaultRuns;
+    OrzolaBench::StandInProgram standIn(QStringLiteral(ORZOLA_BENCH_STANDIN));
+    const std::optional<QString> baseUrl = standIn.Start();
+    if (!baseUrl) {
+        QTextStream(stderr) << "The stand-in did not start\n";
+        return 1;
+    }
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=") + home.filePath(QStringLiteral("no-bus")));
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("*.debug=false;*.info=false"));
+    // Every service address at the stand-in, so nothing leaves the machine.
+    environment.insert(QStringLiteral("ORZOLA_SERVER_API_BASE_URL"), *baseUrl + QStringLiteral("mapi/v6/"));
+    for (const char *name : {"ORZOLA_METADATA_BASE_URL", "ORZOLA_DEEP_LINK_SERVICE_URL", "ORZOLA_UPDATE_USER_URL",
+                             "ORZOLA_WEB_SITE_URL", "ORZOLA_FACEBOOK_DIALOG_URL", "ORZOLA_FACEBOOK_WEB_URL",
+                             "ORZOLA_GOOGLE_AUTH_URL", "ORZOLA_GOOGLE_REVOKE_URL", "ORZOLA_GOOGLE_TOKEN_URL"})
+        environment.insert(QString::fromLatin1(name), *baseUrl);
+
+    std::vector<long> trivial;
+    std::vector<long> opened;
+    int failed = 0;
+    for (int run = 0; run < runs; ++run) {
+        if (const std::optional<long> kilobytes = Measure(trivialMode, environment))
+            trivial.push_back(*kilobytes);
+        else
+            ++failed;
+        if (const std::optional<long> kilobytes = Measure(recipesMode, environment))
+            opened.push_back(*kilobytes);
+        else
+            ++failed;
+    }
+    QTextStream out(stdout);
+    const double trivialMb = MedianMegabytes(trivial);
+    const double openedMb = MedianMegabytes(opened);
+    out << "Resident size, " << runs << " alternating runs, medians (platform "
+        << qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("default")) << "):\n";
+    out << "Trivial Qt Quick window, WebEngine initialised: " << QString::number(trivialMb, 'f', 1) << " MiB\n";
+    out << "Orzola after opening " << recipesOpened << " recipes: " << QString::number(openedMb, 'f', 1) << " MiB ("
+        << QString::number(trivialMb > 0 ? openedMb / trivialMb : 0, 'f', 2) << "x the trivial window's; target 1.5x)\n";
+    if (failed)
+        out << failed << " runs gave no figure\n";
+    return 0;
+}

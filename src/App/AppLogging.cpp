@@ -1,0 +1,5 @@
+#include "App/AppLogging.h"
+
+Q_LOGGING_CATEGORY(lcActivation, "orzola.activation")
+Q_LOGGING_CATEGORY(lcProgram, "orzola.app")
+Q_LOGGING_CATEGORY(lcTasks, "orzola.tasks")

@@ -1,0 +1,18 @@
+#include "Platform/PlatformLogging.h"
+
+Q_LOGGING_CATEGORY(lcLauncher, "orzola.platform.launch")
+Q_LOGGING_CATEGORY(lcBackgroundTasks, "orzola.platform.tasks")
+Q_LOGGING_CATEGORY(lcDisplayRequest, "orzola.platform.display")
+Q_LOGGING_CATEGORY(lcInstance, "orzola.platform.instance")
+Q_LOGGING_CATEGORY(lcLocalSettings, "orzola.platform.settings")
+Q_LOGGING_CATEGORY(lcLoopback, "orzola.platform.loopback")
+Q_LOGGING_CATEGORY(lcNetwork, "orzola.platform.network")
+Q_LOGGING_CATEGORY(lcProtection, "orzola.platform.protection")
+Q_LOGGING_CATEGORY(lcResources, "orzola.platform.resources")
+Q_LOGGING_CATEGORY(lcTelemetry, "orzola.platform.telemetry")
+Q_LOGGING_CATEGORY(lcTileUpdater, "orzola.platform.tile")
+Q_LOGGING_CATEGORY(lcTimeZoneDatabase, "orzola.platform.timezone")
+Q_LOGGING_CATEGORY(lcToast, "orzola.platform.toast")
+Q_LOGGING_CATEGORY(lcTracker, "orzola.platform.tracker")
+Q_LOGGING_CATEGORY(lcWebAuthentication, "orzola.platform.webauth")
+Q_LOGGING_CATEGORY(lcShare, "orzola.share")

@@ -1,0 +1,3 @@
+#include "Settings/SettingsLogging.h"
+
+Q_LOGGING_CATEGORY(lcSettings, "orzola.settings")
