@@ -1,17 +1,15 @@
 #include "App/App.h"
 #include "RecipeDetailTesting.h"
+#include "StandInProcess.h"
 #include "Mvvm/ActivatedEventArgs.h"
 #include "Mvvm/Frame.h"
 #include "Settings/AppSettings.h"
 #include "ViewModels/DialogManager.h"
 #include "support/TemporaryHome.h"
 
-#include <QFile>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryFile>
 #include <QTest>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
@@ -23,25 +21,6 @@ using namespace Orzola;
 
 using namespace Orzola::Tests::RecipeDetail;
 
-namespace {
-
-// The texts of the ingredient lines the ingredients tab shows.
-QStringList Lines(QQuickItem *page)
-{
-    QStringList lines;
-    QQuickItem *list = Find(page, QStringLiteral("ingredientLines"));
-    if (!list)
-        return lines;
-    const int count = list->property("count").toInt();
-    for (int i = 0; i < count; ++i) {
-        if (QQuickItem *row = ItemAtIndex(list, i))
-            lines.append(row->property("text").toString());
-    }
-    return lines;
-}
-
-} // namespace
-
 // The recipe page of the running application against the stand-in program.
 class RecipeDetailPageTest : public QObject
 {
@@ -51,20 +30,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_home.IsValid());
-        QTemporaryFile portFile;
-        QVERIFY(portFile.open());
-        m_standIn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_standIn.start(QStringLiteral(ORZOLA_STANDIN_EXECUTABLE), {QStringLiteral("--port-file"), portFile.fileName()});
-        QVERIFY(m_standIn.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QFile(portFile.fileName()).size() > 0, 10000);
-        QFile port(portFile.fileName());
-        QVERIFY(port.open(QIODevice::ReadOnly));
-        const QByteArray base = "http://127.0.0.1:" + port.readAll().trimmed() + '/';
-        qputenv("ORZOLA_SERVER_API_BASE_URL", base + "mapi/v6/");
-        qputenv("ORZOLA_UPDATE_USER_URL", base + "api/taste");
-        qputenv("ORZOLA_METADATA_BASE_URL", base);
-        qputenv("ORZOLA_DEEP_LINK_SERVICE_URL", base + "ping");
-        qputenv("ORZOLA_WEB_SITE_URL", base);
+        QVERIFY(m_standIn.Start(QStringLiteral(ORZOLA_STANDIN_EXECUTABLE)));
 
         m_app = std::make_unique<App>();
         m_app->Activate(Mvvm::ActivatedEventArgs{});
@@ -77,8 +43,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         m_app.reset();
-        m_standIn.kill();
-        m_standIn.waitForFinished();
+        m_standIn.Stop();
     }
 
     void aRecipeByIdentifierScalesAndFollowsTheMeasureSystem()
@@ -98,15 +63,8 @@ private Q_SLOTS:
         QVERIFY(QMetaObject::invokeMethod(servings, "clicked"));
         QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 1);
         auto *layer = m_app->Window()->property("dialogLayer").value<QQuickItem *>();
-        QQuickItem *list = nullptr;
-        QTRY_VERIFY((list = Find(layer, QStringLiteral("NumberOfServingsList"))));
-        QQuickItem *six = nullptr;
-        for (int i = 0; i < list->property("count").toInt() && !six; ++i) {
-            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 0));
-            QQuickItem *row = ItemAtIndex(list, i);
-            if (row && row->property("text").toString() == QLatin1String("6 servings"))
-                six = row;
-        }
+        QTRY_VERIFY(Find(layer, QStringLiteral("NumberOfServingsList")));
+        QQuickItem *six = ServingsRow(layer, 6);
         QVERIFY(six);
         QVERIFY(QMetaObject::invokeMethod(six, "clicked"));
         QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 0);
@@ -161,7 +119,7 @@ private:
     }
 
     Testing::TemporaryHome m_home;
-    QProcess m_standIn;
+    Tests::StandInProcess m_standIn;
     std::unique_ptr<App> m_app;
 };
 

@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QStringList>
 #include <QQuickItem>
 #include <QTest>
 
@@ -40,6 +41,35 @@ inline QQuickItem *ItemAtIndex(QQuickItem *list, int index)
     QQuickItem *item = nullptr;
     QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
     return item;
+}
+
+/// The texts of the ingredient lines the ingredients tab shows.
+inline QStringList Lines(QQuickItem *page)
+{
+    QStringList lines;
+    QQuickItem *list = Find(page, QStringLiteral("ingredientLines"));
+    if (!list)
+        return lines;
+    const int count = list->property("count").toInt();
+    for (int i = 0; i < count; ++i) {
+        if (QQuickItem *row = ItemAtIndex(list, i))
+            lines.append(row->property("text").toString());
+    }
+    return lines;
+}
+
+/// The row of the open servings alert for `servings`, scrolled into view; null without one.
+inline QQuickItem *ServingsRow(QQuickItem *dialogLayer, int servings)
+{
+    QQuickItem *list = Find(dialogLayer, QStringLiteral("NumberOfServingsList"));
+    const QString text = QStringLiteral("%1 servings").arg(servings);
+    for (int i = 0; list && i < list->property("count").toInt(); ++i) {
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 0));
+        QQuickItem *row = ItemAtIndex(list, i);
+        if (row && row->property("text").toString() == text)
+            return row;
+    }
+    return nullptr;
 }
 
 /// A tap on a tab header, as the tab control reports one; false before the recipe's three tabs.

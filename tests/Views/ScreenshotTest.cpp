@@ -1,6 +1,7 @@
 #include "App/App.h"
 #include "App/GuardedApplication.h"
 #include "RecipeDetailTesting.h"
+#include "StandInProcess.h"
 
 #include "Models/Messages/AllergiesAndDietsRefreshMessage.h"
 #include "Mvvm/EventAggregator.h"
@@ -42,16 +43,13 @@
 
 #include <QCursor>
 #include <QDir>
-#include <QFile>
 #include <QHash>
 #include <QImage>
-#include <QProcess>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
-#include <QTemporaryFile>
 #include <QTest>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
@@ -321,29 +319,13 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         m_app.reset();
-        if (m_standIn.state() != QProcess::NotRunning) {
-            m_standIn.kill();
-            m_standIn.waitForFinished();
-        }
+        m_standIn.Stop();
     }
 
 private:
     void StartStandIn()
     {
-        QTemporaryFile portFile;
-        QVERIFY(portFile.open());
-        m_standIn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_standIn.start(QStringLiteral(ORZOLA_STANDIN_EXECUTABLE), {QStringLiteral("--port-file"), portFile.fileName()});
-        QVERIFY(m_standIn.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QFile(portFile.fileName()).size() > 0, 10000);
-        QFile port(portFile.fileName());
-        QVERIFY(port.open(QIODevice::ReadOnly));
-        const QByteArray base = "http://127.0.0.1:" + port.readAll().trimmed() + '/';
-        qputenv("ORZOLA_SERVER_API_BASE_URL", base + "mapi/v6/");
-        qputenv("ORZOLA_UPDATE_USER_URL", base + "api/taste");
-        qputenv("ORZOLA_METADATA_BASE_URL", base);
-        qputenv("ORZOLA_DEEP_LINK_SERVICE_URL", base + "ping");
-        qputenv("ORZOLA_WEB_SITE_URL", base);
+        QVERIFY(m_standIn.Start(QStringLiteral(ORZOLA_STANDIN_EXECUTABLE)));
         // Every entry of the feedback page shows.
         qputenv("ORZOLA_SUPPORT_EMAIL", "support@orzola.invalid");
         qputenv("ORZOLA_STORE_REVIEW_URL", "https://reviews.orzola.invalid/orzola");
@@ -835,7 +817,7 @@ private:
     Testing::TemporaryHome m_home;
     // The launch registers the tile task: never with the developer's own systemd.
     Testing::FakeSystemd m_systemd;
-    QProcess m_standIn;
+    Tests::StandInProcess m_standIn;
     std::unique_ptr<App> m_app;
     bool m_signedIn = false;
 };
