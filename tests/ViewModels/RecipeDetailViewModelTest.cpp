@@ -432,10 +432,13 @@ private Q_SLOTS:
         SignIn();
         const std::shared_ptr<RecipeViewModel> recipe = OpenListed(saved, member);
         CollectionViewModel weeknight(Weeknight());
+        const int countBefore = weeknight.RecipeCount();
 
         m_screen->CollectionItemClick(&weeknight);
 
         QTRY_COMPARE(recipe->Entity().Collections, std::optional<QStringList>(after));
+        // The panel shows the collection's new size at once.
+        QCOMPARE(weeknight.RecipeCount(), countBefore + (after.contains(QStringLiteral("weeknight")) ? 1 : -1));
         QCOMPARE(Targets(m_server->Requests()), requests);
         QVERIFY(m_server->Requests().constLast().Body.contains("Listed-1")
                 || m_server->Requests().constLast().Method == "DELETE");
@@ -619,6 +622,7 @@ private:
         Collection collection;
         collection.Name = QStringLiteral("Weeknight");
         collection.UrlName = QStringLiteral("weeknight");
+        collection.TotalCount = 3;
         return collection;
     }
 

@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QWindow>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -257,14 +258,15 @@ void RecipeDetailViewModel::CollectionHeaderClick()
 
 void RecipeDetailViewModel::CollectionItemClick(QObject *item)
 {
-    const auto *collection = qobject_cast<CollectionViewModel *>(item);
+    auto *collection = qobject_cast<CollectionViewModel *>(item);
     if (!collection)
         return;
-    Mvvm::Execute::FireAndForget(collectionItemClickAsync(collection->UrlName()));
+    Mvvm::Execute::FireAndForget(collectionItemClickAsync(collection));
 }
 
-QCoro::Task<> RecipeDetailViewModel::collectionItemClickAsync(QString urlName)
+QCoro::Task<> RecipeDetailViewModel::collectionItemClickAsync(QPointer<CollectionViewModel> collection)
 {
+    const QString urlName = collection->UrlName();
     const std::shared_ptr<RecipeViewModel> recipe = _recipe;
     if (!recipe || !recipe->Entity().Collections)
         co_return;
@@ -303,6 +305,9 @@ QCoro::Task<> RecipeDetailViewModel::collectionItemClickAsync(QString urlName)
         else
             changed.Collections->append(urlName);
         recipe->SetEntity(changed);
+        // The panel's count would otherwise stay as loaded until the panel loads again.
+        if (collection)
+            collection->SetRecipeCount(std::max(0, collection->RecipeCount() + (isAdded ? -1 : 1)));
     } catch (...) {
         failure = std::current_exception();
     }

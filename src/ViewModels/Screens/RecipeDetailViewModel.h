@@ -11,6 +11,7 @@
 #include "ViewModels/ShareSubscription.h"
 
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 
@@ -119,7 +120,7 @@ private:
     QCoro::Task<std::shared_ptr<Entities::RecipeViewModel>> loadByIdAsync(QString recipeId, quint64 visit);
     QCoro::Task<bool> signInFirstAsync();
     QCoro::Task<> categorizeRecipeAsync();
-    QCoro::Task<> collectionItemClickAsync(QString urlName);
+    QCoro::Task<> collectionItemClickAsync(QPointer<Entities::CollectionViewModel> collection);
     void leaveApplication();
 
     std::shared_ptr<ICollectionsService> _collectionsService;
