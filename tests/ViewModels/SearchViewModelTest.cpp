@@ -81,11 +81,11 @@ Filter OptionFilter(const QString &type, const QString &name)
 }
 
 // "cuisine:Italian" → the cuisine filter Italian.
-QList<Filter> Filters(const QStringList &specs)
+QList<Filter> Filters(const QStringList &texts)
 {
     QList<Filter> filters;
-    for (const QString &spec : specs)
-        filters.append(OptionFilter(spec.section(u':', 0, 0), spec.section(u':', 1)));
+    for (const QString &text : texts)
+        filters.append(OptionFilter(text.section(u':', 0, 0), text.section(u':', 1)));
     return filters;
 }
 
