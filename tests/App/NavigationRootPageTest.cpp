@@ -17,6 +17,7 @@
 #include "ViewModels/Partials/Alerts/ValidationAlertViewModel.h"
 #include "ViewModels/Screens/MyZofsCategoryViewModel.h"
 #include "ViewModels/Screens/SettingsViewModel.h"
+#include "support/Fixtures.h"
 #include "support/StandInServer.h"
 #include "Views/NavigationRootPage.h"
 #include "support/TemporaryHome.h"
@@ -211,10 +212,8 @@ private Q_SLOTS:
 
         Testing::StandInServer api;
         QVERIFY(api.Start());
-        QFile profile(QStringLiteral(ORZOLA_FIXTURES_DIR "/Authentication/profile.json"));
-        QVERIFY(profile.open(QIODevice::ReadOnly));
         api.Route("GET", "/mapi/v6/auth", Testing::StandInResponse::Json(R"({"access_token":"svc-token","expires":900})"));
-        api.Route("GET", "/mapi/v6/user", Testing::StandInResponse::Json(profile.readAll()));
+        api.Route("GET", "/mapi/v6/user", Testing::StandInResponse::Json(Testing::Fixture("Authentication/profile.json")));
         qputenv("ORZOLA_SERVER_API_BASE_URL", api.BaseUrl().toUtf8() + "mapi/v6/");
         SetSignedIn(false);
 

@@ -4,18 +4,14 @@
 #include "Mvvm/Frame.h"
 #include "Mvvm/TestScreens.h"
 #include "Services/LocalStorage/Repository.h"
+#include "support/Await.h"
 
-#include <QCoroTask>
 #include <QString>
 
 // What the tests of the running application share: the signed-in user and what a frame shows.
 namespace Orzola::ShellTesting {
 
-template<typename T>
-T Await(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(std::move(task));
-}
+using Testing::Await;
 
 /// "Orzola.Views.HomePage" → "HomePage".
 inline QString ShortName(const QString &pageType)

@@ -1,6 +1,7 @@
 #include "support/StandInServer.h"
 
-#include <QFile>
+#include "support/Fixtures.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+using Orzola::Testing::Fixture;
 using Orzola::Testing::HttpHeaders;
 using Orzola::Testing::RecordedRequest;
 using Orzola::Testing::StandInResponse;
@@ -272,13 +274,11 @@ private Q_SLOTS:
     void servesFixtureFile()
     {
         m_server->ServeFile("GET", "/mapi/v6/example", QStringLiteral("standin-example.json"));
-        QFile fixture(QStringLiteral(ORZOLA_FIXTURES_DIR "/standin-example.json"));
-        QVERIFY(fixture.open(QIODevice::ReadOnly));
 
         const auto reply = Finished(m_manager->get(QNetworkRequest(m_server->Url("/mapi/v6/example"))));
         QCOMPARE(reply->error(), QNetworkReply::NoError);
         QCOMPARE(reply->header(QNetworkRequest::ContentTypeHeader).toString(), QStringLiteral("application/json; charset=utf-8"));
-        QCOMPARE(reply->readAll(), fixture.readAll());
+        QCOMPARE(reply->readAll(), Fixture("standin-example.json"));
     }
 
     void missingFixtureAnswersServerError()

@@ -1,7 +1,7 @@
 #include "Services/Server/HttpClient.h"
 
-#include "Infrastructure/Storage/StorageTesting.h"
 #include "Services/Server/HttpRequestException.h"
+#include "support/Await.h"
 #include "support/StandInServer.h"
 
 #include <QElapsedTimer>
@@ -15,7 +15,7 @@ using namespace Orzola;
 using Orzola::Testing::StandInResponse;
 using Orzola::Testing::StandInServer;
 using Breakage = Orzola::Testing::StandInResponse::Breakage;
-using StorageTesting::Await;
+using Orzola::Testing::Await;
 
 Q_DECLARE_METATYPE(Orzola::Testing::StandInResponse)
 
