@@ -115,12 +115,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_home.IsValid());
         QVERIFY(m_runtime.isValid());
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
-        qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray("unix:path=") + QFile::encodeName(m_home.FilePath(QStringLiteral("no-bus"))));
-        for (const char *name : {"ORZOLA_SERVER_API_BASE_URL", "ORZOLA_DEEP_LINK_SERVICE_URL"})
-            qputenv(name, "http://127.0.0.1:9/");
-        qputenv("ORZOLA_TRACKER_ENDPOINT", "");
-        qputenv("ORZOLA_TELEMETRY_ENDPOINT", "");
+        KeepOnThisMachine(m_home, m_runtime);
         qputenv("ORZOLA_SHARE_SHORT_URL", "https://example.com/get?app=orzola&from=invite");
         Await(App::initPlatformService());
     }
