@@ -168,14 +168,7 @@ private Q_SLOTS:
         QVERIFY(m_home.IsValid());
         QVERIFY(m_runtime.isValid());
         QVERIFY(m_systemd.IsValid());
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
-        // The tokens' key goes to a key file, never to the developer's keyring.
-        qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray("unix:path=") + QFile::encodeName(m_home.FilePath(QStringLiteral("no-bus"))));
-        // Nothing leaves the machine; the profile refresh finds the service unreachable.
-        for (const char *name : {"ORZOLA_SERVER_API_BASE_URL", "ORZOLA_DEEP_LINK_SERVICE_URL"})
-            qputenv(name, "http://127.0.0.1:9/");
-        qputenv("ORZOLA_TRACKER_ENDPOINT", "");
-        qputenv("ORZOLA_TELEMETRY_ENDPOINT", "");
+        KeepOnThisMachine(m_home, m_runtime);
         Await(App::initPlatformService());
     }
 

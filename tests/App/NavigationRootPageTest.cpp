@@ -17,6 +17,7 @@
 #include "ViewModels/Partials/Alerts/ValidationAlertViewModel.h"
 #include "ViewModels/Screens/MyZofsCategoryViewModel.h"
 #include "ViewModels/Screens/SettingsViewModel.h"
+#include "support/Fixtures.h"
 #include "standin/StandInServer.h"
 #include "Views/NavigationRootPage.h"
 #include "support/TemporaryHome.h"
@@ -114,12 +115,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_home.IsValid());
         QVERIFY(m_runtime.isValid());
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
-        qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray("unix:path=") + QFile::encodeName(m_home.FilePath(QStringLiteral("no-bus"))));
-        for (const char *name : {"ORZOLA_SERVER_API_BASE_URL", "ORZOLA_DEEP_LINK_SERVICE_URL"})
-            qputenv(name, "http://127.0.0.1:9/");
-        qputenv("ORZOLA_TRACKER_ENDPOINT", "");
-        qputenv("ORZOLA_TELEMETRY_ENDPOINT", "");
+        KeepOnThisMachine(m_home, m_runtime);
         qputenv("ORZOLA_SHARE_SHORT_URL", "https://example.com/get?app=orzola&from=invite");
         Await(App::initPlatformService());
     }
@@ -211,10 +207,8 @@ private Q_SLOTS:
 
         Testing::StandInServer api;
         QVERIFY(api.Start());
-        QFile profile(QStringLiteral(ORZOLA_FIXTURES_DIR "/Authentication/profile.json"));
-        QVERIFY(profile.open(QIODevice::ReadOnly));
         api.Route("GET", "/mapi/v6/auth", Testing::StandInResponse::Json(R"({"access_token":"svc-token","expires":900})"));
-        api.Route("GET", "/mapi/v6/user", Testing::StandInResponse::Json(profile.readAll()));
+        api.Route("GET", "/mapi/v6/user", Testing::StandInResponse::Json(Testing::Fixture("Authentication/profile.json")));
         qputenv("ORZOLA_SERVER_API_BASE_URL", api.BaseUrl().toUtf8() + "mapi/v6/");
         SetSignedIn(false);
 

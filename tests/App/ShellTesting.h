@@ -4,17 +4,28 @@
 #include "Mvvm/Frame.h"
 #include "Mvvm/TestScreens.h"
 #include "Services/LocalStorage/Repository.h"
+#include "support/Await.h"
+#include "support/TemporaryHome.h"
 
-#include <QCoroTask>
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 // What the tests of the running application share: the signed-in user and what a frame shows.
 namespace Orzola::ShellTesting {
 
-template<typename T>
-T Await(QCoro::Task<T> task)
+using Testing::Await;
+
+/// Keeps the running application on this machine: the tokens' key goes to a key file in home,
+/// never to the developer's keyring, and every service it would call is unreachable.
+inline void KeepOnThisMachine(const Testing::TemporaryHome &home, const QTemporaryDir &runtime)
 {
-    return QCoro::waitFor(std::move(task));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray("unix:path=") + QFile::encodeName(home.FilePath(QStringLiteral("no-bus"))));
+    for (const char *name : {"ORZOLA_SERVER_API_BASE_URL", "ORZOLA_DEEP_LINK_SERVICE_URL"})
+        qputenv(name, "http://127.0.0.1:9/");
+    qputenv("ORZOLA_TRACKER_ENDPOINT", "");
+    qputenv("ORZOLA_TELEMETRY_ENDPOINT", "");
 }
 
 /// "Orzola.Views.HomePage" → "HomePage".

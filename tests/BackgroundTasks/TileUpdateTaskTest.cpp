@@ -7,6 +7,7 @@
 #include "Services/HomeFeed/SignedInHome.h"
 #include "Services/Platform/PlatformService.h"
 #include "Settings/AppSettings.h"
+#include "support/Await.h"
 #include "support/RecordingAnalyticsService.h"
 #include "standin/StandInServer.h"
 
@@ -192,7 +193,7 @@ private Q_SLOTS:
     void missingDatabaseEndsTheRunCleanly()
     {
         m_server.Route("GET", feedPath, StandInResponse::Json(GlanceOf(QStringLiteral("Tart"), QStringLiteral("https://i.invalid/t"))));
-        StorageTesting::Await(Db::DeleteDbAsync());
+        Orzola::Testing::Await(Db::DeleteDbAsync());
 
         RunTask(std::make_shared<PlatformService>());
 
@@ -204,7 +205,7 @@ private:
     {
         TileUpdateTask task([platformService] { return platformService; });
         BackgroundTaskInstance instance;
-        StorageTesting::Await(task.Run(instance));
+        Orzola::Testing::Await(task.Run(instance));
     }
 
     Testing::StandInServer m_server;

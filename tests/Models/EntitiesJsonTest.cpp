@@ -1,8 +1,8 @@
 #include "Models/Entities/Collection.h"
 #include "Models/Entities/MetaDataMessage.h"
 #include "Models/Entities/Recipe.h"
+#include "support/Fixtures.h"
 
-#include <QFile>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -12,12 +12,9 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-Json Fixture(const char* name)
+Json Fixture(const char *name)
 {
-    QFile file(QStringLiteral(ORZOLA_FIXTURES_DIR "/Models/") + QString::fromLatin1(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("fixture %s is missing", name);
-    return Json::parse(file.readAll().toStdString());
+    return Json::parse(Testing::Fixture(QStringLiteral("Models/") + QString::fromLatin1(name)).toStdString());
 }
 
 QStringList Names(const QList<Cuisine>& filters)

@@ -1,7 +1,7 @@
-#include "Infrastructure/Storage/StorageTesting.h"
 #include "Platform/DataRequest.h"
 #include "Platform/DataRequestDeferral.h"
 #include "Platform/DataTransferManager.h"
+#include "support/Await.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -12,7 +12,7 @@
 
 using namespace Orzola::Platform;
 using namespace std::chrono_literals;
-using StorageTesting::Await;
+using Orzola::Testing::Await;
 
 class DataTransferManagerTest : public QObject
 {

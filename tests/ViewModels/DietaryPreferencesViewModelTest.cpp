@@ -1,48 +1,29 @@
 #include "ViewModels/Screens/DietaryPreferencesViewModel.h"
 
-#include "Infrastructure/Storage/Db.h"
 #include "Infrastructure/Storage/StorageTesting.h"
 #include "Models/Messages/AllergiesAndDietsRefreshMessage.h"
 #include "Models/Messages/AllergiesClearMessage.h"
 #include "Models/Messages/DietaryPreferencesUpdatedMessage.h"
 #include "Models/Messages/DietsClearMessage.h"
-#include "Mvvm/EventAggregator.h"
-#include "Mvvm/Execute.h"
-#include "Mvvm/Frame.h"
-#include "Mvvm/IoC.h"
-#include "Mvvm/NavigationService.h"
-#include "Mvvm/SimpleContainer.h"
-#include "Platform/KeyFileOnly.h"
-#include "Services/Authentication/AuthenticationService.h"
-#include "Services/Collections/CollectionsService.h"
 #include "Services/HomeFeed/HomeFeedService.h"
-#include "Services/LocalStorage/Repository.h"
 #include "Services/Metadata/MetadataService.h"
 #include "Services/Search/SearchService.h"
-#include "Services/Server/FixedPlatformService.h"
 #include "Settings/AppSettings.h"
-#include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ValidationAlertViewModel.h"
 #include "ViewModels/Screens/AddDislikedIngredientViewModel.h"
 #include "ViewModels/Screens/HomeViewModel.h"
 #include "ViewModels/Screens/SearchViewModel.h"
-#include "RecordingDialogHost.h"
-#include "support/RecordingAnalyticsService.h"
-#include "standin/StandInServer.h"
-#include "support/TemporaryHome.h"
+#include "ScreenServices.h"
+#include "support/Fixtures.h"
 
-#include <QQmlEngine>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
 #include <memory>
 
 using namespace Orzola;
-using Orzola::Testing::FixedPlatformService;
 using Orzola::Testing::RecordedRequest;
-using Orzola::Testing::RecordingDialogHost;
 using Orzola::Testing::StandInResponse;
 using Orzola::Testing::StandInServer;
 using Orzola::ViewModels::Partials::Alerts::LoginAlertViewModel;
@@ -51,7 +32,7 @@ using Orzola::ViewModels::Screens::AddDislikedIngredientViewModel;
 using Orzola::ViewModels::Screens::DietaryPreferencesViewModel;
 using Orzola::ViewModels::Screens::HomeViewModel;
 using Orzola::ViewModels::Screens::SearchViewModel;
-using StorageTesting::Await;
+using Orzola::Testing::Await;
 
 Q_DECLARE_METATYPE(Orzola::Testing::StandInResponse)
 
@@ -145,24 +126,17 @@ QStringList Names(const TList &list)
 // The dietary-preference screens against the real authentication, search and home services,
 // the stand-in recipe service and a database in a temporary folder; alerts go to a
 // recording layer.
-class DietaryPreferencesViewModelTest : public QObject
+class DietaryPreferencesViewModelTest : public QObject, protected Testing::ScreenServices
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_home.IsValid());
-        QVERIFY(m_keyHome.isValid());
-        UseOnlyAKeyFileIn(m_keyHome);
-    }
+    void initTestCase() { QVERIFY(UsePrivateHome()); }
 
     void init()
     {
         m_profile = {};
-        m_server = std::make_unique<StandInServer>();
-        QVERIFY(m_server->Start());
-        qputenv("ORZOLA_SERVER_API_BASE_URL", (m_server->BaseUrl() + QStringLiteral("mapi/v6/")).toUtf8());
+        QVERIFY(StartStandIn());
         qputenv("ORZOLA_UPDATE_USER_URL", (m_server->BaseUrl() + QStringLiteral("api/taste")).toUtf8());
         m_server->Route("POST", tastePath, [this](const RecordedRequest &request) {
             m_profile.Dislikes = FormValues(request.Body, QStringLiteral("dislikedIng[]"));
@@ -176,39 +150,23 @@ private Q_SLOTS:
         m_server->Route("GET", suggestPath, StandInResponse::Json(R"({"searches": [], "ingredients": ["onion"]})"),
                         StandInServer::PathMatch::Prefix);
         m_server->Route("GET", feedPath,
-                        StandInResponse::File(QStringLiteral(ORZOLA_FIXTURES_DIR "/feed/two-entries.json")));
+                        StandInResponse::File(Testing::FixturePath("feed/two-entries.json")));
         AppSettings::SetRecipesWithImages(false);
         AppSettings::SetSearchDietPref(true);
         AppSettings::LastSearch = QStringLiteral("");
 
-        m_dbFolder = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dbFolder->isValid());
-        Db::SetFolder(m_dbFolder->path());
-        Await(Db::CreateDbAsync());
-        m_repository = std::make_shared<Repository>();
+        QVERIFY(StartServices());
         // Id 7, and a second row of a key already listed (Id 8).
         QList<Diet> extra{CatalogueDiet(404, "Keto", "Ketogenic"), CatalogueDiet(999, "Vegan", "Vegan again")};
         Await(m_repository->InsertAllAsync(extra));
-        m_platform = std::make_shared<FixedPlatformService>();
-        m_events = std::make_shared<Mvvm::EventAggregator>();
-        m_auth = std::make_shared<AuthenticationService>(m_events.get(), m_repository, m_platform);
         m_search = std::make_shared<SearchService>(m_auth, m_events.get(), m_platform, m_repository);
-        m_analytics = std::make_shared<RecordingAnalyticsService>();
         m_messages = std::make_unique<Messages>(m_profile);
         m_events->Subscribe(m_messages.get());
 
-        m_frame = std::make_unique<Mvvm::Frame>(&m_engine);
-        m_container = std::make_shared<Mvvm::SimpleContainer>();
-        m_container->Instance(m_events);
-        m_container->Instance<IAnalyticsService>(m_analytics);
-        m_container->Instance<IAuthenticationService>(m_auth);
-        m_navigation = std::make_shared<Mvvm::NavigationService>(m_frame.get(), m_container);
-        m_container->Instance(m_navigation);
-        m_container->PerRequest<LoginAlertViewModel>();
-        Mvvm::IoC::SetContainer(m_container);
-        m_dialogs = std::make_unique<RecordingDialogHost>();
-        m_failures.clear();
-        Mvvm::Execute::SetFailureHook([this](std::exception_ptr failure) { m_failures.append(failure); });
+        StartNavigation();
+        OfferSignInAlert();
+        m_failed.clear();
+        Mvvm::Execute::SetFailureHook([this](std::exception_ptr failure) { m_failed.append(failure); });
 
         m_screen = std::make_unique<DietaryPreferencesViewModel>(m_navigation, m_auth, m_events, m_analytics,
                                                                  m_repository);
@@ -216,20 +174,11 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        for (const auto &entry : m_dialogs->Shown)
-            entry.viewModel->Close();
-        QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 0);
-        m_dialogs.reset();
+        CloseDialogs();
         m_screen.reset();
-        Mvvm::Execute::SetFailureHook({});
         m_search.reset();
-        m_auth.reset();
-        m_container.reset();
-        m_navigation.reset();
-        m_frame.reset();
+        StopServices();
         m_messages.reset();
-        Await(Db::DeleteDbAsync());
-        qunsetenv("ORZOLA_SERVER_API_BASE_URL");
         qunsetenv("ORZOLA_UPDATE_USER_URL");
     }
 
@@ -250,7 +199,7 @@ private Q_SLOTS:
         QCOMPARE(Names(m_screen->DislikedIngredients()), QStringList({"garlic", "  onion"}));
         QVERIFY(m_screen->IsUserLoggedIn());
         QCOMPARE(m_messages->Log, QStringList{"refresh"});
-        QVERIFY(m_failures.isEmpty());
+        QVERIFY(m_failed.isEmpty());
     }
 
     // Each tap stores the list at once, then the service hears it, then the search.
@@ -287,7 +236,7 @@ private Q_SLOTS:
         QVERIFY2(query.contains("allowedDiet[]=389%5EOvo%20vegetarian"), query.constData());
         QVERIFY2(query.contains("allowedDiet[]=404%5EKetogenic"), query.constData());
         QVERIFY2(!query.contains("allowedDiet[]=390"), query.constData());
-        QVERIFY(m_failures.isEmpty());
+        QVERIFY(m_failed.isEmpty());
     }
 
     void quickTapsSaveOneAfterTheOther()
@@ -307,7 +256,7 @@ private Q_SLOTS:
         QCOMPARE(StoredUser().Diets, QStringLiteral("5"));
         QCOMPARE(m_profile.Allergies, QStringList({"396^Dairy-Free", "393^Gluten-Free"}));
         QCOMPARE(m_profile.Diets, QStringList{"390^Pescetarian"});
-        QVERIFY(m_failures.isEmpty());
+        QVERIFY(m_failed.isEmpty());
     }
 
     void homeReloadsOnceAfterAChange()
@@ -332,7 +281,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_analytics->PageVisits.count(QStringLiteral("Home")), 3);
         QCOMPARE(FeedRequests(), 2);
         QVERIFY(!StoredUser().IsDietaryPreferencesChanged);
-        QVERIFY(m_failures.isEmpty());
+        QVERIFY(m_failed.isEmpty());
     }
 
     void failedSavePutsTheProfileBackAndIsReported_data()
@@ -366,7 +315,7 @@ private Q_SLOTS:
             m_screen->AllergyItemClick(QVariant::fromValue(m_screen->Allergies().at(0)));
         // The failed save and the dropped one each show what is stored again.
         QTRY_COMPARE(m_messages->Count(QStringLiteral("refresh")), secondTap ? 3 : 2);
-        QCOMPARE(m_failures.size(), 1);
+        QCOMPARE(m_failed.size(), 1);
 
         QCOMPARE(m_screen->UserDiets(), QList<int>({3, 5}));
         QCOMPARE(m_screen->UserAllergies(), QList<int>{2});
@@ -416,7 +365,7 @@ private Q_SLOTS:
         QCOMPARE(m_screen->UserDiets(), QList<int>());
         QCOMPARE(TasteRequests(), 0);
         QCOMPARE(m_frame->Content(), nullptr);
-        QVERIFY(m_failures.isEmpty());
+        QVERIFY(m_failed.isEmpty());
     }
 
     void tapsOnAnythingButACatalogueRowChangeNothing()
@@ -431,7 +380,7 @@ private Q_SLOTS:
         QCOMPARE(m_screen->UserDiets(), QList<int>{3});
         QCOMPARE(m_screen->UserAllergies(), QList<int>());
         QCOMPARE(TasteRequests(), 0);
-        QVERIFY(m_failures.isEmpty());
+        QVERIFY(m_failed.isEmpty());
     }
 
     void deletingTheLastIngredientStoresAnEmptyList()
@@ -514,7 +463,7 @@ private Q_SLOTS:
             QCOMPARE(m_dialogs->Last<ValidationAlertViewModel>()->Message(),
                      QStringLiteral("An ingredient to avoid cannot contain a comma. Please pick it without one."));
         }
-        QVERIFY(m_failures.isEmpty());
+        QVERIFY(m_failed.isEmpty());
     }
 
     void theAddScreenWithoutAUserAsksToSignInFirst()
@@ -531,7 +480,7 @@ private Q_SLOTS:
         QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 0);
         QVERIFY(add.DislikedIngredients().isEmpty());
         QCOMPARE(TasteRequests(), 0);
-        QVERIFY(m_failures.isEmpty());
+        QVERIFY(m_failed.isEmpty());
     }
 
     void theAddScreenUndoesAFailedSave()
@@ -544,7 +493,7 @@ private Q_SLOTS:
 
         add.SearchBoxViewModel()->SelectSuggestion(QStringLiteral("onion"));
 
-        QTRY_COMPARE(m_failures.size(), 1);
+        QTRY_COMPARE(m_failed.size(), 1);
         QCOMPARE(Names(add.DislikedIngredients()), QStringList{"garlic"});
         QCOMPARE(StoredUser().DislikedIngredients, QStringLiteral("garlic"));
         QCOMPARE(m_messages->Count(QStringLiteral("updated")), 0);
@@ -593,25 +542,11 @@ private:
     int TasteRequests() const { return Requests(tastePath); }
     int FeedRequests() const { return Requests(feedPath); }
 
-    Orzola::Testing::TemporaryHome m_home;
-    QTemporaryDir m_keyHome;
-    QQmlEngine m_engine;
     StoredProfile m_profile;
-    std::unique_ptr<StandInServer> m_server;
-    std::unique_ptr<QTemporaryDir> m_dbFolder;
-    std::shared_ptr<Repository> m_repository;
-    std::shared_ptr<FixedPlatformService> m_platform;
-    std::shared_ptr<Mvvm::EventAggregator> m_events;
-    std::shared_ptr<AuthenticationService> m_auth;
     std::shared_ptr<SearchService> m_search;
-    std::shared_ptr<RecordingAnalyticsService> m_analytics;
     std::unique_ptr<Messages> m_messages;
-    std::unique_ptr<Mvvm::Frame> m_frame;
-    std::shared_ptr<Mvvm::SimpleContainer> m_container;
-    std::shared_ptr<Mvvm::NavigationService> m_navigation;
-    std::unique_ptr<RecordingDialogHost> m_dialogs;
     std::unique_ptr<DietaryPreferencesViewModel> m_screen;
-    QList<std::exception_ptr> m_failures;
+    QList<std::exception_ptr> m_failed;
 };
 
 QTEST_MAIN(DietaryPreferencesViewModelTest)

@@ -1,29 +1,14 @@
 #include "ViewModels/Screens/HomeViewModel.h"
 
 #include "App/App.h"
-#include "Infrastructure/Storage/Db.h"
-#include "Infrastructure/Storage/StorageTesting.h"
-#include "Mvvm/EventAggregator.h"
-#include "Mvvm/Execute.h"
-#include "Mvvm/Frame.h"
-#include "Mvvm/NavigationService.h"
-#include "Mvvm/SimpleContainer.h"
 #include "Mvvm/ViewLocator.h"
-#include "Platform/KeyFileOnly.h"
-#include "Services/Authentication/AuthenticationService.h"
-#include "Services/Collections/CollectionsService.h"
 #include "Services/HomeFeed/HomeFeedService.h"
-#include "Services/LocalStorage/Repository.h"
-#include "Services/Server/FixedPlatformService.h"
 #include "Settings/AppSettings.h"
 #include "HtmlShape.h"
-#include "support/RecordingAnalyticsService.h"
-#include "standin/StandInServer.h"
-#include "support/TemporaryHome.h"
+#include "ScreenServices.h"
+#include "support/Fixtures.h"
 
-#include <QQmlEngine>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -32,12 +17,11 @@
 #include <memory>
 
 using namespace Orzola;
-using Orzola::Testing::FixedPlatformService;
 using Orzola::Testing::StandInResponse;
 using Orzola::Testing::StandInServer;
 using Orzola::ViewModels::Partials::RefreshViewModel;
 using Orzola::ViewModels::Screens::HomeViewModel;
-using StorageTesting::Await;
+using Orzola::Testing::Await;
 
 namespace {
 
@@ -88,57 +72,35 @@ QStringList StoredIds(Repository &repository)
 
 // The home screen against the real feed, collections and authentication services, the
 // stand-in recipe service and a database in a temporary folder.
-class HomeViewModelTest : public QObject
+class HomeViewModelTest : public QObject, protected Testing::ScreenServices
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_home.IsValid());
-        QVERIFY(m_keyHome.isValid());
-        UseOnlyAKeyFileIn(m_keyHome);
-    }
+    void initTestCase() { QVERIFY(UsePrivateHome()); }
 
     void init()
     {
-        m_server = std::make_unique<StandInServer>();
-        QVERIFY(m_server->Start());
-        qputenv("ORZOLA_SERVER_API_BASE_URL", (m_server->BaseUrl() + QStringLiteral("mapi/v6/")).toUtf8());
+        QVERIFY(StartStandIn());
         m_server->Route("GET", feedPath,
-                        StandInResponse::File(QStringLiteral(ORZOLA_FIXTURES_DIR "/feed/two-entries.json")));
+                        StandInResponse::File(Testing::FixturePath("feed/two-entries.json")));
         m_server->Route("POST", zofPath, StandInResponse::Json(R"({"success": true})"));
         AppSettings::SetRecipesWithImages(false);
 
-        m_dbFolder = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dbFolder->isValid());
-        Db::SetFolder(m_dbFolder->path());
-        Await(Db::CreateDbAsync());
-        m_repository = std::make_shared<Repository>();
-        auto platform = std::make_shared<FixedPlatformService>();
-        m_events = std::make_shared<Mvvm::EventAggregator>();
-        m_auth = std::make_shared<AuthenticationService>(m_events.get(), m_repository, platform);
-        const std::shared_ptr<AuthenticationService> auth = m_auth;
-        m_analytics = std::make_shared<RecordingAnalyticsService>();
-        auto collections = std::make_shared<CollectionsService>(auth, m_events.get(), platform);
+        QVERIFY(StartServices());
         m_frame = std::make_unique<Mvvm::Frame>(&m_engine);
         auto navigation = std::make_shared<Mvvm::NavigationService>(m_frame.get(), std::make_shared<Mvvm::SimpleContainer>());
-        m_failures = 0;
-        Mvvm::Execute::SetFailureHook([this](std::exception_ptr) { ++m_failures; });
-        m_screen = std::make_unique<HomeViewModel>(auth, navigation, m_events, m_analytics, collections,
-                                                   std::make_shared<HomeFeedService>(auth, platform), m_repository,
-                                                   platform);
+        CountFailures();
+        m_screen = std::make_unique<HomeViewModel>(m_auth, navigation, m_events, m_analytics, m_collections,
+                                                   std::make_shared<HomeFeedService>(m_auth, m_platform), m_repository,
+                                                   m_platform);
     }
 
     void cleanup()
     {
         m_screen.reset();
-        m_auth.reset();
         Mvvm::ViewLocator::SetViewRoot(QUrl(QStringLiteral("qrc:/qt/qml/")));
-        Mvvm::Execute::SetFailureHook({});
-        m_frame.reset();
-        Await(Db::DeleteDbAsync());
-        qunsetenv("ORZOLA_SERVER_API_BASE_URL");
+        StopServices();
     }
 
     void firstActivationReplacesTheStoredFeed()
@@ -351,18 +313,7 @@ private Q_SLOTS:
     }
 
 private:
-    Orzola::Testing::TemporaryHome m_home;
-    QTemporaryDir m_keyHome;
-    QQmlEngine m_engine;
-    std::unique_ptr<StandInServer> m_server;
-    std::unique_ptr<QTemporaryDir> m_dbFolder;
-    std::shared_ptr<Repository> m_repository;
-    std::shared_ptr<Mvvm::EventAggregator> m_events;
-    std::shared_ptr<AuthenticationService> m_auth;
-    std::shared_ptr<RecordingAnalyticsService> m_analytics;
-    std::unique_ptr<Mvvm::Frame> m_frame;
     std::unique_ptr<HomeViewModel> m_screen;
-    int m_failures = 0;
 };
 
 QTEST_MAIN(HomeViewModelTest)

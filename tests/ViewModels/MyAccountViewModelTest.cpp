@@ -1,120 +1,60 @@
 #include "ViewModels/Screens/MyAccountViewModel.h"
 
-#include "Infrastructure/Storage/Db.h"
-#include "Infrastructure/Storage/StorageTesting.h"
 #include "Models/Messages/NetworkErrorClosedMessage.h"
-#include "Mvvm/EventAggregator.h"
-#include "Mvvm/Execute.h"
-#include "Mvvm/Frame.h"
-#include "Mvvm/IoC.h"
-#include "Mvvm/NavigationService.h"
-#include "Mvvm/SimpleContainer.h"
-#include "Platform/KeyFileOnly.h"
-#include "Services/Authentication/AuthenticationService.h"
-#include "Services/Collections/CollectionsService.h"
-#include "Services/LocalStorage/Repository.h"
-#include "Services/Server/FixedPlatformService.h"
 #include "Settings/AppSettings.h"
 #include "ViewModels/Partials/Alerts/LoginWithEmailAlertViewModel.h"
 #include "ViewModels/Screens/DietaryPreferencesViewModel.h"
-#include "RecordingDialogHost.h"
-#include "support/RecordingAnalyticsService.h"
-#include "standin/StandInServer.h"
-#include "support/TemporaryHome.h"
+#include "ScreenServices.h"
+#include "support/Fixtures.h"
 
-#include <QQmlEngine>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
 using namespace Orzola;
-using Orzola::Testing::FixedPlatformService;
-using Orzola::Testing::RecordingDialogHost;
 using Orzola::Testing::StandInResponse;
-using Orzola::Testing::StandInServer;
 using Orzola::ViewModels::Partials::Alerts::LoginWithEmailAlertViewModel;
 using Orzola::ViewModels::Screens::DietaryPreferencesViewModel;
 using Orzola::ViewModels::Screens::MyAccountViewModel;
-using StorageTesting::Await;
+using Orzola::Testing::Await;
 
 namespace {
 
 const QByteArray collectionsPath = "/mapi/v6/collections/cook42/images";
 const QString chefAvatar = QStringLiteral("qrc:/qt/qml/Orzola/Views/Assets/avatar-chef.svg");
 
-QStringList Described(const QList<AnalyticsEvent> &events)
-{
-    QStringList described;
-    for (const AnalyticsEvent &event : events)
-        described.append(event.Category + u'|' + event.Action + u'|' + event.Label);
-    return described;
-}
-
 } // namespace
 
 // The account screen against the real authentication and collections services, the stand-in
 // recipe service and a database in a temporary folder.
-class MyAccountViewModelTest : public QObject
+class MyAccountViewModelTest : public QObject, protected Testing::ScreenServices
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_home.IsValid());
-        QVERIFY(m_keyHome.isValid());
-        UseOnlyAKeyFileIn(m_keyHome);
-    }
+    void initTestCase() { QVERIFY(UsePrivateHome()); }
 
     void init()
     {
-        m_server = std::make_unique<StandInServer>();
-        QVERIFY(m_server->Start());
-        qputenv("ORZOLA_SERVER_API_BASE_URL", (m_server->BaseUrl() + QStringLiteral("mapi/v6/")).toUtf8());
+        QVERIFY(StartStandIn());
         m_server->Route("GET", collectionsPath,
-                        StandInResponse::File(QStringLiteral(ORZOLA_FIXTURES_DIR "/collections/collections-list.json")));
+                        StandInResponse::File(Testing::FixturePath("collections/collections-list.json")));
         AppSettings::SetMeasureUnit(MeasureUnits::Imperial);
         AppSettings::SetRecipesWithImages(true);
         AppSettings::SearchNeedsRefresh = false;
 
-        m_dbFolder = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dbFolder->isValid());
-        Db::SetFolder(m_dbFolder->path());
-        Await(Db::CreateDbAsync());
-        m_repository = std::make_shared<Repository>();
-        auto platform = std::make_shared<FixedPlatformService>();
-        m_events = std::make_shared<Mvvm::EventAggregator>();
-        m_auth = std::make_shared<AuthenticationService>(m_events.get(), m_repository, platform);
-        m_collections = std::make_shared<CollectionsService>(m_auth, m_events.get(), platform);
-        m_analytics = std::make_shared<RecordingAnalyticsService>();
-        m_frame = std::make_unique<Mvvm::Frame>(&m_engine);
-        m_container = std::make_shared<Mvvm::SimpleContainer>();
-        m_navigation = std::make_shared<Mvvm::NavigationService>(m_frame.get(), m_container);
-        m_container->Instance(m_navigation);
-        Mvvm::IoC::SetContainer(m_container);
-        m_dialogs = std::make_unique<RecordingDialogHost>();
-        m_failures = 0;
-        Mvvm::Execute::SetFailureHook([this](std::exception_ptr) { ++m_failures; });
+        QVERIFY(StartServices());
+        StartNavigation();
+        CountFailures();
         Mvvm::Execute::SetReportHook([this](std::exception_ptr) { ++m_failures; });
     }
 
     void cleanup()
     {
-        for (const auto &entry : m_dialogs->Shown)
-            entry.viewModel->Close();
-        QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 0);
-        m_dialogs.reset();
-        Mvvm::Execute::SetFailureHook({});
+        CloseDialogs();
         Mvvm::Execute::SetReportHook({});
-        m_collections.reset();
-        m_auth.reset();
-        m_container.reset();
-        m_navigation.reset();
-        m_frame.reset();
-        Await(Db::DeleteDbAsync());
-        qunsetenv("ORZOLA_SERVER_API_BASE_URL");
+        StopServices();
     }
 
     void showsWhoIsSignedIn_data()
@@ -202,7 +142,7 @@ private Q_SLOTS:
         QCOMPARE(loggedIn.size(), 1);
         // The page keeps showing who it was until it is left.
         QCOMPARE(screen->UserName(), QStringLiteral("Ada Lovelace"));
-        QCOMPARE(Described(m_analytics->Events), events);
+        QCOMPARE(m_analytics->DescribedEvents(), events);
         QVERIFY(!Await(m_auth->GetCurrentUserAsync()));
         QVERIFY(Await(m_repository->GetAllAsync<User>()).isEmpty());
         QVERIFY(m_collections->IsNewUserForMyZofs());
@@ -306,21 +246,6 @@ private:
         return user;
     }
 
-    Orzola::Testing::TemporaryHome m_home;
-    QTemporaryDir m_keyHome;
-    QQmlEngine m_engine;
-    std::unique_ptr<StandInServer> m_server;
-    std::unique_ptr<QTemporaryDir> m_dbFolder;
-    std::shared_ptr<Repository> m_repository;
-    std::shared_ptr<Mvvm::EventAggregator> m_events;
-    std::shared_ptr<AuthenticationService> m_auth;
-    std::shared_ptr<CollectionsService> m_collections;
-    std::shared_ptr<RecordingAnalyticsService> m_analytics;
-    std::unique_ptr<Mvvm::Frame> m_frame;
-    std::shared_ptr<Mvvm::SimpleContainer> m_container;
-    std::shared_ptr<Mvvm::NavigationService> m_navigation;
-    std::unique_ptr<RecordingDialogHost> m_dialogs;
-    int m_failures = 0;
 };
 
 QTEST_MAIN(MyAccountViewModelTest)

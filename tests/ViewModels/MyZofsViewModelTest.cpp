@@ -1,43 +1,21 @@
 #include "ViewModels/Screens/MyZofsViewModel.h"
 
-#include "Infrastructure/Storage/Db.h"
-#include "Infrastructure/Storage/StorageTesting.h"
-#include "Mvvm/EventAggregator.h"
-#include "Mvvm/Execute.h"
-#include "Mvvm/Frame.h"
-#include "Mvvm/IoC.h"
-#include "Mvvm/NavigationService.h"
-#include "Mvvm/SimpleContainer.h"
 #include "Platform/DataTransferManager.h"
-#include "Platform/KeyFileOnly.h"
-#include "Services/Authentication/AuthenticationService.h"
-#include "Services/Collections/CollectionsService.h"
-#include "Services/LocalStorage/Repository.h"
-#include "Services/Server/FixedPlatformService.h"
-#include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
 #include "CollectionsStandIn.h"
 #include "HtmlShape.h"
-#include "RecordingDialogHost.h"
 #include "ScreenConventions.h"
-#include "support/RecordingAnalyticsService.h"
-#include "standin/StandInServer.h"
-#include "support/TemporaryHome.h"
+#include "ScreenServices.h"
 
-#include <QQmlEngine>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
 using namespace Orzola;
 using Orzola::Testing::CollectionsStandIn;
-using Orzola::Testing::FixedPlatformService;
-using Orzola::Testing::RecordingDialogHost;
-using Orzola::Testing::StandInServer;
 using Orzola::ViewModels::Entities::RecipeViewModel;
 using Orzola::ViewModels::Partials::Alerts::LoginAlertViewModel;
 using Orzola::ViewModels::Screens::MyZofsViewModel;
-using StorageTesting::Await;
+using Orzola::Testing::Await;
 
 namespace {
 
@@ -61,57 +39,34 @@ QStringList Numbered(const QString &prefix, int from, int to)
 
 // The screen of one collection against the real collections and authentication services, the
 // stand-in recipe service and a database in a temporary folder; alerts go to a recording layer.
-class MyZofsViewModelTest : public QObject
+class MyZofsViewModelTest : public QObject, protected Testing::ScreenServices
 {
     Q_OBJECT
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_home.IsValid());
-        QVERIFY(m_keyHome.isValid());
-        UseOnlyAKeyFileIn(m_keyHome);
+        QVERIFY(UsePrivateHome());
         // The stand-in pages of views/.
         Orzola::Testing::UseScreenConventions(QUrl::fromLocalFile(QStringLiteral(ORZOLA_TEST_VIEWS_DIR "/")));
     }
 
     void init()
     {
-        m_server = std::make_unique<StandInServer>();
-        QVERIFY(m_server->Start());
-        qputenv("ORZOLA_SERVER_API_BASE_URL", (m_server->BaseUrl() + QStringLiteral("mapi/v6/")).toUtf8());
+        QVERIFY(StartStandIn());
         m_standIn = std::make_unique<CollectionsStandIn>(*m_server);
         m_standIn->Collections = {CollectionsStandIn::Numbered(QStringLiteral("all-zofs"), QStringLiteral("All Zofs"), 20),
                                   CollectionsStandIn::Numbered(QStringLiteral("weeknight"), QStringLiteral("Weeknight Dinners"), 3),
                                   CollectionsStandIn::Numbered(QStringLiteral("baking"), QStringLiteral("Baking"), 17),
                                   CollectionsStandIn::Numbered(QStringLiteral("for-guests"), QStringLiteral("For Guests"), 0)};
 
-        m_dbFolder = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dbFolder->isValid());
-        Db::SetFolder(m_dbFolder->path());
-        Await(Db::CreateDbAsync());
-        m_repository = std::make_shared<Repository>();
-        auto platform = std::make_shared<FixedPlatformService>();
-        m_events = std::make_shared<Mvvm::EventAggregator>();
-        m_auth = std::make_shared<AuthenticationService>(m_events.get(), m_repository, platform);
-        m_analytics = std::make_shared<RecordingAnalyticsService>();
-        m_collections = std::make_shared<CollectionsService>(m_auth, m_events.get(), platform);
-
-        m_frame = std::make_unique<Mvvm::Frame>(&m_engine);
-        m_container = std::make_shared<Mvvm::SimpleContainer>();
-        m_container->Instance(m_events);
-        m_container->Instance<IAnalyticsService>(m_analytics);
-        m_container->Instance<IAuthenticationService>(m_auth);
-        m_navigation = std::make_shared<Mvvm::NavigationService>(m_frame.get(), m_container);
-        m_container->Instance(m_navigation);
-        m_container->PerRequest<LoginAlertViewModel>();
-        Mvvm::IoC::SetContainer(m_container);
-        m_dialogs = std::make_unique<RecordingDialogHost>();
-        m_failures = 0;
-        Mvvm::Execute::SetFailureHook([this](std::exception_ptr) { ++m_failures; });
+        QVERIFY(StartServices());
+        StartNavigation();
+        OfferSignInAlert();
+        CountFailures();
 
         m_screen = std::make_unique<MyZofsViewModel>(m_auth, m_navigation, m_events, m_analytics, m_collections,
-                                                     m_repository, platform);
+                                                     m_repository, m_platform);
         m_shared.clear();
         Platform::DataTransferManager::GetForCurrentView()->SetShareUIPresenter(
             [this](const Platform::DataPackage &package) { m_shared.append(package); });
@@ -119,23 +74,13 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        for (const auto &entry : m_dialogs->Shown)
-            entry.viewModel->Close();
-        QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 0);
+        CloseDialogs();
         m_screen.reset();
         Platform::DataTransferManager::GetForCurrentView()->SetShareUIPresenter({});
-        Mvvm::Execute::SetFailureHook({});
-        m_dialogs.reset();
-        m_collections.reset();
-        m_auth.reset();
-        m_navigation.reset();
-        m_container.reset();
-        m_frame.reset();
         // Nothing answers any more before the answers' data goes.
         m_server.reset();
         m_standIn.reset();
-        Await(Db::DeleteDbAsync());
-        qunsetenv("ORZOLA_SERVER_API_BASE_URL");
+        StopServices();
     }
 
     void opensTheNamedCollectionPageByPage_data()
@@ -419,24 +364,9 @@ private:
         QCOMPARE(m_frame->SourcePageType(), QStringLiteral("Orzola.Views.RecipeDetailPage"));
     }
 
-    Orzola::Testing::TemporaryHome m_home;
-    QTemporaryDir m_keyHome;
-    QQmlEngine m_engine;
-    std::unique_ptr<StandInServer> m_server;
     std::unique_ptr<CollectionsStandIn> m_standIn;
-    std::unique_ptr<QTemporaryDir> m_dbFolder;
-    std::shared_ptr<Repository> m_repository;
-    std::shared_ptr<Mvvm::EventAggregator> m_events;
-    std::shared_ptr<AuthenticationService> m_auth;
-    std::shared_ptr<RecordingAnalyticsService> m_analytics;
-    std::shared_ptr<CollectionsService> m_collections;
-    std::unique_ptr<Mvvm::Frame> m_frame;
-    std::shared_ptr<Mvvm::SimpleContainer> m_container;
-    std::shared_ptr<Mvvm::NavigationService> m_navigation;
-    std::unique_ptr<RecordingDialogHost> m_dialogs;
     std::unique_ptr<MyZofsViewModel> m_screen;
     QList<Platform::DataPackage> m_shared;
-    int m_failures = 0;
 };
 
 QTEST_MAIN(MyZofsViewModelTest)

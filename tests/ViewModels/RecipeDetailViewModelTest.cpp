@@ -1,37 +1,18 @@
 #include "ViewModels/Screens/RecipeDetailViewModel.h"
 
-#include "Infrastructure/Storage/Db.h"
-#include "Infrastructure/Storage/StorageTesting.h"
 #include "Models/Messages/CollectionsClearMessage.h"
 #include "Models/Messages/CollectionsLoadedMessage.h"
 #include "Models/Messages/DataRequestedClearMessage.h"
 #include "Models/Messages/DataRequestedReaddMessage.h"
-#include "Mvvm/EventAggregator.h"
-#include "Mvvm/Execute.h"
-#include "Mvvm/Frame.h"
-#include "Mvvm/IoC.h"
-#include "Mvvm/NavigationService.h"
-#include "Mvvm/SimpleContainer.h"
 #include "Platform/DataTransferManager.h"
-#include "Platform/KeyFileOnly.h"
-#include "Services/Authentication/AuthenticationService.h"
-#include "Services/Collections/CollectionsService.h"
 #include "Services/Json/RecipeJsonParser.h"
-#include "Services/LocalStorage/Repository.h"
 #include "Services/Recipes/RecipeService.h"
-#include "Services/Server/FixedPlatformService.h"
 #include "Settings/AppSettings.h"
-#include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
 #include "HtmlShape.h"
-#include "RecordingDialogHost.h"
-#include "support/RecordingAnalyticsService.h"
-#include "standin/StandInServer.h"
-#include "support/TemporaryHome.h"
+#include "ScreenServices.h"
+#include "support/Fixtures.h"
 
-#include <QFile>
-#include <QQmlEngine>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 
@@ -41,18 +22,16 @@
 #include <optional>
 
 using namespace Orzola;
-using Orzola::Testing::FixedPlatformService;
 using Orzola::Testing::HtmlFault;
 using Orzola::Testing::HtmlVisibleText;
 using Orzola::Testing::RecordedRequest;
-using Orzola::Testing::RecordingDialogHost;
 using Orzola::Testing::StandInResponse;
 using Orzola::Testing::StandInServer;
 using Orzola::ViewModels::Entities::CollectionViewModel;
 using Orzola::ViewModels::Entities::RecipeViewModel;
 using Orzola::ViewModels::Partials::Alerts::LoginAlertViewModel;
 using Orzola::ViewModels::Screens::RecipeDetailViewModel;
-using StorageTesting::Await;
+using Orzola::Testing::Await;
 
 namespace {
 
@@ -67,10 +46,7 @@ const QString brokenId = QStringLiteral("Broken-0");
 
 nlohmann::ordered_json TartJson()
 {
-    QFile file(QStringLiteral(ORZOLA_FIXTURES_DIR "/recipes/complete-recipe.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("no recipe fixture");
-    return nlohmann::ordered_json::parse(file.readAll().toStdString());
+    return nlohmann::ordered_json::parse(Testing::Fixture("recipes/complete-recipe.json").toStdString());
 }
 
 // The fixture's recipe under another identifier and name.
@@ -125,24 +101,20 @@ public:
 
 // The recipe screen against the real recipe, collections and authentication services, the
 // stand-in recipe service and a database in a temporary folder; alerts go to a recording layer.
-class RecipeDetailViewModelTest : public QObject
+class RecipeDetailViewModelTest : public QObject, protected Testing::ScreenServices
 {
     Q_OBJECT
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_home.IsValid());
-        QVERIFY(m_keyHome.isValid());
-        UseOnlyAKeyFileIn(m_keyHome);
+        QVERIFY(UsePrivateHome());
         AppSettings::SetMeasureUnit(MeasureUnits::Imperial);
     }
 
     void init()
     {
-        m_server = std::make_unique<StandInServer>();
-        QVERIFY(m_server->Start());
-        qputenv("ORZOLA_SERVER_API_BASE_URL", (m_server->BaseUrl() + QStringLiteral("mapi/v6/")).toUtf8());
+        QVERIFY(StartStandIn());
         m_server->Route("GET", recipePath, [](const RecordedRequest &request) {
             const QString id = QString::fromUtf8(request.Path().mid(recipePath.size()));
             if (id == missingId)
@@ -152,55 +124,29 @@ private Q_SLOTS:
             return StandInResponse::Json(RecipeAnswer(id));
         }, StandInServer::PathMatch::Prefix);
         m_server->Route("GET", collectionsListPath,
-                        StandInResponse::File(QStringLiteral(ORZOLA_FIXTURES_DIR "/collections/collections-list.json")));
+                        StandInResponse::File(Testing::FixturePath("collections/collections-list.json")));
         m_server->Route("POST", api + "collections/", StandInResponse::Json(successAnswer), StandInServer::PathMatch::Prefix);
         m_server->Route("DELETE", api + "collections/", StandInResponse::Json(successAnswer),
                         StandInServer::PathMatch::Prefix);
 
-        m_dbFolder = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dbFolder->isValid());
-        Db::SetFolder(m_dbFolder->path());
-        Await(Db::CreateDbAsync());
-        m_repository = std::make_shared<Repository>();
-        auto platform = std::make_shared<FixedPlatformService>();
-        m_events = std::make_shared<Mvvm::EventAggregator>();
+        QVERIFY(StartServices());
         m_events->Subscribe(&m_messages);
         m_messages.Loaded = m_messages.Cleared = 0;
-        m_auth = std::make_shared<AuthenticationService>(m_events.get(), m_repository, platform);
-        m_analytics = std::make_shared<RecordingAnalyticsService>();
-        m_collections = std::make_shared<CollectionsService>(m_auth, m_events.get(), platform);
-        m_recipes = std::make_shared<RecipeService>(m_auth, platform);
+        m_recipes = std::make_shared<RecipeService>(m_auth, m_platform);
+        StartNavigation();
+        OfferSignInAlert();
+        CountFailures();
 
-        m_frame = std::make_unique<Mvvm::Frame>(&m_engine);
-        m_container = std::make_shared<Mvvm::SimpleContainer>();
-        m_container->Instance(m_events);
-        m_container->Instance<IAnalyticsService>(m_analytics);
-        m_container->Instance<IAuthenticationService>(m_auth);
-        auto navigation = std::make_shared<Mvvm::NavigationService>(m_frame.get(), m_container);
-        m_container->Instance(navigation);
-        m_container->PerRequest<LoginAlertViewModel>();
-        Mvvm::IoC::SetContainer(m_container);
-        m_dialogs = std::make_unique<RecordingDialogHost>();
-        m_failures = 0;
-        Mvvm::Execute::SetFailureHook([this](std::exception_ptr) { ++m_failures; });
-
-        m_screen = std::make_unique<RecipeDetailViewModel>(navigation, m_auth, m_events, m_analytics, m_collections,
+        m_screen = std::make_unique<RecipeDetailViewModel>(m_navigation, m_auth, m_events, m_analytics, m_collections,
                                                            m_recipes, m_repository);
     }
 
     void cleanup()
     {
         m_screen.reset();
-        for (const auto &entry : m_dialogs->Shown)
-            entry.viewModel->Close();
-        QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 0);
-        Mvvm::Execute::SetFailureHook({});
-        m_dialogs.reset();
-        m_container.reset();
-        m_frame.reset();
-        Await(Db::DeleteDbAsync());
+        CloseDialogs();
+        StopServices();
         Platform::DataTransferManager::GetForCurrentView()->SetShareUIPresenter({});
-        qunsetenv("ORZOLA_SERVER_API_BASE_URL");
     }
 
     void openingByIdentifier_data()
@@ -647,23 +593,9 @@ private:
         Await(m_auth->UpdateCurrentUserAsync(user));
     }
 
-    Orzola::Testing::TemporaryHome m_home;
-    QTemporaryDir m_keyHome;
-    QQmlEngine m_engine;
-    std::unique_ptr<StandInServer> m_server;
-    std::unique_ptr<QTemporaryDir> m_dbFolder;
-    std::shared_ptr<Repository> m_repository;
-    std::shared_ptr<Mvvm::EventAggregator> m_events;
     PageMessages m_messages;
-    std::shared_ptr<AuthenticationService> m_auth;
-    std::shared_ptr<RecordingAnalyticsService> m_analytics;
-    std::shared_ptr<CollectionsService> m_collections;
     std::shared_ptr<RecipeService> m_recipes;
-    std::unique_ptr<Mvvm::Frame> m_frame;
-    std::shared_ptr<Mvvm::SimpleContainer> m_container;
-    std::unique_ptr<RecordingDialogHost> m_dialogs;
     std::unique_ptr<RecipeDetailViewModel> m_screen;
-    int m_failures = 0;
 };
 
 QTEST_MAIN(RecipeDetailViewModelTest)

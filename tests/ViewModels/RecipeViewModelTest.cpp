@@ -3,9 +3,9 @@
 #include "Infrastructure/Exceptions/JsonException.h"
 #include "Services/Json/RecipeJsonParser.h"
 #include "Settings/AppSettings.h"
+#include "support/Fixtures.h"
 #include "support/TemporaryHome.h"
 
-#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -16,10 +16,8 @@ namespace {
 
 Recipe Tart()
 {
-    QFile file(QStringLiteral(ORZOLA_FIXTURES_DIR "/recipes/complete-recipe.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("no recipe fixture");
-    return RecipeJsonParser::LoadRecipeFromJToken(RecipeJsonParser::LoadJsonFromString(QString::fromUtf8(file.readAll())));
+    return RecipeJsonParser::LoadRecipeFromJToken(
+        RecipeJsonParser::LoadJsonFromString(QString::fromUtf8(Testing::Fixture("recipes/complete-recipe.json"))));
 }
 
 Recipe WithZofs(int zofs, bool isZoffed)

@@ -1,13 +1,13 @@
 #include "ViewModels/Partials/SearchBoxViewModel.h"
 
 #include "Infrastructure/Storage/Db.h"
-#include "Infrastructure/Storage/StorageTesting.h"
 #include "Mvvm/EventAggregator.h"
 #include "Mvvm/Execute.h"
 #include "Services/Authentication/AuthenticationService.h"
 #include "Services/LocalStorage/Repository.h"
 #include "Services/Search/SearchService.h"
 #include "Services/Server/FixedPlatformService.h"
+#include "support/Await.h"
 #include "standin/StandInServer.h"
 #include "support/TemporaryHome.h"
 
@@ -23,7 +23,7 @@ using Orzola::Testing::StandInResponse;
 using Orzola::Testing::StandInServer;
 using Orzola::Testing::TemporaryHome;
 using Orzola::ViewModels::Partials::SearchBoxViewModel;
-using StorageTesting::Await;
+using Orzola::Testing::Await;
 
 namespace {
 

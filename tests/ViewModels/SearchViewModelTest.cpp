@@ -1,48 +1,28 @@
 #include "ViewModels/Screens/SearchViewModel.h"
 
-#include "Infrastructure/Storage/Db.h"
-#include "Infrastructure/Storage/StorageTesting.h"
 #include "Models/Messages/FilterClearMessage.h"
 #include "Models/Messages/SearchNewMessage.h"
 #include "Models/Messages/SearchResultsMessage.h"
-#include "Mvvm/EventAggregator.h"
-#include "Mvvm/Execute.h"
-#include "Mvvm/Frame.h"
-#include "Mvvm/IoC.h"
-#include "Mvvm/NavigationService.h"
-#include "Mvvm/SimpleContainer.h"
-#include "Platform/KeyFileOnly.h"
-#include "Services/Authentication/AuthenticationService.h"
-#include "Services/Collections/CollectionsService.h"
-#include "Services/LocalStorage/Repository.h"
 #include "Services/Metadata/MetadataService.h"
 #include "Services/Search/SearchService.h"
-#include "Services/Server/FixedPlatformService.h"
 #include "Settings/AppSettings.h"
 #include "ViewModels/Partials/Alerts/ResetFilterAlertViewModel.h"
-#include "support/RecordingAnalyticsService.h"
-#include "standin/StandInServer.h"
-#include "support/TemporaryHome.h"
-#include "RecordingDialogHost.h"
+#include "ScreenServices.h"
 
 #include <QMetaEnum>
-#include <QQmlEngine>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
 #include <memory>
 
 using namespace Orzola;
-using Orzola::Testing::FixedPlatformService;
 using Orzola::Testing::RecordedRequest;
 using Orzola::Testing::RecordingDialogHost;
 using Orzola::Testing::StandInResponse;
-using Orzola::Testing::StandInServer;
 using Orzola::ViewModels::Partials::Alerts::ResetFilterAlertViewModel;
 using Orzola::ViewModels::Screens::SearchViewModel;
-using StorageTesting::Await;
+using Orzola::Testing::Await;
 
 namespace {
 
@@ -118,24 +98,20 @@ public:
 
 // The search screen against the real search, metadata and authentication services, the
 // stand-in recipe service and a database in a temporary folder.
-class SearchViewModelTest : public QObject
+class SearchViewModelTest : public QObject, protected Testing::ScreenServices
 {
     Q_OBJECT
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_home.IsValid());
-        QVERIFY(m_keyHome.isValid());
-        UseOnlyAKeyFileIn(m_keyHome);
+        QVERIFY(UsePrivateHome());
         qunsetenv("ORZOLA_EXCLUDED_RECIPE_SOURCE");
     }
 
     void init()
     {
-        m_server = std::make_unique<StandInServer>();
-        QVERIFY(m_server->Start());
-        qputenv("ORZOLA_SERVER_API_BASE_URL", (m_server->BaseUrl() + QStringLiteral("mapi/v6/")).toUtf8());
+        QVERIFY(StartStandIn());
         qputenv("ORZOLA_METADATA_BASE_URL", m_server->BaseUrl().toUtf8());
         m_server->Route("GET", recipesPath, [](const RecordedRequest &request) {
             return StandInResponse::Json(SearchPage(request));
@@ -144,23 +120,15 @@ private Q_SLOTS:
         AppSettings::LastSearch = QStringLiteral("");
         AppSettings::SearchNeedsRefresh = false;
 
-        m_dbFolder = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dbFolder->isValid());
-        Db::SetFolder(m_dbFolder->path());
-        Await(Db::CreateDbAsync());
-        m_repository = std::make_shared<Repository>();
-        m_platform = std::make_shared<FixedPlatformService>();
-        m_events = std::make_shared<Mvvm::EventAggregator>();
+        QVERIFY(StartDatabase());
         m_messages = std::make_unique<MessageLog>();
         m_events->Subscribe(m_messages.get());
-        m_analytics = std::make_shared<RecordingAnalyticsService>();
 
         m_container = std::make_shared<Mvvm::SimpleContainer>();
         m_container->PerRequest<ResetFilterAlertViewModel>();
         Mvvm::IoC::SetContainer(m_container);
         m_dialogs = std::make_unique<RecordingDialogHost>();
-        m_failures = 0;
-        Mvvm::Execute::SetFailureHook([this](std::exception_ptr) { ++m_failures; });
+        CountFailures();
         m_frame = std::make_unique<Mvvm::Frame>(&m_engine);
     }
 
@@ -168,12 +136,8 @@ private Q_SLOTS:
     {
         m_screen.reset();
         m_search.reset();
-        m_dialogs.reset();
-        Mvvm::Execute::SetFailureHook({});
         Mvvm::IoC::SetContainer(nullptr);
-        m_frame.reset();
-        Await(Db::DeleteDbAsync());
-        qunsetenv("ORZOLA_SERVER_API_BASE_URL");
+        StopServices();
         qunsetenv("ORZOLA_METADATA_BASE_URL");
     }
 
@@ -837,22 +801,9 @@ private:
         return labels;
     }
 
-    Orzola::Testing::TemporaryHome m_home;
-    QTemporaryDir m_keyHome;
-    QQmlEngine m_engine;
-    std::unique_ptr<StandInServer> m_server;
-    std::unique_ptr<QTemporaryDir> m_dbFolder;
-    std::shared_ptr<Repository> m_repository;
-    std::shared_ptr<FixedPlatformService> m_platform;
-    std::shared_ptr<Mvvm::EventAggregator> m_events;
     std::unique_ptr<MessageLog> m_messages;
-    std::shared_ptr<RecordingAnalyticsService> m_analytics;
-    std::shared_ptr<Mvvm::SimpleContainer> m_container;
-    std::unique_ptr<RecordingDialogHost> m_dialogs;
-    std::unique_ptr<Mvvm::Frame> m_frame;
     std::shared_ptr<SearchService> m_search;
     std::unique_ptr<SearchViewModel> m_screen;
-    int m_failures = 0;
 };
 
 QTEST_MAIN(SearchViewModelTest)

@@ -20,6 +20,7 @@
 #include "ViewModels/Partials/RegisterEmailViewModel.h"
 #include "ViewModels/Screens/TourViewModel.h"
 #include "ViewModels/RecordingDialogHost.h"
+#include "support/Await.h"
 
 #include <QQmlEngine>
 #include <QSignalSpy>
@@ -43,7 +44,7 @@ using SignInTesting::StandInProviders;
 using SignInTesting::StandInResponse;
 using SignInTesting::StandInServer;
 using SignInTesting::UnansweredUrl;
-using StorageTesting::Await;
+using Orzola::Testing::Await;
 
 namespace {
 

@@ -1,40 +1,19 @@
 #include "ViewModels/Partials/ZoffViewModel.h"
 
 #include "Infrastructure/Exceptions/ServerException.h"
-#include "Infrastructure/Storage/Db.h"
-#include "Infrastructure/Storage/StorageTesting.h"
-#include "Mvvm/EventAggregator.h"
-#include "Mvvm/Frame.h"
-#include "Mvvm/IoC.h"
-#include "Mvvm/NavigationService.h"
-#include "Mvvm/SimpleContainer.h"
-#include "Platform/KeyFileOnly.h"
-#include "Services/Authentication/AuthenticationService.h"
-#include "Services/Collections/CollectionsService.h"
-#include "Services/LocalStorage/Repository.h"
-#include "Services/Server/FixedPlatformService.h"
-#include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
-#include "RecordingDialogHost.h"
-#include "support/RecordingAnalyticsService.h"
-#include "standin/StandInServer.h"
-#include "support/TemporaryHome.h"
+#include "ScreenServices.h"
 
-#include <QQmlEngine>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
 using namespace Orzola;
-using Orzola::Testing::FixedPlatformService;
-using Orzola::Testing::RecordingDialogHost;
 using Orzola::Testing::StandInResponse;
-using Orzola::Testing::StandInServer;
 using Orzola::ViewModels::Entities::RecipeViewModel;
 using Orzola::ViewModels::Partials::ZoffViewModel;
 using Orzola::ViewModels::Partials::Alerts::LoginAlertViewModel;
-using StorageTesting::Await;
+using Orzola::Testing::Await;
 
 Q_DECLARE_METATYPE(Orzola::Testing::StandInResponse)
 
@@ -56,75 +35,35 @@ Recipe LemonTart(bool zoffed, int zofs)
     return recipe;
 }
 
-QStringList Described(const QList<AnalyticsEvent> &events)
-{
-    QStringList described;
-    for (const AnalyticsEvent &event : events)
-        described.append(event.Category + u'|' + event.Action + u'|' + event.Label);
-    return described;
-}
-
 } // namespace
 
 // The Zof action against the real collections and authentication services, the stand-in
 // recipe service and a database in a temporary folder; alerts go to a recording layer.
-class ZoffViewModelTest : public QObject
+class ZoffViewModelTest : public QObject, protected Testing::ScreenServices
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_home.IsValid());
-        QVERIFY(m_keyHome.isValid());
-        UseOnlyAKeyFileIn(m_keyHome);
-    }
+    void initTestCase() { QVERIFY(UsePrivateHome()); }
 
     void init()
     {
-        m_server = std::make_unique<StandInServer>();
-        QVERIFY(m_server->Start());
-        qputenv("ORZOLA_SERVER_API_BASE_URL", (m_server->BaseUrl() + QStringLiteral("mapi/v6/")).toUtf8());
+        QVERIFY(StartStandIn());
         m_server->Route("POST", zofPath, StandInResponse::Json(R"({"success": true})"));
         m_server->Route("DELETE", unzofPath, StandInResponse::Json(R"({"success": true})"));
 
-        m_dbFolder = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dbFolder->isValid());
-        Db::SetFolder(m_dbFolder->path());
-        Await(Db::CreateDbAsync());
-        m_repository = std::make_shared<Repository>();
-        auto platform = std::make_shared<FixedPlatformService>();
-        m_events = std::make_shared<Mvvm::EventAggregator>();
-        m_auth = std::make_shared<AuthenticationService>(m_events.get(), m_repository, platform);
-        m_analytics = std::make_shared<RecordingAnalyticsService>();
-        m_collections = std::make_shared<CollectionsService>(m_auth, m_events.get(), platform);
-
-        m_frame = std::make_unique<Mvvm::Frame>(&m_engine);
-        m_container = std::make_shared<Mvvm::SimpleContainer>();
-        m_container->Instance(m_events);
-        m_container->Instance<IAnalyticsService>(m_analytics);
-        m_container->Instance<IAuthenticationService>(m_auth);
-        m_container->Instance(std::make_shared<Mvvm::NavigationService>(m_frame.get(), m_container));
-        m_container->PerRequest<LoginAlertViewModel>();
-        Mvvm::IoC::SetContainer(m_container);
-        m_dialogs = std::make_unique<RecordingDialogHost>();
+        QVERIFY(StartServices());
+        StartNavigation();
+        OfferSignInAlert();
 
         m_zoff = std::make_unique<ZoffViewModel>(m_collections, m_auth, m_analytics, m_repository);
     }
 
     void cleanup()
     {
-        for (const auto &entry : m_dialogs->Shown)
-            entry.viewModel->Close();
-        QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 0);
-        m_dialogs.reset();
+        CloseDialogs();
         m_zoff.reset();
-        m_collections.reset();
-        m_auth.reset();
-        m_container.reset();
-        m_frame.reset();
-        Await(Db::DeleteDbAsync());
-        qunsetenv("ORZOLA_SERVER_API_BASE_URL");
+        StopServices();
     }
 
     void derivedStatesFollowTheirInputs()
@@ -212,7 +151,7 @@ private Q_SLOTS:
         QCOMPARE(m_server->Requests().size(), 1);
         QCOMPARE(m_server->Requests().first().Method, method);
         QCOMPARE(m_server->Requests().first().Target, path);
-        QCOMPARE(Described(m_analytics->Events), QStringList{event});
+        QCOMPARE(m_analytics->DescribedEvents(), QStringList{event});
         QCOMPARE(recipe->Entity().Collections->size(), collections);
         QCOMPARE(zoffedSignal.size(), 1);
         const int zofs = zoffed ? 5 : 3;
@@ -304,19 +243,6 @@ private:
         Await(m_repository->InsertAsync(user));
     }
 
-    Orzola::Testing::TemporaryHome m_home;
-    QTemporaryDir m_keyHome;
-    QQmlEngine m_engine;
-    std::unique_ptr<StandInServer> m_server;
-    std::unique_ptr<QTemporaryDir> m_dbFolder;
-    std::shared_ptr<Repository> m_repository;
-    std::shared_ptr<Mvvm::EventAggregator> m_events;
-    std::shared_ptr<AuthenticationService> m_auth;
-    std::shared_ptr<RecordingAnalyticsService> m_analytics;
-    std::shared_ptr<CollectionsService> m_collections;
-    std::unique_ptr<Mvvm::Frame> m_frame;
-    std::shared_ptr<Mvvm::SimpleContainer> m_container;
-    std::unique_ptr<RecordingDialogHost> m_dialogs;
     std::unique_ptr<ZoffViewModel> m_zoff;
 };
 

@@ -1,37 +1,20 @@
 #include "DialogWindow.h"
 
-#include "Infrastructure/Storage/Db.h"
-#include "Infrastructure/Storage/StorageTesting.h"
-#include "Mvvm/EventAggregator.h"
-#include "Mvvm/Frame.h"
-#include "Mvvm/IoC.h"
-#include "Mvvm/NavigationService.h"
-#include "Mvvm/SimpleContainer.h"
-#include "Platform/KeyFileOnly.h"
-#include "Services/Authentication/AuthenticationService.h"
-#include "Services/LocalStorage/Repository.h"
-#include "Services/Server/FixedPlatformService.h"
 #include "Settings/AppSettings.h"
-#include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
+#include "ViewModels/ScreenServices.h"
 #include "ViewModels/Screens/DietaryPreferencesViewModel.h"
 #include "ViewModels/Screens/MyAccountViewModel.h"
 #include "ViewModels/Screens/SettingsViewModel.h"
-#include "support/RecordingAnalyticsService.h"
-#include "standin/StandInServer.h"
-#include "support/TemporaryHome.h"
 
 #include <QQuickItem>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
 using namespace Orzola;
 using namespace Orzola::ViewModels::Screens;
-using Orzola::Testing::FixedPlatformService;
 using Orzola::Testing::StandInResponse;
-using Orzola::Testing::StandInServer;
-using StorageTesting::Await;
+using Orzola::Testing::Await;
 
 namespace {
 
@@ -53,38 +36,24 @@ QQuickItem *ChipNamed(QQuickItem *item, const QString &text)
 // The account and dietary-preference pages in the application's window, bound to their
 // view models over the real authentication service, a database in a temporary folder and
 // the stand-in recipe service.
-class AccountPagesTest : public QObject
+class AccountPagesTest : public QObject, protected Testing::ScreenServices
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_home.IsValid());
-        QVERIFY(m_keyHome.isValid());
-        UseOnlyAKeyFileIn(m_keyHome);
-    }
+    void initTestCase() { QVERIFY(UsePrivateHome()); }
 
     void init()
     {
-        m_server = std::make_unique<StandInServer>();
-        QVERIFY(m_server->Start());
-        qputenv("ORZOLA_SERVER_API_BASE_URL", (m_server->BaseUrl() + QStringLiteral("mapi/v6/")).toUtf8());
+        QVERIFY(StartStandIn());
         qputenv("ORZOLA_UPDATE_USER_URL", (m_server->BaseUrl() + QStringLiteral("api/taste")).toUtf8());
         m_server->Route("POST", "/api/taste", StandInResponse::Json(R"({"success": true})"));
-        m_dbFolder = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dbFolder->isValid());
-        Db::SetFolder(m_dbFolder->path());
-        Await(Db::CreateDbAsync());
-        m_repository = std::make_shared<Repository>();
+        QVERIFY(StartServices());
 
         m_container = std::make_shared<Mvvm::SimpleContainer>();
-        m_events = std::make_shared<Mvvm::EventAggregator>();
-        auto platform = std::make_shared<FixedPlatformService>();
-        m_auth = std::make_shared<AuthenticationService>(m_events.get(), m_repository, platform);
         m_container->Instance(m_events);
         m_container->Instance<IAuthenticationService>(m_auth);
-        m_container->Instance<IAnalyticsService>(std::make_shared<RecordingAnalyticsService>());
+        m_container->Instance<IAnalyticsService>(m_analytics);
         m_container->Instance<IRepository>(m_repository);
         m_container->PerRequest<SettingsViewModel>();
         m_container->PerRequest<MyAccountViewModel>();
@@ -93,10 +62,10 @@ private Q_SLOTS:
         Mvvm::IoC::SetContainer(m_container);
         m_window = std::make_unique<Tests::DialogWindow>(QSize(400, 900));
         QVERIFY(m_window->IsValid());
-        m_frame = m_window->Window()->property("rootFrame").value<Mvvm::Frame *>();
-        QVERIFY(m_frame);
-        m_frame->SetContentTransitions(false);
-        m_navigation = std::make_shared<Mvvm::NavigationService>(m_frame, m_container);
+        m_rootFrame = m_window->Window()->property("rootFrame").value<Mvvm::Frame *>();
+        QVERIFY(m_rootFrame);
+        m_rootFrame->SetContentTransitions(false);
+        m_navigation = std::make_shared<Mvvm::NavigationService>(m_rootFrame, m_container);
         m_container->Instance(m_navigation);
     }
 
@@ -105,10 +74,7 @@ private Q_SLOTS:
         QVERIFY(Tests::DialogWindow::CloseAllDialogs());
         m_navigation.reset();
         m_window.reset();
-        m_auth.reset();
-        m_container.reset();
-        Await(Db::DeleteDbAsync());
-        qunsetenv("ORZOLA_SERVER_API_BASE_URL");
+        StopServices();
         qunsetenv("ORZOLA_UPDATE_USER_URL");
     }
 
@@ -128,8 +94,8 @@ private Q_SLOTS:
 
         settings->NavigateSubPage(entry);
 
-        QCOMPARE(m_frame->SourcePageType(), page);
-        QVERIFY(m_frame->Content());
+        QCOMPARE(m_rootFrame->SourcePageType(), page);
+        QVERIFY(m_rootFrame->Content());
     }
 
     void theUnitAndPicturesChoicesReachTheSettings()
@@ -137,7 +103,7 @@ private Q_SLOTS:
         AppSettings::SetMeasureUnit(MeasureUnits::Metric);
         AppSettings::SetRecipesWithImages(true);
         QVERIFY(m_navigation->NavigateToViewModel<MyAccountViewModel>());
-        QQuickItem *page = m_frame->Content();
+        QQuickItem *page = m_rootFrame->Content();
         QVERIFY(page);
         auto *imperial = page->findChild<QQuickItem *>(QStringLiteral("imperial"));
         auto *metric = page->findChild<QQuickItem *>(QStringLiteral("metric"));
@@ -166,7 +132,7 @@ private Q_SLOTS:
         user.Diets = QStringLiteral("2");
         Await(m_repository->InsertAsync(user));
         QVERIFY(m_navigation->NavigateToViewModel<DietaryPreferencesViewModel>());
-        QQuickItem *page = m_frame->Content();
+        QQuickItem *page = m_rootFrame->Content();
         QTRY_VERIFY(ChipNamed(page, QStringLiteral("Vegan")));
         QTRY_VERIFY(ChipNamed(page, QStringLiteral("Vegetarian"))->property("selected").toBool());
         QQuickItem *vegan = ChipNamed(page, QStringLiteral("Vegan"));
@@ -178,7 +144,7 @@ private Q_SLOTS:
 
         QVERIFY(m_navigation->NavigateToViewModel<MyAccountViewModel>());
         QVERIFY(m_navigation->GoBack());
-        QCOMPARE(m_frame->Content(), page);
+        QCOMPARE(m_rootFrame->Content(), page);
         QTRY_VERIFY(ChipNamed(page, QStringLiteral("Vegan"))->property("selected").toBool());
         QVERIFY(ChipNamed(page, QStringLiteral("Vegetarian"))->property("selected").toBool());
         QVERIFY(!ChipNamed(page, QStringLiteral("Paleo"))->property("selected").toBool());
@@ -191,17 +157,8 @@ private:
         QTest::mouseClick(m_window->Window(), Qt::LeftButton, {}, centre);
     }
 
-    Orzola::Testing::TemporaryHome m_home;
-    QTemporaryDir m_keyHome;
-    std::unique_ptr<StandInServer> m_server;
-    std::unique_ptr<QTemporaryDir> m_dbFolder;
-    std::shared_ptr<Repository> m_repository;
-    std::shared_ptr<Mvvm::SimpleContainer> m_container;
-    std::shared_ptr<Mvvm::EventAggregator> m_events;
-    std::shared_ptr<AuthenticationService> m_auth;
     std::unique_ptr<Tests::DialogWindow> m_window;
-    Mvvm::Frame *m_frame = nullptr;
-    std::shared_ptr<Mvvm::NavigationService> m_navigation;
+    Mvvm::Frame *m_rootFrame = nullptr;
 };
 
 QTEST_MAIN(AccountPagesTest)

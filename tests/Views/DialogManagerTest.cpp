@@ -1,5 +1,4 @@
 #include "DialogWindow.h"
-#include "Infrastructure/Storage/StorageTesting.h"
 
 #include "Mvvm/EventAggregator.h"
 #include "Mvvm/IoC.h"
@@ -8,6 +7,7 @@
 #include "ViewModels/Partials/Alerts/ValidationAlertViewModel.h"
 #include "Views/Controls/Dialog.h"
 #include "Views/Helpers/VisualTreeHelperExtensions.h"
+#include "support/Await.h"
 
 #include <QCoroTask>
 #include <QSignalSpy>
@@ -20,7 +20,7 @@ using namespace Orzola;
 using ViewModels::DialogManager;
 using ViewModels::Partials::Alerts::NetworkErrorAlertViewModel;
 using ViewModels::Partials::Alerts::ValidationAlertViewModel;
-using StorageTesting::Await;
+using Orzola::Testing::Await;
 using Views::Helpers::VisualTreeHelperExtensions;
 
 namespace {

@@ -1,36 +1,17 @@
 #include "App/App.h"
-#include "Infrastructure/Storage/Db.h"
-#include "Infrastructure/Storage/StorageTesting.h"
-#include "Mvvm/EventAggregator.h"
-#include "Mvvm/Execute.h"
-#include "Mvvm/Frame.h"
 #include "Mvvm/FrameAttached.h"
-#include "Mvvm/IoC.h"
-#include "Mvvm/NavigationService.h"
-#include "Mvvm/SimpleContainer.h"
 #include "Mvvm/ViewLocator.h"
-#include "Platform/KeyFileOnly.h"
-#include "Services/Authentication/AuthenticationService.h"
-#include "Services/Collections/CollectionsService.h"
 #include "Services/HomeFeed/HomeFeedService.h"
-#include "Services/LocalStorage/Repository.h"
-#include "Services/Server/FixedPlatformService.h"
 #include "Settings/AppSettings.h"
 #include "Models/Messages/ServerErrorMessage.h"
-#include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
-#include "ViewModels/RecordingDialogHost.h"
+#include "ViewModels/ScreenServices.h"
 #include "ViewModels/Screens/HomeViewModel.h"
-#include "support/RecordingAnalyticsService.h"
-#include "standin/StandInServer.h"
-#include "support/TemporaryHome.h"
+#include "ShownPage.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 #include <QtQuickTest/quicktest.h>
@@ -38,13 +19,11 @@
 #include <memory>
 
 using namespace Orzola;
-using Orzola::Testing::RecordingDialogHost;
 using Orzola::Testing::StandInResponse;
-using Orzola::Testing::StandInServer;
 using Orzola::ViewModels::Partials::Alerts::LoginAlertViewModel;
 using Orzola::ViewModels::Partials::Alerts::ServerErrorAlertViewModel;
 using Orzola::ViewModels::Screens::HomeViewModel;
-using StorageTesting::Await;
+using Orzola::Testing::Await;
 
 namespace {
 
@@ -82,83 +61,47 @@ public:
 
 // The home page over the real home screen, against the stand-in recipe service and a
 // database in a temporary folder, in a window of the offscreen platform.
-class HomePageTest : public QObject
+class HomePageTest : public QObject, protected Testing::ScreenServices
 {
     Q_OBJECT
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_home.IsValid());
-        QVERIFY(m_keyHome.isValid());
-        UseOnlyAKeyFileIn(m_keyHome);
+        QVERIFY(UsePrivateHome());
         App::ConfigureEngine(m_engine);
     }
 
     void init()
     {
-        m_server = std::make_unique<StandInServer>();
-        QVERIFY(m_server->Start());
-        qputenv("ORZOLA_SERVER_API_BASE_URL", (m_server->BaseUrl() + QStringLiteral("mapi/v6/")).toUtf8());
+        QVERIFY(StartStandIn());
         m_server->Route("GET", feedPath, StandInResponse::Json(FullPage()));
         m_server->Route("POST", zofPath, StandInResponse::Json(R"({"success": true})"));
         AppSettings::SetRecipesWithImages(false);
 
-        m_dbFolder = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dbFolder->isValid());
-        Db::SetFolder(m_dbFolder->path());
-        Await(Db::CreateDbAsync());
-        m_repository = std::make_shared<Repository>();
-        m_platform = std::make_shared<HomePlatform>();
-        m_events = std::make_shared<Mvvm::EventAggregator>();
-        m_auth = std::make_shared<AuthenticationService>(m_events.get(), m_repository, m_platform);
-        m_analytics = std::make_shared<RecordingAnalyticsService>();
-        auto collections = std::make_shared<CollectionsService>(m_auth, m_events.get(), m_platform);
-        m_frame = std::make_unique<Mvvm::Frame>(&m_engine);
-        m_container = std::make_shared<Mvvm::SimpleContainer>();
-        m_container->Instance(m_events);
-        m_container->Instance<IAnalyticsService>(m_analytics);
-        m_container->Instance<IAuthenticationService>(m_auth);
-        auto navigation = std::make_shared<Mvvm::NavigationService>(m_frame.get(), m_container);
-        m_container->Instance(navigation);
-        m_container->PerRequest<LoginAlertViewModel>();
+        m_homePlatform = std::make_shared<HomePlatform>();
+        QVERIFY(StartServices(m_homePlatform));
+        StartNavigation();
+        OfferSignInAlert();
         m_container->PerRequest<ServerErrorAlertViewModel>();
-        Mvvm::IoC::SetContainer(m_container);
-        m_dialogs = std::make_unique<RecordingDialogHost>();
-        m_failures = 0;
-        Mvvm::Execute::SetFailureHook([this](std::exception_ptr) { ++m_failures; });
+        CountFailures();
 
-        m_screen = std::make_unique<HomeViewModel>(m_auth, navigation, m_events, m_analytics, collections,
+        m_screen = std::make_unique<HomeViewModel>(m_auth, m_navigation, m_events, m_analytics, m_collections,
                                                    std::make_shared<HomeFeedService>(m_auth, m_platform),
                                                    m_repository, m_platform);
-        m_window = std::make_unique<QQuickWindow>();
-        m_window->resize(400, 760);
-        QQmlComponent component(&m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Orzola/Views/HomePage.qml")));
-        m_page.reset(qobject_cast<QQuickItem *>(
-            component.createWithInitialProperties({{QStringLiteral("viewModel"), QVariant::fromValue(m_screen.get())}})));
-        QVERIFY2(m_page, qPrintable(component.errorString()));
-        m_page->setParentItem(m_window->contentItem());
-        m_page->setSize(m_window->size());
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        const QString failure = Testing::ShowPage(m_engine, QStringLiteral("qrc:/qt/qml/Orzola/Views/HomePage.qml"),
+                                                  m_screen.get(), m_window, m_page);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
     void cleanup()
     {
-        for (const auto &entry : m_dialogs->Shown)
-            entry.viewModel->Close();
-        QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 0);
+        CloseDialogs();
         m_page.reset();
         m_window.reset();
         Mvvm::ViewLocator::SetViewRoot(QUrl(QStringLiteral("qrc:/qt/qml/")));
         m_screen.reset();
-        m_dialogs.reset();
-        m_container.reset();
-        m_auth.reset();
-        Mvvm::Execute::SetFailureHook({});
-        m_frame.reset();
-        Await(Db::DeleteDbAsync());
-        qunsetenv("ORZOLA_SERVER_API_BASE_URL");
+        StopServices();
     }
 
     void signedIn_theFeedShowsAndAZofReachesTheServiceOnce()
@@ -344,7 +287,7 @@ private Q_SLOTS:
         m_screen->Activate();
         QTRY_COMPARE(Grid()->property("count").toInt(), 20);
         const qreal cellBefore = Grid()->property("itemSize").toReal();
-        m_platform->ItemSize = 300;
+        m_homePlatform->ItemSize = 300;
 
         Q_EMIT Mvvm::FrameAttached::Of(m_page.get())->navigatedTo(mode);
 
@@ -363,7 +306,7 @@ private Q_SLOTS:
 
         QVERIFY(!welcome->isVisible());
         QVERIFY(!m_screen->IsNewApp());
-        QVERIFY(!m_platform->NewApp);
+        QVERIFY(!m_homePlatform->NewApp);
     }
 
 private:
@@ -425,23 +368,10 @@ private:
         return starts;
     }
 
-    Orzola::Testing::TemporaryHome m_home;
-    QTemporaryDir m_keyHome;
-    QQmlEngine m_engine;
-    std::unique_ptr<StandInServer> m_server;
-    std::unique_ptr<QTemporaryDir> m_dbFolder;
-    std::shared_ptr<Repository> m_repository;
-    std::shared_ptr<HomePlatform> m_platform;
-    std::shared_ptr<Mvvm::EventAggregator> m_events;
-    std::shared_ptr<AuthenticationService> m_auth;
-    std::shared_ptr<RecordingAnalyticsService> m_analytics;
-    std::unique_ptr<Mvvm::Frame> m_frame;
-    std::shared_ptr<Mvvm::SimpleContainer> m_container;
-    std::unique_ptr<RecordingDialogHost> m_dialogs;
+    std::shared_ptr<HomePlatform> m_homePlatform;
     std::unique_ptr<HomeViewModel> m_screen;
     std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<QQuickItem> m_page;
-    int m_failures = 0;
 };
 
 QTEST_MAIN(HomePageTest)

@@ -1,129 +1,68 @@
 #include "App/App.h"
-#include "Infrastructure/Storage/Db.h"
-#include "Infrastructure/Storage/StorageTesting.h"
-#include "Mvvm/EventAggregator.h"
-#include "Mvvm/Execute.h"
-#include "Mvvm/Frame.h"
-#include "Mvvm/IoC.h"
-#include "Mvvm/NavigationService.h"
-#include "Mvvm/SimpleContainer.h"
-#include "Platform/KeyFileOnly.h"
-#include "Services/Authentication/AuthenticationService.h"
-#include "Services/Collections/CollectionsService.h"
-#include "Services/LocalStorage/Repository.h"
 #include "Services/Recipes/RecipeService.h"
-#include "Services/Server/FixedPlatformService.h"
 #include "ViewModels/CollectionsStandIn.h"
-#include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
-#include "ViewModels/RecordingDialogHost.h"
 #include "ViewModels/ScreenConventions.h"
+#include "ViewModels/ScreenServices.h"
 #include "ViewModels/Screens/MyZofsCategoryViewModel.h"
 #include "ViewModels/Screens/MyZofsViewModel.h"
-#include "support/RecordingAnalyticsService.h"
-#include "standin/StandInServer.h"
-#include "support/TemporaryHome.h"
+#include "ShownPage.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
 using namespace Orzola;
 using Orzola::Testing::CollectionsStandIn;
-using Orzola::Testing::RecordingDialogHost;
-using Orzola::Testing::StandInServer;
-using Orzola::ViewModels::Partials::Alerts::LoginAlertViewModel;
 using Orzola::ViewModels::Screens::MyZofsCategoryViewModel;
 using Orzola::ViewModels::Screens::MyZofsViewModel;
-using StorageTesting::Await;
+using Orzola::Testing::Await;
 
 // The collections page over the real collections screen, against the stand-in recipe service
 // and a database in a temporary folder, in a window of the offscreen platform; a collection
 // opens the application's own collection page in a frame.
-class MyZofsPagesTest : public QObject
+class MyZofsPagesTest : public QObject, protected Testing::ScreenServices
 {
     Q_OBJECT
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_home.IsValid());
-        QVERIFY(m_keyHome.isValid());
-        UseOnlyAKeyFileIn(m_keyHome);
+        QVERIFY(UsePrivateHome());
         App::ConfigureEngine(m_engine);
         Orzola::Testing::UseScreenConventions(QUrl(QStringLiteral("qrc:/qt/qml/")));
     }
 
     void init()
     {
-        m_server = std::make_unique<StandInServer>();
-        QVERIFY(m_server->Start());
-        qputenv("ORZOLA_SERVER_API_BASE_URL", (m_server->BaseUrl() + QStringLiteral("mapi/v6/")).toUtf8());
+        QVERIFY(StartStandIn());
         m_standIn = std::make_unique<CollectionsStandIn>(*m_server);
         m_standIn->Collections = CollectionsStandIn::Sample();
 
-        m_dbFolder = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dbFolder->isValid());
-        Db::SetFolder(m_dbFolder->path());
-        Await(Db::CreateDbAsync());
-        auto repository = std::make_shared<Repository>();
-        auto platform = std::make_shared<Testing::FixedPlatformService>();
-        m_events = std::make_shared<Mvvm::EventAggregator>();
-        m_auth = std::make_shared<AuthenticationService>(m_events.get(), repository, platform);
-        auto analytics = std::make_shared<RecordingAnalyticsService>();
-        auto collections = std::make_shared<CollectionsService>(m_auth, m_events.get(), platform);
-        m_frame = std::make_unique<Mvvm::Frame>(&m_engine);
-        m_container = std::make_shared<Mvvm::SimpleContainer>();
-        m_container->Instance(m_events);
-        m_container->Instance<IAnalyticsService>(analytics);
-        m_container->Instance<IAuthenticationService>(m_auth);
-        m_container->Instance<ICollectionsService>(collections);
-        m_container->Instance<IRepository>(repository);
-        m_container->Instance<IPlatformService>(platform);
-        auto navigation = std::make_shared<Mvvm::NavigationService>(m_frame.get(), m_container);
-        m_container->Instance(navigation);
-        m_container->PerRequest<LoginAlertViewModel>();
+        QVERIFY(StartServices());
+        StartNavigation();
+        OfferSignInAlert();
+        OfferServices();
         m_container->PerRequest<MyZofsViewModel>();
-        Mvvm::IoC::SetContainer(m_container);
-        m_dialogs = std::make_unique<RecordingDialogHost>();
-        m_failures = 0;
-        Mvvm::Execute::SetFailureHook([this](std::exception_ptr) { ++m_failures; });
+        CountFailures();
 
-        m_screen = std::make_unique<MyZofsCategoryViewModel>(m_auth, navigation, m_events, analytics, collections,
-                                                             std::make_shared<RecipeService>(m_auth, platform));
-        m_window = std::make_unique<QQuickWindow>();
-        m_window->resize(400, 760);
-        QQmlComponent component(&m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Orzola/Views/MyZofsCategoryPage.qml")));
-        m_page.reset(qobject_cast<QQuickItem *>(
-            component.createWithInitialProperties({{QStringLiteral("viewModel"), QVariant::fromValue(m_screen.get())}})));
-        QVERIFY2(m_page, qPrintable(component.errorString()));
-        m_page->setParentItem(m_window->contentItem());
-        m_page->setSize(m_window->size());
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_screen = std::make_unique<MyZofsCategoryViewModel>(m_auth, m_navigation, m_events, m_analytics, m_collections,
+                                                             std::make_shared<RecipeService>(m_auth, m_platform));
+        const QString failure = Testing::ShowPage(m_engine, QStringLiteral("qrc:/qt/qml/Orzola/Views/MyZofsCategoryPage.qml"),
+                                                  m_screen.get(), m_window, m_page);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
     void cleanup()
     {
-        for (const auto &entry : m_dialogs->Shown)
-            entry.viewModel->Close();
-        QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 0);
+        CloseDialogs();
         m_page.reset();
         m_window.reset();
         m_screen.reset();
-        m_frame.reset();
-        m_dialogs.reset();
-        m_container.reset();
-        m_auth.reset();
-        Mvvm::Execute::SetFailureHook({});
         m_server.reset();
         m_standIn.reset();
-        Await(Db::DeleteDbAsync());
-        qunsetenv("ORZOLA_SERVER_API_BASE_URL");
+        StopServices();
     }
 
     void openingACollection_data()
@@ -202,21 +141,10 @@ private:
         QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre);
     }
 
-    Orzola::Testing::TemporaryHome m_home;
-    QTemporaryDir m_keyHome;
-    QQmlEngine m_engine;
-    std::unique_ptr<StandInServer> m_server;
     std::unique_ptr<CollectionsStandIn> m_standIn;
-    std::unique_ptr<QTemporaryDir> m_dbFolder;
-    std::shared_ptr<Mvvm::EventAggregator> m_events;
-    std::shared_ptr<AuthenticationService> m_auth;
-    std::unique_ptr<Mvvm::Frame> m_frame;
-    std::shared_ptr<Mvvm::SimpleContainer> m_container;
-    std::unique_ptr<RecordingDialogHost> m_dialogs;
     std::unique_ptr<MyZofsCategoryViewModel> m_screen;
     std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<QQuickItem> m_page;
-    int m_failures = 0;
 };
 
 QTEST_MAIN(MyZofsPagesTest)

@@ -1,9 +1,9 @@
 #include "DialogWindow.h"
-#include "Infrastructure/Storage/StorageTesting.h"
 
 #include "Platform/DataPackage.h"
 #include "ViewModels/DialogManager.h"
 #include "ViewModels/Partials/Alerts/ShareSheetViewModel.h"
+#include "support/Await.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -59,7 +59,7 @@ private Q_SLOTS:
         QVERIFY(document.toPlainText().contains(QStringLiteral("https://example.com/recipe/fish")));
         QCOMPARE(data->text(), QStringLiteral("Fish <b>&</b> chips\n\nCrisp.\nGolden.\n\nhttps://example.com/recipe/fish"));
         // Every choice closes the sheet.
-        QCOMPARE(StorageTesting::Await(std::move(shown)), sheet);
+        QCOMPARE(Orzola::Testing::Await(std::move(shown)), sheet);
     }
 
     void aPackageWithItsOwnHtmlIsCopiedAsItIs()

@@ -14,6 +14,14 @@ void RecordingAnalyticsService::SendEvent(const AnalyticsEvent &name)
     Events.append(name);
 }
 
+QStringList RecordingAnalyticsService::DescribedEvents() const
+{
+    QStringList described;
+    for (const AnalyticsEvent &event : Events)
+        described.append(event.Category + u'|' + event.Action + u'|' + event.Label);
+    return described;
+}
+
 void RecordingAnalyticsService::SendException(std::exception_ptr e)
 {
     SendException(std::move(e), {});

@@ -18,6 +18,9 @@ public:
     void SendException(std::exception_ptr e, const QMap<QString, QString> &properties) override;
     void SendWarning(const QString &message) override;
 
+    /// The events sent so far, each as "Category|Action|Label".
+    QStringList DescribedEvents() const;
+
     QStringList Warnings;
     QStringList PageVisits;
     /// Everything other than warnings, by operation name.

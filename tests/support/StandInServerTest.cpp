@@ -1,6 +1,7 @@
 #include "standin/StandInServer.h"
 
-#include <QFile>
+#include "support/Fixtures.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -11,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+using Orzola::Testing::Fixture;
+using Orzola::Testing::FixturePath;
 using Orzola::Testing::HttpHeaders;
 using Orzola::Testing::RecordedRequest;
 using Orzola::Testing::StandInResponse;
@@ -271,20 +274,18 @@ private Q_SLOTS:
 
     void servesFixtureFile()
     {
-        m_server->ServeFile("GET", "/mapi/v6/example", QStringLiteral(ORZOLA_FIXTURES_DIR "/standin-example.json"));
-        QFile fixture(QStringLiteral(ORZOLA_FIXTURES_DIR "/standin-example.json"));
-        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        m_server->ServeFile("GET", "/mapi/v6/example", FixturePath(QStringLiteral("standin-example.json")));
 
         const auto reply = Finished(m_manager->get(QNetworkRequest(m_server->Url("/mapi/v6/example"))));
         QCOMPARE(reply->error(), QNetworkReply::NoError);
         QCOMPARE(reply->header(QNetworkRequest::ContentTypeHeader).toString(), QStringLiteral("application/json; charset=utf-8"));
-        QCOMPARE(reply->readAll(), fixture.readAll());
+        QCOMPARE(reply->readAll(), Fixture("standin-example.json"));
     }
 
     void missingFixtureAnswersServerError()
     {
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot read .*no-such-file.json"));
-        m_server->ServeFile("GET", "/missing", QStringLiteral(ORZOLA_FIXTURES_DIR "/no-such-file.json"));
+        m_server->ServeFile("GET", "/missing", FixturePath(QStringLiteral("no-such-file.json")));
 
         const auto reply = Finished(m_manager->get(QNetworkRequest(m_server->Url("/missing"))));
         QCOMPARE(StatusOf(*reply), 500);

@@ -5,6 +5,7 @@
 #include "Models/Entities/Diet.h"
 #include "Models/Entities/Recipe.h"
 #include "StorageTesting.h"
+#include "support/Await.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,7 +23,7 @@
 #include <memory>
 
 using namespace Orzola;
-using StorageTesting::Await;
+using Orzola::Testing::Await;
 using StorageTesting::Raw;
 
 namespace {

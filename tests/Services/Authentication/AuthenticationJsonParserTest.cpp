@@ -2,8 +2,8 @@
 
 #include "Infrastructure/Exceptions/JsonException.h"
 #include "Settings/AppSettings.h"
+#include "support/Fixtures.h"
 
-#include <QFile>
 #include <QMetaProperty>
 #include <QTest>
 
@@ -46,10 +46,7 @@ QByteArray Replace(const QByteArray &path, const Json &value)
 // The profile fixture with a JSON patch applied; an empty patch keeps it whole.
 QString Profile(const QByteArray &patch)
 {
-    QFile file(QStringLiteral(ORZOLA_FIXTURES_DIR "/Authentication/profile.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("The profile fixture cannot be read");
-    Json profile = Json::parse(file.readAll().toStdString());
+    Json profile = Json::parse(Orzola::Testing::Fixture("Authentication/profile.json").toStdString());
     if (!patch.isEmpty())
         profile = profile.patch(Json::parse(patch.toStdString()));
     return QString::fromStdString(profile.dump());

@@ -2,6 +2,7 @@
 
 #include "Infrastructure/Storage/Db.h"
 #include "Infrastructure/Storage/StorageException.h"
+#include "Infrastructure/Storage/StorageTesting.h"
 #include "Models/Messages/LogoutMessage.h"
 #include "Platform/KeyFileOnly.h"
 #include "Services/Authentication/OAuth/GoogleCredentialStore.h"
@@ -9,6 +10,7 @@
 #include "Services/LocalStorage/Repository.h"
 #include "Services/Server/FixedPlatformService.h"
 #include "Services/Server/HttpRequestException.h"
+#include "support/Await.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -29,7 +31,7 @@ using SignInTesting::StandInProviders;
 using SignInTesting::StandInResponse;
 using SignInTesting::StandInServer;
 using SignInTesting::UnansweredUrl;
-using StorageTesting::Await;
+using Orzola::Testing::Await;
 using StorageTesting::Raw;
 
 namespace {

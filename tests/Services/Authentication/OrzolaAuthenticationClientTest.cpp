@@ -5,6 +5,7 @@
 #include "Services/Authentication/SignInTesting.h"
 #include "Services/Server/FixedPlatformService.h"
 #include "Services/Server/HttpRequestException.h"
+#include "support/Await.h"
 
 #include <QScopeGuard>
 #include <QTest>
@@ -20,7 +21,7 @@ using SignInTesting::RecordedRequest;
 using SignInTesting::StandInResponse;
 using SignInTesting::StandInServer;
 using SignInTesting::UnansweredUrl;
-using StorageTesting::Await;
+using Orzola::Testing::Await;
 
 class OrzolaAuthenticationClientTest : public QObject
 {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Infrastructure/Storage/StorageTesting.h"
 #include "Models/Messages/DisplayErrorMessage.h"
 #include "Models/Messages/NetworkErrorMessage.h"
 #include "Mvvm/EventAggregator.h"
@@ -12,6 +11,7 @@
 #include "Services/Analytics/FailurePolicyHooks.h"
 #include "Services/Authentication/AuthenticationResult.h"
 #include "Services/Analytics/IAnalyticsService.h"
+#include "support/Fixtures.h"
 #include "support/RecordingAnalyticsService.h"
 #include "standin/StandInServer.h"
 
@@ -54,8 +54,7 @@ Outcomes(const std::function<void(std::function<void(const Orzola::Authenticatio
 
 inline QByteArray Fixture(const QString &name)
 {
-    QFile file(QStringLiteral(ORZOLA_FIXTURES_DIR "/Authentication/") + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return Orzola::Testing::Fixture(QStringLiteral("Authentication/") + name);
 }
 
 // An address on loopback where nothing listens: connections to it are refused.

@@ -4,6 +4,7 @@
 
 #include "Platform/KeyFileOnly.h"
 #include "Services/Authentication/SignInTesting.h"
+#include "support/Await.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +24,7 @@ using SignInTesting::RecordedRequest;
 using SignInTesting::SignInBrowser;
 using SignInTesting::StandInProviders;
 using SignInTesting::UnansweredUrl;
-using StorageTesting::Await;
+using Orzola::Testing::Await;
 using State = SignInTesting::StandInProviders::StateReturned;
 
 Q_DECLARE_METATYPE(State)

@@ -3,7 +3,6 @@
 #include "Infrastructure/Exceptions/JsonException.h"
 #include "Infrastructure/Exceptions/ServerException.h"
 #include "Infrastructure/Storage/Db.h"
-#include "Infrastructure/Storage/StorageTesting.h"
 #include "Models/Messages/LogoutMessage.h"
 #include "Mvvm/EventAggregator.h"
 #include "Platform/KeyFileOnly.h"
@@ -12,7 +11,10 @@
 #include "Services/Server/FixedPlatformService.h"
 #include "Services/Server/HttpRequestException.h"
 #include "Settings/AppSettings.h"
+#include "support/Await.h"
+#include "support/Fixtures.h"
 #include "standin/StandInServer.h"
+#include "support/SwitchableSignIn.h"
 #include "support/TemporaryHome.h"
 
 #include <QTemporaryDir>
@@ -30,7 +32,8 @@ using Orzola::Testing::FixedPlatformService;
 using Orzola::Testing::RecordedRequest;
 using Orzola::Testing::StandInResponse;
 using Orzola::Testing::StandInServer;
-using StorageTesting::Await;
+using Orzola::Testing::SwitchableSignIn;
+using Orzola::Testing::Await;
 
 using Operation = std::function<QCoro::Task<>(ICollectionsService &)>;
 Q_DECLARE_METATYPE(Operation)
@@ -44,7 +47,7 @@ const QByteArray successAnswer = QByteArrayLiteral(R"({"success": true})");
 
 QString FixturePath(const QString &name)
 {
-    return QStringLiteral(ORZOLA_FIXTURES_DIR "/collections/") + name;
+    return Orzola::Testing::FixturePath(QStringLiteral("collections/") + name);
 }
 
 template<typename T>
@@ -115,61 +118,6 @@ User Cook(const QString &username, const QString &token)
     return user;
 }
 
-// The signed-in account as the user table holds it. Every call goes to a new authentication
-// service, which reads the table afresh: one instance hands its cached user out only once,
-// as QCoro's co_return moves out of the member it is given.
-class SignedInAccount : public IAuthenticationService
-{
-public:
-    SignedInAccount(Mvvm::EventAggregator *events, std::shared_ptr<IRepository> repository,
-                    std::shared_ptr<IPlatformService> platform)
-        : m_events(events)
-        , m_repository(std::move(repository))
-        , m_platform(std::move(platform))
-    {
-    }
-
-    QCoro::Task<std::optional<User>> GetCurrentUserAsync() override { return Fresh().GetCurrentUserAsync(); }
-    QCoro::Task<bool> CheckLoggedInLocallyAsync() override { return Fresh().CheckLoggedInLocallyAsync(); }
-    QCoro::Task<AuthenticationResult> LoginAsync(QString email, QString password) override
-    {
-        return Fresh().LoginAsync(std::move(email), std::move(password));
-    }
-    void LoginOAuth(const QString &providerName, CompleteCallback completeCallback) override
-    {
-        Fresh().LoginOAuth(providerName, std::move(completeCallback));
-    }
-    QCoro::Task<> LogoutAsync() override { return Fresh().LogoutAsync(); }
-    QCoro::Task<AuthenticationResult> RegisterAsync(QString firstName, QString lastName, QString email,
-                                                    QString password) override
-    {
-        return Fresh().RegisterAsync(std::move(firstName), std::move(lastName), std::move(email),
-                                     std::move(password));
-    }
-    QCoro::Task<std::optional<User>> UpdateUserFromServerAsync() override
-    {
-        return Fresh().UpdateUserFromServerAsync();
-    }
-    QCoro::Task<> UpdateCurrentUserAsync(User user) override { return Fresh().UpdateCurrentUserAsync(std::move(user)); }
-    QCoro::Task<> UpdateUserOnServerAsync(std::optional<User> user) override
-    {
-        return Fresh().UpdateUserOnServerAsync(std::move(user));
-    }
-
-private:
-    // Kept to the end of the test, so that no pending call outlives its service.
-    AuthenticationService &Fresh()
-    {
-        m_services.push_back(std::make_unique<AuthenticationService>(m_events, m_repository, m_platform));
-        return *m_services.back();
-    }
-
-    Mvvm::EventAggregator *m_events;
-    std::shared_ptr<IRepository> m_repository;
-    std::shared_ptr<IPlatformService> m_platform;
-    std::vector<std::unique_ptr<AuthenticationService>> m_services;
-};
-
 } // namespace
 
 class CollectionsServiceTest : public QObject
@@ -199,7 +147,12 @@ private Q_SLOTS:
         m_repository = std::make_shared<Repository>();
         m_platform = std::make_shared<FixedPlatformService>();
         m_events = std::make_unique<Mvvm::EventAggregator>();
-        m_account = std::make_shared<SignedInAccount>(m_events.get(), m_repository, m_platform);
+        // A new authentication service for every call: one instance hands its cached user out only
+        // once, as QCoro's co_return moves out of the member it is given.
+        m_account = std::make_shared<SwitchableSignIn>(
+            [events = m_events.get(), repository = m_repository, platform = m_platform] {
+                return std::make_shared<AuthenticationService>(events, repository, platform);
+            });
         SignIn(Cook(QStringLiteral("cook42"), QStringLiteral("tok-1")));
         m_service = std::make_unique<CollectionsService>(m_account, m_events.get(), m_platform);
     }
@@ -663,7 +616,7 @@ private:
     std::shared_ptr<Repository> m_repository;
     std::shared_ptr<FixedPlatformService> m_platform;
     std::unique_ptr<Mvvm::EventAggregator> m_events;
-    std::shared_ptr<SignedInAccount> m_account;
+    std::shared_ptr<SwitchableSignIn> m_account;
     std::unique_ptr<CollectionsService> m_service;
 };
 

@@ -1,8 +1,8 @@
 #include "Services/Collections/MyZofsJsonParser.h"
 
 #include "Infrastructure/Exceptions/JsonException.h"
+#include "support/Fixtures.h"
 
-#include <QFile>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -17,10 +17,7 @@ namespace {
 
 QString Fixture(const QString &name)
 {
-    QFile file(QStringLiteral(ORZOLA_FIXTURES_DIR "/collections/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("The collections fixture cannot be read");
-    return QString::fromUtf8(file.readAll());
+    return QString::fromUtf8(Orzola::Testing::Fixture(QStringLiteral("collections/") + name));
 }
 
 QString Described(const Collection &collection)

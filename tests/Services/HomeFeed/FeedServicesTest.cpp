@@ -6,6 +6,8 @@
 #include "Services/HomeFeed/HomeFeedJsonParser.h"
 #include "Services/HomeFeed/SignedInHome.h"
 #include "Settings/AppSettings.h"
+#include "support/Await.h"
+#include "support/Fixtures.h"
 #include "support/RecordingAnalyticsService.h"
 #include "standin/StandInServer.h"
 
@@ -19,7 +21,7 @@ using Orzola::Testing::FixedPlatformService;
 using Orzola::Testing::SignedInHome;
 using Orzola::Testing::StandInResponse;
 using Orzola::Testing::StandInServer;
-using StorageTesting::Await;
+using Orzola::Testing::Await;
 
 namespace {
 
@@ -31,7 +33,7 @@ enum class Feed { Page, Glance };
 
 StandInResponse Fixture(const char *name)
 {
-    return StandInResponse::File(QStringLiteral(ORZOLA_FIXTURES_DIR "/feed/") + QLatin1StringView(name));
+    return StandInResponse::File(Testing::FixturePath(QStringLiteral("feed/") + QLatin1StringView(name)));
 }
 
 QStringList ServerIds(const QList<Recipe> &recipes)

@@ -1,9 +1,9 @@
 #include "Services/HomeFeed/HomeFeedJsonParser.h"
 
+#include "support/Fixtures.h"
 #include "support/RecordingAnalyticsService.h"
 #include "Infrastructure/Exceptions/JsonException.h"
 
-#include <QFile>
 #include <QTest>
 
 #include <memory>
@@ -20,10 +20,7 @@ const QString warningSeparator = QStringLiteral("] \r\n full json: \r\n");
 
 QString Fixture(const QString &name)
 {
-    QFile file(QStringLiteral(ORZOLA_FIXTURES_DIR "/feed/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("The feed fixture cannot be read");
-    return QString::fromUtf8(file.readAll());
+    return QString::fromUtf8(Orzola::Testing::Fixture(QStringLiteral("feed/") + name));
 }
 
 /// Each recipe as "ServerId|GroupName", "~" standing for no group name.

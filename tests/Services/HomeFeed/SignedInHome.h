@@ -1,11 +1,11 @@
 #pragma once
 
 #include "Infrastructure/Storage/Db.h"
-#include "Infrastructure/Storage/StorageTesting.h"
 #include "Models/Entities/User.h"
 #include "Services/Authentication/AuthenticationService.h"
 #include "Services/LocalStorage/Repository.h"
 #include "Services/Server/FixedPlatformService.h"
+#include "support/Await.h"
 #include "support/TemporaryHome.h"
 
 #include <QDir>
@@ -28,10 +28,10 @@ public:
         const QString folder = m_home.FilePath(QStringLiteral("db"));
         m_valid = m_home.IsValid() && QDir().mkpath(folder);
         Db::SetFolder(folder);
-        StorageTesting::Await(Db::CreateDbAsync());
+        Orzola::Testing::Await(Db::CreateDbAsync());
     }
 
-    ~SignedInHome() { StorageTesting::Await(Db::DeleteDbAsync()); }
+    ~SignedInHome() { Orzola::Testing::Await(Db::DeleteDbAsync()); }
 
     SignedInHome(const SignedInHome &) = delete;
     SignedInHome &operator=(const SignedInHome &) = delete;
@@ -43,9 +43,9 @@ public:
     std::shared_ptr<IAuthenticationService> SignIn(std::optional<User> user) const
     {
         auto repository = std::make_shared<Repository>();
-        StorageTesting::Await(repository->DeleteAllAsync<User>());
+        Orzola::Testing::Await(repository->DeleteAllAsync<User>());
         if (user)
-            StorageTesting::Await(repository->InsertAsync(*user));
+            Orzola::Testing::Await(repository->InsertAsync(*user));
         return std::make_shared<AuthenticationService>(nullptr, repository, std::make_shared<FixedPlatformService>());
     }
 

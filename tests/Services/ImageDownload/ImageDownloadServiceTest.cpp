@@ -1,7 +1,6 @@
 #include "Services/ImageDownload/ImageDownloadService.h"
 
 #include "Infrastructure/Exceptions/ArgumentNullException.h"
-#include "Infrastructure/Storage/StorageTesting.h"
 #include "Mvvm/IoC.h"
 #include "Mvvm/SimpleContainer.h"
 #include "Services/Analytics/FailurePolicyHooks.h"
@@ -10,6 +9,7 @@
 #include "Services/Server/FixedPlatformService.h"
 #include "Services/Server/HttpClient.h"
 #include "Services/Server/HttpClientBuilder.h"
+#include "support/Await.h"
 #include "support/RecordingAnalyticsService.h"
 #include "standin/StandInServer.h"
 
@@ -24,7 +24,7 @@ using namespace Orzola;
 using Orzola::Testing::FixedPlatformService;
 using Orzola::Testing::StandInResponse;
 using Orzola::Testing::StandInServer;
-using StorageTesting::Await;
+using Orzola::Testing::Await;
 
 namespace {
 

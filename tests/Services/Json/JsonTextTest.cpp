@@ -1,6 +1,7 @@
 #include "Services/Json/JsonText.h"
 
-#include <QFile>
+#include "support/Fixtures.h"
+
 #include <QTest>
 
 using Orzola::JsonText;
@@ -32,9 +33,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<Json>("token");
 
-        QFile fixture(QStringLiteral(ORZOLA_FIXTURES_DIR "/recipes/complete-recipe.json"));
-        QVERIFY(fixture.open(QIODevice::ReadOnly));
-        QTest::newRow("recipe fixture") << Json::parse(fixture.readAll().toStdString());
+        QTest::newRow("recipe fixture")
+            << Json::parse(Orzola::Testing::Fixture("recipes/complete-recipe.json").toStdString());
         QTest::newRow("nested and empty containers")
             << Json::parse(R"({"b":1,"a":{"c":[],"d":{},"e":[[],[{}],[1,[2,{"f":null}]]]},"":true})");
         QTest::newRow("empty object") << Json::object();

@@ -1,10 +1,10 @@
 #include "Services/Json/RecipeJsonParser.h"
 
 #include "Infrastructure/Exceptions/JsonException.h"
+#include "support/Fixtures.h"
 #include "support/RecordingAnalyticsService.h"
 #include "Settings/AppSettings.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -79,10 +79,7 @@ QStringList Described(const std::optional<QStringList> &texts)
 
 Json CompleteRecipe()
 {
-    QFile file(QStringLiteral(ORZOLA_FIXTURES_DIR "/recipes/complete-recipe.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("The recipe fixture cannot be read");
-    return Json::parse(file.readAll().toStdString());
+    return Json::parse(Orzola::Testing::Fixture("recipes/complete-recipe.json").toStdString());
 }
 
 // The complete recipe changed by a JSON Patch; an empty patch changes nothing.

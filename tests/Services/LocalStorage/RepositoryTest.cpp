@@ -7,6 +7,7 @@
 #include "Models/Entities/Recipe.h"
 #include "Models/Entities/User.h"
 #include "Platform/KeyFileOnly.h"
+#include "support/Await.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -17,7 +18,7 @@
 #include <stdexcept>
 
 using namespace Orzola;
-using StorageTesting::Await;
+using Orzola::Testing::Await;
 using StorageTesting::Raw;
 
 namespace {

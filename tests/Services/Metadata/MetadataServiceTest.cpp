@@ -1,11 +1,11 @@
 #include "Services/Metadata/MetadataService.h"
 
 #include "Infrastructure/Exceptions/ServerException.h"
-#include "Infrastructure/Storage/StorageTesting.h"
 #include "Services/Server/FixedPlatformService.h"
+#include "support/Await.h"
+#include "support/Fixtures.h"
 #include "standin/StandInServer.h"
 
-#include <QFile>
 #include <QLocale>
 #include <QTest>
 
@@ -15,19 +15,13 @@ using namespace Orzola;
 using Orzola::Testing::FixedPlatformService;
 using Orzola::Testing::StandInResponse;
 using Orzola::Testing::StandInServer;
-using StorageTesting::Await;
+using Orzola::Testing::Await;
 
 namespace {
 
 constexpr char metadataPath[] = "/api/v1/metadata/mobile";
 
-QByteArray Fixture(const QString &name)
-{
-    QFile file(QStringLiteral(ORZOLA_FIXTURES_DIR "/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("A metadata fixture cannot be read");
-    return file.readAll();
-}
+using Orzola::Testing::Fixture;
 
 QByteArray MetadataFixture()
 {

@@ -5,6 +5,7 @@
 #include "Platform/LocalFiles.h"
 #include "Platform/LocalSettings.h"
 #include "Platform/TileUpdater.h"
+#include "support/Await.h"
 #include "support/TemporaryHome.h"
 #include "standin/StandInServer.h"
 
@@ -22,7 +23,7 @@ using Orzola::Platform::LocalSettings;
 using Orzola::Platform::TileUpdater;
 using Orzola::Testing::StandInResponse;
 using Orzola::Testing::StandInServer;
-using StorageTesting::Await;
+using Orzola::Testing::Await;
 using StorageTesting::Raw;
 
 // Start-up preparation: which database work each installation state leads to, and the

@@ -2,6 +2,7 @@
 
 #include "Infrastructure/Exceptions/ServerException.h"
 #include "Services/HomeFeed/SignedInHome.h"
+#include "support/Await.h"
 #include "standin/StandInServer.h"
 #include "support/fake-systemd/FakeSystemd.h"
 
@@ -23,7 +24,7 @@ using Orzola::Testing::FixedPlatformService;
 using Orzola::Testing::SignedInHome;
 using Orzola::Testing::StandInResponse;
 using Orzola::Testing::StandInServer;
-using StorageTesting::Await;
+using Orzola::Testing::Await;
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "Services/Search/SearchRecipeJsonParser.h"
 
 #include "support/RecordingAnalyticsService.h"
-#include "SearchFixture.h"
+#include "support/Fixtures.h"
 #include "Infrastructure/Exceptions/JsonException.h"
 #include "Services/Json/RecipeJsonParser.h"
 
@@ -98,7 +98,7 @@ private Q_SLOTS:
 
     void pageKeepsEveryMatchInOrderWithItsOwnJson()
     {
-        const QByteArray answer = SearchFixture(QStringLiteral("page.json"));
+        const QByteArray answer = Orzola::Testing::Fixture("search/page.json");
 
         const SearchResult result = SearchRecipeJsonParser::ParseSearchResult(QString::fromUtf8(answer));
 
@@ -117,7 +117,7 @@ private Q_SLOTS:
 
     void recipeNotAsExpectedIsKeptAndReported()
     {
-        const QByteArray answer = SearchFixture(QStringLiteral("page.json"));
+        const QByteArray answer = Orzola::Testing::Fixture("search/page.json");
 
         const SearchResult result = SearchRecipeJsonParser::ParseSearchResult(QString::fromUtf8(answer));
 

@@ -14,10 +14,12 @@
 #include "Services/Server/HttpRequestException.h"
 #include "Settings/AppSettings.h"
 #include "Settings/Constants.h"
+#include "support/Await.h"
+#include "support/Fixtures.h"
 #include "support/RecordingAnalyticsService.h"
 #include "standin/StandInServer.h"
+#include "support/SwitchableSignIn.h"
 #include "support/TemporaryHome.h"
-#include "SearchFixture.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -35,8 +37,9 @@ using Orzola::Testing::FixedPlatformService;
 using Orzola::Testing::RecordedRequest;
 using Orzola::Testing::StandInResponse;
 using Orzola::Testing::StandInServer;
+using Orzola::Testing::SwitchableSignIn;
 using Orzola::Testing::TemporaryHome;
-using StorageTesting::Await;
+using Orzola::Testing::Await;
 
 namespace {
 
@@ -118,40 +121,6 @@ QByteArray AfterTerm(const RecordedRequest &request, const QByteArray &term)
     return query.startsWith(head) ? query.mid(head.size()) : QByteArray("unexpected query: ") + query;
 }
 
-// Who is signed in may change under the search service, as it does when a new sign-in
-// replaces the user; each sign-in is a real authentication service over the user table.
-class CurrentSignIn : public IAuthenticationService
-{
-public:
-    std::shared_ptr<IAuthenticationService> Current;
-
-    QCoro::Task<std::optional<User>> GetCurrentUserAsync() override { return Current->GetCurrentUserAsync(); }
-    QCoro::Task<bool> CheckLoggedInLocallyAsync() override { return Current->CheckLoggedInLocallyAsync(); }
-    QCoro::Task<AuthenticationResult> LoginAsync(QString email, QString password) override
-    {
-        return Current->LoginAsync(email, password);
-    }
-    void LoginOAuth(const QString &providerName, CompleteCallback completeCallback) override
-    {
-        Current->LoginOAuth(providerName, std::move(completeCallback));
-    }
-    QCoro::Task<> LogoutAsync() override { return Current->LogoutAsync(); }
-    QCoro::Task<AuthenticationResult> RegisterAsync(QString firstName, QString lastName, QString email,
-                                                    QString password) override
-    {
-        return Current->RegisterAsync(firstName, lastName, email, password);
-    }
-    QCoro::Task<std::optional<User>> UpdateUserFromServerAsync() override
-    {
-        return Current->UpdateUserFromServerAsync();
-    }
-    QCoro::Task<> UpdateCurrentUserAsync(User user) override { return Current->UpdateCurrentUserAsync(std::move(user)); }
-    QCoro::Task<> UpdateUserOnServerAsync(std::optional<User> user) override
-    {
-        return Current->UpdateUserOnServerAsync(user);
-    }
-};
-
 } // namespace
 
 class SearchServiceTest : public QObject
@@ -171,8 +140,8 @@ private Q_SLOTS:
 
     void init()
     {
-        m_server.Route("GET", recipesPath, StandInResponse::Json(SearchFixture(QStringLiteral("page.json"))));
-        m_server.Route("GET", suggestPath, StandInResponse::Json(SearchFixture(QStringLiteral("suggestions.json"))));
+        m_server.Route("GET", recipesPath, StandInResponse::Json(Orzola::Testing::Fixture("search/page.json")));
+        m_server.Route("GET", suggestPath, StandInResponse::Json(Orzola::Testing::Fixture("search/suggestions.json")));
         m_home = std::make_unique<TemporaryHome>();
         QVERIFY(m_home->IsValid());
         Db::SetFolder(m_home->FilePath(QStringLiteral("db")));
@@ -180,7 +149,7 @@ private Q_SLOTS:
         m_repository = std::make_shared<Repository>();
         m_platform = std::make_shared<FixedPlatformService>();
         m_aggregator = std::make_unique<Mvvm::EventAggregator>();
-        m_signIn = std::make_shared<CurrentSignIn>();
+        m_signIn = std::make_shared<SwitchableSignIn>();
         SignInAnew();
         m_server.ClearRequests();
     }
@@ -538,7 +507,7 @@ private Q_SLOTS:
         }
         QFile file(SavedFiltersPath());
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), SearchFixture(QStringLiteral("saved-filters.json")));
+        QCOMPARE(file.readAll(), Orzola::Testing::Fixture("search/saved-filters.json"));
 
         m_service.reset();
         SearchService &second = Service();
@@ -575,7 +544,7 @@ private Q_SLOTS:
         QTest::newRow("empty list") << QByteArray("[]");
         QTest::newRow("empty file") << QByteArray();
         QTest::newRow("garbage") << QByteArray("\x89PNG\r\n garbage");
-        QTest::newRow("torn write") << SearchFixture(QStringLiteral("saved-filters.json")).left(60);
+        QTest::newRow("torn write") << Orzola::Testing::Fixture("search/saved-filters.json").left(60);
         QTest::newRow("an object, not a list") << QByteArray(R"({"Id":"cuisine-thai"})");
         QTest::newRow("a list of numbers") << QByteArray("[1,2]");
         QTest::newRow("a filter whose member is a list") << QByteArray(R"([{"Id":["cuisine-thai"]}])");
@@ -666,7 +635,7 @@ private Q_SLOTS:
     void supersededSuggestionCallYieldsNothing()
     {
         QFETCH(int, lateStatus);
-        const QByteArray answer = SearchFixture(QStringLiteral("suggestions.json"));
+        const QByteArray answer = Orzola::Testing::Fixture("search/suggestions.json");
         m_server.Route("GET", suggestPath, [answer, lateStatus](const RecordedRequest &request) {
             const StandInResponse response = lateStatus == 200 ? StandInResponse::Json(answer)
                                                                : StandInResponse::Text(lateStatus, "down");
@@ -701,7 +670,7 @@ private:
         Await(m_repository->DeleteAllAsync<User>());
         if (user)
             Await(m_repository->InsertAsync(*user));
-        m_signIn->Current = std::make_shared<AuthenticationService>(m_aggregator.get(), m_repository, m_platform);
+        m_signIn->SwitchTo(std::make_shared<AuthenticationService>(m_aggregator.get(), m_repository, m_platform));
     }
 
     StandInServer m_server;
@@ -709,7 +678,7 @@ private:
     std::shared_ptr<Repository> m_repository;
     std::shared_ptr<FixedPlatformService> m_platform;
     std::unique_ptr<Mvvm::EventAggregator> m_aggregator;
-    std::shared_ptr<CurrentSignIn> m_signIn;
+    std::shared_ptr<SwitchableSignIn> m_signIn;
     std::unique_ptr<SearchService> m_service;
 };
 

@@ -1,7 +1,7 @@
 #include "Services/Search/SuggestionsJsonParser.h"
 
 #include "Infrastructure/Exceptions/JsonException.h"
-#include "SearchFixture.h"
+#include "support/Fixtures.h"
 
 #include <QTest>
 
@@ -21,7 +21,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("useOnlyIngredients");
         QTest::addColumn<QStringList>("expected");
 
-        const QString answer = QString::fromUtf8(SearchFixture(QStringLiteral("suggestions.json")));
+        const QString answer = QString::fromUtf8(Orzola::Testing::Fixture("search/suggestions.json"));
         const QStringList ingredients{QStringLiteral("apple"), QStringLiteral("apple juice")};
         const QString onlyIngredients = QStringLiteral(R"("ingredients":["apple","apple juice"])");
         const auto withSearches = [&](const char *searches) {

@@ -1,8 +1,8 @@
 #include "Services/Server/HttpClient.h"
 
-#include "Infrastructure/Storage/StorageTesting.h"
 #include "Services/Server/HttpRequestException.h"
 #include "standin/StandInServer.h"
+#include "support/Await.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,7 +20,7 @@ using namespace Orzola;
 using Orzola::Testing::StandInResponse;
 using Orzola::Testing::StandInServer;
 using Breakage = Orzola::Testing::StandInResponse::Breakage;
-using StorageTesting::Await;
+using Orzola::Testing::Await;
 
 Q_DECLARE_METATYPE(Orzola::Testing::StandInResponse)
 
