@@ -1,5 +1,6 @@
 #include "Services/Metadata/MetadataService.h"
 
+#include "Infrastructure/Exceptions/JsonException.h"
 #include "Infrastructure/Exceptions/ServerException.h"
 #include "Models/Entities/MetaDataMessage.h"
 #include "Platform/BoundedJson.h"
@@ -26,6 +27,22 @@ void SortByName(std::optional<QList<Entry>> &entries, const QCollator &collator)
         return;
     std::stable_sort(entries->begin(), entries->end(),
                      [&collator](const Entry &a, const Entry &b) { return collator.compare(a.Name, b.Name) < 0; });
+}
+
+// None for a JSON null; what is not the vocabulary object throws JsonException.
+std::optional<MetaData> ReadAnswer(const QString &text)
+{
+    return JsonException::Guard([&]() -> std::optional<MetaData> {
+        const auto answer = Platform::BoundedJson::Parse<nlohmann::ordered_json>(text.toStdString());
+        if (answer.is_null())
+            return std::nullopt;
+        if (!answer.is_object())
+            throw std::invalid_argument("The metadata answer is not an object.");
+        const MetaDataMessage message = answer.get<MetaDataMessage>();
+        if (!message.Data)
+            throw std::invalid_argument("The metadata answer has no \"en-US\" vocabulary.");
+        return message.Data;
+    });
 }
 
 } // namespace
@@ -55,15 +72,10 @@ QCoro::Task<std::optional<MetaData>> MetadataService::GetData()
         const QString text = co_await fetched;
         if (text.isEmpty())
             co_return std::nullopt;
-        const auto answer = Platform::BoundedJson::Parse<nlohmann::ordered_json>(text.toStdString());
-        if (answer.is_null())
+        const std::optional<MetaData> read = ReadAnswer(text);
+        if (!read)
             co_return std::nullopt;
-        if (!answer.is_object())
-            throw std::invalid_argument("The metadata answer is not an object.");
-        const MetaDataMessage message = answer.get<MetaDataMessage>();
-        if (!message.Data)
-            throw std::invalid_argument("The metadata answer has no \"en-US\" vocabulary.");
-        MetaData data = *message.Data;
+        MetaData data = *read;
         const QCollator collator;
         SortByName(data.Courses, collator);
         SortByName(data.Cuisines, collator);
