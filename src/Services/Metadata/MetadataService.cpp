@@ -5,7 +5,7 @@
 #include "Models/Entities/MetaDataMessage.h"
 #include "Platform/BoundedJson.h"
 #include "Platform/DeploymentSettings.h"
-#include "Services/Server/HttpClientBuilder.h"
+#include "Services/Server/ServiceRequest.h"
 #include "Services/Server/UriEncoding.h"
 
 #include <QCollator>
@@ -29,10 +29,14 @@ void SortByName(std::optional<QList<Entry>> &entries, const QCollator &collator)
                      [&collator](const Entry &a, const Entry &b) { return collator.compare(a.Name, b.Name) < 0; });
 }
 
-// None for a JSON null; what is not the vocabulary object throws JsonException.
-std::optional<MetaData> ReadAnswer(const QString &text)
+/// The vocabulary of the answer, its lists sorted by name; none for an empty or null answer.
+/// What is not the vocabulary object throws JsonException.
+std::optional<MetaData> ReadMetaData(const HttpResponse &response)
 {
-    return JsonException::Guard([&]() -> std::optional<MetaData> {
+    const QString text = response.Text();
+    if (text.isEmpty())
+        return std::nullopt;
+    std::optional<MetaData> data = JsonException::Guard([&]() -> std::optional<MetaData> {
         const auto answer = Platform::BoundedJson::Parse<nlohmann::ordered_json>(text.toStdString());
         if (answer.is_null())
             return std::nullopt;
@@ -43,6 +47,13 @@ std::optional<MetaData> ReadAnswer(const QString &text)
             throw std::invalid_argument("The metadata answer has no \"en-US\" vocabulary.");
         return message.Data;
     });
+    if (!data)
+        return std::nullopt;
+    const QCollator collator;
+    SortByName(data->Courses, collator);
+    SortByName(data->Cuisines, collator);
+    SortByName(data->Techniques, collator);
+    return data;
 }
 
 } // namespace
@@ -66,25 +77,13 @@ QCoro::Task<std::optional<MetaData>> MetadataService::GetData()
         co_return cached;
     }
 
-    HttpClient client = HttpClientBuilder(_platformService).Build();
-    try {
-        QCoro::Task<QString> fetched = client.GetStringAsync(MetadataUrl());
-        const QString text = co_await fetched;
-        if (text.isEmpty())
-            co_return std::nullopt;
-        const std::optional<MetaData> read = ReadAnswer(text);
-        if (!read)
-            co_return std::nullopt;
-        MetaData data = *read;
-        const QCollator collator;
-        SortByName(data.Courses, collator);
-        SortByName(data.Cuisines, collator);
-        SortByName(data.Techniques, collator);
+    ServiceRequest request(_platformService);
+    QCoro::Task<std::optional<MetaData>> fetched =
+        request.GetAsync(MetadataUrl(), ServerException::RetrieveMessage, &ReadMetaData);
+    const std::optional<MetaData> data = co_await fetched;
+    if (data)
         _data = data;
-    } catch (...) {
-        throw ServerException(ServerException::RetrieveMessage, std::current_exception());
-    }
-    co_return std::optional<MetaData>(_data);
+    co_return data;
 }
 
 } // namespace Orzola

@@ -5,7 +5,6 @@
 #include "Platform/DeploymentSettings.h"
 #include "Services/Authentication/OAuth/GoogleOAuthClient.h"
 #include "Services/Server/HttpRequestException.h"
-#include "Services/Server/TransportFailure.h"
 #include "Services/ServicesLogging.h"
 
 #include <stdexcept>
@@ -70,7 +69,7 @@ QCoro::Task<> GoogleAuthenticationClient::SignInAsync(CompletedCallback callback
         }
     } catch (const HttpRequestException &failure) {
         result = AuthenticationResult();
-        if (TransportFailure::IsUnreachable(failure))
+        if (failure.IsUnreachable())
             result.NoResponse = true;
         else
             ReportSignInFailure();
