@@ -112,10 +112,6 @@ void App::initializeTrackers()
     Platform::AnalyticsTracker::Default().Configure(
         QStringLiteral("Orzola"), PlatformService::PackageVersion(),
         Platform::DeploymentSettings::Value(Platform::DeploymentKey::TRACKER_ID));
-    // The parsers report unexpected answers through an analytics service of their own.
-    const auto makeAnalyticsService = [] { return std::make_shared<AnalyticsService>(); };
-    RecipeJsonParser::SetAnalyticsServiceFactory(makeAnalyticsService);
-    HomeFeedJsonParser::SetAnalyticsServiceFactory(makeAnalyticsService);
 }
 
 QCoro::Task<std::shared_ptr<PlatformService>> App::initPlatformService()
@@ -162,6 +158,14 @@ void App::Configure()
     Mvvm::IoC::SetContainer(_container);
     _container->Singleton<Mvvm::EventAggregator>();
     registerServices();
+    // The parsers are static, so they cannot take the analytics service in a constructor: they
+    // ask the container for it on their first warning, on the UI thread like the container.
+    const auto analyticsService = [container = std::weak_ptr<Mvvm::SimpleContainer>(_container)] {
+        const std::shared_ptr<Mvvm::SimpleContainer> alive = container.lock();
+        return alive ? alive->GetInstance<IAnalyticsService>() : nullptr;
+    };
+    RecipeJsonParser::SetAnalyticsServiceFactory(analyticsService);
+    HomeFeedJsonParser::SetAnalyticsServiceFactory(analyticsService);
     Platform::DataTransferManager::GetForCurrentView()->SetShareUIPresenter([](const Platform::DataPackage &package) {
         Mvvm::Execute::FireAndForget(ViewModels::Partials::Alerts::ShareSheetViewModel::ShowAsync(package));
     });

@@ -106,9 +106,8 @@ QCoro::Task<> RecipeReminderTask::Run(Platform::BackgroundTaskInstance &)
         if (!IsWellFormed(document))
             co_return;
         // The document is kept beside the notification, as the record of what was shown.
-        if (const QString failure = Platform::LocalFiles::WriteAtomically(ToastDocumentPath(), document.toUtf8());
-            !failure.isEmpty())
-            qCInfo(lcReminderTask).noquote() << "The toast document is not kept:" << failure;
+        if (!Platform::LocalFiles::WriteAtomically(ToastDocumentPath(), document.toUtf8()))
+            qCInfo(lcReminderTask) << "The toast document is not kept";
 
         Platform::ToastNotification notification{reminderTitle, recipe->Name, launchArgument, ExpireTimeoutMs};
         Platform::ToastNotifier notifier(m_bus);

@@ -1,5 +1,7 @@
 #include "Platform/LocalFiles.h"
 
+#include "Platform/PlatformLogging.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -23,17 +25,20 @@ bool LocalFiles::MakePrivateFolder(const QString &path)
     return QDir().mkdir(folder, PrivateFolder) || QFileInfo(folder).isDir();
 }
 
-QString LocalFiles::WriteAtomically(const QString &path, const QByteArray &bytes, QFileDevice::Permissions permissions)
+bool LocalFiles::WriteAtomically(const QString &path, const QByteArray &bytes, QFileDevice::Permissions permissions)
 {
     const QString folder = QFileInfo(path).absolutePath();
-    if (!MakePrivateFolder(folder))
-        return QStringLiteral("the folder %1 cannot be created").arg(folder);
+    if (!MakePrivateFolder(folder)) {
+        qCWarning(lcLocalFiles).noquote() << path << "cannot be written: the folder" << folder << "cannot be created";
+        return false;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || (permissions && !file.setPermissions(permissions))
         || file.write(bytes) != bytes.size() || !file.commit()) {
-        return file.errorString();
+        qCWarning(lcLocalFiles).noquote() << path << "cannot be written:" << file.errorString();
+        return false;
     }
-    return {};
+    return true;
 }
 
 } // namespace Orzola::Platform

@@ -25,10 +25,10 @@ public:
     static QString PathOf(const QString &name);
 
     /// Replaces the file at path with bytes all at once, creating its folder: a reader sees the
-    /// old content or the new, never a mix or a tail of a longer old one. Returns the failure's
-    /// text, or an empty text when the file was written.
-    static QString WriteAtomically(const QString &path, const QByteArray &bytes,
-                                   QFileDevice::Permissions permissions = PrivateFile);
+    /// old content or the new, never a mix or a tail of a longer old one. False when the file
+    /// was not written; the reason is logged.
+    [[nodiscard]] static bool WriteAtomically(const QString &path, const QByteArray &bytes,
+                                              QFileDevice::Permissions permissions = PrivateFile);
 };
 
 } // namespace Orzola::Platform

@@ -3,6 +3,7 @@
 Q_LOGGING_CATEGORY(lcLauncher, "orzola.platform.launch")
 Q_LOGGING_CATEGORY(lcBackgroundTasks, "orzola.platform.tasks")
 Q_LOGGING_CATEGORY(lcDisplayRequest, "orzola.platform.display")
+Q_LOGGING_CATEGORY(lcLocalFiles, "orzola.platform.files")
 Q_LOGGING_CATEGORY(lcInstance, "orzola.platform.instance")
 Q_LOGGING_CATEGORY(lcLocalSettings, "orzola.platform.settings")
 Q_LOGGING_CATEGORY(lcLoopback, "orzola.platform.loopback")

@@ -6,6 +6,7 @@
 Q_DECLARE_LOGGING_CATEGORY(lcLauncher) // orzola.platform.launch: opening other programs and addresses
 Q_DECLARE_LOGGING_CATEGORY(lcBackgroundTasks) // orzola.platform.tasks: timers and registrations of the background agents
 Q_DECLARE_LOGGING_CATEGORY(lcDisplayRequest) // orzola.platform.display: keeping the screen awake
+Q_DECLARE_LOGGING_CATEGORY(lcLocalFiles) // orzola.platform.files: the application's own files
 Q_DECLARE_LOGGING_CATEGORY(lcInstance) // orzola.platform.instance: the single running instance
 Q_DECLARE_LOGGING_CATEGORY(lcLocalSettings) // orzola.platform.settings: the settings file
 Q_DECLARE_LOGGING_CATEGORY(lcLoopback) // orzola.platform.loopback: the sign-in redirect listener

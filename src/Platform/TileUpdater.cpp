@@ -36,9 +36,8 @@ bool TileUpdater::Update(const QString &document)
 {
     if (!IsWellFormed(document))
         return false;
-    const QString failure = LocalFiles::WriteAtomically(m_documentPath, document.toUtf8());
-    if (!failure.isEmpty()) {
-        qCWarning(lcTileUpdater).noquote() << "Tile document" << m_documentPath << "cannot be written:" << failure;
+    if (!LocalFiles::WriteAtomically(m_documentPath, document.toUtf8())) {
+        qCWarning(lcTileUpdater) << "The tile is not updated";
         return false;
     }
     return true;

@@ -188,9 +188,9 @@ QString VoiceCommandDefinitionManager::InstallCommandDefinitionsFromFile(const Q
     QList<CommandSet> sets;
     QString failure = Validated(path, knownCommands, sets);
     if (failure.isEmpty()) {
-        failure = LocalFiles::WriteAtomically(StorePath(), Stored(sets));
-        if (failure.isEmpty())
+        if (LocalFiles::WriteAtomically(StorePath(), Stored(sets)))
             return {};
+        failure = QStringLiteral("the installed definitions cannot be stored");
     }
     // What was installed before no longer matches the application's definitions.
     QFile::remove(StorePath());

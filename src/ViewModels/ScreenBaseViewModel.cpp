@@ -2,7 +2,6 @@
 
 #include "Mvvm/EventAggregator.h"
 #include "Mvvm/Execute.h"
-#include "Mvvm/IoC.h"
 #include "Mvvm/NavigationService.h"
 #include "Services/Analytics/IAnalyticsService.h"
 #include "Services/Authentication/IAuthenticationService.h"
@@ -78,9 +77,7 @@ QCoro::Task<> ScreenBaseViewModel::showNetworkErrorAsync()
 
 QCoro::Task<> ScreenBaseViewModel::showDisplayErrorAsync(QString exceptionMessage)
 {
-    auto alert = std::make_shared<DisplayErrorAlertViewModel>(
-        Mvvm::IoC::Get<Mvvm::NavigationService>(), Mvvm::IoC::Get<IAuthenticationService>(),
-        Mvvm::IoC::Get<Mvvm::EventAggregator>(), Mvvm::IoC::Get<IAnalyticsService>());
+    const std::shared_ptr<DisplayErrorAlertViewModel> alert = DialogManager::GetDataContext<DisplayErrorAlertViewModel>();
     alert->SetExceptionMessage(exceptionMessage);
     QCoro::Task<std::shared_ptr<DisplayErrorAlertViewModel>> shown = DialogManager::ShowDialogAsync(alert);
     co_await shown;

@@ -71,8 +71,7 @@ private Q_SLOTS:
         QFETCH(bool, clicked);
         QVERIFY(m_server->Start());
         QVERIFY(Platform::LocalFiles::WriteAtomically(Platform::LocalFiles::PathOf(QStringLiteral("rr.zof")),
-                                                      R"({"ServerId": "Lemon-Tart-1", "Name": "Lemon & <Tart>"})")
-                    .isEmpty());
+                                                      R"({"ServerId": "Lemon-Tart-1", "Name": "Lemon & <Tart>"})"));
         QSignalSpy notified(m_server.get(), &NotificationsStandIn::Notified);
         QSignalSpy forwarded(m_instance.get(), &Platform::SingleInstance::MessageReceived);
         QProcess task;

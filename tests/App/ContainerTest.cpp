@@ -9,8 +9,10 @@
 #include "Services/Authentication/IAuthenticationService.h"
 #include "Services/Collections/ICollectionsService.h"
 #include "Services/HomeFeed/IGlanceService.h"
+#include "Services/HomeFeed/HomeFeedJsonParser.h"
 #include "Services/HomeFeed/IHomeFeedService.h"
 #include "Services/ImageDownload/IImageDownloadService.h"
+#include "Services/Json/RecipeJsonParser.h"
 #include "Services/LocalStorage/IRepository.h"
 #include "Services/Metadata/IMetadataService.h"
 #include "Services/Platform/IPlatformService.h"
@@ -35,6 +37,7 @@
 #include "ViewModels/Screens/SearchViewModel.h"
 #include "ViewModels/Screens/SettingsViewModel.h"
 #include "ViewModels/Screens/TourViewModel.h"
+#include "support/RecordingAnalyticsService.h"
 #include "support/TemporaryHome.h"
 
 #include <QFile>
@@ -198,6 +201,18 @@ private Q_SLOTS:
         // The shell has no view model of its own.
         const QString viewModel = Mvvm::ViewLocator::LocateTypeForViewType(QStringLiteral("Orzola.Views.NavigationRootPage"));
         QVERIFY(!m_app->Container().GetInstanceByName(viewModel));
+    }
+
+    // Last: it adds a registration. The parsers ask for the service on their first warning.
+    void parsersReportThroughTheContainersAnalyticsService()
+    {
+        const auto analytics = std::make_shared<RecordingAnalyticsService>();
+        m_app->Container().Instance<IAnalyticsService>(analytics);
+
+        RecipeJsonParser::LogUnexpectedJsonFormat({QStringLiteral("name")}, QStringLiteral("{}"));
+        HomeFeedJsonParser::LogUnexpectedJsonFormat({QStringLiteral("feed")}, QStringLiteral("{}"));
+
+        QCOMPARE(analytics->Warnings.size(), 2);
     }
 
     void cleanupTestCase()

@@ -28,8 +28,7 @@ QCoro::Task<> RunToTheEnd(RecipeReminderTask &task, BackgroundTaskInstance &inst
 
 void WriteReminder(const QByteArray &text)
 {
-    QVERIFY(Platform::LocalFiles::WriteAtomically(Platform::LocalFiles::PathOf(Constants::RECIPE_REMINDER_FILE_NAME), text)
-                .isEmpty());
+    QVERIFY(Platform::LocalFiles::WriteAtomically(Platform::LocalFiles::PathOf(Constants::RECIPE_REMINDER_FILE_NAME), text));
 }
 
 QByteArray ReminderJson(const QString &serverId, const QString &name)

@@ -101,7 +101,7 @@ private Q_SLOTS:
         qputenv("ORZOLA_SERVER_API_BASE_URL", m_server.BaseUrl().toUtf8() + "mapi/v6/");
         AppSettings::SetRecipesWithImages(true);
         m_server.ClearRequests();
-        QVERIFY(Platform::LocalFiles::WriteAtomically(TilePath(), earlierTile).isEmpty());
+        QVERIFY(Platform::LocalFiles::WriteAtomically(TilePath(), earlierTile));
     }
 
     void cleanup()

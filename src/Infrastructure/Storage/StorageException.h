@@ -4,7 +4,8 @@
 
 namespace Orzola {
 
-/// A statement on the local database, or the database file itself, failed.
+/// Local storage failed: a statement on the local database, the database file itself, or
+/// another of the application's own files.
 class StorageException : public OrzolaException
 {
 public:

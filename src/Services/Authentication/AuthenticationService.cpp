@@ -8,7 +8,6 @@
 #include "Models/Messages/NetworkErrorMessage.h"
 #include "Mvvm/EventAggregator.h"
 #include "Mvvm/Execute.h"
-#include "Mvvm/IoC.h"
 #include "Services/Authentication/AuthenticationErrorCodes.h"
 #include "Services/Authentication/OAuth/FacebookAuthenticationClient.h"
 #include "Services/Authentication/OAuth/GoogleAuthenticationClient.h"
@@ -251,16 +250,16 @@ QCoro::Task<AuthenticationResult> AuthenticationService::completeSocialLoginAsyn
     const bool isFacebook = providerName == Constants::FB;
     try {
         if (!socialResult.IsSuccessful) {
-            if (!isFacebook && socialResult.NoResponse)
-                Mvvm::IoC::Get<Mvvm::EventAggregator>()->PublishOnUIThread(NetworkErrorMessage{});
+            if (!isFacebook && socialResult.NoResponse && _eventAggregator)
+                _eventAggregator->PublishOnUIThread(NetworkErrorMessage{});
             co_return AuthenticationResult(failedCode);
         }
         OrzolaAuthenticationClient client(_platformService);
         QCoro::Task<AuthenticationResult> exchanged = client.ExternalAuthLoginAsync(providerName, socialResult.Token);
         const AuthenticationResult answer = co_await exchanged;
         if (!answer.IsSuccessful) {
-            if (isFacebook)
-                Mvvm::IoC::Get<Mvvm::EventAggregator>()->PublishOnUIThread(DisplayErrorMessage{facebookExchangeFailed});
+            if (isFacebook && _eventAggregator)
+                _eventAggregator->PublishOnUIThread(DisplayErrorMessage{facebookExchangeFailed});
             co_return answer;
         }
         QCoro::Task<bool> stored = storeSignedInUserAsync(client, answer, providerName, socialResult);

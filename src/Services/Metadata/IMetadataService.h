@@ -15,7 +15,8 @@ public:
     virtual ~IMetadataService() = default;
 
     /// The vocabulary, each list sorted by name; none when the service answers with nothing.
-    /// Throws ServerException when the fetch fails or the answer has no "en-US" part.
+    /// Throws ServerException when the fetch fails or the answer has no "en-US" part; an
+    /// answer that cannot be read is its inner JsonException.
     virtual QCoro::Task<std::optional<MetaData>> GetData() = 0;
 };
 

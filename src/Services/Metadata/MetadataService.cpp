@@ -1,5 +1,6 @@
 #include "Services/Metadata/MetadataService.h"
 
+#include "Infrastructure/Exceptions/JsonException.h"
 #include "Infrastructure/Exceptions/ServerException.h"
 #include "Models/Entities/MetaDataMessage.h"
 #include "Platform/BoundedJson.h"
@@ -29,24 +30,29 @@ void SortByName(std::optional<QList<Entry>> &entries, const QCollator &collator)
 }
 
 /// The vocabulary of the answer, its lists sorted by name; none for an empty or null answer.
+/// What is not the vocabulary object throws JsonException.
 std::optional<MetaData> ReadMetaData(const HttpResponse &response)
 {
     const QString text = response.Text();
     if (text.isEmpty())
         return std::nullopt;
-    const auto answer = Platform::BoundedJson::Parse<nlohmann::ordered_json>(text.toStdString());
-    if (answer.is_null())
+    std::optional<MetaData> data = JsonException::Guard([&]() -> std::optional<MetaData> {
+        const auto answer = Platform::BoundedJson::Parse<nlohmann::ordered_json>(text.toStdString());
+        if (answer.is_null())
+            return std::nullopt;
+        if (!answer.is_object())
+            throw std::invalid_argument("The metadata answer is not an object.");
+        const MetaDataMessage message = answer.get<MetaDataMessage>();
+        if (!message.Data)
+            throw std::invalid_argument("The metadata answer has no \"en-US\" vocabulary.");
+        return message.Data;
+    });
+    if (!data)
         return std::nullopt;
-    if (!answer.is_object())
-        throw std::invalid_argument("The metadata answer is not an object.");
-    const MetaDataMessage message = answer.get<MetaDataMessage>();
-    if (!message.Data)
-        throw std::invalid_argument("The metadata answer has no \"en-US\" vocabulary.");
-    MetaData data = *message.Data;
     const QCollator collator;
-    SortByName(data.Courses, collator);
-    SortByName(data.Cuisines, collator);
-    SortByName(data.Techniques, collator);
+    SortByName(data->Courses, collator);
+    SortByName(data->Cuisines, collator);
+    SortByName(data->Techniques, collator);
     return data;
 }
 

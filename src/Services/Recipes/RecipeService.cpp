@@ -1,6 +1,7 @@
 #include "Services/Recipes/RecipeService.h"
 
 #include "Infrastructure/Exceptions/ServerException.h"
+#include "Infrastructure/Storage/StorageException.h"
 #include "Platform/BackgroundTasks.h"
 #include "Platform/LocalFiles.h"
 #include "Services/Json/RecipeJsonParser.h"
@@ -14,7 +15,6 @@
 #include <nlohmann/json.hpp>
 
 #include <exception>
-#include <stdexcept>
 
 namespace Orzola {
 
@@ -30,10 +30,8 @@ bool IsGranted(Platform::BackgroundAccessStatus status)
 // a mix of two recipes for the reminder task.
 void WriteReminderFile(const QByteArray &text)
 {
-    const QString failure =
-        Platform::LocalFiles::WriteAtomically(Platform::LocalFiles::PathOf(Constants::RECIPE_REMINDER_FILE_NAME), text);
-    if (!failure.isEmpty())
-        throw std::runtime_error("the reminder file cannot be written: " + failure.toStdString());
+    if (!Platform::LocalFiles::WriteAtomically(Platform::LocalFiles::PathOf(Constants::RECIPE_REMINDER_FILE_NAME), text))
+        throw StorageException(QStringLiteral("The reminder file cannot be written."));
 }
 
 } // namespace

@@ -381,9 +381,8 @@ QCoro::Task<> SearchService::Suspend()
     AppSettings::SetSpicyValue(_spicyValue);
 
     // Written whole to a temporary file that replaces the old one, so a crash leaves either.
-    const QString failure = Platform::LocalFiles::WriteAtomically(SavedFiltersPath(), SavedFilters::Text(_allowedFilters));
-    if (!failure.isEmpty())
-        qCWarning(lcSearch) << "The search filters could not be saved:" << failure;
+    if (!Platform::LocalFiles::WriteAtomically(SavedFiltersPath(), SavedFilters::Text(_allowedFilters)))
+        qCWarning(lcSearch) << "The search filters could not be saved";
     co_return;
 }
 

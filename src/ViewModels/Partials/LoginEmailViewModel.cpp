@@ -3,7 +3,6 @@
 #include "Models/Messages/NetworkErrorMessage.h"
 #include "Mvvm/EventAggregator.h"
 #include "Mvvm/Execute.h"
-#include "Mvvm/IoC.h"
 #include "Services/Analytics/AnalyticsEventBuilder.h"
 #include "Services/Analytics/IAnalyticsService.h"
 #include "Services/Authentication/AuthenticationErrorCodes.h"
@@ -18,11 +17,12 @@ namespace Orzola::ViewModels::Partials {
 
 LoginEmailViewModel::LoginEmailViewModel(std::shared_ptr<Mvvm::NavigationService>,
                                          std::shared_ptr<IAuthenticationService> authService,
-                                         std::shared_ptr<Mvvm::EventAggregator>,
+                                         std::shared_ptr<Mvvm::EventAggregator> eventAggregator,
                                          std::shared_ptr<IAnalyticsService> analyticsService, QObject *parent)
     : Mvvm::PropertyChangedBase(parent)
     , _authService(std::move(authService))
     , _analyticsService(std::move(analyticsService))
+    , _eventAggregator(std::move(eventAggregator))
 {
 }
 
@@ -75,6 +75,7 @@ QCoro::Task<> LoginEmailViewModel::loginAsync()
     const BusyReset<LoginEmailViewModel> busy(this);
     const std::shared_ptr<IAuthenticationService> authService = _authService;
     const std::shared_ptr<IAnalyticsService> analyticsService = _analyticsService;
+    const std::shared_ptr<Mvvm::EventAggregator> events = _eventAggregator;
     QCoro::Task<AuthenticationResult> answered = authService->LoginAsync(_email, _password);
     const AuthenticationResult result = co_await answered;
     if (result.IsSuccessful) {
@@ -84,7 +85,8 @@ QCoro::Task<> LoginEmailViewModel::loginAsync()
             Q_EMIT self->LoginCompleted(true);
         }
     } else if (result.NoResponse) {
-        Mvvm::IoC::Get<Mvvm::EventAggregator>()->PublishOnUIThread(NetworkErrorMessage{});
+        if (events)
+            events->PublishOnUIThread(NetworkErrorMessage{});
     } else if (self) {
         const bool refused = result.ErrorCode == AuthenticationErrorCodes::InvalidPassword
                              || result.ErrorCode == AuthenticationErrorCodes::MissingName;

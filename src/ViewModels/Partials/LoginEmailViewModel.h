@@ -31,7 +31,7 @@ class LoginEmailViewModel : public Mvvm::PropertyChangedBase
     Q_PROPERTY(QString Password READ Password WRITE SetPassword NOTIFY PasswordChanged)
 
 public:
-    /// Keeps only the authentication and analytics services.
+    /// Keeps the authentication and analytics services and the event aggregator.
     LoginEmailViewModel(std::shared_ptr<Mvvm::NavigationService> navigationService,
                         std::shared_ptr<IAuthenticationService> authService,
                         std::shared_ptr<Mvvm::EventAggregator> eventAggregator,
@@ -62,6 +62,7 @@ private:
     Platform::ResourceLoader _resourceLoader;
     std::shared_ptr<IAuthenticationService> _authService;
     std::shared_ptr<IAnalyticsService> _analyticsService;
+    std::shared_ptr<Mvvm::EventAggregator> _eventAggregator;
     bool _isBusy = false;
     QString _email;
     QString _password;

@@ -5,7 +5,6 @@
 #include "Models/Messages/SearchResultsMessage.h"
 #include "Mvvm/EventAggregator.h"
 #include "Mvvm/Execute.h"
-#include "Mvvm/IoC.h"
 #include "Mvvm/NavigationService.h"
 #include "Mvvm/ViewLocator.h"
 #include "Services/Analytics/AnalyticsEventBuilder.h"
@@ -850,7 +849,7 @@ void SearchViewModel::ConfirmNutritionValue()
 
 QCoro::Task<bool> SearchViewModel::confirmResetAsync(QString filterName)
 {
-    std::shared_ptr<ResetFilterAlertViewModel> alert = Mvvm::IoC::Get<ResetFilterAlertViewModel>();
+    std::shared_ptr<ResetFilterAlertViewModel> alert = DialogManager::GetDataContext<ResetFilterAlertViewModel>();
     alert->FilterName = filterName;
     QCoro::Task<std::shared_ptr<ResetFilterAlertViewModel>> shown = DialogManager::ShowDialogAsync(alert);
     const std::shared_ptr<ResetFilterAlertViewModel> closed = co_await shown;

@@ -100,10 +100,9 @@ private Q_SLOTS:
         m_browser = std::make_unique<SignInBrowser>();
         m_platform = std::make_shared<FixedPlatformService>();
         m_repository = std::make_shared<Repository>();
-        m_events = std::make_unique<Mvvm::EventAggregator>();
-        m_events->Subscribe(&m_logouts);
+        m_services->Events->Subscribe(&m_logouts);
         m_logouts.Logouts = 0;
-        m_service = std::make_unique<AuthenticationService>(m_events.get(), m_repository, m_platform);
+        m_service = std::make_unique<AuthenticationService>(m_services->Events.get(), m_repository, m_platform);
     }
 
     void cleanup()
@@ -570,7 +569,6 @@ private:
     std::unique_ptr<SignInBrowser> m_browser;
     std::shared_ptr<FixedPlatformService> m_platform;
     std::shared_ptr<Repository> m_repository;
-    std::unique_ptr<Mvvm::EventAggregator> m_events;
     LogoutRecorder m_logouts;
     std::unique_ptr<AuthenticationService> m_service;
 };

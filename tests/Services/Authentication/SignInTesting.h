@@ -70,7 +70,7 @@ inline QString QueryValue(const QByteArray &encoded, const QString &name)
     return QUrlQuery(QString::fromLatin1(encoded)).queryItemValue(name, QUrl::FullyDecoded);
 }
 
-// Takes the messages that the sign-in publishes through the container's event aggregator.
+// Takes the messages that the sign-in publishes through the event aggregator it was given.
 class MessageRecorder : public QObject,
                         public Orzola::Mvvm::IHandle<Orzola::DisplayErrorMessage>,
                         public Orzola::Mvvm::IHandle<Orzola::NetworkErrorMessage>

@@ -2,7 +2,10 @@
 #include "Services/Authentication/OAuth/GoogleAuthenticationClient.h"
 #include "Services/Authentication/OAuth/GoogleCredentialStore.h"
 
+#include "Infrastructure/Exceptions/JsonException.h"
+#include "Infrastructure/Storage/StorageException.h"
 #include "Platform/KeyFileOnly.h"
+#include "Services/Authentication/OAuth/GoogleOAuthClient.h"
 #include "Services/Authentication/SignInTesting.h"
 #include "support/Await.h"
 
@@ -23,6 +26,7 @@ using SignInTesting::QueryValue;
 using SignInTesting::RecordedRequest;
 using SignInTesting::SignInBrowser;
 using SignInTesting::StandInProviders;
+using SignInTesting::StandInResponse;
 using SignInTesting::UnansweredUrl;
 using Orzola::Testing::Await;
 using State = SignInTesting::StandInProviders::StateReturned;
@@ -382,6 +386,55 @@ private Q_SLOTS:
 
         QCOMPARE(outcomes.value(0).Token, StandInProviders::GoogleFirstToken);
         QCOMPARE(m_browser->Opened.size(), 1);
+    }
+
+    void googleTokenAnswerThatCannotBeReadFailsTheSignIn_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("not JSON") << QByteArray("<html>ya29.in-a-page</html>");
+        QTest::newRow("cut short") << QByteArray("{\"access_token\":\"ya29.cut-tok");
+        QTest::newRow("a list") << QByteArray(R"(["ya29.in-a-list"])");
+        QTest::newRow("a bare text") << QByteArray(R"("ya29.bare-text")");
+    }
+
+    void googleTokenAnswerThatCannotBeReadFailsTheSignIn()
+    {
+        QFETCH(QByteArray, answer);
+        GoogleCredential credential;
+        try {
+            GoogleOAuthClient::ReadTokenAnswer(answer, credential);
+            QFAIL("the answer was read");
+        } catch (const JsonException &e) {
+            QVERIFY(!e.Message().contains(QStringLiteral("ya29")));
+        }
+        m_providers.Server.Route("POST", "/unreadable-token", StandInResponse::Json(answer));
+        qputenv("ORZOLA_GOOGLE_TOKEN_URL", m_providers.Server.Url("/unreadable-token").toEncoded());
+
+        GoogleAuthenticationClient client;
+        const QList<AuthenticationResult> outcomes = SignIn(client);
+
+        QCOMPARE(outcomes.size(), 1);
+        QVERIFY(!outcomes[0].IsSuccessful);
+        QCOMPARE(m_services->Analytics->Exceptions, 1);
+        QVERIFY(!QFile::exists(m_store.FilePath()));
+    }
+
+    void googleCredentialThatCannotBeStoredFailsTheSignIn()
+    {
+        // A folder where the credential file belongs.
+        QVERIFY(QDir().mkpath(m_store.FilePath()));
+        const auto removeFolder = qScopeGuard([this] { QDir(m_store.FilePath()).removeRecursively(); });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("google-credential-user.dat cannot be written")));
+        QVERIFY_THROWS_EXCEPTION(StorageException, Await(m_store.SaveAsync(StoredCredential(60, 3600))));
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("stored Google sign-in could not be opened")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("google-credential-user.dat cannot be written")));
+        GoogleAuthenticationClient client;
+        const QList<AuthenticationResult> outcomes = SignIn(client);
+
+        QCOMPARE(outcomes.size(), 1);
+        QVERIFY(!outcomes[0].IsSuccessful);
+        QCOMPARE(m_services->Analytics->Exceptions, 1);
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "Services/Metadata/MetadataService.h"
 
+#include "Infrastructure/Exceptions/JsonException.h"
 #include "Infrastructure/Exceptions/ServerException.h"
 #include "Services/Server/FixedPlatformService.h"
 #include "support/Await.h"
@@ -128,6 +129,47 @@ private Q_SLOTS:
         m_server.Route("GET", metadataPath, StandInResponse::Json(MetadataFixture()));
         QVERIFY(Await(service.GetData()));
         QCOMPARE(m_server.Requests().size(), 2);
+    }
+
+    void unreadableAnswerFailsWithAJsonExceptionInside_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("unreadable");
+
+        QTest::newRow("not JSON") << 200 << QByteArray("<html></html>") << true;
+        QTest::newRow("cut short") << 200 << QByteArray(R"({"en-US":{"course":[)") << true;
+        QTest::newRow("a list") << 200 << QByteArray("[]") << true;
+        QTest::newRow("no en-US part") << 200 << QByteArray(R"({"fr-FR":{"course":[]}})") << true;
+        QTest::newRow("a course that is no object") << 200 << QByteArray(R"({"en-US":{"course":[7]}})") << true;
+        QTest::newRow("server error") << 500 << QByteArray("{}") << false;
+    }
+
+    void unreadableAnswerFailsWithAJsonExceptionInside()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, unreadable);
+        m_server.Route("GET", metadataPath, StandInResponse::Json(body, status));
+        MetadataService service(std::make_shared<FixedPlatformService>());
+
+        std::exception_ptr cause;
+        try {
+            Await(service.GetData());
+        } catch (const ServerException &e) {
+            cause = e.InnerException();
+        }
+
+        QVERIFY(cause);
+        bool isJsonFailure = false;
+        try {
+            std::rethrow_exception(cause);
+        } catch (const JsonException &e) {
+            isJsonFailure = true;
+            QCOMPARE(e.Message(), JsonException::ParseMessage);
+        } catch (...) {
+        }
+        QCOMPARE(isJsonFailure, unreadable);
     }
 
     void addressIsTheDeploymentBaseFollowedByTheMetadataPath()

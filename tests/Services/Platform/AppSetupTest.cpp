@@ -141,7 +141,7 @@ private Q_SLOTS:
         platform.PrepareAppStart();
         QVERIFY(m_deepLink->WaitForRequests(1));
         for (const QString &name : {QStringLiteral("sf.dat"), QStringLiteral("rr.zof")})
-            QVERIFY(LocalFiles::WriteAtomically(LocalFiles::PathOf(name), "[]").isEmpty());
+            QVERIFY(LocalFiles::WriteAtomically(LocalFiles::PathOf(name), "[]"));
         QVERIFY(TileUpdater::CreateTileUpdaterForApplication().Update(QStringLiteral("<tile/>")));
         // A write through a second connection leaves the journal behind for a moment at most.
         Raw(Db::FullPath(), QStringLiteral("INSERT INTO Recipe (ServerId) VALUES ('marker')"));

@@ -291,7 +291,7 @@ private Q_SLOTS:
 
         QTest::newRow("registration fails") << Breakage::NoSystemdRun << true << QStringLiteral("cannot be registered");
         QTest::newRow("file cannot be written") << Breakage::UnwritableLocalFolder << false
-                                                << QStringLiteral("The recipe reminder is not set up");
+                                                << QStringLiteral("The recipe reminder is not set up: The reminder file cannot be written");
     }
 
     void aFailureOnTheWayEndsTheSuspensionQuietly()
@@ -308,6 +308,7 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(QFileInfo(folder).path()));
             QFile blocker(folder);
             QVERIFY(blocker.open(QIODevice::WriteOnly));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("rr.zof cannot be written: the folder")));
         }
         RecipeService service(Nobody(), m_platform);
         service.SaveLastRecipeViewedInDetail(Opened(QStringLiteral("Lemon-Tart-1"), QStringLiteral("Lemon Tart")));

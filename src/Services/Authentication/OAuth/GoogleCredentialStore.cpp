@@ -1,6 +1,7 @@
 #include "Services/Authentication/OAuth/GoogleCredentialStore.h"
 
 #include "Infrastructure/Storage/DbThread.h"
+#include "Infrastructure/Storage/StorageException.h"
 #include "Platform/BoundedJson.h"
 #include "Platform/DataProtection.h"
 #include "Platform/LocalFiles.h"
@@ -11,8 +12,6 @@
 #include <QFuture>
 
 #include <nlohmann/json.hpp>
-
-#include <stdexcept>
 
 namespace Orzola {
 
@@ -89,9 +88,8 @@ QCoro::Task<> GoogleCredentialStore::SaveAsync(GoogleCredential credential) cons
 {
     QFuture<void> saved = DbThread::Instance().RunAsync([path = FilePath(), credential] {
         const QString sealed = Platform::DataProtection::ForCurrentUser().Protect(QString::fromUtf8(ToJson(credential)));
-        const QString failure = Platform::LocalFiles::WriteAtomically(path, sealed.toLatin1());
-        if (!failure.isEmpty())
-            throw std::runtime_error("The Google sign-in could not be stored.");
+        if (!Platform::LocalFiles::WriteAtomically(path, sealed.toLatin1()))
+            throw StorageException(QStringLiteral("The Google sign-in could not be stored."));
     });
     co_await saved;
 }

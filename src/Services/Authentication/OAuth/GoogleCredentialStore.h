@@ -18,7 +18,7 @@ public:
 
     /// None when nothing is stored; a file that cannot be unsealed or read counts as none.
     QCoro::Task<std::optional<GoogleCredential>> LoadAsync() const;
-    /// Throws std::runtime_error when the file cannot be written.
+    /// Throws `StorageException` when the file cannot be written.
     QCoro::Task<> SaveAsync(GoogleCredential credential) const;
     void Forget() const;
 

@@ -1,5 +1,6 @@
 #include "Services/Authentication/OAuth/GoogleOAuthClient.h"
 
+#include "Infrastructure/Exceptions/JsonException.h"
 #include "Platform/BoundedJson.h"
 #include "Platform/DeploymentSettings.h"
 #include "Platform/WebAuthenticationBroker.h"
@@ -223,9 +224,9 @@ void GoogleOAuthClient::ReadTokenAnswer(const QByteArray &answerText, GoogleCred
     // A parser's text would quote the answer, tokens and all.
     const Json answer = Platform::BoundedJson::ParseOrDiscarded<Json>(answerText.toStdString());
     if (answer.is_discarded())
-        throw std::runtime_error("Google's token answer is not readable JSON.");
+        throw JsonException(QStringLiteral("Google's token answer is not readable JSON."));
     if (!answer.is_object())
-        throw std::runtime_error("Google's token answer is not an object.");
+        throw JsonException(QStringLiteral("Google's token answer is not an object."));
     credential.AccessToken = TextOf(answer, "access_token");
     const QString refreshToken = TextOf(answer, "refresh_token");
     if (!refreshToken.isEmpty())

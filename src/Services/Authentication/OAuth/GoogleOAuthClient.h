@@ -42,7 +42,7 @@ public:
     void Forget() const;
 
     /// Reads a token answer into credential; a refresh answer may leave the refresh token out.
-    /// An answer that is not a JSON object throws std::runtime_error with a text of our own.
+    /// An answer that is not a JSON object throws `JsonException` with a text of our own.
     static void ReadTokenAnswer(const QByteArray &answer, GoogleCredential &credential);
 
 private:

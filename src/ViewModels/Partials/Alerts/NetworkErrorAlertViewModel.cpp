@@ -2,12 +2,13 @@
 
 #include "Models/Messages/NetworkErrorClosedMessage.h"
 #include "Mvvm/EventAggregator.h"
-#include "Mvvm/IoC.h"
 
 namespace Orzola::ViewModels::Partials::Alerts {
 
-NetworkErrorAlertViewModel::NetworkErrorAlertViewModel(QObject *parent)
+NetworkErrorAlertViewModel::NetworkErrorAlertViewModel(std::shared_ptr<Mvvm::EventAggregator> eventAggregator,
+                                                       QObject *parent)
     : AlertBaseViewModel(parent)
+    , _eventAggregator(std::move(eventAggregator))
 {
 }
 
@@ -15,7 +16,8 @@ NetworkErrorAlertViewModel::~NetworkErrorAlertViewModel() = default;
 
 void NetworkErrorAlertViewModel::OnClose()
 {
-    Mvvm::IoC::Get<Mvvm::EventAggregator>()->PublishOnUIThread(NetworkErrorClosedMessage{});
+    if (_eventAggregator)
+        _eventAggregator->PublishOnUIThread(NetworkErrorClosedMessage{});
 }
 
 } // namespace Orzola::ViewModels::Partials::Alerts

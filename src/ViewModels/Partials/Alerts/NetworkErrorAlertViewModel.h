@@ -2,6 +2,8 @@
 
 #include "ViewModels/AlertBaseViewModel.h"
 
+#include <memory>
+
 namespace Orzola::ViewModels::Partials::Alerts {
 
 /// The alert for a missing connection; closing it tells the screens that wait for it.
@@ -12,11 +14,14 @@ class NetworkErrorAlertViewModel : public AlertBaseViewModel
     QML_UNCREATABLE("Alerts are shown by the dialog manager")
 
 public:
-    explicit NetworkErrorAlertViewModel(QObject *parent = nullptr);
+    explicit NetworkErrorAlertViewModel(std::shared_ptr<Mvvm::EventAggregator> eventAggregator, QObject *parent = nullptr);
     ~NetworkErrorAlertViewModel() override;
 
 protected:
     void OnClose() override;
+
+private:
+    std::shared_ptr<Mvvm::EventAggregator> _eventAggregator;
 };
 
 } // namespace Orzola::ViewModels::Partials::Alerts
