@@ -4,7 +4,8 @@
 
 namespace Orzola {
 
-/// A failure that counts as a lost connection.
+/// A failure that counts as a lost connection. The services do not raise it: a request that
+/// cannot reach the service fails as ServerException with the HttpRequestException inside.
 class NetworkException : public OrzolaException
 {
 public:

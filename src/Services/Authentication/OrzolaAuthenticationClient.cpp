@@ -6,7 +6,6 @@
 #include "Services/Authentication/GetUserUriBuilder.h"
 #include "Services/Authentication/LoginUriBuilder.h"
 #include "Services/Authentication/SecureAddress.h"
-#include "Services/Authentication/TransportFailure.h"
 #include "Services/Server/HttpClientBuilder.h"
 #include "Services/Server/HttpRequestException.h"
 #include "Services/ServicesLogging.h"
@@ -94,7 +93,7 @@ QCoro::Task<AuthenticationResult> OrzolaAuthenticationClient::LoginAsync(QUrl ur
             co_return AuthenticationResult(parser.ParseAuthError(body));
         co_return AuthenticationResult(body);
     } catch (const HttpRequestException &failure) {
-        if (TransportFailure::IsUnreachable(failure))
+        if (failure.IsUnreachable())
             co_return Unreachable();
         ExceptionHandler::SendException(std::current_exception());
     } catch (...) {

@@ -3,14 +3,13 @@
 #include "Infrastructure/Exceptions/OrzolaException.h"
 #include "Infrastructure/Exceptions/ServerException.h"
 #include "Mvvm/EventAggregator.h"
-#include "Services/Authentication/UriEncoding.h"
+#include "Services/Collections/CollectionsUriBuilder.h"
 #include "Services/Collections/MyZofsJsonParser.h"
 #include "Services/Collections/MyZofsUriBuilder.h"
-#include "Services/Collections/PathSegment.h"
 #include "Services/Collections/YuckUriBuilder.h"
 #include "Services/Collections/ZoffUriBuilder.h"
-#include "Services/Server/HttpClientBuilder.h"
-#include "Services/Server/HttpRequestException.h"
+#include "Services/Server/ServiceRequest.h"
+#include "Services/Server/UriEncoding.h"
 #include "Services/ServicesLogging.h"
 #include "Settings/AppSettings.h"
 #include "Settings/Constants.h"
@@ -25,39 +24,9 @@ const QString noUserForZofs = QStringLiteral("Cannot get zoffs without being log
 const QString noUserForZoff = QStringLiteral("Cannot Zoff without being logged in!");
 const QByteArray formContentType = QByteArrayLiteral("application/x-www-form-urlencoded");
 
-QByteArray segment(const QString &identifier, const char *paramName)
-{
-    return PathSegment::Encode(identifier, QString::fromLatin1(paramName));
-}
-
-/// base + "collections/" + path, whose segments are already encoded.
-QUrl collectionsUrl(const QByteArray &path)
-{
-    return UriEncoding::AbsoluteUrl(UriEncoding::EscapeAddress(AppSettings::ServerApiBaseUrl()) + "collections/"
-                                    + path);
-}
-
 QByteArray formBody(const QString &recipeId)
 {
     return "recipe=" + UriEncoding::FormUrlEncode(recipeId);
-}
-
-HttpClient clientFor(const std::shared_ptr<IPlatformService> &platformService, const std::optional<User> &user)
-{
-    return HttpClientBuilder(platformService).WithAuthenticationHeaders(user).Build();
-}
-
-/// The whole text of the reply to a sent request; the client that sent it must outlive the
-/// task. Whatever keeps that text from arriving becomes a ServerException with the cause inside.
-QCoro::Task<QString> replyText(QCoro::Task<HttpResponse> sent, QString failureText)
-{
-    try {
-        const HttpResponse response = co_await sent;
-        response.EnsureSuccessStatusCode();
-        co_return response.Text();
-    } catch (...) {
-        throw ServerException(failureText, std::current_exception());
-    }
 }
 
 bool readSuccess(const QString &reply)
@@ -80,9 +49,9 @@ CollectionsService::CollectionsService(std::shared_ptr<IAuthenticationService> a
     eventAggregator->Subscribe(this);
 }
 
-HttpClient CollectionsService::buildHttpClientWithHeaders() const
+ServiceRequest CollectionsService::buildHttpClientWithHeaders(const User &user) const
 {
-    return clientFor(_platformService, _user);
+    return ServiceRequest(_platformService, user);
 }
 
 QCoro::Task<User> CollectionsService::requireCurrentUser(QString missingUserText)
@@ -102,10 +71,11 @@ QCoro::Task<ICollectionsService::CollectionList> CollectionsService::GetMyZofCat
     const quint64 session = _session;
     QCoro::Task<User> required = requireCurrentUser(noUserForZofs);
     const User user = co_await required;
-    const QUrl url = collectionsUrl(segment(user.Username, "username") + "/images?limit=5");
-    HttpClient client = clientFor(_platformService, user);
-    QCoro::Task<QString> replied = replyText(client.GetAsync(url), ServerException::RetrieveMessage);
-    const QString reply = co_await replied;
+    const QUrl url = CollectionsUriBuilder().Categories(user.Username);
+    ServiceRequest request = buildHttpClientWithHeaders(user);
+    QCoro::Task<HttpResponse> replied = request.GetAsync(url, ServerException::RetrieveMessage);
+    const HttpResponse response = co_await replied;
+    const QString reply = response.Text();
     if (reply.trimmed().isEmpty())
         co_return session == _session ? _collections : CollectionList();
     auto collections = std::make_shared<QList<Collection>>(MyZofsJsonParser().ParseCollections(reply));
@@ -118,9 +88,10 @@ QCoro::Task<ICollectionsService::CollectionList> CollectionsService::GetMyZofCat
 
 QCoro::Task<QList<Recipe>> CollectionsService::getRecipes(User user, QUrl url, int imageSize)
 {
-    HttpClient client = clientFor(_platformService, user);
-    QCoro::Task<QString> replied = replyText(client.GetAsync(url), ServerException::RetrieveMessage);
-    const QString reply = co_await replied;
+    ServiceRequest request = buildHttpClientWithHeaders(user);
+    QCoro::Task<HttpResponse> replied = request.GetAsync(url, ServerException::RetrieveMessage);
+    const HttpResponse response = co_await replied;
+    const QString reply = response.Text();
     QList<Recipe> recipes = MyZofsJsonParser().ParseMyZofs(reply);
     if (AppSettings::RecipesWithImages())
         recipes.removeIf([](const Recipe &recipe) { return recipe.ImagePath.isEmpty(); });
@@ -143,8 +114,7 @@ QCoro::Task<QList<Recipe>> CollectionsService::GetMyZofsAllByCategory(QString co
 {
     QCoro::Task<User> required = requireCurrentUser(noUserForZofs);
     const User user = co_await required;
-    const QUrl url = collectionsUrl(segment(user.Username, "username") + "/collection/"
-                                    + segment(collectionName, "collectionName") + "?expand-recipes=true");
+    const QUrl url = CollectionsUriBuilder().Collection(user.Username, collectionName);
     QCoro::Task<QList<Recipe>> recipes = getRecipes(user, url, imageSize);
     co_return co_await recipes;
 }
@@ -157,11 +127,11 @@ QCoro::Task<bool> CollectionsService::ZoffRecipeAsync(QString recipeId)
     if (!_user)
         throw OrzolaException(noUserForZoff);
     const QByteArray body = formBody(recipeId);
-    HttpClient client = buildHttpClientWithHeaders();
+    ServiceRequest request = buildHttpClientWithHeaders(*_user);
     const QUrl url = ZoffUriBuilder(_user->Username).Build();
-    QCoro::Task<QString> replied = replyText(client.PostAsync(url, body, formContentType),
-                                               ServerException::SendMessage);
-    const QString reply = co_await replied;
+    QCoro::Task<HttpResponse> replied = request.PostAsync(url, body, formContentType, ServerException::SendMessage);
+    const HttpResponse response = co_await replied;
+    const QString reply = response.Text();
     const bool saved = readSuccess(reply);
     // A refused save leaves the count as the service has it.
     if (saved) {
@@ -177,10 +147,11 @@ QCoro::Task<bool> CollectionsService::YuckRecipeAsync(QString recipeId)
     _user = co_await current;
     if (!_user)
         throw OrzolaException(noUserForZoff);
-    HttpClient client = buildHttpClientWithHeaders();
+    ServiceRequest request = buildHttpClientWithHeaders(*_user);
     const QUrl url = YuckUriBuilder(_user->Username, recipeId).Build();
-    QCoro::Task<QString> replied = replyText(client.DeleteAsync(url), ServerException::SendMessage);
-    const QString reply = co_await replied;
+    QCoro::Task<HttpResponse> replied = request.DeleteAsync(url, ServerException::SendMessage);
+    const HttpResponse response = co_await replied;
+    const QString reply = response.Text();
     const bool removed = readSuccess(reply);
     _collections.reset();
     co_return removed;
@@ -191,10 +162,10 @@ QCoro::Task<> CollectionsService::AddRecipeToCollection(QString collectionName, 
     const quint64 session = _session;
     QCoro::Task<User> required = requireCurrentUser(noUserForZofs);
     const User user = co_await required;
-    HttpClient client = clientFor(_platformService, user);
-    const QUrl url = collectionsUrl(segment(collectionName, "collectionName") + "/recipe");
-    QCoro::Task<QString> replied = replyText(client.PostAsync(url, formBody(recipeId), formContentType),
-                                               ServerException::RetrieveMessage);
+    ServiceRequest request = buildHttpClientWithHeaders(user);
+    const QUrl url = CollectionsUriBuilder().AddRecipe(collectionName);
+    QCoro::Task<HttpResponse> replied =
+        request.PostAsync(url, formBody(recipeId), formContentType, ServerException::RetrieveMessage);
     co_await replied;
     if (Collection *collection = cachedCollection(collectionName, session)) {
         if (!collection->RecipeImages.contains(imagePath)) {
@@ -213,11 +184,9 @@ QCoro::Task<> CollectionsService::RemoveRecipeFromCollection(QString collectionN
     const quint64 session = _session;
     QCoro::Task<User> required = requireCurrentUser(noUserForZofs);
     const User user = co_await required;
-    HttpClient client = clientFor(_platformService, user);
-    const QUrl url = collectionsUrl(segment(user.Username, "username") + "/collection/"
-                                    + segment(collectionName, "collectionName") + "/recipes/"
-                                    + segment(recipeId, "recipeId"));
-    QCoro::Task<QString> replied = replyText(client.DeleteAsync(url), ServerException::RetrieveMessage);
+    ServiceRequest request = buildHttpClientWithHeaders(user);
+    const QUrl url = CollectionsUriBuilder().RemoveRecipe(user.Username, collectionName, recipeId);
+    QCoro::Task<HttpResponse> replied = request.DeleteAsync(url, ServerException::RetrieveMessage);
     co_await replied;
     if (Collection *collection = cachedCollection(collectionName, session)) {
         collection->RecipeImages.removeOne(imagePath);

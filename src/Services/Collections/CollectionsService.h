@@ -6,7 +6,6 @@
 #include "Services/Authentication/IAuthenticationService.h"
 #include "Services/Collections/ICollectionsService.h"
 #include "Services/Platform/IPlatformService.h"
-#include "Services/Server/HttpClient.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -20,6 +19,8 @@ class EventAggregator;
 }
 
 namespace Orzola {
+
+class ServiceRequest;
 
 /// The client of the collection endpoints and the one keeper of the signed-in user's list of
 /// collections, which it edits in place after every change so that screens follow without
@@ -49,7 +50,8 @@ public:
     void Handle(const LogoutMessage &msg) override;
 
 private:
-    HttpClient buildHttpClientWithHeaders() const;
+    /// The one way every operation makes its client: with the user's authentication headers.
+    ServiceRequest buildHttpClientWithHeaders(const User &user) const;
     QCoro::Task<User> requireCurrentUser(QString missingUserText);
     QCoro::Task<QList<Recipe>> getRecipes(User user, QUrl url, int imageSize);
     /// The cached collection of that URL name while the list was loaded in this session.

@@ -3,9 +3,7 @@
 #include "Infrastructure/Exceptions/ServerException.h"
 #include "Services/Authentication/IAuthenticationService.h"
 #include "Services/HomeFeed/HomeFeedJsonParser.h"
-#include "Services/Server/HttpClientBuilder.h"
-
-#include <exception>
+#include "Services/Server/ServiceRequest.h"
 
 namespace Orzola {
 
@@ -14,15 +12,10 @@ QCoro::Task<QList<Recipe>> HomeFeedClient::GetRecipesAsync(std::shared_ptr<IAuth
 {
     QCoro::Task<std::optional<User>> currentUser = authenticationService->GetCurrentUserAsync();
     const std::optional<User> user = co_await currentUser;
-    HttpClient client = HttpClientBuilder(std::move(platformService)).WithAuthenticationHeaders(user).Build();
-    QString answer;
-    try {
-        QCoro::Task<QString> reply = client.GetStringAsync(url);
-        answer = co_await reply;
-    } catch (const std::exception &) {
-        throw ServerException(ServerException::RetrieveMessage, std::current_exception());
-    }
-    co_return HomeFeedJsonParser::ParseHomeFeed(answer);
+    ServiceRequest request(std::move(platformService), user);
+    QCoro::Task<HttpResponse> reply = request.GetAsync(url, ServerException::RetrieveMessage);
+    const HttpResponse response = co_await reply;
+    co_return HomeFeedJsonParser::ParseHomeFeed(response.Text());
 }
 
 } // namespace Orzola

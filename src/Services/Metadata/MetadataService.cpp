@@ -4,8 +4,8 @@
 #include "Models/Entities/MetaDataMessage.h"
 #include "Platform/BoundedJson.h"
 #include "Platform/DeploymentSettings.h"
-#include "Services/Authentication/UriEncoding.h"
-#include "Services/Server/HttpClientBuilder.h"
+#include "Services/Server/ServiceRequest.h"
+#include "Services/Server/UriEncoding.h"
 
 #include <QCollator>
 
@@ -26,6 +26,28 @@ void SortByName(std::optional<QList<Entry>> &entries, const QCollator &collator)
         return;
     std::stable_sort(entries->begin(), entries->end(),
                      [&collator](const Entry &a, const Entry &b) { return collator.compare(a.Name, b.Name) < 0; });
+}
+
+/// The vocabulary of the answer, its lists sorted by name; none for an empty or null answer.
+std::optional<MetaData> ReadMetaData(const HttpResponse &response)
+{
+    const QString text = response.Text();
+    if (text.isEmpty())
+        return std::nullopt;
+    const auto answer = Platform::BoundedJson::Parse<nlohmann::ordered_json>(text.toStdString());
+    if (answer.is_null())
+        return std::nullopt;
+    if (!answer.is_object())
+        throw std::invalid_argument("The metadata answer is not an object.");
+    const MetaDataMessage message = answer.get<MetaDataMessage>();
+    if (!message.Data)
+        throw std::invalid_argument("The metadata answer has no \"en-US\" vocabulary.");
+    MetaData data = *message.Data;
+    const QCollator collator;
+    SortByName(data.Courses, collator);
+    SortByName(data.Cuisines, collator);
+    SortByName(data.Techniques, collator);
+    return data;
 }
 
 } // namespace
@@ -49,30 +71,13 @@ QCoro::Task<std::optional<MetaData>> MetadataService::GetData()
         co_return cached;
     }
 
-    HttpClient client = HttpClientBuilder(_platformService).Build();
-    try {
-        QCoro::Task<QString> fetched = client.GetStringAsync(MetadataUrl());
-        const QString text = co_await fetched;
-        if (text.isEmpty())
-            co_return std::nullopt;
-        const auto answer = Platform::BoundedJson::Parse<nlohmann::ordered_json>(text.toStdString());
-        if (answer.is_null())
-            co_return std::nullopt;
-        if (!answer.is_object())
-            throw std::invalid_argument("The metadata answer is not an object.");
-        const MetaDataMessage message = answer.get<MetaDataMessage>();
-        if (!message.Data)
-            throw std::invalid_argument("The metadata answer has no \"en-US\" vocabulary.");
-        MetaData data = *message.Data;
-        const QCollator collator;
-        SortByName(data.Courses, collator);
-        SortByName(data.Cuisines, collator);
-        SortByName(data.Techniques, collator);
+    ServiceRequest request(_platformService);
+    QCoro::Task<std::optional<MetaData>> fetched =
+        request.GetAsync(MetadataUrl(), ServerException::RetrieveMessage, &ReadMetaData);
+    const std::optional<MetaData> data = co_await fetched;
+    if (data)
         _data = data;
-    } catch (...) {
-        throw ServerException(ServerException::RetrieveMessage, std::current_exception());
-    }
-    co_return std::optional<MetaData>(_data);
+    co_return data;
 }
 
 } // namespace Orzola

@@ -3,10 +3,10 @@
 #include "Infrastructure/Exceptions/ServerException.h"
 #include "Platform/BackgroundTasks.h"
 #include "Platform/LocalFiles.h"
-#include "Services/Authentication/UriEncoding.h"
-#include "Services/Collections/PathSegment.h"
 #include "Services/Json/RecipeJsonParser.h"
-#include "Services/Server/HttpClientBuilder.h"
+#include "Services/Server/PathSegment.h"
+#include "Services/Server/ServiceRequest.h"
+#include "Services/Server/UriEncoding.h"
 #include "Services/ServicesLogging.h"
 #include "Settings/AppSettings.h"
 #include "Settings/Constants.h"
@@ -55,16 +55,16 @@ QCoro::Task<std::optional<Recipe>> RecipeService::GetById(QString recipeId)
     // user's token to another path.
     const QUrl url = UriEncoding::AbsoluteUrl(UriEncoding::EscapeAddress(AppSettings::ServerApiBaseUrl()) + "recipe/"
                                               + PathSegment::Encode(recipeId, QStringLiteral("recipeId")));
-    HttpClient client = HttpClientBuilder(_platformService).WithAuthenticationHeaders(user).Build();
-    std::optional<Recipe> recipe;
-    try {
-        QCoro::Task<QString> reply = client.GetStringAsync(url);
-        const QString answer = co_await reply;
-        if (!answer.isEmpty())
-            recipe = RecipeJsonParser::LoadRecipeFromJToken(RecipeJsonParser::LoadJsonFromString(answer));
-    } catch (const std::exception &) {
-        throw ServerException(ServerException::RetrieveMessage, std::current_exception());
-    }
+    ServiceRequest request(_platformService, user);
+    QCoro::Task<std::optional<Recipe>> reply =
+        request.GetAsync(url, ServerException::RetrieveMessage, [](const HttpResponse &response) {
+            std::optional<Recipe> recipe;
+            const QString answer = response.Text();
+            if (!answer.isEmpty())
+                recipe = RecipeJsonParser::LoadRecipeFromJToken(RecipeJsonParser::LoadJsonFromString(answer));
+            return recipe;
+        });
+    const std::optional<Recipe> recipe = co_await reply;
     co_return recipe;
 }
 

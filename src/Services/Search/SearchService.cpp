@@ -3,13 +3,13 @@
 #include "Infrastructure/Exceptions/ServerException.h"
 #include "Mvvm/EventAggregator.h"
 #include "Platform/LocalFiles.h"
-#include "Services/Authentication/UriEncoding.h"
 #include "Services/Search/SavedFilters.h"
 #include "Services/Search/SearchRecipeJsonParser.h"
 #include "Services/Search/SuggestionsJsonParser.h"
 #include "Services/Search/SuggestionsUriBuilder.h"
-#include "Services/Server/HttpClientBuilder.h"
 #include "Services/Server/HttpRequestException.h"
+#include "Services/Server/ServiceRequest.h"
+#include "Services/Server/UriEncoding.h"
 #include "Services/ServicesLogging.h"
 #include "Settings/AppSettings.h"
 #include "Settings/Constants.h"
@@ -73,10 +73,16 @@ QByteArray TasteValueParams(const QByteArray &name, double value)
     return Parameter(name + ".min", min) + Parameter(name + ".max", max);
 }
 
-/// The failure being handled, wrapped as the failure to fetch from the service.
-ServerException RetrieveFailure()
+/// A failed status 408: the service's own time-out of the request.
+bool IsRequestTimeout(std::exception_ptr failure)
 {
-    return ServerException(ServerException::RetrieveMessage, std::current_exception());
+    try {
+        std::rethrow_exception(failure);
+    } catch (const HttpRequestException &e) {
+        return e.StatusCode() == requestTimeoutStatus;
+    } catch (...) {
+        return false;
+    }
 }
 
 QStringList CommaSeparated(const QString &text)
@@ -293,7 +299,7 @@ QCoro::Task<SearchResult> SearchService::GetRecipesAsync(QString searchTerm, int
 {
     QCoro::Task<std::optional<User>> current = _authenticationService->GetCurrentUserAsync();
     const std::optional<User> user = co_await current;
-    HttpClient client = HttpClientBuilder(_platformService).WithAuthenticationHeaders(user).Build();
+    ServiceRequest request(_platformService, user);
 
     QCoro::Task<QByteArray> preferences = preferenceParameters(user);
     const QByteArray preferenceText = co_await preferences;
@@ -304,18 +310,11 @@ QCoro::Task<SearchResult> SearchService::GetRecipesAsync(QString searchTerm, int
         + QByteArray::number(start) + "&maxResult=" + QByteArray::number(limit)
         + (withImages ? "&requirePictures=1" : "&requirePictures=0"));
 
-    // The body is read as the UTF-8 it is, not decoded to a text to be encoded again.
-    QByteArray body;
-    try {
-        QCoro::Task<HttpResponse> fetched = client.GetAsync(url);
-        const HttpResponse response = co_await fetched;
-        response.EnsureSuccessStatusCode();
-        body = response.Body;
-    } catch (...) {
-        throw RetrieveFailure();
-    }
+    QCoro::Task<HttpResponse> fetched = request.GetAsync(url, ServerException::RetrieveMessage);
+    const HttpResponse response = co_await fetched;
 
-    SearchResult result = SearchRecipeJsonParser::ParseSearchResult(body);
+    // The body is read as the UTF-8 it is, not decoded to a text to be encoded again.
+    SearchResult result = SearchRecipeJsonParser::ParseSearchResult(response.Body);
     if (withImages)
         result.Recipes.removeIf([](const Recipe &recipe) { return recipe.ImagePath.isEmpty(); });
     for (Recipe &recipe : result.Recipes)
@@ -344,21 +343,20 @@ QCoro::Task<std::optional<QStringList>> SearchService::GetSuggestionsAsync(QStri
         co_return std::nullopt;
     QCoro::Task<std::optional<User>> current = _authenticationService->GetCurrentUserAsync();
     const std::optional<User> user = co_await current;
-    HttpClient client = HttpClientBuilder(_platformService).WithAuthenticationHeaders(user).Build();
+    ServiceRequest request(_platformService, user);
     const QUrl url = SuggestionsUriBuilder().WithSearchTerm(searchTerm).Build();
 
     // The request is never aborted: a caller that gave up gets nothing from it, not even its failure.
     QString text = QStringLiteral("");
     std::exception_ptr failure;
     try {
-        QCoro::Task<QString> fetched = client.GetStringAsync(url);
-        text = co_await fetched;
-    } catch (const HttpRequestException &e) {
+        QCoro::Task<HttpResponse> fetched = request.GetAsync(url, ServerException::RetrieveMessage);
+        const HttpResponse response = co_await fetched;
+        text = response.Text();
+    } catch (const ServerException &e) {
         // A time-out of the suggestion request is no failure: there are simply no suggestions.
-        if (e.StatusCode() != requestTimeoutStatus)
-            failure = std::make_exception_ptr(RetrieveFailure());
-    } catch (...) {
-        failure = std::make_exception_ptr(RetrieveFailure());
+        if (!IsRequestTimeout(e.InnerException()))
+            failure = std::current_exception();
     }
     if (cancellationToken.IsCancellationRequested())
         co_return std::nullopt;

@@ -32,11 +32,10 @@ struct DeleteLater
 };
 
 // Qt reports failed HTTP statuses as errors too (content, server and some protocol codes);
-// those are answers. Connection-level failures (below 100) and a broken protocol are not.
+// those are answers. A connection that failed after the status line, or a broken protocol, is not.
 bool isTransportFailure(QNetworkReply::NetworkError error)
 {
-    return (error > QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError)
-        || error == QNetworkReply::ProtocolFailure;
+    return HttpRequestException::IsConnectionFailure(error) || error == QNetworkReply::ProtocolFailure;
 }
 
 bool isRedirect(int status)

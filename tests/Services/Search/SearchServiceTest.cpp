@@ -9,14 +9,13 @@
 #include "Mvvm/EventAggregator.h"
 #include "Services/Authentication/AuthenticationService.h"
 #include "Services/Json/RecipeJsonParser.h"
-#include "Services/Authentication/TransportFailure.h"
 #include "Services/LocalStorage/Repository.h"
 #include "Services/Server/FixedPlatformService.h"
 #include "Services/Server/HttpRequestException.h"
 #include "Settings/AppSettings.h"
 #include "Settings/Constants.h"
 #include "support/RecordingAnalyticsService.h"
-#include "support/StandInServer.h"
+#include "standin/StandInServer.h"
 #include "support/TemporaryHome.h"
 #include "SearchFixture.h"
 
@@ -456,7 +455,7 @@ private Q_SLOTS:
         try {
             std::rethrow_exception(inner);
         } catch (const HttpRequestException &e) {
-            QVERIFY(TransportFailure::IsUnreachable(e));
+            QVERIFY(e.IsUnreachable());
             QCOMPARE(e.NetworkError(), QNetworkReply::TimeoutError);
         }
         QVERIFY2(waited >= timeoutMs && waited < timeoutMs + 5000, QByteArray::number(waited));

@@ -2,14 +2,19 @@
 
 #include "Infrastructure/Storage/StorageTesting.h"
 #include "Services/Server/HttpRequestException.h"
-#include "support/StandInServer.h"
+#include "standin/StandInServer.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHostAddress>
+#include <QNetworkProxy>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTcpServer>
 #include <QTest>
+
+#include <optional>
 
 using namespace Orzola;
 using Orzola::Testing::StandInResponse;
@@ -33,6 +38,17 @@ qint64 PeakMemory()
     static const QRegularExpression peak(QStringLiteral(R"(VmHWM:\s*(\d+) kB)"));
     const QRegularExpressionMatch match = peak.match(QString::fromLatin1(status.readAll()));
     return match.hasMatch() ? match.captured(1).toLongLong() * 1024 : -1;
+}
+
+// A loopback port on which nothing listens.
+quint16 ClosedPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost))
+        return 0;
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
 }
 
 bool ResetPeakMemory()
@@ -132,6 +148,91 @@ private Q_SLOTS:
 
         QCOMPARE(response.StatusCode, 200);
         QCOMPARE(response.Body.size(), body.size());
+    }
+
+    void failureTellsWhetherTheServiceWasReached_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<StandInResponse>("answer");
+        QTest::addColumn<bool>("unreachable");
+
+        const StandInResponse none = StandInResponse::Json("{}");
+        QTest::newRow("connection refused") << "closed port" << none << true;
+        QTest::newRow("HTTP proxy refuses the connection") << "HTTP proxy" << none << true;
+        QTest::newRow("SOCKS proxy refuses the connection") << "SOCKS proxy" << none << true;
+        QTest::newRow("no status line in time") << "silent listener" << none << true;
+        QTest::newRow("status 404") << "stand-in" << StandInResponse::Text(404) << false;
+        QTest::newRow("status 407") << "stand-in" << StandInResponse::Text(407) << false;
+        QTest::newRow("status 408") << "stand-in" << StandInResponse::Text(408) << false;
+        QTest::newRow("status 500") << "stand-in" << StandInResponse::Text(500) << false;
+        QTest::newRow("status 503") << "stand-in" << StandInResponse::Text(503) << false;
+        QTest::newRow("body cut off after the status line")
+            << "stand-in" << StandInResponse::Json(QByteArray(64, ' ')).BrokenBy(Breakage::CloseMidBody) << false;
+        QTest::newRow("status line, then stall")
+            << "stand-in" << StandInResponse::Text(200).BrokenBy(Breakage::WrongContentLength) << false;
+    }
+
+    void failureTellsWhetherTheServiceWasReached()
+    {
+        QFETCH(QString, way);
+        QFETCH(StandInResponse, answer);
+        QFETCH(bool, unreachable);
+        const QByteArray path = "/reach/" + QByteArray::number(++m_route);
+        m_server.Route("GET", path, answer);
+        QUrl url = m_server.Url(path);
+        QTcpServer silent;
+        const QNetworkProxy proxyBefore = QNetworkProxy::applicationProxy();
+        const auto restoreProxy = qScopeGuard([proxyBefore] { QNetworkProxy::setApplicationProxy(proxyBefore); });
+        if (way == QLatin1String("closed port")) {
+            url.setPort(ClosedPort());
+        } else if (way == QLatin1String("silent listener")) {
+            // Takes the connection and never answers.
+            QVERIFY(silent.listen(QHostAddress::LocalHost));
+            url.setPort(silent.serverPort());
+        } else if (way.endsWith(QLatin1String("proxy"))) {
+            // Qt never sends a loopback address through a proxy; this one is never reached directly.
+            url = QUrl(QStringLiteral("http://192.0.2.1/reach"));
+            const auto type = way.startsWith(u'H') ? QNetworkProxy::HttpProxy : QNetworkProxy::Socks5Proxy;
+            QNetworkProxy::setApplicationProxy(QNetworkProxy(type, QStringLiteral("127.0.0.1"), ClosedPort()));
+        }
+        HttpClient client;
+
+        std::optional<HttpRequestException> failure;
+        try {
+            Await(client.GetStringAsync(url));
+        } catch (const HttpRequestException &e) {
+            failure = e;
+        }
+
+        QVERIFY(failure);
+        QCOMPARE(failure->IsUnreachable(), unreachable);
+    }
+
+    // Qt's own proxy codes, which other proxy set-ups raise, are decided by the same rule.
+    void proxyFailureBeforeAnAnswerIsUnreachable_data()
+    {
+        QTest::addColumn<QNetworkReply::NetworkError>("error");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("unreachable");
+
+        QTest::newRow("proxy refused") << QNetworkReply::ProxyConnectionRefusedError << 0 << true;
+        QTest::newRow("proxy closed") << QNetworkReply::ProxyConnectionClosedError << 0 << true;
+        QTest::newRow("proxy not found") << QNetworkReply::ProxyNotFoundError << 0 << true;
+        QTest::newRow("proxy time-out") << QNetworkReply::ProxyTimeoutError << 0 << true;
+        QTest::newRow("proxy sign-in") << QNetworkReply::ProxyAuthenticationRequiredError << 0 << true;
+        QTest::newRow("unknown proxy failure") << QNetworkReply::UnknownProxyError << 0 << true;
+        QTest::newRow("proxy sign-in asked by the service") << QNetworkReply::ProxyAuthenticationRequiredError << 407
+                                                            << false;
+        QTest::newRow("corrupt gzip body") << QNetworkReply::ProtocolFailure << 0 << false;
+        QTest::newRow("answer of a failed status") << QNetworkReply::UnknownContentError << 0 << false;
+    }
+
+    void proxyFailureBeforeAnAnswerIsUnreachable()
+    {
+        QFETCH(QNetworkReply::NetworkError, error);
+        QFETCH(int, status);
+        QFETCH(bool, unreachable);
+        QCOMPARE(HttpRequestException(QStringLiteral("failed"), error, status).IsUnreachable(), unreachable);
     }
 
 private:

@@ -4,7 +4,6 @@
 #include "Mvvm/Execute.h"
 #include "Platform/DeploymentSettings.h"
 #include "Services/Authentication/OAuth/GoogleOAuthClient.h"
-#include "Services/Authentication/TransportFailure.h"
 #include "Services/Server/HttpRequestException.h"
 #include "Services/ServicesLogging.h"
 
@@ -70,7 +69,7 @@ QCoro::Task<> GoogleAuthenticationClient::SignInAsync(CompletedCallback callback
         }
     } catch (const HttpRequestException &failure) {
         result = AuthenticationResult();
-        if (TransportFailure::IsUnreachable(failure))
+        if (failure.IsUnreachable())
             result.NoResponse = true;
         else
             ReportSignInFailure();

@@ -6,7 +6,7 @@
 
 namespace Orzola {
 
-/// The encodings of the sign-in addresses and forms. The results are encoded bytes that
+/// The encodings of the service addresses and forms. The results are encoded bytes that
 /// go into a QUrl unchanged, so Qt never encodes a value a second time.
 class UriEncoding
 {

@@ -1,0 +1,41 @@
+#include "Services/Server/ServiceRequest.h"
+
+#include "Services/Server/HttpClientBuilder.h"
+
+namespace Orzola {
+
+namespace {
+
+HttpResponse whole(const HttpResponse &response)
+{
+    return response;
+}
+
+} // namespace
+
+ServiceRequest::ServiceRequest(std::shared_ptr<IPlatformService> platformService, const std::optional<User> &user)
+    : m_client(HttpClientBuilder(std::move(platformService)).WithAuthenticationHeaders(user).Build())
+{
+}
+
+QCoro::Task<HttpResponse> ServiceRequest::GetAsync(QUrl url, QString failureText)
+{
+    QCoro::Task<HttpResponse> checked = Checked(m_client.GetAsync(url), std::move(failureText), &whole);
+    co_return co_await checked;
+}
+
+QCoro::Task<HttpResponse> ServiceRequest::PostAsync(QUrl url, QByteArray body, QByteArray contentType,
+                                                    QString failureText)
+{
+    QCoro::Task<HttpResponse> checked =
+        Checked(m_client.PostAsync(url, body, contentType), std::move(failureText), &whole);
+    co_return co_await checked;
+}
+
+QCoro::Task<HttpResponse> ServiceRequest::DeleteAsync(QUrl url, QString failureText)
+{
+    QCoro::Task<HttpResponse> checked = Checked(m_client.DeleteAsync(url), std::move(failureText), &whole);
+    co_return co_await checked;
+}
+
+} // namespace Orzola

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Infrastructure/Exceptions/ServerException.h"
+#include "Models/Entities/User.h"
+#include "Services/Server/HttpClient.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <QCoroTask>
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+namespace Orzola {
+
+class IPlatformService;
+
+/// The step every service repeats: one request to the recipe service whose answer must have
+/// a success status. Whatever keeps that answer from arriving (transport, time-out, status,
+/// and the reading the caller hands in) becomes a ServerException with the operation's text
+/// and the cause inside; what comes after the request is the caller's.
+class ServiceRequest
+{
+public:
+    /// The client, with the user's authentication headers where there is a user, is built now:
+    /// a failure to build it reaches the caller unchanged.
+    explicit ServiceRequest(std::shared_ptr<IPlatformService> platformService,
+                            const std::optional<User> &user = std::nullopt);
+
+    /// read(response) runs inside the wrapping, so its failures count as the request's.
+    template <typename Read>
+    QCoro::Task<std::invoke_result_t<Read &, const HttpResponse &>> GetAsync(QUrl url, QString failureText, Read read)
+    {
+        QCoro::Task<std::invoke_result_t<Read &, const HttpResponse &>> checked =
+            Checked(m_client.GetAsync(url), std::move(failureText), std::move(read));
+        co_return co_await checked;
+    }
+    QCoro::Task<HttpResponse> GetAsync(QUrl url, QString failureText);
+    QCoro::Task<HttpResponse> PostAsync(QUrl url, QByteArray body, QByteArray contentType, QString failureText);
+    QCoro::Task<HttpResponse> DeleteAsync(QUrl url, QString failureText);
+
+private:
+    template <typename Read>
+    static QCoro::Task<std::invoke_result_t<Read &, const HttpResponse &>> Checked(QCoro::Task<HttpResponse> sent,
+                                                                                  QString failureText, Read read)
+    {
+        try {
+            const HttpResponse response = co_await sent;
+            response.EnsureSuccessStatusCode();
+            std::invoke_result_t<Read &, const HttpResponse &> result = read(response);
+            co_return result;
+        } catch (...) {
+            throw ServerException(failureText, std::current_exception());
+        }
+    }
+
+    HttpClient m_client;
+};
+
+} // namespace Orzola
