@@ -10,7 +10,8 @@ endfunction()
 # Keywords and implicit string conversions hide the encoding and clash with other libraries,
 # so the project spells them out: QStringLiteral, QString::fromUtf8, Q_SIGNALS, Q_EMIT.
 # Until every target is clean, only the targets and folders listed here get the defines.
-set(ORZOLA_STRICT_QT_TARGETS orzola_platform orzola_mvvm orzola_viewmodels orzola_views orzola_agents)
+set(ORZOLA_STRICT_QT_TARGETS orzola_platform orzola_mvvm orzola_models orzola_infrastructure orzola_services
+    orzola_viewmodels orzola_views orzola_shell orzola_agents orzola)
 set(ORZOLA_STRICT_QT_FOLDERS tools bench)
 
 function(orzola_target_strict_qt target)
