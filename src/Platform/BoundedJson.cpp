@@ -1,6 +1,7 @@
 #include "Platform/BoundedJson.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -14,16 +15,18 @@ struct Level
     std::size_t members;
 };
 
-// Whether one of eight bytes is a quote or a backslash, tested at once; a false alarm only
-// costs the byte-by-byte test.
-bool HasQuoteOrBackslash(const char *bytes)
+constexpr bool littleEndian = std::endian::native == std::endian::little;
+
+// The quotes and backslashes among eight bytes, one high bit each. The lowest bit set is always
+// a real one (only bytes after it can be false alarms), so it tells where the first one is.
+std::uint64_t QuotesAndBackslashes(const char *bytes)
 {
     constexpr std::uint64_t ones = 0x0101010101010101;
     constexpr std::uint64_t highs = 0x8080808080808080;
     std::uint64_t word = 0;
     std::memcpy(&word, bytes, sizeof word);
-    const auto hasZeroByte = [](std::uint64_t value) { return (value - ones) & ~value & highs; };
-    return (hasZeroByte(word ^ (ones * '"')) | hasZeroByte(word ^ (ones * '\\'))) != 0;
+    const auto zeroBytes = [](std::uint64_t value) { return (value - ones) & ~value & highs; };
+    return zeroBytes(word ^ (ones * '"')) | zeroBytes(word ^ (ones * '\\'));
 }
 
 } // namespace
@@ -37,8 +40,13 @@ void BoundedJson::CheckBounds(std::string_view text)
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (inString) {
             // Most of an answer is strings, and only a quote or a backslash matters in them.
-            while (i + sizeof(std::uint64_t) <= text.size() && !HasQuoteOrBackslash(text.data() + i))
+            while (littleEndian && i + sizeof(std::uint64_t) <= text.size()) {
+                if (const std::uint64_t found = QuotesAndBackslashes(text.data() + i)) {
+                    i += std::size_t(std::countr_zero(found)) / 8;
+                    break;
+                }
                 i += sizeof(std::uint64_t);
+            }
             if (i >= text.size())
                 break;
             const char c = text[i];
