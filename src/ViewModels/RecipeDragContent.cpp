@@ -1,7 +1,7 @@
 #include "ViewModels/RecipeDragContent.h"
 
 #include "Platform/DeploymentSettings.h"
-#include "Services/Authentication/UriEncoding.h"
+#include "Services/Server/UriEncoding.h"
 #include "ViewModels/Entities/RecipeViewModel.h"
 #include "ViewModels/WebAddress.h"
 

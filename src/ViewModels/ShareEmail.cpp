@@ -1,7 +1,7 @@
 #include "ViewModels/ShareEmail.h"
 
 #include "Platform/DeploymentSettings.h"
-#include "Services/Authentication/UriEncoding.h"
+#include "Services/Server/UriEncoding.h"
 #include "Settings/Constants.h"
 
 namespace Orzola::ViewModels {

@@ -141,7 +141,7 @@ SampleCatalogue::Json SampleCatalogue::ServiceRecipe(const Json& recipe, const Q
     Json answer = {
         { "id", recipe["id"] },
         { "name", recipe["name"] },
-        { "source", { { "sourceDisplayName", sourceName }, { "sourceRecipeUrl", Utf8(baseUrl + "sources/" + id) } } },
+        { "source", { { "sourceDisplayName", sourceName }, { "sourceRecipeUrl", Utf8(baseUrl + QStringLiteral("sources/") + id) } } },
         { "images", Json::array({ { { "resizableImageUrl", Utf8(ImageUrl(baseUrl, id)) } } }) },
         { "zofs",
           { { "count", recipe.value("zofs", 0) + (zoffed ? 1 : 0) }, { "this-user", zoffed ? "zoffed" : "none" } } },

@@ -25,7 +25,7 @@ struct SampleCollection
 class SampleCollections
 {
 public:
-    static constexpr auto AllZofs = "all-zofs";
+    static constexpr QLatin1StringView AllZofs{ "all-zofs" };
 
     explicit SampleCollections(const nlohmann::ordered_json& startingCollections);
 

@@ -288,7 +288,7 @@ SampleService::Response SampleService::RemoveFromCollection(const Request& reque
         return Refusal(404, "no such collection address");
     if (!CallerNamed(request, segments[0]))
         return Refusal(401, "sign in as this user first");
-    if (segments[2] == QLatin1StringView(SampleCollections::AllZofs)) {
+    if (segments[2] == SampleCollections::AllZofs) {
         m_collections.Unsave(segments[0], segments[4]);
         return JsonAnswer({ { "success", true } });
     }

@@ -13,8 +13,8 @@
 #include "Services/Authentication/OAuth/FacebookAuthenticationClient.h"
 #include "Services/Authentication/OAuth/GoogleAuthenticationClient.h"
 #include "Services/Authentication/UpdateUserUriBuilder.h"
-#include "Services/Authentication/UriEncoding.h"
 #include "Services/Server/HttpClientBuilder.h"
+#include "Services/Server/UriEncoding.h"
 #include "Services/ServicesLogging.h"
 #include "Settings/Constants.h"
 

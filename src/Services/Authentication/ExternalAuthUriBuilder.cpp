@@ -1,7 +1,7 @@
 #include "Services/Authentication/ExternalAuthUriBuilder.h"
 
 #include "Infrastructure/Exceptions/ArgumentNullException.h"
-#include "Services/Authentication/UriEncoding.h"
+#include "Services/Server/UriEncoding.h"
 #include "Settings/AppSettings.h"
 
 namespace Orzola {

@@ -6,9 +6,9 @@
 #include "Services/Authentication/GetUserUriBuilder.h"
 #include "Services/Authentication/LoginUriBuilder.h"
 #include "Services/Authentication/SecureAddress.h"
-#include "Services/Authentication/TransportFailure.h"
 #include "Services/Server/HttpClientBuilder.h"
 #include "Services/Server/HttpRequestException.h"
+#include "Services/Server/TransportFailure.h"
 #include "Services/ServicesLogging.h"
 
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "Services/Authentication/UpdateUserUriBuilder.h"
 
 #include "Platform/DeploymentSettings.h"
-#include "Services/Authentication/UriEncoding.h"
+#include "Services/Server/UriEncoding.h"
 
 namespace Orzola {
 

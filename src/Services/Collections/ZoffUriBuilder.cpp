@@ -1,7 +1,7 @@
 #include "Services/Collections/ZoffUriBuilder.h"
 
-#include "Services/Authentication/UriEncoding.h"
-#include "Services/Collections/PathSegment.h"
+#include "Services/Server/PathSegment.h"
+#include "Services/Server/UriEncoding.h"
 #include "Settings/AppSettings.h"
 
 namespace Orzola {

@@ -1,6 +1,6 @@
 #include "Services/HomeFeed/GlanceUriBuilder.h"
 
-#include "Services/Authentication/UriEncoding.h"
+#include "Services/Server/UriEncoding.h"
 #include "Settings/AppSettings.h"
 
 namespace Orzola {

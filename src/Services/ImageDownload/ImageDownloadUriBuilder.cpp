@@ -1,7 +1,7 @@
 #include "Services/ImageDownload/ImageDownloadUriBuilder.h"
 
 #include "Infrastructure/Exceptions/ArgumentNullException.h"
-#include "Services/Authentication/UriEncoding.h"
+#include "Services/Server/UriEncoding.h"
 
 namespace Orzola {
 

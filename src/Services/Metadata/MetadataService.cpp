@@ -4,8 +4,8 @@
 #include "Models/Entities/MetaDataMessage.h"
 #include "Platform/BoundedJson.h"
 #include "Platform/DeploymentSettings.h"
-#include "Services/Authentication/UriEncoding.h"
 #include "Services/Server/HttpClientBuilder.h"
+#include "Services/Server/UriEncoding.h"
 
 #include <QCollator>
 

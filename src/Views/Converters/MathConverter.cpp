@@ -49,7 +49,7 @@ QVariant MathConverter::ToTargetType(const Decimal &result, const QString &targe
         return result.ToDouble();
     if (targetType == u"int64")
         return result.ToInt64();
-    throw std::invalid_argument(("Unsupported target type " + targetType).toStdString());
+    throw std::invalid_argument("Unsupported target type " + targetType.toStdString());
 }
 
 } // namespace Orzola::Views::Converters

@@ -5,9 +5,9 @@
 #include "Platform/DeploymentSettings.h"
 #include "Services/Authentication/AuthenticationErrorCodes.h"
 #include "Services/Authentication/SecureAddress.h"
-#include "Services/Authentication/UriEncoding.h"
 #include "Services/Server/HttpClient.h"
 #include "Services/Server/HttpRequestException.h"
+#include "Services/Server/UriEncoding.h"
 #include "Services/ServicesLogging.h"
 #include "Settings/Constants.h"
 

@@ -4,8 +4,8 @@
 #include "Mvvm/Execute.h"
 #include "Platform/DeploymentSettings.h"
 #include "Services/Authentication/OAuth/GoogleOAuthClient.h"
-#include "Services/Authentication/TransportFailure.h"
 #include "Services/Server/HttpRequestException.h"
+#include "Services/Server/TransportFailure.h"
 #include "Services/ServicesLogging.h"
 
 #include <stdexcept>

@@ -4,8 +4,8 @@
 #include "Platform/DeploymentSettings.h"
 #include "Platform/WebAuthenticationBroker.h"
 #include "Services/Authentication/SecureAddress.h"
-#include "Services/Authentication/UriEncoding.h"
 #include "Services/Server/HttpClient.h"
+#include "Services/Server/UriEncoding.h"
 #include "Services/ServicesLogging.h"
 
 #include <QCryptographicHash>

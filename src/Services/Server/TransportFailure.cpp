@@ -1,4 +1,4 @@
-#include "Services/Authentication/TransportFailure.h"
+#include "Services/Server/TransportFailure.h"
 
 #include <QNetworkReply>
 

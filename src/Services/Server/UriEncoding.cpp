@@ -1,4 +1,4 @@
-#include "Services/Authentication/UriEncoding.h"
+#include "Services/Server/UriEncoding.h"
 
 #include <stdexcept>
 #include <string_view>

@@ -1,7 +1,7 @@
-#include "Services/Collections/PathSegment.h"
+#include "Services/Server/PathSegment.h"
 
 #include "Infrastructure/Exceptions/ArgumentNullException.h"
-#include "Services/Authentication/UriEncoding.h"
+#include "Services/Server/UriEncoding.h"
 
 #include <QUrl>
 
