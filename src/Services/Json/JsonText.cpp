@@ -101,8 +101,12 @@ private:
     // Room for at least `bytes` more; the buffer keeps its size for the next text.
     void Reserve(std::size_t bytes)
     {
-        if (std::size_t(m_end - m_next) >= bytes)
-            return;
+        if (std::size_t(m_end - m_next) < bytes)
+            Grow(bytes);
+    }
+
+    void Grow(std::size_t bytes)
+    {
         const std::size_t used = std::size_t(m_next - m_buffer.data());
         m_buffer.resize(std::max(m_buffer.size() * 2, used + bytes));
         m_next = m_buffer.data() + used;
@@ -153,22 +157,26 @@ private:
     // Valid UTF-8 is copied as it is; only quotes, backslashes and control characters are escaped.
     void WriteString(std::string_view text)
     {
-        Reserve(text.size() * longestEscape + 2);
+        // Quotes, every byte escaped, and the eight a word store may write past the last.
+        Reserve(text.size() * longestEscape + 2 + sizeof(std::uint64_t));
         char *out = m_next;
         *out++ = '"';
         const char *in = text.data();
         std::size_t i = 0;
         while (i < text.size()) {
             // Eight bytes are copied at once; only those before the first special one count.
-            if (littleEndian && i + sizeof(std::uint64_t) <= text.size()) {
+            // The last few of a longer string are the end of its last eight, shifted down.
+            if (littleEndian && text.size() >= sizeof(std::uint64_t)) {
+                const std::size_t left = std::min(text.size() - i, sizeof(std::uint64_t));
                 std::uint64_t word = 0;
-                std::memcpy(&word, in + i, sizeof word);
+                std::memcpy(&word, in + i + left - sizeof word, sizeof word);
+                word >>= 8 * (sizeof word - left);
                 std::memcpy(out, &word, sizeof word);
-                const std::uint64_t special = SpecialBytes(word);
-                const std::size_t plain = special ? std::size_t(std::countr_zero(special)) / 8 : sizeof word;
+                const std::uint64_t special = SpecialBytes(word) & (~std::uint64_t(0) >> (8 * (sizeof word - left)));
+                const std::size_t plain = special ? std::size_t(std::countr_zero(special)) / 8 : left;
                 out += plain;
                 i += plain;
-                if (plain == sizeof word)
+                if (plain == left)
                     continue;
             }
             const auto byte = static_cast<unsigned char>(in[i]);

@@ -53,6 +53,17 @@ private Q_SLOTS:
         QTest::newRow("escapes and characters across eight-byte runs")
             << Json::array({"abcdefg\"hijklmnop\\qrstuvw\nxyz", "1234567é89abcdef€ghijklm😀",
                             std::string(40, 'x') + "\t" + std::string(7, 'y'), "12345678", "123456789"});
+        Json everyPlace = Json::array();
+        for (std::size_t length = 1; length <= 17; ++length) {
+            for (std::size_t at = 0; at < length; ++at) {
+                for (const char *special : {"\"", "\n", "\xc3\xa9"}) {
+                    std::string text(length, 'p');
+                    text.replace(at, 1, special);
+                    everyPlace.push_back(text);
+                }
+            }
+        }
+        QTest::newRow("a special character at every place of short strings") << everyPlace;
         QTest::newRow("longer than the first buffer")
             << Json::array({std::string(40000, 'a'), std::string(5000, '\x01'), std::string(3000, '"'),
                             Json::array({std::string(20000, 'b'), 1.5, 7})});
