@@ -15,7 +15,7 @@
 #include "Services/Collections/CollectionsService.h"
 #include "Services/Metadata/MetadataService.h"
 #include "ViewModels/Screens/SearchViewModel.h"
-#include "support/RecordingAnalyticsService.h"
+#include "Services/Analytics/AnalyticsService.h"
 #include "Services/Authentication/AuthenticationService.h"
 #include "Services/LocalStorage/Repository.h"
 #include "Services/Search/SearchService.h"
@@ -118,6 +118,9 @@ int main(int argc, char *argv[])
     });
     qputenv("ORZOLA_SERVER_API_BASE_URL", (server.BaseUrl() + QStringLiteral("mapi/v6/")).toUtf8());
     qputenv("ORZOLA_METADATA_BASE_URL", server.BaseUrl().toUtf8());
+    // The application's own analytics, with nowhere to send: the search event is made, not posted.
+    qputenv("ORZOLA_TRACKER_ENDPOINT", "");
+    qputenv("ORZOLA_TELEMETRY_ENDPOINT", "");
 
     Db::SetFolder(home.filePath(QStringLiteral("db")));
     QCoro::waitFor(Db::CreateDbAsync());
@@ -147,7 +150,7 @@ int main(int argc, char *argv[])
     auto screen = std::make_unique<ViewModels::Screens::SearchViewModel>(
         std::make_shared<Mvvm::NavigationService>(&frame, container), auth, events,
         std::make_shared<CollectionsService>(auth, events.get(), platform),
-        std::make_shared<RecordingAnalyticsService>(), screenSearch, platform, repository,
+        std::make_shared<AnalyticsService>(), screenSearch, platform, repository,
         std::make_shared<MetadataService>(platform));
     screen->Activate();
     // The first submission finds the screen's first search and warms its views of the data.

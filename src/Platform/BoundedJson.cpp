@@ -1,6 +1,9 @@
 #include "Platform/BoundedJson.h"
 
-#include <vector>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 namespace Orzola::Platform {
 
@@ -12,40 +15,65 @@ struct Level
     std::size_t members;
 };
 
+constexpr bool littleEndian = std::endian::native == std::endian::little;
+
+// The quotes and backslashes among eight bytes, one high bit each. The lowest bit set is always
+// a real one (only bytes after it can be false alarms), so it tells where the first one is.
+std::uint64_t QuotesAndBackslashes(const char *bytes)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t highs = 0x8080808080808080;
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    const auto zeroBytes = [](std::uint64_t value) { return (value - ones) & ~value & highs; };
+    return zeroBytes(word ^ (ones * '"')) | zeroBytes(word ^ (ones * '\\'));
+}
+
 } // namespace
 
 void BoundedJson::CheckBounds(std::string_view text)
 {
     // The structure outside strings is what the parser will build, so counting it suffices.
-    std::vector<Level> levels;
-    levels.reserve(MaxDepth);
+    std::array<Level, MaxDepth> levels{};
+    std::size_t depth = 0;
     bool inString = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
         if (inString) {
+            // Most of an answer is strings, and only a quote or a backslash matters in them.
+            while (littleEndian && i + sizeof(std::uint64_t) <= text.size()) {
+                if (const std::uint64_t found = QuotesAndBackslashes(text.data() + i)) {
+                    i += std::size_t(std::countr_zero(found)) / 8;
+                    break;
+                }
+                i += sizeof(std::uint64_t);
+            }
+            if (i >= text.size())
+                break;
+            const char c = text[i];
             if (c == '\\')
                 ++i;
             else if (c == '"')
                 inString = false;
             continue;
         }
+        const char c = text[i];
         switch (c) {
         case '"':
             inString = true;
             break;
         case '{':
         case '[':
-            if (levels.size() >= MaxDepth)
+            if (depth >= MaxDepth)
                 Refuse(i + 1, "the text nests too deeply");
-            levels.push_back({c == '{', 1});
+            levels[depth++] = {c == '{', 1};
             break;
         case '}':
         case ']':
-            if (!levels.empty())
-                levels.pop_back();
+            if (depth > 0)
+                --depth;
             break;
         case ',':
-            if (!levels.empty() && levels.back().isObject && ++levels.back().members > MaxMembers)
+            if (depth > 0 && levels[depth - 1].isObject && ++levels[depth - 1].members > MaxMembers)
                 Refuse(i + 1, "an object has too many members");
             break;
         default:

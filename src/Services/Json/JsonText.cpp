@@ -1,6 +1,8 @@
 #include "Services/Json/JsonText.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -22,20 +24,29 @@ constexpr std::array<bool, 256> specialBytes = [] {
     return special;
 }();
 
+constexpr bool littleEndian = std::endian::native == std::endian::little;
+
 /// Thrown for what only the library writes as it does: text that is not UTF-8, binary values.
 struct NeedsLibrary
 {
 };
 
-// The library's compact dump, with plain strings copied whole instead of character by
-// character: a recipe page spends a good part of its parse on its recipes' copies.
+// The library's compact dump, with plain strings copied eight bytes at a time instead of
+// character by character: a recipe page spends a good part of its parse on its recipes' copies.
+// The text goes into a buffer that is sized before each piece, not checked byte by byte.
 class Writer
 {
 public:
-    explicit Writer(std::string &out)
-        : m_out(out)
+    explicit Writer(std::string &buffer)
+        : m_buffer(buffer)
     {
+        if (m_buffer.size() < minimumSize)
+            m_buffer.resize(minimumSize);
+        m_next = m_buffer.data();
+        m_end = m_next + m_buffer.size();
     }
+
+    std::string_view Written() const { return {m_buffer.data(), std::size_t(m_next - m_buffer.data())}; }
 
     void Write(const Json &token)
     {
@@ -50,7 +61,7 @@ public:
             WriteString(token.get_ref<const std::string &>());
             return;
         case Json::value_t::boolean:
-            m_out += *token.get_ptr<const Json::boolean_t *>() ? "true" : "false";
+            WriteWord(*token.get_ptr<const Json::boolean_t *>() ? "true" : "false");
             return;
         case Json::value_t::number_integer:
             WriteNumber(*token.get_ptr<const Json::number_integer_t *>());
@@ -62,7 +73,7 @@ public:
             WriteFloat(*token.get_ptr<const Json::number_float_t *>());
             return;
         case Json::value_t::null:
-            m_out += "null";
+            WriteWord("null");
             return;
         case Json::value_t::binary:
         case Json::value_t::discarded:
@@ -72,92 +83,143 @@ public:
     }
 
 private:
-    // Whether none of eight bytes is special, tested at once; a false alarm only costs the
-    // byte-by-byte test.
-    static bool IsPlainWord(const char *bytes)
+    static constexpr std::size_t minimumSize = 16 * 1024;
+    // Most bytes one escaped input byte becomes: \u00XX.
+    static constexpr std::size_t longestEscape = 6;
+
+    // The special bytes among eight, one high bit each. The lowest bit set is always a real
+    // one (only bytes after it can be false alarms), so it tells how many plain bytes lead.
+    static std::uint64_t SpecialBytes(std::uint64_t word)
     {
         constexpr std::uint64_t ones = 0x0101010101010101;
         constexpr std::uint64_t highs = 0x8080808080808080;
-        std::uint64_t word = 0;
-        std::memcpy(&word, bytes, sizeof word);
-        const auto hasZeroByte = [](std::uint64_t value) { return (value - ones) & ~value & highs; };
-        const std::uint64_t special = (word & highs) | ((word - ones * 0x20) & ~word & highs)
-            | hasZeroByte(word ^ (ones * '"')) | hasZeroByte(word ^ (ones * '\\'));
-        return special == 0;
+        const auto zeroBytes = [](std::uint64_t value) { return (value - ones) & ~value & highs; };
+        return (word & highs) | ((word - ones * 0x20) & ~word & highs) | zeroBytes(word ^ (ones * '"'))
+            | zeroBytes(word ^ (ones * '\\'));
+    }
+
+    // Room for at least `bytes` more; the buffer keeps its size for the next text.
+    void Reserve(std::size_t bytes)
+    {
+        if (std::size_t(m_end - m_next) < bytes)
+            Grow(bytes);
+    }
+
+    void Grow(std::size_t bytes)
+    {
+        const std::size_t used = std::size_t(m_next - m_buffer.data());
+        m_buffer.resize(std::max(m_buffer.size() * 2, used + bytes));
+        m_next = m_buffer.data() + used;
+        m_end = m_buffer.data() + m_buffer.size();
+    }
+
+    void Put(char c)
+    {
+        Reserve(1);
+        *m_next++ = c;
+    }
+
+    void WriteWord(std::string_view word)
+    {
+        Reserve(word.size());
+        std::memcpy(m_next, word.data(), word.size());
+        m_next += word.size();
     }
 
     void WriteObject(const Json &token)
     {
-        m_out += '{';
+        Put('{');
         bool first = true;
         for (const auto &[key, value] : token.get_ref<const Json::object_t &>()) {
             if (!first)
-                m_out += ',';
+                Put(',');
             first = false;
             WriteString(key);
-            m_out += ':';
+            Put(':');
             Write(value);
         }
-        m_out += '}';
+        Put('}');
     }
 
     void WriteArray(const Json &token)
     {
-        m_out += '[';
+        Put('[');
         bool first = true;
         for (const Json &element : token.get_ref<const Json::array_t &>()) {
             if (!first)
-                m_out += ',';
+                Put(',');
             first = false;
             Write(element);
         }
-        m_out += ']';
+        Put(']');
     }
 
     // Valid UTF-8 is copied as it is; only quotes, backslashes and control characters are escaped.
     void WriteString(std::string_view text)
     {
-        m_out += '"';
-        std::size_t copied = 0;
+        // Quotes, every byte escaped, and the eight a word store may write past the last.
+        Reserve(text.size() * longestEscape + 2 + sizeof(std::uint64_t));
+        char *out = m_next;
+        *out++ = '"';
+        const char *in = text.data();
         std::size_t i = 0;
         while (i < text.size()) {
-            if (i + sizeof(std::uint64_t) <= text.size() && IsPlainWord(text.data() + i)) {
-                i += sizeof(std::uint64_t);
-                continue;
+            // Eight bytes are copied at once; only those before the first special one count.
+            // The last few of a longer string are the end of its last eight, shifted down.
+            if (littleEndian && text.size() >= sizeof(std::uint64_t)) {
+                const std::size_t left = std::min(text.size() - i, sizeof(std::uint64_t));
+                std::uint64_t word = 0;
+                std::memcpy(&word, in + i + left - sizeof word, sizeof word);
+                word >>= 8 * (sizeof word - left);
+                std::memcpy(out, &word, sizeof word);
+                const std::uint64_t special = SpecialBytes(word) & (~std::uint64_t(0) >> (8 * (sizeof word - left)));
+                const std::size_t plain = special ? std::size_t(std::countr_zero(special)) / 8 : left;
+                out += plain;
+                i += plain;
+                if (plain == left)
+                    continue;
             }
-            const auto byte = static_cast<unsigned char>(text[i]);
+            const auto byte = static_cast<unsigned char>(in[i]);
             if (!specialBytes[byte]) {
-                ++i;
+                *out++ = in[i++];
                 continue;
             }
             if (byte >= 0x80) {
-                i += Utf8SequenceLength(text, i);
+                const std::size_t length = Utf8SequenceLength(text, i);
+                std::memcpy(out, in + i, length);
+                out += length;
+                i += length;
                 continue;
             }
-            m_out.append(text.substr(copied, i - copied));
-            WriteEscape(byte);
-            copied = ++i;
+            out = WriteEscape(out, byte);
+            ++i;
         }
-        m_out.append(text.substr(copied));
-        m_out += '"';
+        *out++ = '"';
+        m_next = out;
     }
 
-    void WriteEscape(unsigned char byte)
+    static char *WriteEscape(char *out, unsigned char byte)
     {
+        const auto two = [&](char second) {
+            *out++ = '\\';
+            *out++ = second;
+            return out;
+        };
         switch (byte) {
-        case '"': m_out += "\\\""; return;
-        case '\\': m_out += "\\\\"; return;
-        case '\b': m_out += "\\b"; return;
-        case '\t': m_out += "\\t"; return;
-        case '\n': m_out += "\\n"; return;
-        case '\f': m_out += "\\f"; return;
-        case '\r': m_out += "\\r"; return;
+        case '"': return two('"');
+        case '\\': return two('\\');
+        case '\b': return two('b');
+        case '\t': return two('t');
+        case '\n': return two('n');
+        case '\f': return two('f');
+        case '\r': return two('r');
         default: break;
         }
         constexpr std::string_view hex = "0123456789abcdef";
-        m_out += "\\u00";
-        m_out += hex[byte >> 4];
-        m_out += hex[byte & 0xF];
+        std::memcpy(out, "\\u00", 4);
+        out[4] = hex[byte >> 4];
+        out[5] = hex[byte & 0xF];
+        return out + longestEscape;
     }
 
     // The length of the well-formed sequence at i; anything else is left to the library.
@@ -188,24 +250,26 @@ private:
     template <typename Integer>
     void WriteNumber(Integer value)
     {
-        std::array<char, 24> buffer{};
-        const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-        m_out.append(buffer.data(), std::size_t(written.ptr - buffer.data()));
+        constexpr std::size_t longest = 24;
+        Reserve(longest);
+        m_next = std::to_chars(m_next, m_next + longest, value).ptr;
     }
 
     void WriteFloat(double value)
     {
         if (!std::isfinite(value)) {
-            m_out += "null";
+            WriteWord("null");
             return;
         }
         // The library's own shortest form, so "355.0" stays "355.0" and exponents look alike.
-        std::array<char, 64> buffer{};
-        const char *end = nlohmann::detail::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-        m_out.append(buffer.data(), std::size_t(end - buffer.data()));
+        constexpr std::size_t longest = 64;
+        Reserve(longest);
+        m_next = nlohmann::detail::to_chars(m_next, m_next + longest, value);
     }
 
-    std::string &m_out;
+    std::string &m_buffer;
+    char *m_next = nullptr;
+    char *m_end = nullptr;
 };
 
 } // namespace
@@ -214,14 +278,16 @@ private:
 QString JsonText::Compact(const Json &token)
 {
     // One buffer per thread keeps its capacity from text to text.
-    thread_local std::string text;
-    text.clear();
+    thread_local std::string buffer;
     try {
-        Writer(text).Write(token);
+        Writer writer(buffer);
+        writer.Write(token);
+        const std::string_view text = writer.Written();
+        return QString::fromUtf8(text.data(), qsizetype(text.size()));
     } catch (const NeedsLibrary &) {
-        text = token.dump(-1, ' ', false, Json::error_handler_t::replace);
+        const std::string text = token.dump(-1, ' ', false, Json::error_handler_t::replace);
+        return QString::fromUtf8(text.data(), qsizetype(text.size()));
     }
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 QString JsonText::ForWarning(const Json &token)

@@ -50,6 +50,23 @@ private Q_SLOTS:
         QTest::newRow("invalid UTF-8") << Json::array({Bytes({0x61, 0xff, 0x62}), Bytes({0xc3}), Bytes({0xe2, 0x82}),
                                                        Bytes({0xed, 0xa0, 0x80}), Bytes({0xf4, 0x90, 0x80, 0x80}),
                                                        Bytes({0xc0, 0xaf}), Bytes({0x6f, 0x6b})});
+        QTest::newRow("escapes and characters across eight-byte runs")
+            << Json::array({"abcdefg\"hijklmnop\\qrstuvw\nxyz", "1234567é89abcdef€ghijklm😀",
+                            std::string(40, 'x') + "\t" + std::string(7, 'y'), "12345678", "123456789"});
+        Json everyPlace = Json::array();
+        for (std::size_t length = 1; length <= 17; ++length) {
+            for (std::size_t at = 0; at < length; ++at) {
+                for (const char *special : {"\"", "\n", "\xc3\xa9"}) {
+                    std::string text(length, 'p');
+                    text.replace(at, 1, special);
+                    everyPlace.push_back(text);
+                }
+            }
+        }
+        QTest::newRow("a special character at every place of short strings") << everyPlace;
+        QTest::newRow("longer than the first buffer")
+            << Json::array({std::string(40000, 'a'), std::string(5000, '\x01'), std::string(3000, '"'),
+                            Json::array({std::string(20000, 'b'), 1.5, 7})});
         QTest::newRow("invalid UTF-8 in a key") << Json::object({{Bytes({0x6b, 0xfe}).get<std::string>(), 1}});
     }
 
