@@ -40,6 +40,8 @@ namespace {
 const QString trivialMode = QStringLiteral("--trivial-window");
 const QString recipesMode = QStringLiteral("--open-recipes");
 constexpr int recipesOpened = 200;
+// The growth per recipe is counted from here on, past the screen's first load.
+constexpr int firstCounted = 20;
 constexpr int defaultRuns = 3;
 constexpr int runTimeoutMilliseconds = 600000;
 
@@ -73,6 +75,12 @@ bool RunUntil(const std::function<bool()> &done, int milliseconds)
 void Settle()
 {
     RunUntil([] { return false; }, 1000);
+}
+
+// A figure on the way, read by the measuring process to tell a growth per recipe from a fixed cost.
+void ReportOnTheWay(int opened, long kilobytes)
+{
+    QTextStream(stdout) << "after " << opened << ' ' << kilobytes << '\n';
 }
 
 int Report(long kilobytes)
@@ -159,12 +167,32 @@ int RunApplication(int argc, char *argv[])
         }
         while (frame->CanGoBack())
             frame->GoBack();
+        if (opened + 1 == firstCounted || opened + 1 == recipesOpened / 2)
+            ReportOnTheWay(opened + 1, ResidentKilobytes());
     }
     Settle();
     return Report(ResidentKilobytes());
 }
 
-std::optional<long> Measure(const QString &mode, const QProcessEnvironment &environment)
+struct Figures
+{
+    long resident = 0;
+    // Kilobytes resident after firstCounted and half of recipesOpened recipes; zero for the trivial window.
+    long afterFirst = 0;
+    long afterHalf = 0;
+};
+
+long FigureAfter(const QByteArray &output, int opened)
+{
+    const QByteArray prefix = "after " + QByteArray::number(opened) + ' ';
+    for (const QByteArray &line : output.split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().toLong();
+    }
+    return 0;
+}
+
+std::optional<Figures> Measure(const QString &mode, const QProcessEnvironment &environment)
 {
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -176,9 +204,11 @@ std::optional<long> Measure(const QString &mode, const QProcessEnvironment &envi
         return std::nullopt;
     }
     const QByteArray output = process.readAllStandardOutput();
-    if (process.exitCode() != 0 || !output.startsWith("rss "))
+    const qsizetype last = output.lastIndexOf("rss ");
+    if (process.exitCode() != 0 || last < 0)
         return std::nullopt;
-    return output.mid(4).trimmed().toLong();
+    return Figures{output.mid(last + 4).trimmed().toLong(), FigureAfter(output, firstCounted),
+                   FigureAfter(output, recipesOpened / 2)};
 }
 
 double MedianMegabytes(std::vector<long> kilobytes)
@@ -227,16 +257,21 @@ int main(int argc, char *argv[])
 
     std::vector<long> trivial;
     std::vector<long> opened;
+    std::vector<long> afterFirst;
+    std::vector<long> afterHalf;
     int failed = 0;
     for (int run = 0; run < runs; ++run) {
-        if (const std::optional<long> kilobytes = Measure(trivialMode, environment))
-            trivial.push_back(*kilobytes);
+        if (const std::optional<Figures> figures = Measure(trivialMode, environment))
+            trivial.push_back(figures->resident);
         else
             ++failed;
-        if (const std::optional<long> kilobytes = Measure(recipesMode, environment))
-            opened.push_back(*kilobytes);
-        else
+        if (const std::optional<Figures> figures = Measure(recipesMode, environment)) {
+            opened.push_back(figures->resident);
+            afterFirst.push_back(figures->afterFirst);
+            afterHalf.push_back(figures->afterHalf);
+        } else {
             ++failed;
+        }
     }
     QTextStream out(stdout);
     const double trivialMb = MedianMegabytes(trivial);
@@ -246,6 +281,12 @@ int main(int argc, char *argv[])
     out << "Trivial Qt Quick window, WebEngine initialised: " << QString::number(trivialMb, 'f', 1) << " MiB\n";
     out << "Orzola after opening " << recipesOpened << " recipes: " << QString::number(openedMb, 'f', 1) << " MiB ("
         << QString::number(trivialMb > 0 ? openedMb / trivialMb : 0, 'f', 2) << "x the trivial window's; target 1.5x)\n";
+    const double afterFirstMb = MedianMegabytes(afterFirst);
+    const double afterHalfMb = MedianMegabytes(afterHalf);
+    out << "On the way: " << QString::number(afterFirstMb, 'f', 1) << " MiB after " << firstCounted << ", "
+        << QString::number(afterHalfMb, 'f', 1) << " MiB after " << recipesOpened / 2 << "; growth per recipe from "
+        << firstCounted << " on " << QString::number((openedMb - afterFirstMb) * 1024.0 / (recipesOpened - firstCounted), 'f', 1)
+        << " KiB\n";
     if (failed)
         out << failed << " runs gave no figure\n";
     return 0;

@@ -61,6 +61,7 @@
 #include "Views/Helpers/StoredImageProvider.h"
 #include "Views/NavigationRootPage.h"
 
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -84,7 +85,11 @@ const QString tourPage = QStringLiteral("Orzola.Views.TourPage");
 const QString homeViewModel = QStringLiteral("Orzola::ViewModels::Screens::HomeViewModel");
 const QString voiceCommandsFile = QStringLiteral(":/VoiceCommands.xml");
 const QUrl splashSource(QStringLiteral("qrc:/qt/qml/Orzola/Views/SplashView.qml"));
+// What a start shows for a signed-in user, or after the tour's sign-in.
+const QUrl shellViews[] = {QUrl(QStringLiteral("qrc:/qt/qml/Orzola/Views/NavigationRootPage.qml")),
+                           QUrl(QStringLiteral("qrc:/qt/qml/Orzola/Views/HomePage.qml"))};
 constexpr std::chrono::milliseconds firstFrameWait{1000};
+constexpr std::chrono::milliseconds launchTasksDelay{1000};
 
 } // namespace
 
@@ -265,7 +270,18 @@ void App::OnLaunched(const Mvvm::ActivatedEventArgs &args)
         Mvvm::Execute::FireAndForget(installLaunchTasksAsync());
         return;
     }
-    startAfterFirstFrame([this] { Mvvm::Execute::FireAndForget(launchAsync()); });
+    startAfterFirstFrame([this] {
+        preloadShell();
+        Mvvm::Execute::FireAndForget(launchAsync());
+    });
+}
+
+void App::preloadShell()
+{
+    if (!m_preloaded.empty())
+        return;
+    for (const QUrl &url : shellViews)
+        m_preloaded.push_back(std::make_unique<QQmlComponent>(&Engine(), url, QQmlComponent::Asynchronous));
 }
 
 QCoro::Task<> App::launchAsync()
@@ -291,8 +307,8 @@ QCoro::Task<> App::launchAsync()
     if (failure) {
         Mvvm::Execute::HandleFailure(failure);
     }
-    QCoro::Task<> tasks = installLaunchTasksAsync();
-    co_await tasks;
+    // The root view's first screen is drawn before them: they write files and start processes.
+    QTimer::singleShot(launchTasksDelay, this, [] { Mvvm::Execute::FireAndForget(installLaunchTasksAsync()); });
 }
 
 QCoro::Task<> App::installLaunchTasksAsync()
@@ -329,7 +345,10 @@ void App::OnActivated(const Mvvm::ActivatedEventArgs &args)
         Mvvm::Execute::FireAndForget(activateAsync(args));
         return;
     }
-    startAfterFirstFrame([this, args] { Mvvm::Execute::FireAndForget(activateAsync(args)); });
+    startAfterFirstFrame([this, args] {
+        preloadShell();
+        Mvvm::Execute::FireAndForget(activateAsync(args));
+    });
 }
 
 void App::startAfterFirstFrame(std::function<void()> start)

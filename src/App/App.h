@@ -11,7 +11,9 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <vector>
 
+class QQmlComponent;
 class QQmlEngine;
 
 namespace Orzola {
@@ -102,6 +104,9 @@ private:
     QCoro::Task<> launchAsync();
     /// Shows the window with the splash and runs start after its first frame.
     void startAfterFirstFrame(std::function<void()> start);
+    /// Compiles the shell's and the home screen's components on the engine's loader thread
+    /// while the start-up check runs, so showing them later only creates them.
+    void preloadShell();
 
     std::unique_ptr<Views::Dialogs::DialogHost> _dialogHost;
     /// The voice commands, then the tile task, without waiting for the latter.
@@ -124,6 +129,8 @@ private:
     /// The root frame's navigation, kept for pages shown there after the shell took over.
     std::shared_ptr<Mvvm::NavigationService> m_rootNavigationService;
     QPointer<Mvvm::Frame> m_shellFrame;
+    /// Held so the engine keeps their compiled types; the frames make components of their own.
+    std::vector<std::unique_ptr<QQmlComponent>> m_preloaded;
 };
 
 } // namespace Orzola
