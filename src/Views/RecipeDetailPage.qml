@@ -383,15 +383,38 @@ Page {
             itemTemplate: Component {
                 Loader {
                     property var modelData
+                    // The directions' web view is costly: it is made only once its tab has been
+                    // shown for this recipe, not on every visit to the screen.
+                    property bool shown: false
+                    property var loadedFor: null
+                    readonly property bool selected: modelData !== undefined && modelData !== null
+                                                     && tabControl.selectedItem === modelData
 
-                    onModelDataChanged: {
+                    function load() {
                         const typeName = TemplateSelectors.TypeName(modelData);
                         const view = typeName.endsWith("ViewModel") ? typeName.slice(0, -"ViewModel".length) : "";
-                        if (["RecipeIngredients", "RecipeNutrition", "RecipeDirections"].indexOf(view) < 0) {
+                        if (["RecipeIngredients", "RecipeNutrition", "RecipeDirections"].indexOf(view) < 0
+                                || (view === "RecipeDirections" && !shown)) {
+                            loadedFor = null;
                             source = "";
                             return;
                         }
+                        if (item && loadedFor === modelData) {
+                            return;
+                        }
+                        loadedFor = modelData;
                         setSource(page.userControls + view + ".qml", { viewModel: modelData });
+                    }
+
+                    onModelDataChanged: {
+                        shown = selected;
+                        load();
+                    }
+                    onSelectedChanged: {
+                        if (selected && !shown) {
+                            shown = true;
+                            load();
+                        }
                     }
                 }
             }
