@@ -104,6 +104,36 @@ private Q_SLOTS:
         QVERIFY(Find(page, QStringLiteral("RecipeName"))->property("text").toString() == QLatin1String("Lemon Tart"));
     }
 
+    // The directions' web view is costly: a visit makes it only once its tab is shown.
+    void theDirectionsWebViewIsMadeWhenItsTabIsShown_data()
+    {
+        QTest::addColumn<QString>("recipeId");
+        QTest::addColumn<QList<int>>("tabsFirst");
+        QTest::newRow("minimized") << QStringLiteral("lemon-tart") << QList<int>{};
+        QTest::newRow("ingredients") << QStringLiteral("tomato-basil-soup") << QList<int>{0};
+        QTest::newRow("ingredients and nutrition") << QStringLiteral("chickpea-curry") << QList<int>{0, 1};
+    }
+
+    void theDirectionsWebViewIsMadeWhenItsTabIsShown()
+    {
+        QFETCH(QString, recipeId);
+        QFETCH(QList<int>, tabsFirst);
+        QQuickItem *page = Open(recipeId);
+        QVERIFY(page);
+        QQuickItem *tabs = Find(page, QStringLiteral("TabControl"));
+        QVERIFY(tabs);
+        QTRY_COMPARE_WITH_TIMEOUT(tabs->property("itemsCount").toInt(), 3, 20000);
+        for (int tab : tabsFirst)
+            QVERIFY(TapHeader(page, tab));
+        QVERIFY(!Find(page, QStringLiteral("webView")));
+
+        QVERIFY(TapHeader(page, 2));
+        QQuickItem *webView = Find(page, QStringLiteral("webView"));
+        QVERIFY(webView);
+        // The recipe's own source page, as soon as the tab opens.
+        QTRY_COMPARE_WITH_TIMEOUT(webView->property("url").toUrl().path(), QStringLiteral("/sources/") + recipeId, 10000);
+    }
+
 private:
     QQuickItem *Open(const QString &recipeId)
     {
