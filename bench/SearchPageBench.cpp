@@ -20,7 +20,7 @@
 #include "Services/LocalStorage/Repository.h"
 #include "Services/Search/SearchService.h"
 #include "Services/Server/FixedPlatformService.h"
-#include "support/StandInServer.h"
+#include "standin/StandInServer.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>

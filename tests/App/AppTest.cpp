@@ -10,7 +10,7 @@
 #include "Services/Json/RecipeJsonParser.h"
 #include "Services/Platform/PlatformService.h"
 #include "Services/Server/FixedPlatformService.h"
-#include "support/StandInServer.h"
+#include "standin/StandInServer.h"
 #include "support/RecordingAnalyticsService.h"
 #include "support/StaleSocket.h"
 #include "support/TemporaryHome.h"

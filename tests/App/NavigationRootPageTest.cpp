@@ -17,7 +17,7 @@
 #include "ViewModels/Partials/Alerts/ValidationAlertViewModel.h"
 #include "ViewModels/Screens/MyZofsCategoryViewModel.h"
 #include "ViewModels/Screens/SettingsViewModel.h"
-#include "support/StandInServer.h"
+#include "standin/StandInServer.h"
 #include "Views/NavigationRootPage.h"
 #include "support/TemporaryHome.h"
 #include "support/fake-systemd/FakeSystemd.h"

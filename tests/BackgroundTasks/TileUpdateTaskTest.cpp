@@ -8,7 +8,7 @@
 #include "Services/Platform/PlatformService.h"
 #include "Settings/AppSettings.h"
 #include "support/RecordingAnalyticsService.h"
-#include "support/StandInServer.h"
+#include "standin/StandInServer.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "Platform/WebAuthenticationBroker.h"
 
-#include "support/StandInServer.h"
+#include "standin/StandInServer.h"
 
 #include <QCoroNetworkReply>
 #include <QCoroTask>

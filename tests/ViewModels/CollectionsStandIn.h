@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Models/Entities/User.h"
-#include "support/StandInServer.h"
+#include "standin/StandInServer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -28,7 +28,7 @@
 #include "ViewModels/Screens/SearchViewModel.h"
 #include "RecordingDialogHost.h"
 #include "support/RecordingAnalyticsService.h"
-#include "support/StandInServer.h"
+#include "standin/StandInServer.h"
 #include "support/TemporaryHome.h"
 
 #include <QQmlEngine>

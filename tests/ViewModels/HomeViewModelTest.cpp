@@ -18,7 +18,7 @@
 #include "Settings/AppSettings.h"
 #include "HtmlShape.h"
 #include "support/RecordingAnalyticsService.h"
-#include "support/StandInServer.h"
+#include "standin/StandInServer.h"
 #include "support/TemporaryHome.h"
 
 #include <QQmlEngine>

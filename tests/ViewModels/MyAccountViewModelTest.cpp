@@ -19,7 +19,7 @@
 #include "ViewModels/Screens/DietaryPreferencesViewModel.h"
 #include "RecordingDialogHost.h"
 #include "support/RecordingAnalyticsService.h"
-#include "support/StandInServer.h"
+#include "standin/StandInServer.h"
 #include "support/TemporaryHome.h"
 
 #include <QQmlEngine>

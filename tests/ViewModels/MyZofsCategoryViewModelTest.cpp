@@ -21,7 +21,7 @@
 #include "RecordingDialogHost.h"
 #include "ScreenConventions.h"
 #include "support/RecordingAnalyticsService.h"
-#include "support/StandInServer.h"
+#include "standin/StandInServer.h"
 #include "support/TemporaryHome.h"
 
 #include <QQmlEngine>

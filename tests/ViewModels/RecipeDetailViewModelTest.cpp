@@ -25,7 +25,7 @@
 #include "HtmlShape.h"
 #include "RecordingDialogHost.h"
 #include "support/RecordingAnalyticsService.h"
-#include "support/StandInServer.h"
+#include "standin/StandInServer.h"
 #include "support/TemporaryHome.h"
 
 #include <QFile>

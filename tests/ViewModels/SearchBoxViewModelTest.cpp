@@ -8,7 +8,7 @@
 #include "Services/LocalStorage/Repository.h"
 #include "Services/Search/SearchService.h"
 #include "Services/Server/FixedPlatformService.h"
-#include "support/StandInServer.h"
+#include "standin/StandInServer.h"
 #include "support/TemporaryHome.h"
 
 #include <QSignalSpy>

@@ -21,7 +21,7 @@
 #include "Settings/AppSettings.h"
 #include "ViewModels/Partials/Alerts/ResetFilterAlertViewModel.h"
 #include "support/RecordingAnalyticsService.h"
-#include "support/StandInServer.h"
+#include "standin/StandInServer.h"
 #include "support/TemporaryHome.h"
 #include "RecordingDialogHost.h"
 

@@ -16,7 +16,7 @@
 #include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
 #include "RecordingDialogHost.h"
 #include "support/RecordingAnalyticsService.h"
-#include "support/StandInServer.h"
+#include "standin/StandInServer.h"
 #include "support/TemporaryHome.h"
 
 #include <QQmlEngine>

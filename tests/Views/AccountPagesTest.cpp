@@ -17,7 +17,7 @@
 #include "ViewModels/Screens/MyAccountViewModel.h"
 #include "ViewModels/Screens/SettingsViewModel.h"
 #include "support/RecordingAnalyticsService.h"
-#include "support/StandInServer.h"
+#include "standin/StandInServer.h"
 #include "support/TemporaryHome.h"
 
 #include <QQuickItem>

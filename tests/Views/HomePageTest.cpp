@@ -22,7 +22,7 @@
 #include "ViewModels/RecordingDialogHost.h"
 #include "ViewModels/Screens/HomeViewModel.h"
 #include "support/RecordingAnalyticsService.h"
-#include "support/StandInServer.h"
+#include "standin/StandInServer.h"
 #include "support/TemporaryHome.h"
 
 #include <QQmlComponent>

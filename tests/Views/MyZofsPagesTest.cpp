@@ -20,7 +20,7 @@
 #include "ViewModels/Screens/MyZofsCategoryViewModel.h"
 #include "ViewModels/Screens/MyZofsViewModel.h"
 #include "support/RecordingAnalyticsService.h"
-#include "support/StandInServer.h"
+#include "standin/StandInServer.h"
 #include "support/TemporaryHome.h"
 
 #include <QQmlComponent>

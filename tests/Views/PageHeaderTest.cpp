@@ -16,7 +16,7 @@
 #include "Settings/AppSettings.h"
 #include "Views/Helpers/SubmissionGuard.h"
 #include "Views/UserControls/PageHeader.h"
-#include "support/StandInServer.h"
+#include "standin/StandInServer.h"
 
 #include <QLocale>
 #include <QQuickWindow>

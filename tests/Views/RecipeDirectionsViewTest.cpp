@@ -1,7 +1,7 @@
 #include "DialogWindow.h"
 #include "ViewModels/Partials/RecipeDirectionsViewModel.h"
 #include "Views/Helpers/WebNavigationPolicy.h"
-#include "support/StandInServer.h"
+#include "standin/StandInServer.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>

@@ -20,7 +20,7 @@
 #include "ViewModels/RecordingDialogHost.h"
 #include "ViewModels/Screens/SearchViewModel.h"
 #include "support/RecordingAnalyticsService.h"
-#include "support/StandInServer.h"
+#include "standin/StandInServer.h"
 
 #include <QCoroTask>
 #include <QQmlEngine>

@@ -1,4 +1,4 @@
-#include "support/StandInServer.h"
+#include "standin/StandInServer.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -271,7 +271,7 @@ private Q_SLOTS:
 
     void servesFixtureFile()
     {
-        m_server->ServeFile("GET", "/mapi/v6/example", QStringLiteral("standin-example.json"));
+        m_server->ServeFile("GET", "/mapi/v6/example", QStringLiteral(ORZOLA_FIXTURES_DIR "/standin-example.json"));
         QFile fixture(QStringLiteral(ORZOLA_FIXTURES_DIR "/standin-example.json"));
         QVERIFY(fixture.open(QIODevice::ReadOnly));
 
@@ -284,7 +284,7 @@ private Q_SLOTS:
     void missingFixtureAnswersServerError()
     {
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot read .*no-such-file.json"));
-        m_server->ServeFile("GET", "/missing", QStringLiteral("no-such-file.json"));
+        m_server->ServeFile("GET", "/missing", QStringLiteral(ORZOLA_FIXTURES_DIR "/no-such-file.json"));
 
         const auto reply = Finished(m_manager->get(QNetworkRequest(m_server->Url("/missing"))));
         QCOMPARE(StatusOf(*reply), 500);

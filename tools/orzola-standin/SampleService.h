@@ -4,9 +4,9 @@
 #include "SampleCatalogue.h"
 #include "SampleCollections.h"
 
-#include "support/RecordedRequest.h"
-#include "support/StandInResponse.h"
-#include "support/StandInServer.h"
+#include "standin/RecordedRequest.h"
+#include "standin/StandInResponse.h"
+#include "standin/StandInServer.h"
 
 #include <QHash>
 #include <QString>

@@ -2,7 +2,7 @@
 #include "SampleService.h"
 #include "StandInToolLog.h"
 
-#include "support/StandInServer.h"
+#include "standin/StandInServer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

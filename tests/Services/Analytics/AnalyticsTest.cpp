@@ -7,7 +7,7 @@
 #include "Platform/AnalyticsTracker.h"
 #include "Services/Server/FixedPlatformService.h"
 #include "Services/Server/HttpRequestException.h"
-#include "support/StandInServer.h"
+#include "standin/StandInServer.h"
 
 #include <QTest>
 

@@ -13,7 +13,7 @@
 #include "Services/Authentication/AuthenticationResult.h"
 #include "Services/Analytics/IAnalyticsService.h"
 #include "support/RecordingAnalyticsService.h"
-#include "support/StandInServer.h"
+#include "standin/StandInServer.h"
 
 #include <QCoroNetworkReply>
 #include <QCryptographicHash>

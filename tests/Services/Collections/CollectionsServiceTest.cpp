@@ -12,7 +12,7 @@
 #include "Services/Server/FixedPlatformService.h"
 #include "Services/Server/HttpRequestException.h"
 #include "Settings/AppSettings.h"
-#include "support/StandInServer.h"
+#include "standin/StandInServer.h"
 #include "support/TemporaryHome.h"
 
 #include <QTemporaryDir>

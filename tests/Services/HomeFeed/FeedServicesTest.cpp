@@ -7,7 +7,7 @@
 #include "Services/HomeFeed/SignedInHome.h"
 #include "Settings/AppSettings.h"
 #include "support/RecordingAnalyticsService.h"
-#include "support/StandInServer.h"
+#include "standin/StandInServer.h"
 
 #include <QRegularExpression>
 #include <QTest>

@@ -11,7 +11,7 @@
 #include "Services/Server/HttpClient.h"
 #include "Services/Server/HttpClientBuilder.h"
 #include "support/RecordingAnalyticsService.h"
-#include "support/StandInServer.h"
+#include "standin/StandInServer.h"
 
 #include <QTcpServer>
 #include <QTest>

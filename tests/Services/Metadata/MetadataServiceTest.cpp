@@ -3,7 +3,7 @@
 #include "Infrastructure/Exceptions/ServerException.h"
 #include "Infrastructure/Storage/StorageTesting.h"
 #include "Services/Server/FixedPlatformService.h"
-#include "support/StandInServer.h"
+#include "standin/StandInServer.h"
 
 #include <QFile>
 #include <QLocale>

@@ -6,7 +6,7 @@
 #include "Platform/LocalSettings.h"
 #include "Platform/TileUpdater.h"
 #include "support/TemporaryHome.h"
-#include "support/StandInServer.h"
+#include "standin/StandInServer.h"
 
 #include <QDirIterator>
 #include <QFile>

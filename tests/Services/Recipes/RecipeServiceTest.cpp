@@ -2,7 +2,7 @@
 
 #include "Infrastructure/Exceptions/ServerException.h"
 #include "Services/HomeFeed/SignedInHome.h"
-#include "support/StandInServer.h"
+#include "standin/StandInServer.h"
 #include "support/fake-systemd/FakeSystemd.h"
 
 #include <QCoreApplication>

@@ -15,7 +15,7 @@
 #include "Settings/AppSettings.h"
 #include "Settings/Constants.h"
 #include "support/RecordingAnalyticsService.h"
-#include "support/StandInServer.h"
+#include "standin/StandInServer.h"
 #include "support/TemporaryHome.h"
 #include "SearchFixture.h"
 

@@ -1,6 +1,6 @@
 #include "Services/Search/SuggestionsUriBuilder.h"
 
-#include "support/StandInServer.h"
+#include "standin/StandInServer.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -2,7 +2,7 @@
 
 #include "Services/Server/FixedPlatformService.h"
 #include "Services/Server/HttpRequestException.h"
-#include "support/StandInServer.h"
+#include "standin/StandInServer.h"
 
 #include <QLocale>
 #include <QTest>

@@ -2,7 +2,7 @@
 
 #include "Infrastructure/Storage/StorageTesting.h"
 #include "Services/Server/HttpRequestException.h"
-#include "support/StandInServer.h"
+#include "standin/StandInServer.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "support/StandInConnection.h"
+#include "standin/StandInConnection.h"
 
 #include <QTcpSocket>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "support/RecordedRequest.h"
+#include "standin/RecordedRequest.h"
 
 namespace Orzola::Testing {
 

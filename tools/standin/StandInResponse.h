@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/HttpHeaders.h"
+#include "standin/HttpHeaders.h"
 
 #include <QByteArray>
 #include <QString>

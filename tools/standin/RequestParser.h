@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/RecordedRequest.h"
+#include "standin/RecordedRequest.h"
 
 #include <QByteArray>
 

@@ -1,4 +1,4 @@
-#include "support/Gzip.h"
+#include "standin/Gzip.h"
 
 #include <zlib.h>
 

@@ -1,3 +1,3 @@
-#include "support/StandInLog.h"
+#include "standin/StandInLog.h"
 
 Q_LOGGING_CATEGORY(lcStandIn, "orzola.standin")

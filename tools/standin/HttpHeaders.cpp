@@ -1,4 +1,4 @@
-#include "support/HttpHeaders.h"
+#include "standin/HttpHeaders.h"
 
 namespace Orzola::Testing {
 

@@ -1,4 +1,4 @@
-#include "support/RequestParser.h"
+#include "standin/RequestParser.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "support/RecordedRequest.h"
-#include "support/StandInResponse.h"
+#include "standin/RecordedRequest.h"
+#include "standin/StandInResponse.h"
 
 #include <QHostAddress>
 #include <QList>
@@ -40,8 +40,8 @@ public:
                PathMatch match = PathMatch::Exact);
     void Route(const QByteArray& method, const QByteArray& path, Handler handler,
                PathMatch match = PathMatch::Exact);
-    /// Serves a file of tests/support/fixtures (or any file, given an absolute path).
-    void ServeFile(const QByteArray& method, const QByteArray& path, const QString& fileName);
+    /// Serves the file at filePath, read on each request.
+    void ServeFile(const QByteArray& method, const QByteArray& path, const QString& filePath);
 
     /// Every request so far, matched or not, in the order they arrived.
     const QList<RecordedRequest>& Requests() const { return m_requests; }

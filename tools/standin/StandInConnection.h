@@ -1,7 +1,7 @@
 #pragma once
 
-#include "support/RequestParser.h"
-#include "support/StandInResponse.h"
+#include "standin/RequestParser.h"
+#include "standin/StandInResponse.h"
 
 #include <QList>
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "support/StandInResponse.h"
+#include "standin/StandInResponse.h"
 
-#include "support/Gzip.h"
-#include "support/StandInLog.h"
+#include "standin/Gzip.h"
+#include "standin/StandInLog.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,9 +1,8 @@
-#include "support/StandInServer.h"
+#include "standin/StandInServer.h"
 
-#include "support/StandInConnection.h"
-#include "support/StandInLog.h"
+#include "standin/StandInConnection.h"
+#include "standin/StandInLog.h"
 
-#include <QDir>
 #include <QEventLoop>
 #include <QTcpSocket>
 #include <QTimer>
@@ -57,9 +56,9 @@ void StandInServer::Route(const QByteArray& method, const QByteArray& path, Hand
     m_routes.append({ method, path, match, std::move(handler) });
 }
 
-void StandInServer::ServeFile(const QByteArray& method, const QByteArray& path, const QString& fileName)
+void StandInServer::ServeFile(const QByteArray& method, const QByteArray& path, const QString& filePath)
 {
-    Route(method, path, StandInResponse::File(QDir(QStringLiteral(ORZOLA_FIXTURES_DIR)).filePath(fileName)));
+    Route(method, path, StandInResponse::File(filePath));
 }
 
 void StandInServer::ClearRequests()
