@@ -116,7 +116,7 @@ TestCase {
         const before = Search.searches().length;
         testCase.searchStart = before;
         const grid = named("RecipeList");
-        compare(grid.count, 0);
+        compare(grid.count, 0, "typing searches nothing");
         testCase.gridCounts = [];
         gridCountWatch.target = grid;
 
