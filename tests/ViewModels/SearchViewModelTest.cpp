@@ -196,6 +196,20 @@ private Q_SLOTS:
         QCOMPARE(m_failures, 0);
     }
 
+    void textTypedWhileActivatingIsNoSearch()
+    {
+        MakeScreen();
+        AppSettings::LastSearch = QStringLiteral("pie");
+        m_screen->Activate();
+        // The header stores each keystroke while the sign-in is still being checked.
+        AppSettings::LastSearch = QStringLiteral("pi");
+
+        QTRY_COMPARE(m_analytics->PageVisits.size(), 1);
+        QTRY_VERIFY(!m_screen->IsPotAnimationVisible());
+        QCOMPARE(RequestedTerms(), QStringList{"pie"});
+        QCOMPARE(m_failures, 0);
+    }
+
     void restartRulesOnActivation_data()
     {
         QTest::addColumn<QString>("lastSearch");

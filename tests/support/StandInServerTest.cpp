@@ -396,6 +396,8 @@ private Q_SLOTS:
         // Only a stalled answer lasts until the client gives up.
         request.setTransferTimeout(1000);
         const auto reply = Finished(m_manager->get(request));
+        // An unfinished reply reads as NoError; say so rather than blame the breakage.
+        QVERIFY2(reply->isFinished(), "the client never finished the reply");
         QCOMPARE(reply->error(), error);
         QCOMPARE(reply->isOpen() ? reply->readAll() : QByteArray(), received);
     }

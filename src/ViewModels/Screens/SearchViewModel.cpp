@@ -318,6 +318,9 @@ void SearchViewModel::OnActivate()
 QCoro::Task<> SearchViewModel::activateAsync()
 {
     QPointer<SearchViewModel> alive(this);
+    // The header stores every keystroke as the last search: text typed while the sign-in
+    // is checked is no search yet.
+    const QString lastSearch = AppSettings::LastSearch;
     const std::shared_ptr<IAuthenticationService> auth = _authService;
     QCoro::Task<bool> checked = auth->CheckLoggedInLocallyAsync();
     const bool loggedIn = co_await checked;
@@ -325,7 +328,6 @@ QCoro::Task<> SearchViewModel::activateAsync()
         co_return;
     _zoffViewModel->SetIsUserLoggedIn(loggedIn);
 
-    const QString lastSearch = AppSettings::LastSearch;
     if (!sameText(_searchTerm, lastSearch) || AppSettings::SearchNeedsRefresh
         || (_currentState == FilterOpenState && !_searchService->UserDiets())) {
         AppSettings::SearchNeedsRefresh = false;

@@ -19,6 +19,21 @@ TestCase {
         anchors.fill: parent
     }
 
+    // The grid's count at each of its changes. Once the first page's last row lies in the
+    // grid's cache buffer the grid asks for the next page by itself, so the count may pass
+    // 15 before a poll of it would see 15.
+    property var gridCounts: []
+
+    Connections {
+        id: gridCountWatch
+
+        target: null
+
+        function onCountChanged() {
+            testCase.gridCounts.push(gridCountWatch.target.count);
+        }
+    }
+
     // What a search asks for while the dietary preferences are off.
     // Where the searches of the term typed in the first test begin.
     property int searchStart: 0
@@ -100,12 +115,19 @@ TestCase {
         verify(box.suggestionCount > 0);
         const before = Search.searches().length;
         testCase.searchStart = before;
+        const grid = named("RecipeList");
+        compare(grid.count, 0, "typing searches nothing");
+        testCase.gridCounts = [];
+        gridCountWatch.target = grid;
 
         keyClick(Qt.Key_Return);
 
         tryVerify(() => Search.screen.HasResults && !Search.screen.IsPotAnimationVisible, 5000, "the results arrive");
-        const grid = named("RecipeList");
-        tryCompare(grid, "count", 15);
+        // The search empties the list before the first page goes in.
+        tryVerify(() => testCase.gridCounts.some(count => count > 0), 5000, "the grid fills");
+        gridCountWatch.target = null;
+        compare(testCase.gridCounts.find(count => count > 0), 15, "the first page fills the grid");
+        compare(restarts(before).length, 1, restarts(before).join("\n"));
         compare(newSearches(before)[0],
                 "GET /mapi/v6/recipes.mobile?adsSearch=0&q=chicken" + noPreferences + "&start=0&maxResult=15&requirePictures=0 HTTP/1.1");
         tryCompare(named("resultCountTxt"), "text", "40");
