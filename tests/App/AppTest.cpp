@@ -112,19 +112,6 @@ private Q_SLOTS:
         QCOMPARE(hit.value(QStringLiteral("trackingId")).toString(), QStringLiteral("UA-7"));
     }
 
-    void parserWarningsReachTelemetryWithSessionAndDevice()
-    {
-        m_tracker.ClearRequests();
-        RecipeJsonParser::LoadRecipeFromJToken(RecipeJsonParser::LoadJsonFromString(QStringLiteral("{\"id\":\"r1\"}")));
-        QVERIFY(m_tracker.WaitForRequests(1));
-        const QJsonObject envelope = QJsonDocument::fromJson(m_tracker.Requests().constLast().Body).object();
-        QCOMPARE(envelope.value(QStringLiteral("data")).toObject().value(QStringLiteral("name")).toString(),
-                 QStringLiteral("Warning"));
-        const QJsonObject tags = envelope.value(QStringLiteral("tags")).toObject();
-        QVERIFY(!tags.value(QStringLiteral("session.id")).toString().isEmpty());
-        QVERIFY(tags.contains(QStringLiteral("device.os")));
-    }
-
     void failingEventHandlerShowsAnAlertAndTheApplicationGoesOn()
     {
         FailingReceiver receiver;
@@ -155,6 +142,28 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(database));
         QVERIFY(countRows(database, QStringLiteral("Diet")) > 0);
         QCOMPARE(countRows(database, QStringLiteral("User")), 0);
+    }
+
+    // After the launch: the parsers report through the configured application's own service.
+    void parserWarningsReachTelemetryWithSessionAndDevice()
+    {
+        m_tracker.ClearRequests();
+        RecipeJsonParser::LoadRecipeFromJToken(RecipeJsonParser::LoadJsonFromString(QStringLiteral("{\"id\":\"r1\"}")));
+        // The launch's own reports may still be arriving: find the warning among them.
+        const auto warning = [this] {
+            for (const auto &request : m_tracker.Requests()) {
+                const QJsonObject envelope = QJsonDocument::fromJson(request.Body).object();
+                if (envelope.value(QStringLiteral("data")).toObject().value(QStringLiteral("name")).toString() ==
+                    QStringLiteral("Warning"))
+                    return envelope;
+            }
+            return QJsonObject();
+        };
+        QTRY_VERIFY(!warning().isEmpty());
+        const QJsonObject envelope = warning();
+        const QJsonObject tags = envelope.value(QStringLiteral("tags")).toObject();
+        QVERIFY(!tags.value(QStringLiteral("session.id")).toString().isEmpty());
+        QVERIFY(tags.contains(QStringLiteral("device.os")));
     }
 
     void cleanupTestCase()

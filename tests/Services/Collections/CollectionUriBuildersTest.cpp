@@ -1,3 +1,4 @@
+#include "Services/Collections/CollectionsUriBuilder.h"
 #include "Services/Collections/MyZofsUriBuilder.h"
 #include "Services/Collections/YuckUriBuilder.h"
 #include "Services/Collections/ZoffUriBuilder.h"
@@ -10,6 +11,7 @@
 #include <stdexcept>
 
 using Orzola::ArgumentNullException;
+using Orzola::CollectionsUriBuilder;
 using Orzola::MyZofsUriBuilder;
 using Orzola::YuckUriBuilder;
 using Orzola::ZoffUriBuilder;
@@ -55,6 +57,18 @@ private Q_SLOTS:
         QTest::newRow("un-zof, identifier with a single dot")
             << YuckUriBuilder(QStringLiteral("ada"), QStringLiteral("Tart-v1.2")).Build()
             << QByteArray("ada/collection/all-zofs/recipes/Tart-v1.2");
+        QTest::newRow("collections with their images")
+            << CollectionsUriBuilder().Categories(QStringLiteral("ada lovelace"))
+            << QByteArray("ada%20lovelace/images?limit=5");
+        QTest::newRow("whole collection")
+            << CollectionsUriBuilder().Collection(QStringLiteral("ada"), QString::fromUtf8("crème & co=1"))
+            << QByteArray("ada/collection/cr%C3%A8me%20%26%20co%3D1?expand-recipes=true");
+        QTest::newRow("add to a collection")
+            << CollectionsUriBuilder().AddRecipe(QStringLiteral("weeknight")) << QByteArray("weeknight/recipe");
+        QTest::newRow("remove from a collection")
+            << CollectionsUriBuilder().RemoveRecipe(QStringLiteral("ada"), QStringLiteral("weeknight"),
+                                                    QStringLiteral("Tart-v1.2"))
+            << QByteArray("ada/collection/weeknight/recipes/Tart-v1.2");
     }
 
     void addresses()
@@ -78,6 +92,12 @@ private Q_SLOTS:
             << Construction([] { YuckUriBuilder(QStringLiteral("ada"), QStringLiteral("..")); });
         QTest::newRow("parent step inside a recipe identifier")
             << Construction([] { YuckUriBuilder(QStringLiteral("ada"), QStringLiteral("x..y")); });
+        QTest::newRow("slash in a collection to add to")
+            << Construction([] { CollectionsUriBuilder().AddRecipe(QStringLiteral("a/b")); });
+        QTest::newRow("parent step as a recipe to remove") << Construction([] {
+            CollectionsUriBuilder().RemoveRecipe(QStringLiteral("ada"), QStringLiteral("weeknight"),
+                                                 QStringLiteral(".."));
+        });
     }
 
     void unfitIdentifiersAreRefused()
@@ -99,6 +119,13 @@ private Q_SLOTS:
         QTest::newRow("zof user") << Construction([] { ZoffUriBuilder{QString()}; }) << "username";
         QTest::newRow("un-zof recipe")
             << Construction([] { YuckUriBuilder(QStringLiteral("ada"), QString()); }) << "recipeId";
+        QTest::newRow("collections user")
+            << Construction([] { CollectionsUriBuilder().Categories(QString()); }) << "username";
+        QTest::newRow("collection to remove from")
+            << Construction([] {
+                   CollectionsUriBuilder().RemoveRecipe(QStringLiteral("ada"), QString(), QStringLiteral("x"));
+               })
+            << "collectionName";
     }
 
     void emptyIdentifiersAreRefused()
