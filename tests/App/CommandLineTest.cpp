@@ -115,9 +115,9 @@ private Q_SLOTS:
         QTest::newRow("encoded") << "orzola://recipe/a%2Fb" << "recipe/a%2Fb" << "";
         QTest::newRow("space") << "orzola://recipe/a b" << "recipe/a b" << "";
         QTest::newRow("not a letter of ASCII") << "orzola://recipe/caf\u00e9" << "recipe/caf\u00e9" << "";
-        QTest::newRow("128 characters") << "orzola://recipe/" + QString(128, QLatin1Char('a')) << "recipe/" + QString(128, QLatin1Char('a'))
+        QTest::newRow("128 characters") << QStringLiteral("orzola://recipe/") + QString(128, QLatin1Char('a')) << QStringLiteral("recipe/") + QString(128, QLatin1Char('a'))
                                         << QString(128, QLatin1Char('a'));
-        QTest::newRow("129 characters") << "orzola://recipe/" + QString(129, QLatin1Char('a')) << "recipe/" + QString(129, QLatin1Char('a'))
+        QTest::newRow("129 characters") << QStringLiteral("orzola://recipe/") + QString(129, QLatin1Char('a')) << QStringLiteral("recipe/") + QString(129, QLatin1Char('a'))
                                         << "";
     }
 

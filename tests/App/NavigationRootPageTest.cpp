@@ -145,7 +145,7 @@ private Q_SLOTS:
         QStringList labels;
         for (const Views::Controls::NavMenuItem &item : Shell()->NavList())
             labels.append(item.Label);
-        QCOMPARE(labels, QStringList({"Home", "My Zofs", "Search", "Settings", "Invite Friends"}));
+        QCOMPARE(labels, QStringList({QStringLiteral("Home"), QStringLiteral("My Zofs"), QStringLiteral("Search"), QStringLiteral("Settings"), QStringLiteral("Invite Friends")}));
         QQuickItem *menu = Shell()->Menu();
         QCOMPARE(menu->property("count").toInt(), 5);
     }
@@ -244,13 +244,13 @@ private Q_SLOTS:
 
         // "2": invoke menu entry 2; "recipe": open a recipe (no menu page); "clear": empty the
         // back stack; "back": go back.
-        QTest::newRow("Search back to Home") << QStringList{"2", "back"} << "HomePage" << 0;
-        QTest::newRow("recipe back to Search") << QStringList{"2", "recipe", "back"} << "SearchPage" << 2;
+        QTest::newRow("Search back to Home") << QStringList{QStringLiteral("2"), QStringLiteral("back")} << "HomePage" << 0;
+        QTest::newRow("recipe back to Search") << QStringList{QStringLiteral("2"), QStringLiteral("recipe"), QStringLiteral("back")} << "SearchPage" << 2;
         QTest::newRow("two recipes back to a recipe: Settings below")
-            << QStringList{"2", "3", "recipe", "recipe", "back"} << "RecipeDetailPage" << 3;
+            << QStringList{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("recipe"), QStringLiteral("recipe"), QStringLiteral("back")} << "RecipeDetailPage" << 3;
         QTest::newRow("back to a recipe with no menu page below")
-            << QStringList{"2", "recipe", "clear", "recipe", "back"} << "RecipeDetailPage" << -1;
-        QTest::newRow("twice back") << QStringList{"2", "3", "back", "back"} << "HomePage" << 0;
+            << QStringList{QStringLiteral("2"), QStringLiteral("recipe"), QStringLiteral("clear"), QStringLiteral("recipe"), QStringLiteral("back")} << "RecipeDetailPage" << -1;
+        QTest::newRow("twice back") << QStringList{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("back"), QStringLiteral("back")} << "HomePage" << 0;
     }
 
     void goingBackSelectsTheEntryOfThePageReturnedTo()
@@ -351,8 +351,8 @@ private Q_SLOTS:
         });
         Invoke(NavigationRootPage::InviteIndex);
         QTRY_VERIFY(shared);
-        QCOMPARE(logWhenShared, QStringList({"clear", "readd"}));
-        QCOMPARE(m_app->Shares.Log, QStringList({"clear", "readd"}));
+        QCOMPARE(logWhenShared, QStringList({QStringLiteral("clear"), QStringLiteral("readd")}));
+        QCOMPARE(m_app->Shares.Log, QStringList({QStringLiteral("clear"), QStringLiteral("readd")}));
         QCOMPARE(shared->Title, QStringLiteral("You have to try this great recipe app..."));
         QCOMPARE(shared->Text, QStringLiteral("I just found a great free Linux app called Orzola. It is a recipe inspiration app that "
                                               "learns your tastes and makes personalized recipe suggestions. You should try it out."));

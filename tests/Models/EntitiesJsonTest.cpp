@@ -99,7 +99,7 @@ private Q_SLOTS:
         QCOMPARE(main.Type, QStringLiteral("course"));
         // Answer order: sorting is the metadata service's business.
         QVERIFY(data.Cuisines.has_value());
-        QCOMPARE(Names(*data.Cuisines), (QStringList{"Thai", "American"}));
+        QCOMPARE(Names(*data.Cuisines), (QStringList{QStringLiteral("Thai"), QStringLiteral("American")}));
         QCOMPARE(data.Cuisines->at(1).Id, QStringLiteral("cuisine-american"));
         QVERIFY(!data.Techniques.has_value());
     }
@@ -184,14 +184,14 @@ private Q_SLOTS:
     {
         Json json = FullRecipe();
         QCOMPARE(MemberNames(json),
-                 (QStringList{"Id", "ServerId", "Name", "GroupName", "SourceName", "ImagePath", "ImageSize", "Zofs",
-                              "IsZoffed", "Json", "ImageBytes", "Ingredients", "Nutrients", "Collections",
-                              "SourceDisplayName", "SourceRecipeUrl", "TotalTimeInSeconds",
-                              "OriginalNumberOfServings"}));
+                 (QStringList{QStringLiteral("Id"), QStringLiteral("ServerId"), QStringLiteral("Name"), QStringLiteral("GroupName"), QStringLiteral("SourceName"), QStringLiteral("ImagePath"), QStringLiteral("ImageSize"), QStringLiteral("Zofs"),
+                              QStringLiteral("IsZoffed"), QStringLiteral("Json"), QStringLiteral("ImageBytes"), QStringLiteral("Ingredients"), QStringLiteral("Nutrients"), QStringLiteral("Collections"),
+                              QStringLiteral("SourceDisplayName"), QStringLiteral("SourceRecipeUrl"), QStringLiteral("TotalTimeInSeconds"),
+                              QStringLiteral("OriginalNumberOfServings")}));
         QCOMPARE(MemberNames(json["Ingredients"][0]),
-                 (QStringList{"Name", "WholeLine", "Quantity", "Unit", "UnitPlural", "OriginalNumberOfServings",
-                              "IsDecimal"}));
-        QCOMPARE(MemberNames(json["Nutrients"][0]), (QStringList{"Name", "DisplayQuantity", "Unit", "Percent", "Quantity"}));
+                 (QStringList{QStringLiteral("Name"), QStringLiteral("WholeLine"), QStringLiteral("Quantity"), QStringLiteral("Unit"), QStringLiteral("UnitPlural"), QStringLiteral("OriginalNumberOfServings"),
+                              QStringLiteral("IsDecimal")}));
+        QCOMPARE(MemberNames(json["Nutrients"][0]), (QStringList{QStringLiteral("Name"), QStringLiteral("DisplayQuantity"), QStringLiteral("Unit"), QStringLiteral("Percent"), QStringLiteral("Quantity")}));
 
         QVERIFY(json["SourceName"].is_null());
         QCOMPARE(Dumped(json["GroupName"]), QStringLiteral(R"("")"));

@@ -138,28 +138,28 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("columns");
 
         QTest::newRow("Recipe") << &Recipe::staticMetaObject << "Recipe"
-                                << QStringList{"Id:int", "ServerId:QString", "Name:QString", "GroupName:QString",
-                                               "SourceName:QString", "ImagePath:QString", "Zofs:int",
-                                               "IsZoffed:bool", "Json:QString", "ImageBytes:QByteArray"};
+                                << QStringList{QStringLiteral("Id:int"), QStringLiteral("ServerId:QString"), QStringLiteral("Name:QString"), QStringLiteral("GroupName:QString"),
+                                               QStringLiteral("SourceName:QString"), QStringLiteral("ImagePath:QString"), QStringLiteral("Zofs:int"),
+                                               QStringLiteral("IsZoffed:bool"), QStringLiteral("Json:QString"), QStringLiteral("ImageBytes:QByteArray")};
         QTest::newRow("User") << &User::staticMetaObject << "User"
-                              << QStringList{"Id:int",
-                                             "IsNewUser:bool",
-                                             "IsDietaryPreferencesChanged:bool",
-                                             "Email:QString",
-                                             "Username:QString",
-                                             "FirstName:QString",
-                                             "LastName:QString",
-                                             "PictureUrl:QString",
-                                             "DislikedIngredients:QString",
-                                             "Diets:QString",
-                                             "Allergies:QString",
-                                             "AuthenticationProviderName:QString",
-                                             "Token:QString",
-                                             "TokenExpiration:qlonglong",
-                                             "ExternalToken:QString",
-                                             "ExternalTokenExpiration:qlonglong"};
-        const QStringList catalogue{"Id:int", "Index:int", "ResourceKey:QString", "ServerGetName:QString",
-                                    "ServerPostName:QString"};
+                              << QStringList{QStringLiteral("Id:int"),
+                                             QStringLiteral("IsNewUser:bool"),
+                                             QStringLiteral("IsDietaryPreferencesChanged:bool"),
+                                             QStringLiteral("Email:QString"),
+                                             QStringLiteral("Username:QString"),
+                                             QStringLiteral("FirstName:QString"),
+                                             QStringLiteral("LastName:QString"),
+                                             QStringLiteral("PictureUrl:QString"),
+                                             QStringLiteral("DislikedIngredients:QString"),
+                                             QStringLiteral("Diets:QString"),
+                                             QStringLiteral("Allergies:QString"),
+                                             QStringLiteral("AuthenticationProviderName:QString"),
+                                             QStringLiteral("Token:QString"),
+                                             QStringLiteral("TokenExpiration:qlonglong"),
+                                             QStringLiteral("ExternalToken:QString"),
+                                             QStringLiteral("ExternalTokenExpiration:qlonglong")};
+        const QStringList catalogue{QStringLiteral("Id:int"), QStringLiteral("Index:int"), QStringLiteral("ResourceKey:QString"), QStringLiteral("ServerGetName:QString"),
+                                    QStringLiteral("ServerPostName:QString")};
         QTest::newRow("Diet") << &Diet::staticMetaObject << "Diet" << catalogue;
         QTest::newRow("Allergy") << &Allergy::staticMetaObject << "Allergy" << catalogue;
     }

@@ -182,7 +182,7 @@ private Q_SLOTS:
         QLoggingCategory::setFilterRules(QString());
 
         QCOMPARE(result.ResponseStatus, WebAuthenticationStatus::Success);
-        QCOMPARE(result.ResponseData, redirect.toString() + "#access_token=" + token + "&expires_in=900");
+        QCOMPARE(result.ResponseData, redirect.toString() + QStringLiteral("#access_token=") + QString::fromUtf8(token) + QStringLiteral("&expires_in=900"));
         QVERIFY(!capturedMessages.isEmpty());
         for (const QString &message : std::as_const(capturedMessages)) {
             QVERIFY2(!message.contains(QString::fromLatin1(token)), qPrintable(message));
@@ -466,7 +466,7 @@ private:
     QCoro::Task<> SignInAsUser(QUrl start)
     {
         if (m_strayRequest) {
-            const QUrl callback = QUrlQuery(start).queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded);
+            const QUrl callback(QUrlQuery(start).queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
             m_pages.append(co_await m_browser.Open(callback.resolved(QUrl::fromEncoded(std::get<1>(*m_strayRequest))),
                                                    std::get<0>(*m_strayRequest), std::get<2>(*m_strayRequest)));
         }

@@ -142,40 +142,40 @@ private Q_SLOTS:
 
         QTest::newRow("first page of everything")
             << QByteArray("q=&start=0&maxResult=3")
-            << 54 << QStringList { "lemon-tart", "tomato-basil-soup", "chickpea-curry" };
+            << 54 << QStringList { QStringLiteral("lemon-tart"), QStringLiteral("tomato-basil-soup"), QStringLiteral("chickpea-curry") };
         QTest::newRow("last, shorter page") << QByteArray("q=&start=50&maxResult=5") << 54
-                                            << QStringList { "dal-tadka", "overnight-oats", "tiramisu", "caprese-salad" };
+                                            << QStringList { QStringLiteral("dal-tadka"), QStringLiteral("overnight-oats"), QStringLiteral("tiramisu"), QStringLiteral("caprese-salad") };
         QTest::newRow("past the end") << QByteArray("q=&start=60&maxResult=5") << 54 << QStringList();
         QTest::newRow("term in a name, any letter case") << QByteArray("q=Tart&start=0&maxResult=15") << 1
-                                                         << QStringList { "lemon-tart" };
+                                                         << QStringList { QStringLiteral("lemon-tart") };
         QTest::newRow("term in an ingredient") << QByteArray("q=lemons&start=0&maxResult=15") << 2
-                                               << QStringList { "lemon-tart", "herb-roast-chicken" };
+                                               << QStringList { QStringLiteral("lemon-tart"), QStringLiteral("herb-roast-chicken") };
         QTest::newRow("encoded term with a blank") << QByteArray("q=coconut%20milk&start=0&maxResult=15") << 2
-                                                   << QStringList { "chickpea-curry", "thai-green-chicken-curry" };
+                                                   << QStringList { QStringLiteral("chickpea-curry"), QStringLiteral("thai-green-chicken-curry") };
         QTest::newRow("no match") << QByteArray("q=anchovy&start=0&maxResult=15") << 0 << QStringList();
         QTest::newRow("one allowed cuisine")
             << QByteArray("q=&allowedAttribute[]=cuisine%5Ecuisine-italian&start=0&maxResult=15")
-            << 7 << QStringList { "tomato-basil-soup", "green-pea-risotto", "spaghetti-carbonara", "margherita-pizza",
-                                  "beef-lasagne", "tiramisu", "caprese-salad" };
+            << 7 << QStringList { QStringLiteral("tomato-basil-soup"), QStringLiteral("green-pea-risotto"), QStringLiteral("spaghetti-carbonara"), QStringLiteral("margherita-pizza"),
+                                  QStringLiteral("beef-lasagne"), QStringLiteral("tiramisu"), QStringLiteral("caprese-salad") };
         QTest::newRow("attribute of no known kind is ignored")
             << QByteArray("q=&allowedAttribute[]=name%5ELemon%20Tart&start=0&maxResult=1") << 54
-            << QStringList { "lemon-tart" };
+            << QStringList { QStringLiteral("lemon-tart") };
         QTest::newRow("two cuisines widen, a course narrows")
             << QByteArray("q=&allowedAttribute[]=cuisine%5Ecuisine-italian&allowedAttribute[]=cuisine%5Ecuisine-thai"
                           "&allowedAttribute[]=course%5Ecourse-Main%20Dishes&start=0&maxResult=15")
-            << 7 << QStringList { "green-pea-risotto", "thai-peanut-noodles", "thai-green-chicken-curry",
-                                  "spaghetti-carbonara", "margherita-pizza", "beef-lasagne", "pad-thai" };
+            << 7 << QStringList { QStringLiteral("green-pea-risotto"), QStringLiteral("thai-peanut-noodles"), QStringLiteral("thai-green-chicken-curry"),
+                                  QStringLiteral("spaghetti-carbonara"), QStringLiteral("margherita-pizza"), QStringLiteral("beef-lasagne"), QStringLiteral("pad-thai") };
         QTest::newRow("a term and a diet") << QByteArray("q=chicken&allowedDiet[]=403%5EPaleo&start=0&maxResult=15")
                                            << 2
-                                           << QStringList { "lemon-garlic-chicken-thighs", "chicken-tagine-with-apricots" };
+                                           << QStringList { QStringLiteral("lemon-garlic-chicken-thighs"), QStringLiteral("chicken-tagine-with-apricots") };
         QTest::newRow("a diet and an allergy narrow together")
             << QByteArray("q=&allowedDiet[]=386%5EVegan&allowedAllergy[]=393%5EGluten-Free&start=0&maxResult=3") << 8
-            << QStringList { "tomato-basil-soup", "chickpea-curry", "black-bean-tacos" };
+            << QStringList { QStringLiteral("tomato-basil-soup"), QStringLiteral("chickpea-curry"), QStringLiteral("black-bean-tacos") };
         QTest::newRow("unknown diet is ignored") << QByteArray("q=chicken&allowedDiet[]=1%5EUnknown&start=0&maxResult=1")
-                                                 << 14 << QStringList { "herb-roast-chicken" };
+                                                 << 14 << QStringList { QStringLiteral("herb-roast-chicken") };
         QTest::newRow("excluded ingredient, any letter case")
             << QByteArray("q=coconut%20milk&excludedIngredient[]=Chickpeas&start=0&maxResult=15") << 1
-            << QStringList { "thai-green-chicken-curry" };
+            << QStringList { QStringLiteral("thai-green-chicken-curry") };
     }
 
     void searchPagesParseToRecipes()
@@ -257,20 +257,20 @@ private Q_SLOTS:
                 RecipeJsonParser::ParseNutrients(recipe);
                 RecipeJsonParser::ParseDirections(recipe);
                 const QByteArray id = recipe.ServerId.toUtf8();
-                QVERIFY2(recipe.Ingredients.size() >= 4, id);
+                QVERIFY2(recipe.Ingredients.size() >= 4, id.constData());
                 for (const Ingredient& line : recipe.Ingredients)
-                    QVERIFY2(!line.Quantity.ToString().isEmpty() && !line.Name.isEmpty(), id);
-                QVERIFY2(recipe.Nutrients.size() >= 6, id);
-                QVERIFY2(recipe.OriginalNumberOfServings > 0 && recipe.TotalTimeInSeconds > 0, id);
-                QVERIFY2(QUrl(recipe.SourceRecipeUrl).host() == QLatin1StringView("127.0.0.1"), id);
+                    QVERIFY2(!line.Quantity.ToString().isEmpty() && !line.Name.isEmpty(), id.constData());
+                QVERIFY2(recipe.Nutrients.size() >= 6, id.constData());
+                QVERIFY2(recipe.OriginalNumberOfServings > 0 && recipe.TotalTimeInSeconds > 0, id.constData());
+                QVERIFY2(QUrl(recipe.SourceRecipeUrl).host() == QLatin1StringView("127.0.0.1"), id.constData());
                 if (measures == MeasureUnits::Metric) {
                     const Reply source = Get(recipe.SourceRecipeUrl.toUtf8());
-                    QVERIFY2(source.Status == 200 && source.Text().contains(QStringLiteral("<ol><li>")), id);
+                    QVERIFY2(source.Status == 200 && source.Text().contains(QStringLiteral("<ol><li>")), id.constData());
                     const Reply picture = Get(m_base.toUtf8() + "images/" + id + "=s100");
                     QXmlStreamReader svg(picture.Body);
                     while (!svg.atEnd())
                         svg.readNext();
-                    QVERIFY2(picture.Status == 200 && !svg.hasError(), id);
+                    QVERIFY2(picture.Status == 200 && !svg.hasError(), id.constData());
                 }
             }
         }
@@ -337,10 +337,10 @@ private Q_SLOTS:
         QCOMPARE(reply.Status, 200);
 
         QCOMPARE(SuggestionsJsonParser::ParseSuggestions(reply.Text(), false),
-                 QStringList({ "tomato basil soup", "banana bread", "basil", "bananas", "thai basil", "baguette",
-                               "bacon" }));
+                 QStringList({ QStringLiteral("tomato basil soup"), QStringLiteral("banana bread"), QStringLiteral("basil"), QStringLiteral("bananas"), QStringLiteral("thai basil"), QStringLiteral("baguette"),
+                               QStringLiteral("bacon") }));
         QCOMPARE(SuggestionsJsonParser::ParseSuggestions(reply.Text(), true),
-                 QStringList({ "basil", "bananas", "thai basil", "baguette", "bacon" }));
+                 QStringList({ QStringLiteral("basil"), QStringLiteral("bananas"), QStringLiteral("thai basil"), QStringLiteral("baguette"), QStringLiteral("bacon") }));
     }
 
     void metadataListsTheFilterVocabulary()
@@ -491,8 +491,8 @@ private Q_SLOTS:
 
         QCOMPARE(Send("POST", QUrl(m_base + QStringLiteral("mapi/v6/collections/for-guests/recipe")), auth,
                       "recipe=mango-lassi").Status, 200);
-        QCOMPARE(guestRecipes(), QStringList { "mango-lassi" });
-        QCOMPARE(RecipeById("mango-lassi", auth).Collections, std::optional<QStringList>(QStringList { "for-guests" }));
+        QCOMPARE(guestRecipes(), QStringList { QStringLiteral("mango-lassi") });
+        QCOMPARE(RecipeById("mango-lassi", auth).Collections, std::optional<QStringList>(QStringList { QStringLiteral("for-guests") }));
 
         const QUrl remove(m_base + QStringLiteral("mapi/v6/collections/") + userName
                           + QStringLiteral("/collection/for-guests/recipes/mango-lassi"));
@@ -530,10 +530,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("arguments");
 
-        QTest::newRow("port not a number") << QStringList { "--port", "eighty" };
-        QTest::newRow("port out of range") << QStringList { "--port", "70000" };
-        QTest::newRow("host not loopback") << QStringList { "--host", "192.0.2.1" };
-        QTest::newRow("host not an address") << QStringList { "--host", "example.org" };
+        QTest::newRow("port not a number") << QStringList { QStringLiteral("--port"), QStringLiteral("eighty") };
+        QTest::newRow("port out of range") << QStringList { QStringLiteral("--port"), QStringLiteral("70000") };
+        QTest::newRow("host not loopback") << QStringList { QStringLiteral("--host"), QStringLiteral("192.0.2.1") };
+        QTest::newRow("host not an address") << QStringList { QStringLiteral("--host"), QStringLiteral("example.org") };
     }
 
     void badOptionsStopTheProgram()

@@ -96,11 +96,11 @@ private:
             for (const QString &id : entry.RecipeIds.mid(0, 5))
                 images.append(ImageOf(id));
         }
-        return {{"name", entry.Name},
-                {"urlName", entry.UrlName},
-                {"totalCount", int(entry.RecipeIds.size())},
-                {"type", entry.UrlName == QLatin1String("all-zofs") ? "all" : "custom"},
-                {"recipes", images}};
+        return {{QStringLiteral("name"), entry.Name},
+                {QStringLiteral("urlName"), entry.UrlName},
+                {QStringLiteral("totalCount"), int(entry.RecipeIds.size())},
+                {QStringLiteral("type"), entry.UrlName == QLatin1String("all-zofs") ? QStringLiteral("all") : QStringLiteral("custom")},
+                {QStringLiteral("recipes"), images}};
     }
 
     QJsonObject RecipeJson(const QString &id) const
@@ -110,11 +110,11 @@ private:
             if (entry.RecipeIds.contains(id))
                 holding.append(entry.UrlName);
         }
-        return {{"id", id},
-                {"name", Names.value(id, id)},
-                {"images", QJsonArray{QJsonObject{{"resizableImageUrl", ImageOf(id)}}}},
-                {"zofs", QJsonObject{{"count", 1}, {"this-user", "some"}}},
-                {"collections", holding}};
+        return {{QStringLiteral("id"), id},
+                {QStringLiteral("name"), Names.value(id, id)},
+                {QStringLiteral("images"), QJsonArray{QJsonObject{{QStringLiteral("resizableImageUrl"), ImageOf(id)}}}},
+                {QStringLiteral("zofs"), QJsonObject{{QStringLiteral("count"), 1}, {QStringLiteral("this-user"), QStringLiteral("some")}}},
+                {QStringLiteral("collections"), holding}};
     }
 
     StandInResponse List()
@@ -145,7 +145,7 @@ private:
         QJsonArray items;
         for (const QString &id : entry->RecipeIds.mid(offset, limited ? limit : -1))
             items.append(RecipeJson(id));
-        const QJsonObject answer{{"collection", CollectionJson(*entry)}, {"collection-items", items}};
+        const QJsonObject answer{{QStringLiteral("collection"), CollectionJson(*entry)}, {QStringLiteral("collection-items"), items}};
         return StandInResponse::Json(QJsonDocument(answer).toJson(QJsonDocument::Compact)).WithDelay(PageDelayMs);
     }
 

@@ -196,9 +196,9 @@ private Q_SLOTS:
         QCOMPARE(m_screen->Allergies().at(2).NameFromResource, QStringLiteral("Gluten-free"));
         QCOMPARE(m_screen->UserDiets(), QList<int>({3, 5}));
         QCOMPARE(m_screen->UserAllergies(), QList<int>());
-        QCOMPARE(Names(m_screen->DislikedIngredients()), QStringList({"garlic", "  onion"}));
+        QCOMPARE(Names(m_screen->DislikedIngredients()), QStringList({QStringLiteral("garlic"), QStringLiteral("  onion")}));
         QVERIFY(m_screen->IsUserLoggedIn());
-        QCOMPARE(m_messages->Log, QStringList{"refresh"});
+        QCOMPARE(m_messages->Log, QStringList{QStringLiteral("refresh")});
         QVERIFY(m_failed.isEmpty());
     }
 
@@ -213,14 +213,14 @@ private Q_SLOTS:
         m_screen->DietItemClick(QVariant::fromValue(m_screen->Diets().at(4)));
         QTRY_COMPARE(m_messages->Count(QStringLiteral("updated")), 1);
         QCOMPARE(StoredUser().Diets, QStringLiteral("3"));
-        QCOMPARE(m_profile.Diets, QStringList{"389^Ovo vegetarian"});
+        QCOMPARE(m_profile.Diets, QStringList{QStringLiteral("389^Ovo vegetarian")});
 
         m_screen->DietItemClick(QVariant::fromValue(m_screen->Diets().at(6)));
         QTRY_COMPARE(m_messages->Count(QStringLiteral("updated")), 2);
         QCOMPARE(StoredUser().Diets, QStringLiteral("3,7"));
-        QCOMPARE(m_profile.Diets, QStringList({"389^Ovo vegetarian", "404^Ketogenic"}));
+        QCOMPARE(m_profile.Diets, QStringList({QStringLiteral("389^Ovo vegetarian"), QStringLiteral("404^Ketogenic")}));
         // Exactly one message per change, each after the service took the update.
-        QCOMPARE(m_messages->Log, QStringList({"refresh", "updated after 1", "updated after 2"}));
+        QCOMPARE(m_messages->Log, QStringList({QStringLiteral("refresh"), QStringLiteral("updated after 1"), QStringLiteral("updated after 2")}));
         QVERIFY(StoredUser().IsDietaryPreferencesChanged);
 
         // The search screen's next search.
@@ -251,11 +251,11 @@ private Q_SLOTS:
         QTRY_COMPARE(m_messages->Count(QStringLiteral("updated")), 3);
         // Each save started only once the one before had been announced.
         QCOMPARE(m_profile.AnnouncedBefore, QList<int>({0, 1, 2}));
-        QCOMPARE(m_messages->Log, QStringList({"refresh", "updated after 1", "updated after 2", "updated after 3"}));
+        QCOMPARE(m_messages->Log, QStringList({QStringLiteral("refresh"), QStringLiteral("updated after 1"), QStringLiteral("updated after 2"), QStringLiteral("updated after 3")}));
         QCOMPARE(StoredUser().Allergies, QStringLiteral("1,3"));
         QCOMPARE(StoredUser().Diets, QStringLiteral("5"));
-        QCOMPARE(m_profile.Allergies, QStringList({"396^Dairy-Free", "393^Gluten-Free"}));
-        QCOMPARE(m_profile.Diets, QStringList{"390^Pescetarian"});
+        QCOMPARE(m_profile.Allergies, QStringList({QStringLiteral("396^Dairy-Free"), QStringLiteral("393^Gluten-Free")}));
+        QCOMPARE(m_profile.Diets, QStringList{QStringLiteral("390^Pescetarian")});
         QVERIFY(m_failed.isEmpty());
     }
 
@@ -357,7 +357,7 @@ private Q_SLOTS:
         QVERIFY(alert->LoginAlertDescription().startsWith(QStringLiteral("Tell us your diets")));
         alert->Close();
         QTRY_COMPARE(m_messages->Count(QStringLiteral("refresh")), 2);
-        QStringList expected{"refresh"};
+        QStringList expected{QStringLiteral("refresh")};
         if (!clearMessage.isEmpty())
             expected.append(clearMessage);
         expected.append(QStringLiteral("refresh"));
@@ -387,7 +387,7 @@ private Q_SLOTS:
     {
         SignIn(QStringLiteral("3"), QString(), QStringLiteral(" garlic"));
         Activate();
-        QCOMPARE(Names(m_screen->DislikedIngredients()), QStringList{" garlic"});
+        QCOMPARE(Names(m_screen->DislikedIngredients()), QStringList{QStringLiteral(" garlic")});
 
         m_screen->DeleteIngredient(m_screen->DislikedIngredients().at(0).get());
 
@@ -395,9 +395,9 @@ private Q_SLOTS:
         QVERIFY(m_screen->DislikedIngredients().isEmpty());
         QCOMPARE(StorageTesting::Raw(Db::FullPath(),
                                      QStringLiteral("SELECT DislikedIngredients IS NULL, length(DislikedIngredients) FROM User")),
-                 QStringList{"0|0"});
+                 QStringList{QStringLiteral("0|0")});
         QCOMPARE(m_profile.Dislikes, QStringList());
-        QCOMPARE(m_profile.Diets, QStringList{"389^Ovo vegetarian"});
+        QCOMPARE(m_profile.Diets, QStringList{QStringLiteral("389^Ovo vegetarian")});
     }
 
     // Each change of the add screen, checked against what the stand-in stored.
@@ -410,18 +410,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("storedAfter");
         QTest::addColumn<int>("updates");
 
-        QTest::newRow("add") << "garlic" << "pick" << "onion" << QStringList{"garlic", "onion"} << "garlic,onion" << 1;
-        QTest::newRow("add to an empty list") << "" << "pick" << "onion" << QStringList{"onion"} << "onion" << 1;
-        QTest::newRow("duplicate") << "garlic,onion" << "pick" << "onion" << QStringList{"garlic", "onion"}
+        QTest::newRow("add") << "garlic" << "pick" << "onion" << QStringList{QStringLiteral("garlic"), QStringLiteral("onion")} << "garlic,onion" << 1;
+        QTest::newRow("add to an empty list") << "" << "pick" << "onion" << QStringList{QStringLiteral("onion")} << "onion" << 1;
+        QTest::newRow("duplicate") << "garlic,onion" << "pick" << "onion" << QStringList{QStringLiteral("garlic"), QStringLiteral("onion")}
                                    << "garlic,onion" << 0;
-        QTest::newRow("other letter case") << "garlic" << "pick" << "Garlic" << QStringList{"garlic", "Garlic"}
+        QTest::newRow("other letter case") << "garlic" << "pick" << "Garlic" << QStringList{QStringLiteral("garlic"), QStringLiteral("Garlic")}
                                            << "garlic,Garlic" << 1;
-        QTest::newRow("delete") << "garlic,onion" << "delete" << "garlic" << QStringList{"onion"} << "onion" << 1;
+        QTest::newRow("delete") << "garlic,onion" << "delete" << "garlic" << QStringList{QStringLiteral("onion")} << "onion" << 1;
         QTest::newRow("delete keeps a leading blank") << " garlic,onion" << "delete" << "onion"
-                                                      << QStringList{" garlic"} << " garlic" << 1;
+                                                      << QStringList{QStringLiteral(" garlic")} << " garlic" << 1;
         QTest::newRow("delete one of two of a name") << "onion,garlic,onion" << "delete" << "onion"
-                                                     << QStringList{"garlic", "onion"} << "garlic,onion" << 1;
-        QTest::newRow("comma refused") << "garlic" << "pick" << "salt, pepper" << QStringList{"garlic"} << "garlic"
+                                                     << QStringList{QStringLiteral("garlic"), QStringLiteral("onion")} << "garlic,onion" << 1;
+        QTest::newRow("comma refused") << "garlic" << "pick" << "salt, pepper" << QStringList{QStringLiteral("garlic")} << "garlic"
                                        << 0;
     }
 
@@ -456,7 +456,7 @@ private Q_SLOTS:
         if (updates > 0) {
             QCOMPARE(m_profile.Dislikes, listed);
             // The rest of the profile goes along unchanged.
-            QCOMPARE(m_profile.Diets, QStringList{"389^Ovo vegetarian"});
+            QCOMPARE(m_profile.Diets, QStringList{QStringLiteral("389^Ovo vegetarian")});
             QVERIFY(StoredUser().IsDietaryPreferencesChanged);
         }
         if (name.contains(u',')) {
@@ -494,7 +494,7 @@ private Q_SLOTS:
         add.SearchBoxViewModel()->SelectSuggestion(QStringLiteral("onion"));
 
         QTRY_COMPARE(m_failed.size(), 1);
-        QCOMPARE(Names(add.DislikedIngredients()), QStringList{"garlic"});
+        QCOMPARE(Names(add.DislikedIngredients()), QStringList{QStringLiteral("garlic")});
         QCOMPARE(StoredUser().DislikedIngredients, QStringLiteral("garlic"));
         QCOMPARE(m_messages->Count(QStringLiteral("updated")), 0);
     }

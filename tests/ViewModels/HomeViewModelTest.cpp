@@ -112,8 +112,8 @@ private Q_SLOTS:
         m_screen->Activate();
 
         QTRY_COMPARE(m_analytics->PageVisits, QStringList{QStringLiteral("Home")});
-        QCOMPARE(ShownIds(*m_screen), QStringList({"Lemon-Tart-1", "Pea-Soup-2"}));
-        QTRY_COMPARE(StoredIds(*m_repository), QStringList({"Lemon-Tart-1", "Pea-Soup-2"}));
+        QCOMPARE(ShownIds(*m_screen), QStringList({QStringLiteral("Lemon-Tart-1"), QStringLiteral("Pea-Soup-2")}));
+        QTRY_COMPARE(StoredIds(*m_repository), QStringList({QStringLiteral("Lemon-Tart-1"), QStringLiteral("Pea-Soup-2")}));
         QCOMPARE(m_server->Requests().size(), 1);
         QVERIFY(!m_screen->IsPotAnimationVisible());
         QVERIFY(m_screen->RefreshViewModel()->IsVisible());

@@ -113,8 +113,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("provider");
         QTest::addColumn<QStringList>("events");
-        QTest::newRow("e-mail") << "orzola" << QStringList{"Accounts|Logout|Email"};
-        QTest::newRow("Google") << "google" << QStringList{"Accounts|Logout|Google"};
+        QTest::newRow("e-mail") << "orzola" << QStringList{QStringLiteral("Accounts|Logout|Email")};
+        QTest::newRow("Google") << "google" << QStringList{QStringLiteral("Accounts|Logout|Google")};
         QTest::newRow("unknown provider") << "myspace" << QStringList();
     }
 

@@ -85,7 +85,7 @@ private Q_SLOTS:
 
         m_screen->Activate();
 
-        QTRY_COMPARE(Shown(*m_screen), QStringList({"All Zofs 3", "Weeknight Dinners 1", "Baking 2"}));
+        QTRY_COMPARE(Shown(*m_screen), QStringList({QStringLiteral("All Zofs 3"), QStringLiteral("Weeknight Dinners 1"), QStringLiteral("Baking 2")}));
         QTRY_VERIFY(!m_screen->IsLoadingCollections());
         QVERIFY(!m_screen->IsEmpty());
         QCOMPARE(m_analytics->PageVisits, QStringList{QStringLiteral("Collection Details")});
@@ -106,8 +106,8 @@ private Q_SLOTS:
         QTest::newRow("two with the same two images") << QList<QStringList>{{a, b}, {a, b}} << QStringList{b, a};
         QTest::newRow("every image taken: the first") << QList<QStringList>{{a, b}, {a}, {b}} << QStringList{a, a, b};
         QTest::newRow("a list that starts with null has none")
-            << QList<QStringList>{{QString(), a}, {b}} << QStringList{"", b};
-        QTest::newRow("no images") << QList<QStringList>{{}, {a}} << QStringList{"", a};
+            << QList<QStringList>{{QString(), a}, {b}} << QStringList{QStringLiteral(""), b};
+        QTest::newRow("no images") << QList<QStringList>{{}, {a}} << QStringList{QStringLiteral(""), a};
         QTest::newRow("a null entry is never chosen") << QList<QStringList>{{a, QString(), c}, {a}}
                                                        << QStringList{c, a};
     }
@@ -148,7 +148,7 @@ private Q_SLOTS:
 
         m_screen->Activate();
 
-        QTRY_COMPARE(Shown(*m_screen), QStringList({"All Zofs 2", "Weeknight Dinners 1", "Baking 1"}));
+        QTRY_COMPARE(Shown(*m_screen), QStringList({QStringLiteral("All Zofs 2"), QStringLiteral("Weeknight Dinners 1"), QStringLiteral("Baking 1")}));
         QCOMPARE(m_screen->Collections().at(2), baking);
         QCOMPARE(baking->Entity().TotalCount, 1);
         QCOMPARE(baking->ImagePath(), CollectionsStandIn::ImageOf(QStringLiteral("banana-bread")));
@@ -159,7 +159,7 @@ private Q_SLOTS:
         m_screen->Deactivate(false);
         m_events->PublishOnUIThread(LogoutMessage{});
         m_screen->Activate();
-        QTRY_COMPARE(Shown(*m_screen), QStringList({"All Zofs 2", "Weeknight Dinners 1", "Baking 1", "Party 2"}));
+        QTRY_COMPARE(Shown(*m_screen), QStringList({QStringLiteral("All Zofs 2"), QStringLiteral("Weeknight Dinners 1"), QStringLiteral("Baking 1"), QStringLiteral("Party 2")}));
         QVERIFY(!m_collections->IsNewUserForMyZofs());
         QCOMPARE(m_failures, 0);
     }
@@ -191,9 +191,9 @@ private Q_SLOTS:
 
         m_screen->Activate();
 
-        QTRY_COMPARE(Shown(*m_screen), QStringList({"All Zofs 0", "Weeknight Dinners 0", "Baking 0"}));
+        QTRY_COMPARE(Shown(*m_screen), QStringList({QStringLiteral("All Zofs 0"), QStringLiteral("Weeknight Dinners 0"), QStringLiteral("Baking 0")}));
         QTRY_VERIFY(m_screen->IsEmpty());
-        QCOMPARE(Previews(*m_screen), QStringList({"", "", ""}));
+        QCOMPARE(Previews(*m_screen), QStringList({QStringLiteral(""), QStringLiteral(""), QStringLiteral("")}));
     }
 
     void notSignedInAsksToSignIn_data()

@@ -120,7 +120,7 @@ private Q_SLOTS:
         // The grid's end asks for the next page.
         Await(m_screen->RecipeListViewModel()->Recipes().LoadMoreItemsAsync(15));
         QCOMPARE(ShownIds(*m_screen), Numbered(collection, 1, total));
-        QCOMPARE(m_standIn->Pages, QStringList({collection + " offset=0 limit=15", collection + " offset=15 limit=15"}));
+        QCOMPARE(m_standIn->Pages, QStringList({collection + QStringLiteral(" offset=0 limit=15"), collection + QStringLiteral(" offset=15 limit=15")}));
         QCOMPARE(m_failures, 0);
     }
 

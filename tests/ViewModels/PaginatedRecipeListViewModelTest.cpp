@@ -141,8 +141,8 @@ private Q_SLOTS:
 
         QSignalSpy cleared(m_list.get(), &PaginatedRecipeListViewModel::RecipesCleared);
         QStringList events;
-        connect(m_list.get(), &PaginatedRecipeListViewModel::RecipesCleared, this, [&] { events << "cleared"; });
-        connect(m_list.get(), &PaginatedRecipeListViewModel::RecipesLoaded, this, [&] { events << "loaded"; });
+        connect(m_list.get(), &PaginatedRecipeListViewModel::RecipesCleared, this, [&] { events << QStringLiteral("cleared"); });
+        connect(m_list.get(), &PaginatedRecipeListViewModel::RecipesLoaded, this, [&] { events << QStringLiteral("loaded"); });
         m_source->Hold = true;
         QCoro::Task<> refresh = m_list->LoadRecipesAsync();
         QCOMPARE(std::get<0>(m_source->Requests.last()), 0);
@@ -150,7 +150,7 @@ private Q_SLOTS:
         m_source->Release();
         QCoro::waitFor(refresh);
         QCOMPARE(m_list->Recipes().size(), 5);
-        QCOMPARE(events, QStringList({"cleared", "loaded"}));
+        QCOMPARE(events, QStringList({QStringLiteral("cleared"), QStringLiteral("loaded")}));
         QCOMPARE(cleared.size(), 1);
         QCOMPARE(m_list->Recipes().at(0)->Name(), u"Recipe 0"_qs);
     }

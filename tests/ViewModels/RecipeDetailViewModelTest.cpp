@@ -54,7 +54,7 @@ QByteArray RecipeAnswer(const QString &id)
 {
     nlohmann::ordered_json json = TartJson();
     json["id"] = id.toStdString();
-    json["name"] = ("Recipe " + id).toStdString();
+    json["name"] = (QStringLiteral("Recipe ") + id).toStdString();
     return QByteArray::fromStdString(json.dump());
 }
 

@@ -97,7 +97,7 @@ private Q_SLOTS:
         QCOMPARE(recipe.IsZoffed(), std::optional(newState));
         QCOMPARE(recipe.IsZoffedVisibility(), newState);
         QCOMPARE(recipe.IsNotZoffedVisibility(), !newState);
-        QCOMPARE(notified, QStringList({"IsZoffed", "NumberOfZofs", "IsZoffedVisibility", "IsNotZoffedVisibility"}));
+        QCOMPARE(notified, QStringList({QStringLiteral("IsZoffed"), QStringLiteral("NumberOfZofs"), QStringLiteral("IsZoffedVisibility"), QStringLiteral("IsNotZoffedVisibility")}));
 
         notified.clear();
         recipe.SetIsZoffed(newState);

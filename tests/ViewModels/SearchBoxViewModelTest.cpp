@@ -101,8 +101,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected");
 
         QTest::newRow("searches keep the service's order")
-            << false << QStringList{"apple pie", "apple cake", "apple juice"};
-        QTest::newRow("ingredients only") << true << QStringList{"apple juice"};
+            << false << QStringList{QStringLiteral("apple pie"), QStringLiteral("apple cake"), QStringLiteral("apple juice")};
+        QTest::newRow("ingredients only") << true << QStringList{QStringLiteral("apple juice")};
     }
 
     void typedTextIsNeverSuggested()
@@ -149,7 +149,7 @@ private Q_SLOTS:
         QVERIFY(m_server.WaitForRequests(1));
         m_box->SetSearchTerm(QStringLiteral("apple"));
 
-        const QStringList latest{"apple pie", "apple cake", "apple juice"};
+        const QStringList latest{QStringLiteral("apple pie"), QStringLiteral("apple cake"), QStringLiteral("apple juice")};
         QTRY_COMPARE(Listed(*m_box), latest);
         for (const QStringList &list : shown)
             QVERIFY2(!list.contains(QStringLiteral("avocado")), qPrintable(list.join(u',')));
@@ -159,7 +159,7 @@ private Q_SLOTS:
     void failedRequestIsAWarningAndListsNothing()
     {
         m_server.Route("GET", suggestPath, StandInResponse::Text(500, "down"));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Suggestions could not be fetched"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Suggestions could not be fetched")));
         int alerts = 0;
         Mvvm::Execute::SetFailureHook([&alerts](std::exception_ptr) { ++alerts; });
         g_warnings.clear();
@@ -203,7 +203,7 @@ private Q_SLOTS:
 
         QTest::newRow("not allowed") << false << QStringLiteral("apple") << QStringList();
         QTest::newRow("allowed, empty term") << true << QString() << QStringList();
-        QTest::newRow("allowed") << true << QStringLiteral("apple") << QStringList{"apple"};
+        QTest::newRow("allowed") << true << QStringLiteral("apple") << QStringList{QStringLiteral("apple")};
     }
 
     void enterSelectsOnlyFreeText()

@@ -154,7 +154,7 @@ private Q_SLOTS:
         m_screen->Activate();
 
         QTRY_COMPARE(m_messages->Log,
-                     (QStringList{"new", "results 40 found filters 0", "results 40 found filters 2"}));
+                     (QStringList{QStringLiteral("new"), QStringLiteral("results 40 found filters 0"), QStringLiteral("results 40 found filters 2")}));
         QCOMPARE(m_server->Requests().size(), 1);
         QCOMPARE(RequestLine(m_server->Requests().at(0)),
                  u"GET /mapi/v6/recipes.mobile?adsSearch=0&q=pie&allowedDiet[]=387%5ELacto-ovo%20vegetarian"
@@ -167,7 +167,7 @@ private Q_SLOTS:
         QVERIFY(!m_screen->IsWelcomeVisible());
         QVERIFY(!m_screen->IsPotAnimationVisible());
         QCOMPARE(m_screen->DietsText(), u"vegetarian"_qs);
-        QCOMPARE(SearchQueries(), QStringList{"pie"});
+        QCOMPARE(SearchQueries(), QStringList{QStringLiteral("pie")});
 
         // The grid asks for the next page when its end comes into view.
         Await(m_screen->RecipeListViewModel()->Recipes().LoadMoreItemsAsync(15));
@@ -187,12 +187,12 @@ private Q_SLOTS:
 
         m_screen->Activate();
 
-        QTRY_COMPARE(m_messages->Log, (QStringList{"new", "results 40 found filters 0", "results 40 found filters 0"}));
+        QTRY_COMPARE(m_messages->Log, (QStringList{QStringLiteral("new"), QStringLiteral("results 40 found filters 0"), QStringLiteral("results 40 found filters 0")}));
         QCOMPARE(RequestLine(m_server->Requests().at(0)),
                  u"GET /mapi/v6/recipes.mobile?adsSearch=0&q=&start=0&maxResult=15&requirePictures=0 HTTP/1.1"_qs);
         QCOMPARE(Shown().first(), u"any-0"_qs);
         QVERIFY(SearchQueries().isEmpty());
-        QCOMPARE(m_analytics->PageVisits, QStringList{"Search"});
+        QCOMPARE(m_analytics->PageVisits, QStringList{QStringLiteral("Search")});
         QCOMPARE(m_failures, 0);
     }
 
@@ -217,11 +217,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("filterOpen");
         QTest::addColumn<QStringList>("requestedTerms");
 
-        QTest::newRow("same term, no refresh keeps the results") << "pie" << false << false << QStringList{"pie"};
-        QTest::newRow("another term") << "soup" << false << false << QStringList{"pie", "soup"};
-        QTest::newRow("refresh asked for") << "pie" << true << false << QStringList{"pie", "pie"};
-        QTest::newRow("panel open and no diets loaded") << "pie" << false << true << QStringList{"pie", "pie"};
-        QTest::newRow("empty term runs by filters") << "" << false << false << QStringList{"pie", ""};
+        QTest::newRow("same term, no refresh keeps the results") << "pie" << false << false << QStringList{QStringLiteral("pie")};
+        QTest::newRow("another term") << "soup" << false << false << QStringList{QStringLiteral("pie"), QStringLiteral("soup")};
+        QTest::newRow("refresh asked for") << "pie" << true << false << QStringList{QStringLiteral("pie"), QStringLiteral("pie")};
+        QTest::newRow("panel open and no diets loaded") << "pie" << false << true << QStringList{QStringLiteral("pie"), QStringLiteral("pie")};
+        QTest::newRow("empty term runs by filters") << "" << false << false << QStringList{QStringLiteral("pie"), QStringLiteral("")};
     }
 
     void restartRulesOnActivation()
@@ -384,7 +384,7 @@ private Q_SLOTS:
         m_screen->SetCurrentState(SearchViewModel::FilterOpenState);
 
         // Opening the panel twice refreshes the summary once.
-        QCOMPARE(m_messages->Log, QStringList{"results 40 found filters 0"});
+        QCOMPARE(m_messages->Log, QStringList{QStringLiteral("results 40 found filters 0")});
         QCOMPARE(m_server->Requests().size(), requests);
     }
 
@@ -437,62 +437,62 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("nullTexts");
         QTest::addColumn<int>("count");
 
-        const QStringList preferenceTexts{"AllergiesText", "DietsText", "DislikedIngredientsText"};
+        const QStringList preferenceTexts{QStringLiteral("AllergiesText"), QStringLiteral("DietsText"), QStringLiteral("DislikedIngredientsText")};
         QTest::newRow("nothing set")
             << QVariantMap() << QStringList() << QStringList()
-            << QVariantMap{{"TastesText", ""}, {"NutritionText", ""}, {"CuisinesText", ""}, {"CoursesText", ""},
-                           {"TechniquesText", ""}, {"DietPrefText", ""}, {"PrepTimeText", ""},
-                           {"PrepTimeDetailText", ": anytime"}, {"TastesVisibility", false},
-                           {"NutritionVisibility", false}, {"CuisinesVisibility", false}, {"CoursesVisibility", false},
-                           {"TechniquesVisibility", false}, {"DietPrefVisibility", false}, {"DietsVisibility", false},
-                           {"AllergiesVisibility", false}, {"DislikedIngredientsVisibility", false},
-                           {"PrepTimeVisibility", false}, {"IsFilterSetVisibility", false}}
+            << QVariantMap{{QStringLiteral("TastesText"), QStringLiteral("")}, {QStringLiteral("NutritionText"), QStringLiteral("")}, {QStringLiteral("CuisinesText"), QStringLiteral("")}, {QStringLiteral("CoursesText"), QStringLiteral("")},
+                           {QStringLiteral("TechniquesText"), QStringLiteral("")}, {QStringLiteral("DietPrefText"), QStringLiteral("")}, {QStringLiteral("PrepTimeText"), QStringLiteral("")},
+                           {QStringLiteral("PrepTimeDetailText"), QStringLiteral(": anytime")}, {QStringLiteral("TastesVisibility"), false},
+                           {QStringLiteral("NutritionVisibility"), false}, {QStringLiteral("CuisinesVisibility"), false}, {QStringLiteral("CoursesVisibility"), false},
+                           {QStringLiteral("TechniquesVisibility"), false}, {QStringLiteral("DietPrefVisibility"), false}, {QStringLiteral("DietsVisibility"), false},
+                           {QStringLiteral("AllergiesVisibility"), false}, {QStringLiteral("DislikedIngredientsVisibility"), false},
+                           {QStringLiteral("PrepTimeVisibility"), false}, {QStringLiteral("IsFilterSetVisibility"), false}}
             << preferenceTexts << 0;
         QTest::newRow("two cuisines, in the order chosen")
-            << QVariantMap() << QStringList{"cuisine:Italian", "cuisine:Mexican"} << QStringList()
-            << QVariantMap{{"CuisinesText", "Italian, Mexican"}, {"CuisinesVisibility", true},
-                           {"IsFilterSetVisibility", true}, {"CoursesText", ""}}
+            << QVariantMap() << QStringList{QStringLiteral("cuisine:Italian"), QStringLiteral("cuisine:Mexican")} << QStringList()
+            << QVariantMap{{QStringLiteral("CuisinesText"), QStringLiteral("Italian, Mexican")}, {QStringLiteral("CuisinesVisibility"), true},
+                           {QStringLiteral("IsFilterSetVisibility"), true}, {QStringLiteral("CoursesText"), QStringLiteral("")}}
             << preferenceTexts << 2;
         QTest::newRow("a course and a technique")
-            << QVariantMap() << QStringList{"course:Dessert", "technique:Braising"} << QStringList()
-            << QVariantMap{{"CoursesText", "Dessert"}, {"TechniquesText", "Braising"}, {"CuisinesText", ""}}
+            << QVariantMap() << QStringList{QStringLiteral("course:Dessert"), QStringLiteral("technique:Braising")} << QStringList()
+            << QVariantMap{{QStringLiteral("CoursesText"), QStringLiteral("Dessert")}, {QStringLiteral("TechniquesText"), QStringLiteral("Braising")}, {QStringLiteral("CuisinesText"), QStringLiteral("")}}
             << preferenceTexts << 2;
         QTest::newRow("less salty, more sour")
-            << QVariantMap{{"SaltyValue", 2.0}, {"SourValue", 5.0}} << QStringList() << QStringList()
-            << QVariantMap{{"SaltyText", ": Less Salty"}, {"SourText", ": More Sour"}, {"SweetText", ""},
-                           {"TastesText", "Less Salty, More Sour"}, {"TastesVisibility", true},
-                           {"IsFilterSetVisibility", true}}
+            << QVariantMap{{QStringLiteral("SaltyValue"), 2.0}, {QStringLiteral("SourValue"), 5.0}} << QStringList() << QStringList()
+            << QVariantMap{{QStringLiteral("SaltyText"), QStringLiteral(": Less Salty")}, {QStringLiteral("SourText"), QStringLiteral(": More Sour")}, {QStringLiteral("SweetText"), QStringLiteral("")},
+                           {QStringLiteral("TastesText"), QStringLiteral("Less Salty, More Sour")}, {QStringLiteral("TastesVisibility"), true},
+                           {QStringLiteral("IsFilterSetVisibility"), true}}
             << preferenceTexts << 2;
         QTest::newRow("calories and cholesterol")
-            << QVariantMap{{"CaloriesValue", 500.0}, {"CholesterolValue", 20.0}} << QStringList() << QStringList()
-            << QVariantMap{{"CaloriesText", ": <500/serving"}, {"CholesterolText", ": <20 mg/serving"},
-                           {"CarbsText", ""},
-                           {"NutritionText", "< 500 Calories/serving, < 20 Cholesterol mg/serving"},
-                           {"NutritionVisibility", true}}
+            << QVariantMap{{QStringLiteral("CaloriesValue"), 500.0}, {QStringLiteral("CholesterolValue"), 20.0}} << QStringList() << QStringList()
+            << QVariantMap{{QStringLiteral("CaloriesText"), QStringLiteral(": <500/serving")}, {QStringLiteral("CholesterolText"), QStringLiteral(": <20 mg/serving")},
+                           {QStringLiteral("CarbsText"), QStringLiteral("")},
+                           {QStringLiteral("NutritionText"), QStringLiteral("< 500 Calories/serving, < 20 Cholesterol mg/serving")},
+                           {QStringLiteral("NutritionVisibility"), true}}
             << preferenceTexts << 2;
         QTest::newRow("carbs and fat")
-            << QVariantMap{{"CarbsValue", 40.5}, {"FatValue", 10.0}} << QStringList() << QStringList()
-            << QVariantMap{{"CarbsText", ": <40.5 g/serving"}, {"FatText", ": <10 g/serving"},
-                           {"NutritionText", "< 40.5 Carbs g/serving, < 10 Fat g/serving"}}
+            << QVariantMap{{QStringLiteral("CarbsValue"), 40.5}, {QStringLiteral("FatValue"), 10.0}} << QStringList() << QStringList()
+            << QVariantMap{{QStringLiteral("CarbsText"), QStringLiteral(": <40.5 g/serving")}, {QStringLiteral("FatText"), QStringLiteral(": <10 g/serving")},
+                           {QStringLiteral("NutritionText"), QStringLiteral("< 40.5 Carbs g/serving, < 10 Fat g/serving")}}
             << preferenceTexts << 2;
         QTest::newRow("prep time truncated to its step")
-            << QVariantMap{{"PrepTimeValue", 7.9}} << QStringList() << QStringList()
-            << QVariantMap{{"PrepTimeText", "< 1 hour"}, {"PrepTimeDetailText", ": < 1 hour"},
-                           {"PrepTimeVisibility", true}, {"IsFilterSetVisibility", true}}
+            << QVariantMap{{QStringLiteral("PrepTimeValue"), 7.9}} << QStringList() << QStringList()
+            << QVariantMap{{QStringLiteral("PrepTimeText"), QStringLiteral("< 1 hour")}, {QStringLiteral("PrepTimeDetailText"), QStringLiteral(": < 1 hour")},
+                           {QStringLiteral("PrepTimeVisibility"), true}, {QStringLiteral("IsFilterSetVisibility"), true}}
             << preferenceTexts << 1;
         QTest::newRow("prep time outside the table")
-            << QVariantMap{{"PrepTimeValue", 14.0}} << QStringList() << QStringList()
-            << QVariantMap{{"PrepTimeDetailText", ": "}, {"PrepTimeVisibility", false},
-                           {"IsFilterSetVisibility", false}}
-            << (preferenceTexts + QStringList{"PrepTimeText"}) << 1;
+            << QVariantMap{{QStringLiteral("PrepTimeValue"), 14.0}} << QStringList() << QStringList()
+            << QVariantMap{{QStringLiteral("PrepTimeDetailText"), QStringLiteral(": ")}, {QStringLiteral("PrepTimeVisibility"), false},
+                           {QStringLiteral("IsFilterSetVisibility"), false}}
+            << (preferenceTexts + QStringList{QStringLiteral("PrepTimeText")}) << 1;
         QTest::newRow("two disliked ingredients")
-            << QVariantMap() << QStringList() << QStringList{"olives", "garlic"}
-            << QVariantMap{{"DislikedIngredientsText", "olives\r\n\r\ngarlic"},
-                           {"DietPrefText", "Without olives, Without garlic"}, {"DislikedIngredientsVisibility", true},
-                           {"DietPrefVisibility", true}, {"IsFilterSetVisibility", false}}
-            << QStringList{"AllergiesText", "DietsText"} << 2;
+            << QVariantMap() << QStringList() << QStringList{QStringLiteral("olives"), QStringLiteral("garlic")}
+            << QVariantMap{{QStringLiteral("DislikedIngredientsText"), QStringLiteral("olives\r\n\r\ngarlic")},
+                           {QStringLiteral("DietPrefText"), QStringLiteral("Without olives, Without garlic")}, {QStringLiteral("DislikedIngredientsVisibility"), true},
+                           {QStringLiteral("DietPrefVisibility"), true}, {QStringLiteral("IsFilterSetVisibility"), false}}
+            << QStringList{QStringLiteral("AllergiesText"), QStringLiteral("DietsText")} << 2;
         QTest::newRow("an empty preference list has no text")
-            << QVariantMap() << QStringList() << QStringList{} << QVariantMap{{"DietPrefText", ""}}
+            << QVariantMap() << QStringList() << QStringList{} << QVariantMap{{QStringLiteral("DietPrefText"), QStringLiteral("")}}
             << preferenceTexts << 0;
     }
 
@@ -506,7 +506,7 @@ private Q_SLOTS:
         QFETCH(int, count);
         ActivateOnEmptySearch();
         for (auto it = values.cbegin(); it != values.cend(); ++it)
-            QVERIFY(m_screen->setProperty(it.key().toLatin1(), it.value()));
+            QVERIFY(m_screen->setProperty(it.key().toLatin1().constData(), it.value()));
         m_search->SetAllowedFilters(Filters(filters));
         if (!disliked.isEmpty() || QByteArray(QTest::currentDataTag()).startsWith("an empty"))
             m_search->SetDislikedIngredients(disliked);
@@ -516,7 +516,7 @@ private Q_SLOTS:
 
         QCOMPARE(Differing(expected), QStringList());
         for (const QString &name : nullTexts)
-            QVERIFY2(m_screen->property(name.toLatin1()).toString().isNull(), qPrintable(name));
+            QVERIFY2(m_screen->property(name.toLatin1().constData()).toString().isNull(), qPrintable(name));
         QCOMPARE(m_screen->FilterCount(), count);
         QCOMPARE(m_messages->Log, QStringList{QStringLiteral("results 40 found filters %1").arg(count)});
     }
@@ -530,7 +530,7 @@ private Q_SLOTS:
         gluten.ServerGetName = QStringLiteral("Gluten-Free");
         Allergy dairy;
         dairy.ServerGetName = QStringLiteral("Dairy-Free");
-        m_search->SetDislikedIngredients(QStringList{"olives"});
+        m_search->SetDislikedIngredients(QStringList{QStringLiteral("olives")});
         m_search->SetUserDiets(QList<Diet>{vegan});
         m_search->SetUserAllergies(QList<Allergy>{gluten, dairy});
 
@@ -555,9 +555,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("filtersAfter");
         QTest::addColumn<QStringList>("published");
 
-        const QVariantMap many{{"SaltyValue", 1.0}, {"SpicyValue", 6.0}, {"PrepTimeValue", 4.0},
-                               {"CaloriesValue", 600.0}, {"FatValue", 20.0}};
-        const QStringList someFilters{"cuisine:Italian", "course:Dessert", "cuisine:Thai"};
+        const QVariantMap many{{QStringLiteral("SaltyValue"), 1.0}, {QStringLiteral("SpicyValue"), 6.0}, {QStringLiteral("PrepTimeValue"), 4.0},
+                               {QStringLiteral("CaloriesValue"), 600.0}, {QStringLiteral("FatValue"), 20.0}};
+        const QStringList someFilters{QStringLiteral("cuisine:Italian"), QStringLiteral("course:Dessert"), QStringLiteral("cuisine:Thai")};
 
         QTest::newRow("tastes at 3 ask nothing")
             << QByteArray("ResetTastes") << -1 << QVariantMap() << QStringList() << QString() << false
@@ -577,38 +577,38 @@ private Q_SLOTS:
         QTest::newRow("tastes confirmed")
             << QByteArray("ResetTastes") << -1 << many << someFilters
             << "Are you sure you want to reset your taste filters?" << true
-            << QVariantMap{{"SaltyValue", 3.0}, {"SpicyValue", 3.0}, {"PrepTimeValue", 4.0}, {"SaltyText", ""}}
-            << someFilters << QStringList{"clear Tastes", "results 40 found filters 6"};
+            << QVariantMap{{QStringLiteral("SaltyValue"), 3.0}, {QStringLiteral("SpicyValue"), 3.0}, {QStringLiteral("PrepTimeValue"), 4.0}, {QStringLiteral("SaltyText"), QStringLiteral("")}}
+            << someFilters << QStringList{QStringLiteral("clear Tastes"), QStringLiteral("results 40 found filters 6")};
         QTest::newRow("prep time declined")
             << QByteArray("ResetPrepTime") << -1 << many << someFilters
             << "Are you sure you want to reset your prep time filter?" << false
-            << QVariantMap{{"PrepTimeValue", 4.0}, {"PrepTimeText", "< 25 minutes"}} << someFilters << QStringList();
+            << QVariantMap{{QStringLiteral("PrepTimeValue"), 4.0}, {QStringLiteral("PrepTimeText"), QStringLiteral("< 25 minutes")}} << someFilters << QStringList();
         QTest::newRow("prep time confirmed")
             << QByteArray("ResetPrepTime") << -1 << many << QStringList()
             << "Are you sure you want to reset your prep time filter?" << true
-            << QVariantMap{{"PrepTimeValue", 13.0}, {"PrepTimeText", ""}, {"SaltyValue", 1.0}} << QStringList()
-            << QStringList{"clear PrepTime", "results 40 found filters 4"};
+            << QVariantMap{{QStringLiteral("PrepTimeValue"), 13.0}, {QStringLiteral("PrepTimeText"), QStringLiteral("")}, {QStringLiteral("SaltyValue"), 1.0}} << QStringList()
+            << QStringList{QStringLiteral("clear PrepTime"), QStringLiteral("results 40 found filters 4")};
         QTest::newRow("nutrition confirmed")
             << QByteArray("ResetNutrition") << -1 << many << QStringList()
             << "Are you sure you want to reset your nutrition filters?" << true
-            << QVariantMap{{"CaloriesValue", 1100.0}, {"FatValue", 51.0}, {"NutritionText", ""}, {"SpicyValue", 6.0}}
-            << QStringList() << QStringList{"clear Nutrition", "results 40 found filters 3"};
+            << QVariantMap{{QStringLiteral("CaloriesValue"), 1100.0}, {QStringLiteral("FatValue"), 51.0}, {QStringLiteral("NutritionText"), QStringLiteral("")}, {QStringLiteral("SpicyValue"), 6.0}}
+            << QStringList() << QStringList{QStringLiteral("clear Nutrition"), QStringLiteral("results 40 found filters 3")};
         QTest::newRow("cuisines confirmed keep the course")
             << QByteArray("ResetFilterOptions") << int(FilterTypes::Cuisines) << QVariantMap() << someFilters
             << "Are you sure you want to reset your cuisine filters?" << true
-            << QVariantMap{{"CuisinesText", ""}, {"CoursesText", "Dessert"}} << QStringList{"course:Dessert"}
-            << QStringList{"clear Cuisines", "results 40 found filters 1"};
+            << QVariantMap{{QStringLiteral("CuisinesText"), QStringLiteral("")}, {QStringLiteral("CoursesText"), QStringLiteral("Dessert")}} << QStringList{QStringLiteral("course:Dessert")}
+            << QStringList{QStringLiteral("clear Cuisines"), QStringLiteral("results 40 found filters 1")};
         QTest::newRow("all declined")
             << QByteArray("ResetAllFilters") << -1 << many << someFilters
             << "Are you sure you want to reset your filters?" << false << many << someFilters << QStringList();
         QTest::newRow("all confirmed, then a new search")
             << QByteArray("ResetAllFilters") << -1 << many << someFilters
             << "Are you sure you want to reset your filters?" << true
-            << QVariantMap{{"SaltyValue", 3.0}, {"SpicyValue", 3.0}, {"PrepTimeValue", 13.0},
-                           {"CaloriesValue", 1100.0}, {"FatValue", 51.0}, {"TastesText", ""}, {"CuisinesText", ""}}
+            << QVariantMap{{QStringLiteral("SaltyValue"), 3.0}, {QStringLiteral("SpicyValue"), 3.0}, {QStringLiteral("PrepTimeValue"), 13.0},
+                           {QStringLiteral("CaloriesValue"), 1100.0}, {QStringLiteral("FatValue"), 51.0}, {QStringLiteral("TastesText"), QStringLiteral("")}, {QStringLiteral("CuisinesText"), QStringLiteral("")}}
             << QStringList()
-            << QStringList{"clear All", "results 40 found filters 0", "new", "results 40 found filters 0",
-                           "results 40 found filters 0"};
+            << QStringList{QStringLiteral("clear All"), QStringLiteral("results 40 found filters 0"), QStringLiteral("new"), QStringLiteral("results 40 found filters 0"),
+                           QStringLiteral("results 40 found filters 0")};
     }
 
     void resets()
@@ -624,7 +624,7 @@ private Q_SLOTS:
         QFETCH(QStringList, published);
         ActivateOnEmptySearch();
         for (auto it = values.cbegin(); it != values.cend(); ++it)
-            QVERIFY(m_screen->setProperty(it.key().toLatin1(), it.value()));
+            QVERIFY(m_screen->setProperty(it.key().toLatin1().constData(), it.value()));
         m_search->SetAllowedFilters(Filters(filters));
         m_screen->updateFilterUI();
         m_messages->Log.clear();
@@ -669,11 +669,11 @@ private Q_SLOTS:
             "type": "cuisine"}, {"id": "cuisine-thai", "name": "Thai", "type": "cuisine"}],
             "technique": [{"id": "t-b", "name": "Braising", "type": "technique"}]}})";
         QTest::newRow("cuisines, then nothing new") << int(FilterTypes::Cuisines) << vocabulary << 2
-                                                    << QStringList{"cuisine-thai"} << 1;
+                                                    << QStringList{QStringLiteral("cuisine-thai")} << 1;
         QTest::newRow("techniques") << int(FilterTypes::Techniques) << vocabulary << 1 << QStringList() << 1;
         // The service keeps its vocabulary; the screen asks it again, so the second call reports too.
         QTest::newRow("an absent list leaves the options empty")
-            << int(FilterTypes::Courses) << vocabulary << 0 << QStringList{"course-dessert"} << 1;
+            << int(FilterTypes::Courses) << vocabulary << 0 << QStringList{QStringLiteral("course-dessert")} << 1;
     }
 
     void filterOptionsLoadOnce()
@@ -685,7 +685,7 @@ private Q_SLOTS:
         QFETCH(int, requests);
         m_server->Route("GET", metadataPath, StandInResponse::Json(answer));
         MakeScreen();
-        m_search->SetAllowedFilters(Filters({"cuisine:Thai", "course:Dessert"}));
+        m_search->SetAllowedFilters(Filters({QStringLiteral("cuisine:Thai"), QStringLiteral("course:Dessert")}));
         const FilterTypes kind = FilterTypes(type);
 
         const std::optional<QList<Filter>> first = Await(m_screen->LoadFilterOptionsAsync(kind));
@@ -727,7 +727,7 @@ private Q_SLOTS:
                                             "name": "Thai", "type": "cuisine"}]}})")
                                       : StandInResponse::Text(status, "down"));
         MakeScreen();
-        m_search->SetAllowedFilters(Filters({"cuisine:Thai"}));
+        m_search->SetAllowedFilters(Filters({QStringLiteral("cuisine:Thai")}));
         // As the page calls it: from script, awaiting the task with then().
         QQmlEngine::setObjectOwnership(m_screen.get(), QQmlEngine::CppOwnership);
         QJSValue global = m_engine.globalObject();
@@ -780,7 +780,7 @@ private:
     {
         QStringList differing;
         for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
-            const QVariant actual = m_screen->property(it.key().toLatin1());
+            const QVariant actual = m_screen->property(it.key().toLatin1().constData());
             if (actual != it.value())
                 differing.append(it.key() + QStringLiteral(" is ") + actual.toString());
         }

@@ -197,13 +197,13 @@ private Q_SLOTS:
 
         const QStringList none;
         QTest::newRow("Google, new account") << "Google" << SocialCase::NewAccount
-                                             << QStringList{"Accounts|Signup|Google"} << 0 << 0;
+                                             << QStringList{QStringLiteral("Accounts|Signup|Google")} << 0 << 0;
         QTest::newRow("Google, returning user") << "Google" << SocialCase::Returning
-                                                << QStringList{"Accounts|Login|Google"} << 0 << 0;
+                                                << QStringList{QStringLiteral("Accounts|Login|Google")} << 0 << 0;
         QTest::newRow("Facebook, new account") << "Facebook" << SocialCase::NewAccount
-                                               << QStringList{"Accounts|Signup|Facebook"} << 0 << 0;
+                                               << QStringList{QStringLiteral("Accounts|Signup|Facebook")} << 0 << 0;
         QTest::newRow("Facebook, returning user") << "Facebook" << SocialCase::Returning
-                                                  << QStringList{"Accounts|Login|Facebook"} << 0 << 0;
+                                                  << QStringList{QStringLiteral("Accounts|Login|Facebook")} << 0 << 0;
         QTest::newRow("Facebook, cancelled") << "Facebook" << SocialCase::Declined << none << 0 << 0;
         QTest::newRow("Google, cancelled") << "Google" << SocialCase::Declined << none << 0 << 0;
         QTest::newRow("Facebook, token refused") << "Facebook" << SocialCase::RefusedByService << none << 0 << 1;
@@ -311,26 +311,26 @@ private Q_SLOTS:
         const QString login = QStringLiteral("Login");
         const QString registration = QStringLiteral("Register");
         QTest::newRow("known account") << login << QStringList{knownEmail, knownPassword} << EmailFault::None << true
-                                       << QString() << true << 0 << QStringList{"Accounts|Login|Email"};
-        QTest::newRow("wrong password") << login << QStringList{knownEmail, "not-it"} << EmailFault::None << true
+                                       << QString() << true << 0 << QStringList{QStringLiteral("Accounts|Login|Email")};
+        QTest::newRow("wrong password") << login << QStringList{knownEmail, QStringLiteral("not-it")} << EmailFault::None << true
                                         << text("Login_Incorrect") << false << 0 << none;
-        QTest::newRow("empty password") << login << QStringList{knownEmail, ""} << EmailFault::None << false
+        QTest::newRow("empty password") << login << QStringList{knownEmail, QStringLiteral("")} << EmailFault::None << false
                                         << text("Login_Incorrect") << false << 0 << none;
         QTest::newRow("sign-in, service down") << login << QStringList{knownEmail, knownPassword}
                                                << EmailFault::ServiceDown << true << QString() << false << 1 << none;
         QTest::newRow("sign-in, server error") << login << QStringList{knownEmail, knownPassword}
                                                << EmailFault::ServerError << true << text("Login_ServerError") << false
                                                << 0 << none;
-        QTest::newRow("new account") << registration << QStringList{"new@example.org", "longer-pass", "Ada", "Byron"}
+        QTest::newRow("new account") << registration << QStringList{QStringLiteral("new@example.org"), QStringLiteral("longer-pass"), QStringLiteral("Ada"), QStringLiteral("Byron")}
                                      << EmailFault::None << true << QString() << true << 0
-                                     << QStringList{"Accounts|Signup|Email"};
-        QTest::newRow("taken address") << registration << QStringList{takenEmail, "longer-pass", "Ada", "Byron"}
+                                     << QStringList{QStringLiteral("Accounts|Signup|Email")};
+        QTest::newRow("taken address") << registration << QStringList{takenEmail, QStringLiteral("longer-pass"), QStringLiteral("Ada"), QStringLiteral("Byron")}
                                        << EmailFault::None << true << text("Register_EmailTaken") << false << 0 << none;
         QTest::newRow("registration, service down")
-            << registration << QStringList{"new@example.org", "longer-pass", "Ada", "Byron"} << EmailFault::ServiceDown
+            << registration << QStringList{QStringLiteral("new@example.org"), QStringLiteral("longer-pass"), QStringLiteral("Ada"), QStringLiteral("Byron")} << EmailFault::ServiceDown
             << true << text("Register_ServerError") << false << 0 << none;
         QTest::newRow("registration, invalid fields")
-            << registration << QStringList{"new@example.org", "short", "Ada", "Byron"} << EmailFault::None << false
+            << registration << QStringList{QStringLiteral("new@example.org"), QStringLiteral("short"), QStringLiteral("Ada"), QStringLiteral("Byron")} << EmailFault::None << false
             << text("Register_InvalidPassword") << false << 0 << none;
         QTest::newRow("intention in lower case") << QStringLiteral("login") << QStringList{knownEmail, knownPassword}
                                                  << EmailFault::None << false << QString() << false << 0 << none;
@@ -435,32 +435,32 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("fields"); // first name, last name, password, e-mail
         QTest::addColumn<QStringList>("keys");
 
-        QTest::newRow("all acceptable") << QStringList{"Ada", "Byron", "secret", "a@b.c"} << QStringList();
-        QTest::newRow("e-mail signs in either order") << QStringList{"Ada", "Byron", "secret", "a.b@c"} << QStringList();
-        QTest::newRow("names of spaces, password of six spaces") << QStringList{"  ", " ", "      ", "ada@example.org"}
+        QTest::newRow("all acceptable") << QStringList{QStringLiteral("Ada"), QStringLiteral("Byron"), QStringLiteral("secret"), QStringLiteral("a@b.c")} << QStringList();
+        QTest::newRow("e-mail signs in either order") << QStringList{QStringLiteral("Ada"), QStringLiteral("Byron"), QStringLiteral("secret"), QStringLiteral("a.b@c")} << QStringList();
+        QTest::newRow("names of spaces, password of six spaces") << QStringList{QStringLiteral("  "), QStringLiteral(" "), QStringLiteral("      "), QStringLiteral("ada@example.org")}
                                                                  << QStringList();
-        QTest::newRow("digit in the first name") << QStringList{"Ada2", "Byron", "secret", "ada@example.org"}
-                                                 << QStringList{"Register_FirstNameInvalid"};
-        QTest::newRow("empty first name") << QStringList{"", "Byron", "secret", "ada@example.org"}
-                                          << QStringList{"Register_FirstNameRequired"};
-        QTest::newRow("empty last name") << QStringList{"Ada", "", "secret", "ada@example.org"}
-                                         << QStringList{"Register_LastNameRequired"};
-        QTest::newRow("digit in the last name") << QStringList{"Ada", "By7ron", "secret", "ada@example.org"}
-                                                << QStringList{"Register_LastNameInvalid"};
-        QTest::newRow("password of five") << QStringList{"Ada", "Byron", "12345", "ada@example.org"}
-                                          << QStringList{"Register_InvalidPassword"};
-        QTest::newRow("password over two lines") << QStringList{"Ada", "Byron", "abc\ndef", "ada@example.org"}
-                                                 << QStringList{"Register_InvalidPassword"};
-        QTest::newRow("e-mail of four with both signs") << QStringList{"Ada", "Byron", "secret", "a@.b"}
-                                                        << QStringList{"Register_EmailInvalid"};
-        QTest::newRow("e-mail without at sign") << QStringList{"Ada", "Byron", "secret", "ada.example.org"}
-                                                << QStringList{"Register_EmailInvalid"};
-        QTest::newRow("e-mail without full stop") << QStringList{"Ada", "Byron", "secret", "ada@example"}
-                                                  << QStringList{"Register_EmailInvalid"};
+        QTest::newRow("digit in the first name") << QStringList{QStringLiteral("Ada2"), QStringLiteral("Byron"), QStringLiteral("secret"), QStringLiteral("ada@example.org")}
+                                                 << QStringList{QStringLiteral("Register_FirstNameInvalid")};
+        QTest::newRow("empty first name") << QStringList{QStringLiteral(""), QStringLiteral("Byron"), QStringLiteral("secret"), QStringLiteral("ada@example.org")}
+                                          << QStringList{QStringLiteral("Register_FirstNameRequired")};
+        QTest::newRow("empty last name") << QStringList{QStringLiteral("Ada"), QStringLiteral(""), QStringLiteral("secret"), QStringLiteral("ada@example.org")}
+                                         << QStringList{QStringLiteral("Register_LastNameRequired")};
+        QTest::newRow("digit in the last name") << QStringList{QStringLiteral("Ada"), QStringLiteral("By7ron"), QStringLiteral("secret"), QStringLiteral("ada@example.org")}
+                                                << QStringList{QStringLiteral("Register_LastNameInvalid")};
+        QTest::newRow("password of five") << QStringList{QStringLiteral("Ada"), QStringLiteral("Byron"), QStringLiteral("12345"), QStringLiteral("ada@example.org")}
+                                          << QStringList{QStringLiteral("Register_InvalidPassword")};
+        QTest::newRow("password over two lines") << QStringList{QStringLiteral("Ada"), QStringLiteral("Byron"), QStringLiteral("abc\ndef"), QStringLiteral("ada@example.org")}
+                                                 << QStringList{QStringLiteral("Register_InvalidPassword")};
+        QTest::newRow("e-mail of four with both signs") << QStringList{QStringLiteral("Ada"), QStringLiteral("Byron"), QStringLiteral("secret"), QStringLiteral("a@.b")}
+                                                        << QStringList{QStringLiteral("Register_EmailInvalid")};
+        QTest::newRow("e-mail without at sign") << QStringList{QStringLiteral("Ada"), QStringLiteral("Byron"), QStringLiteral("secret"), QStringLiteral("ada.example.org")}
+                                                << QStringList{QStringLiteral("Register_EmailInvalid")};
+        QTest::newRow("e-mail without full stop") << QStringList{QStringLiteral("Ada"), QStringLiteral("Byron"), QStringLiteral("secret"), QStringLiteral("ada@example")}
+                                                  << QStringList{QStringLiteral("Register_EmailInvalid")};
         QTest::newRow("everything wrong, in rule order")
-            << QStringList{"4da", "", "123", ""}
-            << QStringList{"Register_FirstNameInvalid", "Register_LastNameRequired", "Register_InvalidPassword",
-                           "Register_EmailInvalid"};
+            << QStringList{QStringLiteral("4da"), QStringLiteral(""), QStringLiteral("123"), QStringLiteral("")}
+            << QStringList{QStringLiteral("Register_FirstNameInvalid"), QStringLiteral("Register_LastNameRequired"), QStringLiteral("Register_InvalidPassword"),
+                           QStringLiteral("Register_EmailInvalid")};
     }
 
     void registrationValidation()

@@ -333,7 +333,7 @@ private Q_SLOTS:
         QVERIFY(!Find(account, QStringLiteral("signOut"))->isVisible());
         QVERIFY(!QCoro::waitFor(Mvvm::IoC::Get<IAuthenticationService>()->GetCurrentUserAsync()));
         Shoot(QStringLiteral("13-signed-out"));
-        qInfo().noquote() << "the stand-in answered:\n" + m_standIn.Requests().join(u'\n');
+        qInfo().noquote() << QStringLiteral("the stand-in answered:\n") + m_standIn.Requests().join(u'\n');
     }
 
     // Each step goes on from where the one before left the application.

@@ -213,7 +213,7 @@ private Q_SLOTS:
         header.controlsSearchBox_TextChanged(QStringLiteral("chicken"));
 
         QVERIFY(changed.wait());
-        QCOMPARE(header.Suggestions(), (QStringList{"Chicken", "chicken soup", "chicken breast"}));
+        QCOMPARE(header.Suggestions(), (QStringList{QStringLiteral("Chicken"), QStringLiteral("chicken soup"), QStringLiteral("chicken breast")}));
         QCOMPARE(AppSettings::LastSearch, QStringLiteral("chicken"));
         QCOMPARE(m_server.Requests().first().Target, QByteArray(suggestPath) + "?q=chicken");
     }
@@ -231,11 +231,11 @@ private Q_SLOTS:
         QVERIFY(m_server.WaitForRequests(1));
         header.controlsSearchBox_TextChanged(QStringLiteral("pie"));
         QVERIFY(changed.wait());
-        QCOMPARE(header.Suggestions(), QStringList{"pie crust"});
+        QCOMPARE(header.Suggestions(), QStringList{QStringLiteral("pie crust")});
 
         // The first answer arrives and changes nothing.
         QVERIFY(!changed.wait(600));
-        QCOMPARE(header.Suggestions(), QStringList{"pie crust"});
+        QCOMPARE(header.Suggestions(), QStringList{QStringLiteral("pie crust")});
     }
 
     void aFailedSuggestionRequestKeepsTheListWithoutAnAlert()
@@ -268,7 +268,7 @@ private Q_SLOTS:
 
         header.controlsSearchBox_TextChanged(QString());
 
-        QCOMPARE(m_listener->Heard, QStringList{"clear"});
+        QCOMPARE(m_listener->Heard, QStringList{QStringLiteral("clear")});
         QCOMPARE(AppSettings::LastSearch, QString());
         QVERIFY(header.Suggestions().isEmpty());
         QVERIFY(!header.IsFilterSummaryShown());
@@ -281,9 +281,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("heard");
         QTest::addColumn<QString>("lastSearch");
 
-        QTest::newRow("chosen suggestion") << "chick" << "chicken soup" << QStringList{"submitted:chicken soup"}
+        QTest::newRow("chosen suggestion") << "chick" << "chicken soup" << QStringList{QStringLiteral("submitted:chicken soup")}
                                            << "chicken soup";
-        QTest::newRow("typed query") << "tart" << "" << QStringList{"submitted:tart"} << "tart";
+        QTest::newRow("typed query") << "tart" << "" << QStringList{QStringLiteral("submitted:tart")} << "tart";
         QTest::newRow("empty query") << "" << "" << QStringList{} << "";
     }
 
@@ -324,7 +324,7 @@ private Q_SLOTS:
         header.filterBtn_Tapped();
 
         QCOMPARE(m_listener->Heard,
-                 (QStringList{"panel:open", "panel:closed", "panel:open", "panel:closed", "panel:open", "panel:open"}));
+                 (QStringList{QStringLiteral("panel:open"), QStringLiteral("panel:closed"), QStringLiteral("panel:open"), QStringLiteral("panel:closed"), QStringLiteral("panel:open"), QStringLiteral("panel:open")}));
     }
 
     void onlyAShownSearchHeaderListens()

@@ -208,7 +208,7 @@ ListView {
                 texts.append(text);
         }
         texts.sort();
-        QCOMPARE(texts, QStringList({"Quick", "Vegan"}));
+        QCOMPARE(texts, QStringList({QStringLiteral("Quick"), QStringLiteral("Vegan")}));
         QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.join(u'\n')));
     }
 

@@ -263,7 +263,7 @@ private Q_SLOTS:
     void recordsBodyPostedByQt()
     {
         QNetworkRequest request(m_server->Url("/mapi/v6/taste"));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
         Finished(m_manager->post(request, QByteArray("sweet=0.5&salty=%5E")));
 
         const RecordedRequest& recorded = m_server->Requests().first();
@@ -284,7 +284,7 @@ private Q_SLOTS:
 
     void missingFixtureAnswersServerError()
     {
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot read .*no-such-file.json"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot read .*no-such-file.json")));
         m_server->ServeFile("GET", "/missing", FixturePath(QStringLiteral("no-such-file.json")));
 
         const auto reply = Finished(m_manager->get(QNetworkRequest(m_server->Url("/missing"))));

@@ -247,7 +247,7 @@ private Q_SLOTS:
             QElapsedTimer waited;
             waited.start();
             QVERIFY_THROWS_EXCEPTION(StorageException, Await(Db::CreateDbAsync()));
-            QVERIFY2(waited.elapsed() < 10000, QByteArray::number(waited.elapsed()));
+            QVERIFY2(waited.elapsed() < 10000, QByteArray::number(waited.elapsed()).constData());
 
             QSqlQuery(other).exec(QStringLiteral("ROLLBACK"));
             other.close();

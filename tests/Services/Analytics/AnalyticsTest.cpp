@@ -58,8 +58,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("label");
 
         const auto row = [](const char *name, EventMaker make, const char *category, const char *action,
-                            const QString &label) {
-            QTest::newRow(name) << make << QString::fromLatin1(category) << QString::fromLatin1(action) << label;
+                            const char *label) {
+            QTest::newRow(name) << make << QString::fromLatin1(category) << QString::fromLatin1(action)
+                                << QString::fromUtf8(label);
         };
         row("SignupFacebook", [](auto &b) -> auto & { return b.SignupFacebook(); }, "Accounts", "Signup", "Facebook");
         row("SignupGoogle", [](auto &b) -> auto & { return b.SignupGoogle(); }, "Accounts", "Signup", "Google");

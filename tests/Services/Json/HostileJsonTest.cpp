@@ -108,7 +108,7 @@ private Q_SLOTS:
         QElapsedTimer elapsed;
         elapsed.start();
         QVERIFY_THROWS_EXCEPTION(JsonException, Readers().value(reader)(text));
-        QVERIFY2(elapsed.elapsed() < 2000, QByteArray::number(elapsed.elapsed()));
+        QVERIFY2(elapsed.elapsed() < 2000, QByteArray::number(elapsed.elapsed()).constData());
     }
 
     void nestingAndMembersWithinTheBoundsAreRead_data()

@@ -151,7 +151,7 @@ private Q_SLOTS:
         row("complete", "", unchanged, {});
         row("extra fields", R"([{"op":"add","path":"/rating","value":{"stars":4}},
                                 {"op":"add","path":"/zofs/extra","value":[1,2]}])", unchanged, {});
-        row("no zofs", R"([{"op":"remove","path":"/zofs"}])", [](RecipeFields &f) { f.Zofs = 0; }, {"zofs"});
+        row("no zofs", R"([{"op":"remove","path":"/zofs"}])", [](RecipeFields &f) { f.Zofs = 0; }, {QStringLiteral("zofs")});
         row("zofs count as text and another user", R"([{"op":"replace","path":"/zofs","value":{"count":"3","this-user":"someone"}}])",
             [](RecipeFields &f) { f.Zofs = 3; f.IsZoffed = true; }, {});
         row("zofs count alone counts as saved", R"([{"op":"replace","path":"/zofs","value":{"count":5}}])",
@@ -159,40 +159,40 @@ private Q_SLOTS:
         row("zofs empty", R"([{"op":"replace","path":"/zofs","value":{}}])", [](RecipeFields &f) { f.Zofs = 0; }, {});
         row("zofs null", R"([{"op":"replace","path":"/zofs","value":null}])", [](RecipeFields &f) { f.Zofs = 0; }, {});
         row("zofs count not an integer", R"([{"op":"replace","path":"/zofs/count","value":"lots"}])",
-            [](RecipeFields &f) { f.Zofs = 0; }, {"zofs"});
+            [](RecipeFields &f) { f.Zofs = 0; }, {QStringLiteral("zofs")});
         row("zofs count fractional", R"([{"op":"replace","path":"/zofs/count","value":2.5}])",
-            [](RecipeFields &f) { f.Zofs = 0; }, {"zofs"});
+            [](RecipeFields &f) { f.Zofs = 0; }, {QStringLiteral("zofs")});
         row("zofs this-user an object keeps the count", R"([{"op":"replace","path":"/zofs/this-user","value":{}}])",
-            unchanged, {"zofs"});
+            unchanged, {QStringLiteral("zofs")});
         row("zofs an array", R"([{"op":"replace","path":"/zofs","value":[1]}])", [](RecipeFields &f) { f.Zofs = 0; },
-            {"zofs"});
+            {QStringLiteral("zofs")});
         row("entities in the name", R"([{"op":"replace","path":"/name","value":"Mom&rsquo;s &#34;Cr&egrave;me&#x22; &frac12;"}])",
             [](RecipeFields &f) { f.Name = QStringLiteral("Mom\u2019s \"Crème\" \u00BD"); }, {});
         row("id an object", R"([{"op":"replace","path":"/id","value":{"v":1}}])",
-            [](RecipeFields &f) { f.ServerId = QString(); }, {"id"});
+            [](RecipeFields &f) { f.ServerId = QString(); }, {QStringLiteral("id")});
         row("id a number", R"([{"op":"replace","path":"/id","value":12345}])",
             [](RecipeFields &f) { f.ServerId = QStringLiteral("12345"); }, {});
         row("id and zofs failing in order", R"([{"op":"replace","path":"/id","value":[]},{"op":"remove","path":"/zofs"}])",
-            [](RecipeFields &f) { f.ServerId = QString(); f.Zofs = 0; }, {"id", "zofs"});
+            [](RecipeFields &f) { f.ServerId = QString(); f.Zofs = 0; }, {QStringLiteral("id"), QStringLiteral("zofs")});
         row("no id and null name", R"([{"op":"remove","path":"/id"},{"op":"replace","path":"/name","value":null}])",
             [](RecipeFields &f) { f.ServerId = QString(); f.Name = QString(); }, {});
         row("name an array", R"([{"op":"replace","path":"/name","value":["a"]}])",
-            [](RecipeFields &f) { f.Name = QString(); }, {"name"});
+            [](RecipeFields &f) { f.Name = QString(); }, {QStringLiteral("name")});
         row("empty name", R"([{"op":"replace","path":"/name","value":""}])",
             [](RecipeFields &f) { f.Name = QStringLiteral(""); }, {});
         row("source a text", R"([{"op":"replace","path":"/source","value":"Tarts"}])",
             [](RecipeFields &f) { f.SourceName = QString(); }, {});
         row("source an array", R"([{"op":"replace","path":"/source","value":["Tarts"]}])",
-            [](RecipeFields &f) { f.SourceName = QString(); }, {"source"});
+            [](RecipeFields &f) { f.SourceName = QString(); }, {QStringLiteral("source")});
         row("source display name an object", R"([{"op":"replace","path":"/source/sourceDisplayName","value":{}}])",
-            [](RecipeFields &f) { f.SourceName = QString(); }, {"source"});
+            [](RecipeFields &f) { f.SourceName = QString(); }, {QStringLiteral("source")});
         row("no images", R"([{"op":"remove","path":"/images"}])", [](RecipeFields &f) { f.ImagePath = QString(); }, {});
         row("empty images", R"([{"op":"replace","path":"/images","value":[]}])",
             [](RecipeFields &f) { f.ImagePath = QString(); }, {});
         row("first image a text", R"([{"op":"replace","path":"/images/0","value":"https://images.example/x"}])",
-            [](RecipeFields &f) { f.ImagePath = QString(); }, {"resizableImageUrl"});
+            [](RecipeFields &f) { f.ImagePath = QString(); }, {QStringLiteral("resizableImageUrl")});
         row("images an object", R"([{"op":"replace","path":"/images","value":{"a":{"resizableImageUrl":"x"}}}])",
-            [](RecipeFields &f) { f.ImagePath = QString(); }, {"resizableImageUrl"});
+            [](RecipeFields &f) { f.ImagePath = QString(); }, {QStringLiteral("resizableImageUrl")});
         row("first image without address", R"([{"op":"replace","path":"/images/0","value":{}}])",
             [](RecipeFields &f) { f.ImagePath = QString(); }, {});
         row("image address with entities", R"([{"op":"replace","path":"/images/0/resizableImageUrl","value":"https://i.example/a?x=1&amp;y=2"}])",
@@ -345,33 +345,33 @@ private Q_SLOTS:
         quantityRow("quantity true gives 0", "true", "0");
         QTest::newRow("quantity an object")
             << QByteArray(R"([{"op":"replace","path":"/ingredientLines/0/amount/imperial/quantity","value":{"v":1}}])")
-            << MeasureUnits::Imperial << 8 << QStringList{butter("0"), lemons} << QStringList{"quantity"};
+            << MeasureUnits::Imperial << 8 << QStringList{butter("0"), lemons} << QStringList{QStringLiteral("quantity")};
         QTest::newRow("metric chosen, imperial only")
             << QByteArray(R"([{"op":"remove","path":"/ingredientLines/0/amount/metric"}])") << MeasureUnits::Metric << 8
             << QStringList{QStringLiteral("butter|1/2 cup butter|0|||fraction|8"), lemons}
-            << QStringList{"quantity", "unit"};
+            << QStringList{QStringLiteral("quantity"), QStringLiteral("unit")};
         QTest::newRow("imperial chosen, metric only")
             << QByteArray(R"([{"op":"remove","path":"/ingredientLines/0/amount/imperial"},
                               {"op":"remove","path":"/ingredientLines/1/amount/imperial"}])")
             << MeasureUnits::Imperial << 8
             << QStringList{QStringLiteral("butter|1/2 cup butter|0|||fraction|8"),
                            QStringLiteral("lemons|3 lemons|0|||fraction|8")}
-            << QStringList{"quantity", "unit", "quantity", "unit"};
+            << QStringList{QStringLiteral("quantity"), QStringLiteral("unit"), QStringLiteral("quantity"), QStringLiteral("unit")};
         QTest::newRow("no unit")
             << QByteArray(R"([{"op":"remove","path":"/ingredientLines/0/amount/imperial/unit"}])")
             << MeasureUnits::Imperial << 8 << QStringList{QStringLiteral("butter|1/2 cup butter|0.5|||fraction|8"), lemons}
-            << QStringList{"unit"};
+            << QStringList{QStringLiteral("unit")};
         QTest::newRow("unit decimal as text")
             << QByteArray(R"([{"op":"replace","path":"/ingredientLines/0/amount/imperial/unit/decimal","value":"True"}])")
             << MeasureUnits::Imperial << 8 << QStringList{QStringLiteral("butter|1/2 cup butter|0.5|cup|cups|decimal|8"), lemons}
             << QStringList();
         QTest::newRow("unit decimal not a Boolean keeps name and plural")
             << QByteArray(R"([{"op":"replace","path":"/ingredientLines/0/amount/imperial/unit/decimal","value":"yes"}])")
-            << MeasureUnits::Imperial << 8 << QStringList{butter("0.5"), lemons} << QStringList{"unit"};
+            << MeasureUnits::Imperial << 8 << QStringList{butter("0.5"), lemons} << QStringList{QStringLiteral("unit")};
         QTest::newRow("unit plural an object stops the unit reads")
             << QByteArray(R"([{"op":"replace","path":"/ingredientLines/0/amount/metric/unit/plural","value":{}}])")
             << MeasureUnits::Metric << 8
-            << QStringList{QStringLiteral("butter|1/2 cup butter|113.4|g||fraction|8"), lemons} << QStringList{"unit"};
+            << QStringList{QStringLiteral("butter|1/2 cup butter|113.4|g||fraction|8"), lemons} << QStringList{QStringLiteral("unit")};
         QTest::newRow("three bad units record three keys")
             << QByteArray(R"([{"op":"replace","path":"/ingredientLines","value":[
                    {"ingredient":"a","wholeLine":"a","amount":{"imperial":{"quantity":1,"unit":[]}}},
@@ -380,32 +380,32 @@ private Q_SLOTS:
             << MeasureUnits::Imperial << 8
             << QStringList{QStringLiteral("a|a|1|||fraction|8"), QStringLiteral("b|b|2|||fraction|8"),
                            QStringLiteral("c|c|3|||fraction|8")}
-            << QStringList{"unit", "unit", "unit"};
+            << QStringList{QStringLiteral("unit"), QStringLiteral("unit"), QStringLiteral("unit")};
         QTest::newRow("no amount and amount a text")
             << QByteArray(R"([{"op":"remove","path":"/ingredientLines/0/amount"},
                               {"op":"replace","path":"/ingredientLines/1/amount","value":"3"}])")
             << MeasureUnits::Imperial << 8
             << QStringList{QStringLiteral("butter|1/2 cup butter|0|||fraction|8"),
                            QStringLiteral("lemons|3 lemons|0|||fraction|8")}
-            << QStringList{"amount", "amount"};
+            << QStringList{QStringLiteral("amount"), QStringLiteral("amount")};
         QTest::newRow("null ingredient and whole line an object")
             << QByteArray(R"([{"op":"replace","path":"/ingredientLines/0/ingredient","value":null},
                               {"op":"replace","path":"/ingredientLines/0/wholeLine","value":{}}])")
             << MeasureUnits::Imperial << 8 << QStringList{QStringLiteral("~||0.5|cup|cups|fraction|8"), lemons}
-            << QStringList{"wholeLine"};
+            << QStringList{QStringLiteral("wholeLine")};
         QTest::newRow("a line that is a text")
             << QByteArray(R"([{"op":"replace","path":"/ingredientLines/0","value":"1/2 cup butter"}])")
             << MeasureUnits::Imperial << 8 << QStringList{QStringLiteral("||0|||fraction|8"), lemons}
-            << QStringList{"ingredient", "wholeLine", "amount"};
+            << QStringList{QStringLiteral("ingredient"), QStringLiteral("wholeLine"), QStringLiteral("amount")};
         QTest::newRow("lines an object are walked over their members")
             << QByteArray(R"([{"op":"replace","path":"/ingredientLines","value":{"a":{"ingredient":"x"},"b":1}}])")
             << MeasureUnits::Imperial << 8
             << QStringList{QStringLiteral("||0|||fraction|8"), QStringLiteral("||0|||fraction|8")}
-            << QStringList{"ingredient", "wholeLine", "amount", "ingredient", "wholeLine", "amount"};
+            << QStringList{QStringLiteral("ingredient"), QStringLiteral("wholeLine"), QStringLiteral("amount"), QStringLiteral("ingredient"), QStringLiteral("wholeLine"), QStringLiteral("amount")};
         QTest::newRow("no lines") << QByteArray(R"([{"op":"remove","path":"/ingredientLines"}])")
-                                  << MeasureUnits::Imperial << 8 << QStringList() << QStringList{"ingredientLines"};
+                                  << MeasureUnits::Imperial << 8 << QStringList() << QStringList{QStringLiteral("ingredientLines")};
         QTest::newRow("empty lines") << QByteArray(R"([{"op":"replace","path":"/ingredientLines","value":[]}])")
-                                     << MeasureUnits::Imperial << 8 << QStringList() << QStringList{"ingredientLines"};
+                                     << MeasureUnits::Imperial << 8 << QStringList() << QStringList{QStringLiteral("ingredientLines")};
         QTest::newRow("servings as text")
             << QByteArray(R"([{"op":"replace","path":"/numberOfServings","value":" 6 "},
                               {"op":"remove","path":"/ingredientLines/1"}])")
@@ -415,17 +415,17 @@ private Q_SLOTS:
             << QByteArray(R"([{"op":"replace","path":"/numberOfServings","value":"4.5"},
                               {"op":"remove","path":"/ingredientLines/1"}])")
             << MeasureUnits::Imperial << 0 << QStringList{QStringLiteral("butter|1/2 cup butter|0.5|cup|cups|fraction|0")}
-            << QStringList{"numberOfServings"};
+            << QStringList{QStringLiteral("numberOfServings")};
         QTest::newRow("fractional servings number")
             << QByteArray(R"([{"op":"replace","path":"/numberOfServings","value":4.5},
                               {"op":"remove","path":"/ingredientLines/1"}])")
             << MeasureUnits::Imperial << 0 << QStringList{QStringLiteral("butter|1/2 cup butter|0.5|cup|cups|fraction|0")}
-            << QStringList{"numberOfServings"};
+            << QStringList{QStringLiteral("numberOfServings")};
         QTest::newRow("servings beyond 32 bits")
             << QByteArray(R"([{"op":"replace","path":"/numberOfServings","value":4294967296},
                               {"op":"remove","path":"/ingredientLines/1"}])")
             << MeasureUnits::Imperial << 0 << QStringList{QStringLiteral("butter|1/2 cup butter|0.5|cup|cups|fraction|0")}
-            << QStringList{"numberOfServings"};
+            << QStringList{QStringLiteral("numberOfServings")};
         QTest::newRow("empty servings keep the earlier value")
             << QByteArray(R"([{"op":"replace","path":"/numberOfServings","value":""},
                               {"op":"remove","path":"/ingredientLines/1"}])")
@@ -477,35 +477,35 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("Sodium|5||-1|0")} << QStringList();
         QTest::newRow("percent not an integer keeps what was read before")
             << estimates(R"([{"attribute":"CHOLE","display":{"value":"less than 5","unit":"mg","percentDailyValue":"n/a"}}])")
-            << QStringList{QStringLiteral("Cholesterol|< 5|mg|-1|0")} << QStringList{"display"};
+            << QStringList{QStringLiteral("Cholesterol|< 5|mg|-1|0")} << QStringList{QStringLiteral("display")};
         QTest::newRow("no display")
             << estimates(R"([{"attribute":"SUGAR","value":3},{"attribute":"K","display":"12 mg"}])")
             << QStringList{QStringLiteral("Sugar|||-1|3"), QStringLiteral("Potassium|||-1|0")}
-            << QStringList{"display", "display"};
+            << QStringList{QStringLiteral("display"), QStringLiteral("display")};
         QTest::newRow("numeric value that is not a number")
             << estimates(R"([{"attribute":"FE","value":"1.2","display":{"value":"1.2","unit":"mg"}}])")
             << QStringList{QStringLiteral("Iron|1.2|mg|-1|0")} << QStringList();
         QTest::newRow("attribute an object")
             << estimates(R"([{"attribute":{"code":"FAT"}},{"attribute":"CA","display":{"percentDailyValue":4}}])")
-            << QStringList{QStringLiteral("Calcium|||4|0")} << QStringList{"attribute"};
-        QTest::newRow("an estimate that is a text") << estimates(R"(["FAT"])") << QStringList() << QStringList{"attribute"};
+            << QStringList{QStringLiteral("Calcium|||4|0")} << QStringList{QStringLiteral("attribute")};
+        QTest::newRow("an estimate that is a text") << estimates(R"(["FAT"])") << QStringList() << QStringList{QStringLiteral("attribute")};
         QTest::newRow("estimates an object are walked over their members")
             << estimates(R"({"FAT":{"attribute":"FAT"},"NA":{}})") << QStringList()
-            << QStringList{"attribute", "attribute"};
+            << QStringList{QStringLiteral("attribute"), QStringLiteral("attribute")};
         QTest::newRow("no estimates") << QByteArray(R"([{"op":"remove","path":"/nutritionEstimates"}])")
-                                      << QStringList() << QStringList{"nutritionEstimates"};
-        QTest::newRow("empty estimates") << estimates("[]") << QStringList() << QStringList{"nutritionEstimates"};
+                                      << QStringList() << QStringList{QStringLiteral("nutritionEstimates")};
+        QTest::newRow("empty estimates") << estimates("[]") << QStringList() << QStringList{QStringLiteral("nutritionEstimates")};
         QTest::newRow("every code, in the order given")
             << estimates(R"([{"attribute":"FE"},{"attribute":"CA"},{"attribute":"VITC"},{"attribute":"VITA_IU"},
                             {"attribute":"PROCNT"},{"attribute":"SUGAR"},{"attribute":"FIBTG"},{"attribute":"CHOCDF"},
                             {"attribute":"K"},{"attribute":"NA"},{"attribute":"CHOLE"},{"attribute":"FATRN"},
                             {"attribute":"FASAT"},{"attribute":"FAT"},{"attribute":"FAT_KCAL"},{"attribute":"ENERC_KCAL"}])")
-            << QStringList{"Iron|||-1|0",         "Calcium|||-1|0",     "VitaminC|||-1|0",     "VitaminA|||-1|0",
-                           "Protein|||-1|0",      "Sugar|||-1|0",       "DietaryFiber|||-1|0", "Carbohydrate|||-1|0",
-                           "Potassium|||-1|0",    "Sodium|||-1|0",      "Cholesterol|||-1|0",  "TransFat|||-1|0",
-                           "SaturatedFat|||-1|0", "TotalFat|||-1|0",    "FatCalories|||-1|0",  "Calories|||-1|0"}
-            << QStringList{"display", "display", "display", "display", "display", "display", "display", "display",
-                           "display", "display", "display", "display", "display", "display", "display", "display"};
+            << QStringList{QStringLiteral("Iron|||-1|0"),         QStringLiteral("Calcium|||-1|0"),     QStringLiteral("VitaminC|||-1|0"),     QStringLiteral("VitaminA|||-1|0"),
+                           QStringLiteral("Protein|||-1|0"),      QStringLiteral("Sugar|||-1|0"),       QStringLiteral("DietaryFiber|||-1|0"), QStringLiteral("Carbohydrate|||-1|0"),
+                           QStringLiteral("Potassium|||-1|0"),    QStringLiteral("Sodium|||-1|0"),      QStringLiteral("Cholesterol|||-1|0"),  QStringLiteral("TransFat|||-1|0"),
+                           QStringLiteral("SaturatedFat|||-1|0"), QStringLiteral("TotalFat|||-1|0"),    QStringLiteral("FatCalories|||-1|0"),  QStringLiteral("Calories|||-1|0")}
+            << QStringList{QStringLiteral("display"), QStringLiteral("display"), QStringLiteral("display"), QStringLiteral("display"), QStringLiteral("display"), QStringLiteral("display"), QStringLiteral("display"), QStringLiteral("display"),
+                           QStringLiteral("display"), QStringLiteral("display"), QStringLiteral("display"), QStringLiteral("display"), QStringLiteral("display"), QStringLiteral("display"), QStringLiteral("display"), QStringLiteral("display")};
     }
 
     void parseNutrientsReadsEstimatesTolerantly()
@@ -543,17 +543,17 @@ private Q_SLOTS:
         timeRow("time as text", R"("3600")", 3600, {});
         timeRow("time null", "null", 0, {});
         timeRow("time empty text", R"("")", 0, {});
-        timeRow("time not an integer keeps the earlier value", R"("an hour")", 99, {"totalTimeInSeconds"});
-        timeRow("time an array keeps the earlier value", "[1]", 99, {"totalTimeInSeconds"});
+        timeRow("time not an integer keeps the earlier value", R"("an hour")", 99, {QStringLiteral("totalTimeInSeconds")});
+        timeRow("time an array keeps the earlier value", "[1]", 99, {QStringLiteral("totalTimeInSeconds")});
         QTest::newRow("no time") << QByteArray(R"([{"op":"remove","path":"/totalTimeInSeconds"}])") << displayName << url
                                  << 0 << QStringList();
         QTest::newRow("no source") << QByteArray(R"([{"op":"remove","path":"/source"}])") << QString() << QString()
                                    << 4500 << QStringList();
         QTest::newRow("source an array") << QByteArray(R"([{"op":"replace","path":"/source","value":[1]}])")
-                                         << QString() << QString() << 4500 << QStringList{"source"};
+                                         << QString() << QString() << 4500 << QStringList{QStringLiteral("source")};
         QTest::newRow("address an object keeps the display name")
             << QByteArray(R"([{"op":"replace","path":"/source/sourceRecipeUrl","value":{}}])") << displayName
-            << QString() << 4500 << QStringList{"source"};
+            << QString() << 4500 << QStringList{QStringLiteral("source")};
     }
 
     void parseDirectionsReadsSourceAndTime()
@@ -642,7 +642,7 @@ private Q_SLOTS:
 
         RecipeJsonParser::ParseDirections(recipe);
 
-        QCOMPARE(WarnedKeys(), (QStringList{"source", "totalTimeInSeconds"}));
+        QCOMPARE(WarnedKeys(), (QStringList{QStringLiteral("source"), QStringLiteral("totalTimeInSeconds")}));
     }
 
     void parseOperationsLetUnreadableJsonFail_data()

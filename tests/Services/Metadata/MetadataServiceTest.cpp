@@ -66,8 +66,8 @@ private Q_SLOTS:
         const std::optional<MetaData> second = Await(service.GetData());
 
         QVERIFY(first);
-        QCOMPARE(Ids(first->Courses), (QStringList{"course-Desserts", "course-Main Dishes"}));
-        QCOMPARE(Ids(first->Cuisines), (QStringList{"cuisine-american", "cuisine-thai"}));
+        QCOMPARE(Ids(first->Courses), (QStringList{QStringLiteral("course-Desserts"), QStringLiteral("course-Main Dishes")}));
+        QCOMPARE(Ids(first->Cuisines), (QStringList{QStringLiteral("cuisine-american"), QStringLiteral("cuisine-thai")}));
         QVERIFY(!first->Techniques);
         QVERIFY(second);
         QCOMPARE(Ids(second->Cuisines), Ids(first->Cuisines));
@@ -87,7 +87,7 @@ private Q_SLOTS:
         const std::optional<MetaData> data = Await(service.GetData());
 
         QVERIFY(data);
-        QCOMPARE(Ids(data->Techniques), (QStringList{"a", "b", "e1", "e2", "z"}));
+        QCOMPARE(Ids(data->Techniques), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("e1"), QStringLiteral("e2"), QStringLiteral("z")}));
         QVERIFY(data->Courses && data->Courses->isEmpty());
         QVERIFY(!data->Cuisines);
     }

@@ -179,29 +179,29 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("settings");
         QTest::addColumn<QByteArray>("parameters");
 
-        QTest::newRow("cholesterol 30 mg as grams") << QStringList{"cholesterol=30"}
+        QTest::newRow("cholesterol 30 mg as grams") << QStringList{QStringLiteral("cholesterol=30")}
             << QByteArray("&nutrition.CHOLE.max=0.03");
-        QTest::newRow("calories 800") << QStringList{"calories=800"} << QByteArray("&nutrition.ENERC_KCAL.max=800");
-        QTest::newRow("carbs 50.5") << QStringList{"carbs=50.5"} << QByteArray("&nutrition.CHOCDF.max=50.5");
-        QTest::newRow("fat 10") << QStringList{"fat=10"} << QByteArray("&nutrition.FASAT.max=10");
-        QTest::newRow("prep step 0") << QStringList{"prep=0"} << QByteArray("&maxTotalTimeInSeconds=300");
-        QTest::newRow("prep step 6.7 truncated") << QStringList{"prep=6.7"}
+        QTest::newRow("calories 800") << QStringList{QStringLiteral("calories=800")} << QByteArray("&nutrition.ENERC_KCAL.max=800");
+        QTest::newRow("carbs 50.5") << QStringList{QStringLiteral("carbs=50.5")} << QByteArray("&nutrition.CHOCDF.max=50.5");
+        QTest::newRow("fat 10") << QStringList{QStringLiteral("fat=10")} << QByteArray("&nutrition.FASAT.max=10");
+        QTest::newRow("prep step 0") << QStringList{QStringLiteral("prep=0")} << QByteArray("&maxTotalTimeInSeconds=300");
+        QTest::newRow("prep step 6.7 truncated") << QStringList{QStringLiteral("prep=6.7")}
             << QByteArray("&maxTotalTimeInSeconds=2700");
-        QTest::newRow("prep step 12") << QStringList{"prep=12"} << QByteArray("&maxTotalTimeInSeconds=43200");
-        QTest::newRow("prep step beyond the scale") << QStringList{"prep=20"} << QByteArray("&maxTotalTimeInSeconds=");
-        QTest::newRow("salty 1") << QStringList{"salty=1"} << QByteArray("&flavor.salty.min=0&flavor.salty.max=0.4");
-        QTest::newRow("sour 0") << QStringList{"sour=0"} << QByteArray("&flavor.sour.min=0&flavor.sour.max=0.16");
-        QTest::newRow("bitter 2") << QStringList{"bitter=2"}
+        QTest::newRow("prep step 12") << QStringList{QStringLiteral("prep=12")} << QByteArray("&maxTotalTimeInSeconds=43200");
+        QTest::newRow("prep step beyond the scale") << QStringList{QStringLiteral("prep=20")} << QByteArray("&maxTotalTimeInSeconds=");
+        QTest::newRow("salty 1") << QStringList{QStringLiteral("salty=1")} << QByteArray("&flavor.salty.min=0&flavor.salty.max=0.4");
+        QTest::newRow("sour 0") << QStringList{QStringLiteral("sour=0")} << QByteArray("&flavor.sour.min=0&flavor.sour.max=0.16");
+        QTest::newRow("bitter 2") << QStringList{QStringLiteral("bitter=2")}
             << QByteArray("&flavor.bitter.min=0&flavor.bitter.max=0.66");
-        QTest::newRow("sweet 4") << QStringList{"sweet=4"} << QByteArray("&flavor.sweet.min=0.4&flavor.sweet.max=1");
-        QTest::newRow("savory 5 as meaty") << QStringList{"savory=5"}
+        QTest::newRow("sweet 4") << QStringList{QStringLiteral("sweet=4")} << QByteArray("&flavor.sweet.min=0.4&flavor.sweet.max=1");
+        QTest::newRow("savory 5 as meaty") << QStringList{QStringLiteral("savory=5")}
             << QByteArray("&flavor.meaty.min=0.66&flavor.meaty.max=1");
-        QTest::newRow("spicy 6 as piquant") << QStringList{"spicy=6"}
+        QTest::newRow("spicy 6 as piquant") << QStringList{QStringLiteral("spicy=6")}
                                             << QByteArray("&flavor.piquant.min=0.83&flavor.piquant.max=1");
-        QTest::newRow("taste beyond the scale") << QStringList{"salty=7"}
+        QTest::newRow("taste beyond the scale") << QStringList{QStringLiteral("salty=7")}
             << QByteArray("&flavor.salty.min=&flavor.salty.max=");
         QTest::newRow("fixed order whatever the setting order")
-            << QStringList{"spicy=0", "salty=6", "cholesterol=102", "prep=1", "calories=0"}
+            << QStringList{QStringLiteral("spicy=0"), QStringLiteral("salty=6"), QStringLiteral("cholesterol=102"), QStringLiteral("prep=1"), QStringLiteral("calories=0")}
             << QByteArray("&maxTotalTimeInSeconds=600&nutrition.ENERC_KCAL.max=0&nutrition.CHOLE.max=0.102"
                           "&flavor.salty.min=0.83&flavor.salty.max=1&flavor.piquant.min=0&flavor.piquant.max=0.16");
     }
@@ -427,7 +427,7 @@ private Q_SLOTS:
             QVERIFY(e.IsUnreachable());
             QCOMPARE(e.NetworkError(), QNetworkReply::TimeoutError);
         }
-        QVERIFY2(waited >= timeoutMs && waited < timeoutMs + 5000, QByteArray::number(waited));
+        QVERIFY2(waited >= timeoutMs && waited < timeoutMs + 5000, QByteArray::number(waited).constData());
         QCOMPARE(m_server.Requests().size(), 1);
     }
 
@@ -437,8 +437,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QByteArray>("pictures");
 
-        QTest::newRow("pictures required") << true << QStringList{"Lemon Tart"} << QByteArray("&requirePictures=1");
-        QTest::newRow("pictures optional") << false << QStringList{"Lemon Tart", "Plum Tart"}
+        QTest::newRow("pictures required") << true << QStringList{QStringLiteral("Lemon Tart")} << QByteArray("&requirePictures=1");
+        QTest::newRow("pictures optional") << false << QStringList{QStringLiteral("Lemon Tart"), QStringLiteral("Plum Tart")}
                                            << QByteArray("&requirePictures=0");
     }
 
@@ -517,7 +517,7 @@ private Q_SLOTS:
         QCOMPARE(second.SpicyValue(), 6.0);
         QCOMPARE(second.CaloriesValue(), Constants::CALORIES_DEFAULT);
         const QList<Filter> filters = second.AllowedFilters();
-        QCOMPARE(Ids(filters), (QStringList{"cuisine-thai", "cuisine-crêpes"}));
+        QCOMPARE(Ids(filters), (QStringList{QStringLiteral("cuisine-thai"), QStringLiteral("cuisine-crêpes")}));
         QCOMPARE(filters.first().Description, QStringLiteral("Thai \"street\" food"));
         QCOMPARE(filters.first().Name, QStringLiteral("Thai"));
         QCOMPARE(filters.first().SearchValue, QStringLiteral("cuisine^cuisine-thai"));
@@ -567,14 +567,14 @@ private Q_SLOTS:
 
         service.ToggleFilter(thai);
         service.ToggleFilter(italian);
-        QCOMPARE(Ids(service.AllowedFilters()), (QStringList{"cuisine-thai", "cuisine-italian"}));
+        QCOMPARE(Ids(service.AllowedFilters()), (QStringList{QStringLiteral("cuisine-thai"), QStringLiteral("cuisine-italian")}));
         service.ToggleFilter(otherThai);
-        QCOMPARE(Ids(service.AllowedFilters()), QStringList{"cuisine-italian"});
+        QCOMPARE(Ids(service.AllowedFilters()), QStringList{QStringLiteral("cuisine-italian")});
         service.ToggleFilter(thai);
-        QCOMPARE(Ids(service.AllowedFilters()), (QStringList{"cuisine-italian", "cuisine-thai"}));
+        QCOMPARE(Ids(service.AllowedFilters()), (QStringList{QStringLiteral("cuisine-italian"), QStringLiteral("cuisine-thai")}));
         service.ToggleFilter(italian);
         service.ToggleFilter(italian);
-        QCOMPARE(Ids(service.AllowedFilters()), (QStringList{"cuisine-thai", "cuisine-italian"}));
+        QCOMPARE(Ids(service.AllowedFilters()), (QStringList{QStringLiteral("cuisine-thai"), QStringLiteral("cuisine-italian")}));
     }
 
     void suggestionsFollowTheAnswer_data()
@@ -584,8 +584,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected");
 
         QTest::newRow("queries, then ingredients")
-            << false << 200 << QStringList{"apple pie", "apple crumble", "apple cake", "apple", "apple juice"};
-        QTest::newRow("ingredients only") << true << 200 << QStringList{"apple", "apple juice"};
+            << false << 200 << QStringList{QStringLiteral("apple pie"), QStringLiteral("apple crumble"), QStringLiteral("apple cake"), QStringLiteral("apple"), QStringLiteral("apple juice")};
+        QTest::newRow("ingredients only") << true << 200 << QStringList{QStringLiteral("apple"), QStringLiteral("apple juice")};
         QTest::newRow("request time-out gives none") << false << 408 << QStringList();
     }
 

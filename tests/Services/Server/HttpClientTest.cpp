@@ -111,11 +111,11 @@ private Q_SLOTS:
         }
 
         QVERIFY(failed);
-        QVERIFY2(elapsed.elapsed() < timeoutMs + 3000, QByteArray::number(elapsed.elapsed()));
+        QVERIFY2(elapsed.elapsed() < timeoutMs + 3000, QByteArray::number(elapsed.elapsed()).constData());
 #ifndef __SANITIZE_ADDRESS__
         // The address sanitizer keeps freed memory in quarantine: the peak says nothing there.
         const qint64 growth = PeakMemory() - before;
-        QVERIFY2(growth < 2 * maxBody, QByteArray::number(growth));
+        QVERIFY2(growth < 2 * maxBody, QByteArray::number(growth).constData());
 #else
         Q_UNUSED(before);
 #endif
