@@ -206,7 +206,7 @@ private Q_SLOTS:
 
         QTRY_COMPARE(m_analytics->PageVisits.size(), 1);
         QTRY_VERIFY(!m_screen->IsPotAnimationVisible());
-        QCOMPARE(RequestedTerms(), QStringList{"pie"});
+        QCOMPARE(RequestedTerms(), QStringList{QStringLiteral("pie")});
         QCOMPARE(m_failures, 0);
     }
 
