@@ -72,18 +72,24 @@ private:
         m_window = window;
         // Synchronising runs while the scene stands still, so its items can be walked there;
         // the frame it prepares is the next one swapped.
-        connect(window, &QQuickWindow::beforeSynchronizing, this, [this, window] {
-            if (!m_rootItems.constFirst().isEmpty() && !m_rootSynced && Shows(window->contentItem(), m_rootItems))
-                m_rootSynced = true;
-        }, Qt::DirectConnection);
-        connect(window, &QQuickWindow::frameSwapped, this, [this] {
-            if (!m_firstReported.exchange(true))
-                Report("first-frame");
-            if (m_rootSynced && !m_rootReported.exchange(true))
-                Report("root-view");
-            if (m_exit && (m_rootItems.constFirst().isEmpty() || m_rootReported))
-                ::_exit(0);
-        }, Qt::DirectConnection);
+        connect(
+            window, &QQuickWindow::beforeSynchronizing, this,
+            [this, window] {
+                if (!m_rootItems.constFirst().isEmpty() && !m_rootSynced && Shows(window->contentItem(), m_rootItems))
+                    m_rootSynced = true;
+            },
+            Qt::DirectConnection);
+        connect(
+            window, &QQuickWindow::frameSwapped, this,
+            [this] {
+                if (!m_firstReported.exchange(true))
+                    Report("first-frame");
+                if (m_rootSynced && !m_rootReported.exchange(true))
+                    Report("root-view");
+                if (m_exit && (m_rootItems.constFirst().isEmpty() || m_rootReported))
+                    ::_exit(0);
+            },
+            Qt::DirectConnection);
     }
 
     const QList<QByteArray> m_rootItems;

@@ -11,8 +11,8 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr int ingredientLinesPerRecipe = 12;
-constexpr const char *nutrientCodes[] = {"ENERC_KCAL", "FAT_KCAL", "FAT", "FASAT", "FATRN", "CHOLE", "NA", "K",
-                                         "CHOCDF", "FIBTG", "SUGAR", "PROCNT", "VITA_IU", "VITC", "CA", "FE"};
+constexpr const char *nutrientCodes[] = {"ENERC_KCAL", "FAT_KCAL", "FAT",   "FASAT",  "FATRN",   "CHOLE", "NA", "K",
+                                         "CHOCDF",     "FIBTG",    "SUGAR", "PROCNT", "VITA_IU", "VITC",  "CA", "FE"};
 
 Json Amount(double quantity, const char *unit, const char *plural)
 {

@@ -118,8 +118,8 @@ QStringList CatalogueIds(const QString &baseUrl)
 {
     QNetworkAccessManager network;
     network.setProxy(QNetworkProxy::NoProxy);
-    const std::unique_ptr<QNetworkReply> reply(
-        network.get(QNetworkRequest(QUrl(baseUrl + QStringLiteral("mapi/v6/recipes.mobile?q=&start=0&maxResult=100")))));
+    const std::unique_ptr<QNetworkReply> reply(network.get(
+        QNetworkRequest(QUrl(baseUrl + QStringLiteral("mapi/v6/recipes.mobile?q=&start=0&maxResult=100")))));
     QEventLoop loop;
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
@@ -154,15 +154,17 @@ int RunApplication(int argc, char *argv[])
         if (!frame->Navigate(QStringLiteral("Orzola.Views.RecipeDetailPage"), ids.at(opened % ids.size())))
             return 1;
         // Open once its three tabs are filled from the recipe's answer.
-        const bool shown = RunUntil([frame] {
-            QQuickItem *tabs = Tests::RecipeDetail::Find(frame->Content(), QStringLiteral("TabControl"));
-            return tabs && tabs->property("itemsCount").toInt() == 3;
-        }, 20000);
+        const bool shown = RunUntil(
+            [frame] {
+                QQuickItem *tabs = Tests::RecipeDetail::Find(frame->Content(), QStringLiteral("TabControl"));
+                return tabs && tabs->property("itemsCount").toInt() == 3;
+            },
+            20000);
         if (!shown) {
             QQuickItem *tabs = Tests::RecipeDetail::Find(frame->Content(), QStringLiteral("TabControl"));
             QTextStream(stderr) << "Recipe " << ids.at(opened % ids.size()) << " did not open on "
-                                << frame->SourcePageType() << " (tabs " << (tabs ? tabs->property("itemsCount").toInt() : -1)
-                                << ")\n";
+                                << frame->SourcePageType() << " (tabs "
+                                << (tabs ? tabs->property("itemsCount").toInt() : -1) << ")\n";
             return 1;
         }
         while (frame->CanGoBack())
@@ -280,13 +282,14 @@ int main(int argc, char *argv[])
         << qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("default")) << "):\n";
     out << "Trivial Qt Quick window, WebEngine initialised: " << QString::number(trivialMb, 'f', 1) << " MiB\n";
     out << "Orzola after opening " << recipesOpened << " recipes: " << QString::number(openedMb, 'f', 1) << " MiB ("
-        << QString::number(trivialMb > 0 ? openedMb / trivialMb : 0, 'f', 2) << "x the trivial window's; target 1.5x)\n";
+        << QString::number(trivialMb > 0 ? openedMb / trivialMb : 0, 'f', 2)
+        << "x the trivial window's; target 1.5x)\n";
     const double afterFirstMb = MedianMegabytes(afterFirst);
     const double afterHalfMb = MedianMegabytes(afterHalf);
     out << "On the way: " << QString::number(afterFirstMb, 'f', 1) << " MiB after " << firstCounted << ", "
         << QString::number(afterHalfMb, 'f', 1) << " MiB after " << recipesOpened / 2 << "; growth per recipe from "
-        << firstCounted << " on " << QString::number((openedMb - afterFirstMb) * 1024.0 / (recipesOpened - firstCounted), 'f', 1)
-        << " KiB\n";
+        << firstCounted << " on "
+        << QString::number((openedMb - afterFirstMb) * 1024.0 / (recipesOpened - firstCounted), 'f', 1) << " KiB\n";
     if (failed)
         out << failed << " runs gave no figure\n";
     return 0;

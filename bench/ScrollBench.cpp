@@ -10,9 +10,9 @@
 #include "App/App.h"
 #include "Services/Search/SearchRecipeJsonParser.h"
 #include "Services/Server/FixedPlatformService.h"
+#include "StandInProgram.h"
 #include "ViewModels/Partials/PaginatedRecipeListViewModel.h"
 #include "support/TemporaryHome.h"
-#include "StandInProgram.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -166,12 +166,13 @@ QList<Recipe> ThousandRecipes(const QString &baseUrl)
 {
     QNetworkAccessManager network;
     network.setProxy(QNetworkProxy::NoProxy);
-    const std::unique_ptr<QNetworkReply> reply(
-        network.get(QNetworkRequest(QUrl(baseUrl + QStringLiteral("mapi/v6/recipes.mobile?q=&start=0&maxResult=100")))));
+    const std::unique_ptr<QNetworkReply> reply(network.get(
+        QNetworkRequest(QUrl(baseUrl + QStringLiteral("mapi/v6/recipes.mobile?q=&start=0&maxResult=100")))));
     QEventLoop loop;
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
-    const QList<Recipe> catalogue = SearchRecipeJsonParser::ParseSearchResult(QString::fromUtf8(reply->readAll())).Recipes;
+    const QList<Recipe> catalogue =
+        SearchRecipeJsonParser::ParseSearchResult(QString::fromUtf8(reply->readAll())).Recipes;
     QList<Recipe> recipes;
     for (int i = 0; !catalogue.isEmpty() && i < recipeCount; ++i) {
         Recipe recipe = catalogue.at(i % catalogue.size());
@@ -218,22 +219,26 @@ std::optional<Figures> Scroll(QQmlEngine &engine, bool plain, int pixelsPerFrame
     const auto end = [grid] {
         return grid->property("contentHeight").toDouble() - grid->height() + grid->property("originY").toDouble();
     };
-    QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [&] {
-        syncOnRenderThread = QThread::currentThread() != uiThread;
-        syncStart = Clock::now().time_since_epoch().count();
-    }, Qt::DirectConnection);
-    QObject::connect(window, &QQuickWindow::afterSynchronizing, window,
-                     [&syncEnd] { syncEnd = Clock::now().time_since_epoch().count(); }, Qt::DirectConnection);
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { swaps.push_back(Clock::now()); },
-                     Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::beforeSynchronizing, window,
+        [&] {
+            syncOnRenderThread = QThread::currentThread() != uiThread;
+            syncStart = Clock::now().time_since_epoch().count();
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::afterSynchronizing, window,
+        [&syncEnd] { syncEnd = Clock::now().time_since_epoch().count(); }, Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window, [&] { swaps.push_back(Clock::now()); }, Qt::DirectConnection);
     // From one frame's start to the next: the UI thread's own processor time (moving, making and
     // laying out tiles, and whatever else it handled), not the time it waited for the renderer.
     QObject::connect(window, &QQuickWindow::afterAnimating, window, [&] {
         const double cpuNow = UiThreadCpuMilliseconds();
         if (frameStartCpuMs) {
             const double sync = syncOnRenderThread
-                ? Milliseconds(Clock::duration(syncEnd.load()) - Clock::duration(syncStart.load()))
-                : 0.0;
+                                    ? Milliseconds(Clock::duration(syncEnd.load()) - Clock::duration(syncStart.load()))
+                                    : 0.0;
             work.push_back(cpuNow - *frameStartCpuMs + std::max(0.0, sync));
         }
         const double y = grid->property("contentY").toDouble();
@@ -314,7 +319,8 @@ int main(int argc, char *argv[])
                .arg(tileSize)
                .arg(pixelsPerFrame)
                .arg(runs)
-               .arg(QGuiApplication::platformName(), qEnvironmentVariable("QSG_RENDER_LOOP", QStringLiteral("default")));
+               .arg(QGuiApplication::platformName(),
+                    qEnvironmentVariable("QSG_RENDER_LOOP", QStringLiteral("default")));
     out.flush();
     std::vector<Figures> recipeRuns;
     std::vector<Figures> plainRuns;

@@ -12,14 +12,14 @@
 #include "Mvvm/IoC.h"
 #include "Mvvm/NavigationService.h"
 #include "Mvvm/SimpleContainer.h"
-#include "Services/Collections/CollectionsService.h"
-#include "Services/Metadata/MetadataService.h"
-#include "ViewModels/Screens/SearchViewModel.h"
 #include "Services/Analytics/AnalyticsService.h"
 #include "Services/Authentication/AuthenticationService.h"
+#include "Services/Collections/CollectionsService.h"
 #include "Services/LocalStorage/Repository.h"
+#include "Services/Metadata/MetadataService.h"
 #include "Services/Search/SearchService.h"
 #include "Services/Server/FixedPlatformService.h"
+#include "ViewModels/Screens/SearchViewModel.h"
 #include "standin/StandInServer.h"
 
 #include <QDeadlineTimer>
@@ -28,8 +28,8 @@
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTextStream>
+#include <QTimer>
 
 #include <QCoroTask>
 
@@ -149,9 +149,8 @@ int main(int argc, char *argv[])
     const auto screenSearch = std::make_shared<SearchService>(auth, events.get(), platform, repository);
     auto screen = std::make_unique<ViewModels::Screens::SearchViewModel>(
         std::make_shared<Mvvm::NavigationService>(&frame, container), auth, events,
-        std::make_shared<CollectionsService>(auth, events.get(), platform),
-        std::make_shared<AnalyticsService>(), screenSearch, platform, repository,
-        std::make_shared<MetadataService>(platform));
+        std::make_shared<CollectionsService>(auth, events.get(), platform), std::make_shared<AnalyticsService>(),
+        screenSearch, platform, repository, std::make_shared<MetadataService>(platform));
     screen->Activate();
     // The first submission finds the screen's first search and warms its views of the data.
     if (!SubmitAndWait(*events, *screen, QStringLiteral("warm"))) {

@@ -52,8 +52,7 @@ struct Comparison
 };
 
 // Alternates the two sides run by run, so a slower phase of the machine weighs on both.
-Comparison Compare(const std::function<void()> &measured, const std::function<void()> &bare, int runs,
-                   int repetitions)
+Comparison Compare(const std::function<void()> &measured, const std::function<void()> &bare, int runs, int repetitions)
 {
     std::vector<double> measuredRuns;
     std::vector<double> bareRuns;
@@ -79,14 +78,14 @@ void PrintPage(QTextStream &out, int recipes, int runs, int repetitions)
     volatile qsizetype sink = 0;
     const auto bare = [&] { sink = qsizetype(nlohmann::ordered_json::parse(bytes.cbegin(), bytes.cend()).size()); };
     PageFigures figures;
-    figures.bytes = Compare([&] { sink = SearchRecipeJsonParser::ParseSearchResult(bytes).Recipes.size(); }, bare,
-                            runs, repetitions);
-    figures.text = Compare([&] { sink = SearchRecipeJsonParser::ParseSearchResult(answer).Recipes.size(); }, bare,
-                           runs, repetitions);
+    figures.bytes = Compare([&] { sink = SearchRecipeJsonParser::ParseSearchResult(bytes).Recipes.size(); }, bare, runs,
+                            repetitions);
+    figures.text = Compare([&] { sink = SearchRecipeJsonParser::ParseSearchResult(answer).Recipes.size(); }, bare, runs,
+                           repetitions);
 
     out << "Search answer of " << recipes << " recipes (medians of " << runs << " interleaved runs):\n"
-        << Qt::fixed << qSetRealNumberPrecision(3)
-        << "  bare ordered_json parse:        " << figures.bytes.bare / 1e6 << " ms\n"
+        << Qt::fixed << qSetRealNumberPrecision(3) << "  bare ordered_json parse:        " << figures.bytes.bare / 1e6
+        << " ms\n"
         << "  ParseSearchResult, UTF-8 body:  " << figures.bytes.measured / 1e6 << " ms ("
         << qint64(recipes * 1e9 / figures.bytes.measured) << " recipes/s), ratio " << qSetRealNumberPrecision(2)
         << figures.bytes.measured / figures.bytes.bare << "x\n"

@@ -128,10 +128,10 @@ public:
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_cache);
         // The stored sign-in is sealed with a key file in the home, never the desktop's keyring;
         // the services answer from nowhere, so the screens show what the home holds.
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + m_path +
-                                                                             QStringLiteral("/no-bus"));
-        for (const char *name : {"ORZOLA_SERVER_API_BASE_URL", "ORZOLA_METADATA_BASE_URL", "ORZOLA_DEEP_LINK_SERVICE_URL",
-                                 "ORZOLA_UPDATE_USER_URL"})
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                           QStringLiteral("unix:path=") + m_path + QStringLiteral("/no-bus"));
+        for (const char *name : {"ORZOLA_SERVER_API_BASE_URL", "ORZOLA_METADATA_BASE_URL",
+                                 "ORZOLA_DEEP_LINK_SERVICE_URL", "ORZOLA_UPDATE_USER_URL"})
             environment.insert(QString::fromLatin1(name), QStringLiteral("http://127.0.0.1:9/"));
         return environment;
     }
@@ -311,7 +311,8 @@ int main(int argc, char *argv[])
         << Milliseconds(Median(trivialSeries.application)) << '\n';
     Print(out, QStringLiteral("Orzola, fresh installation"), freshSeries, trivialFirst);
     Print(out, QStringLiteral("Orzola, existing database"), existingSeries, trivialFirst);
-    Print(out, QStringLiteral("Orzola, signed in, home filled from the local table (root view: first tiles; target 1.3x)"),
+    Print(out,
+          QStringLiteral("Orzola, signed in, home filled from the local table (root view: first tiles; target 1.3x)"),
           signedInSeries, trivialFirst);
     return 0;
 }

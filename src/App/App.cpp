@@ -49,9 +49,9 @@
 #include "ViewModels/Screens/FeedbackViewModel.h"
 #include "ViewModels/Screens/HomeViewModel.h"
 #include "ViewModels/Screens/InfoViewModel.h"
+#include "ViewModels/Screens/MyAccountViewModel.h"
 #include "ViewModels/Screens/MyZofsCategoryViewModel.h"
 #include "ViewModels/Screens/MyZofsViewModel.h"
-#include "ViewModels/Screens/MyAccountViewModel.h"
 #include "ViewModels/Screens/RecipeDetailViewModel.h"
 #include "ViewModels/Screens/SearchViewModel.h"
 #include "ViewModels/Screens/SettingsViewModel.h"
@@ -112,8 +112,8 @@ App::~App()
 void App::initializeTrackers()
 {
     using Platform::TelemetryClient;
-    TelemetryClient::Initialize(TelemetryClient::DeviceMetadata | TelemetryClient::Session
-                                | TelemetryClient::PageView | TelemetryClient::UnhandledException);
+    TelemetryClient::Initialize(TelemetryClient::DeviceMetadata | TelemetryClient::Session | TelemetryClient::PageView |
+                                TelemetryClient::UnhandledException);
     Platform::AnalyticsTracker::Default().Configure(
         QStringLiteral("Orzola"), PlatformService::PackageVersion(),
         Platform::DeploymentSettings::Value(Platform::DeploymentKey::TRACKER_ID));
@@ -248,7 +248,8 @@ void App::PrepareViewFirst(Mvvm::Frame *rootFrame)
     m_rootNavigationService = std::make_shared<Mvvm::NavigationService>(rootFrame, _container);
     _container->Instance(m_rootNavigationService);
     if (QQuickWindow *window = Window()) {
-        _dialogHost = std::make_unique<Views::Dialogs::DialogHost>(Engine(), window->property("dialogLayer").value<QQuickItem *>());
+        _dialogHost = std::make_unique<Views::Dialogs::DialogHost>(
+            Engine(), window->property("dialogLayer").value<QQuickItem *>());
     }
     if (!rootFrame->Content()) {
         // The first page appears without the frame's transition.
@@ -339,8 +340,8 @@ QCoro::Task<bool> App::startUpSignInCheckAsync()
 
 void App::OnActivated(const Mvvm::ActivatedEventArgs &args)
 {
-    const bool warm = args.PreviousExecutionState == Mvvm::ApplicationExecutionState::Running
-                      || args.PreviousExecutionState == Mvvm::ApplicationExecutionState::Suspended;
+    const bool warm = args.PreviousExecutionState == Mvvm::ApplicationExecutionState::Running ||
+                      args.PreviousExecutionState == Mvvm::ApplicationExecutionState::Suspended;
     if (warm || args.Kind == Mvvm::ActivationKind::Launch) {
         Mvvm::Execute::FireAndForget(activateAsync(args));
         return;
@@ -378,8 +379,8 @@ QCoro::Task<> App::activateAsync(Mvvm::ActivatedEventArgs args)
     if (args.Kind == Mvvm::ActivationKind::Launch)
         co_return;
     const Target target = targetOf(args);
-    const bool warm = args.PreviousExecutionState == Mvvm::ApplicationExecutionState::Running
-                      || args.PreviousExecutionState == Mvvm::ApplicationExecutionState::Suspended;
+    const bool warm = args.PreviousExecutionState == Mvvm::ApplicationExecutionState::Running ||
+                      args.PreviousExecutionState == Mvvm::ApplicationExecutionState::Suspended;
     if (warm) {
         if (!target.Opens) {
             co_return;
@@ -423,9 +424,10 @@ App::Target App::targetOf(const Mvvm::ActivatedEventArgs &args)
     Target target;
     switch (args.Kind) {
     case Mvvm::ActivationKind::VoiceCommand:
-        target.Search = args.CommandName == ActivationArguments::SearchCommand
-                            ? ActivationArguments::VoiceIngredient(getSemanticValue(ActivationArguments::IngredientProperty, args))
-                            : QString();
+        target.Search =
+            args.CommandName == ActivationArguments::SearchCommand
+                ? ActivationArguments::VoiceIngredient(getSemanticValue(ActivationArguments::IngredientProperty, args))
+                : QString();
         // A command without its ingredient cannot search: it counts as any other command.
         target.Opens = !target.Search.isEmpty();
         break;
@@ -496,14 +498,14 @@ bool App::navigateTo(const QString &viewModelType, const QVariant &parameter)
 
 bool App::navigateToSearch(const QString &term)
 {
-    return _container->GetInstance<Mvvm::NavigationService>()->NavigateToViewModel<ViewModels::Screens::SearchViewModel>(
-        term);
+    return _container->GetInstance<Mvvm::NavigationService>()
+        ->NavigateToViewModel<ViewModels::Screens::SearchViewModel>(term);
 }
 
 bool App::navigateToRecipe(const QString &recipeId)
 {
-    return _container->GetInstance<Mvvm::NavigationService>()->NavigateToViewModel<ViewModels::Screens::RecipeDetailViewModel>(
-        recipeId);
+    return _container->GetInstance<Mvvm::NavigationService>()
+        ->NavigateToViewModel<ViewModels::Screens::RecipeDetailViewModel>(recipeId);
 }
 
 void App::RegisterFrame(Mvvm::Frame *frame)
@@ -540,10 +542,12 @@ void App::selectMenuEntry(int index)
 
 void App::ActivateForwarded(const QStringList &arguments)
 {
-    const CommandLine commandLine = CommandLine::Parse(QStringList{QCoreApplication::applicationFilePath()} + arguments);
+    const CommandLine commandLine =
+        CommandLine::Parse(QStringList{QCoreApplication::applicationFilePath()} + arguments);
     if (commandLine.GetMode() != CommandLine::Mode::Activate) {
-        qCWarning(lcActivation).noquote() << "A later start was ignored:"
-                                          << (commandLine.Error().isEmpty() ? QStringLiteral("not an activation") : commandLine.Error());
+        qCWarning(lcActivation).noquote()
+            << "A later start was ignored:"
+            << (commandLine.Error().isEmpty() ? QStringLiteral("not an activation") : commandLine.Error());
         return;
     }
     Mvvm::ActivatedEventArgs args = commandLine.Activation();
@@ -575,16 +579,16 @@ QCoro::Task<bool> App::tryScheduleBgdTasks()
         const Platform::BackgroundTasks tasks;
         QCoro::Task<Platform::BackgroundAccessStatus> requested = tasks.RequestAccessAsync();
         const Platform::BackgroundAccessStatus access = co_await requested;
-        if (access != Platform::BackgroundAccessStatus::AllowedWithAlwaysOnRealTimeConnectivity
-            && access != Platform::BackgroundAccessStatus::AllowedMayUseActiveRealTimeConnectivity) {
+        if (access != Platform::BackgroundAccessStatus::AllowedWithAlwaysOnRealTimeConnectivity &&
+            access != Platform::BackgroundAccessStatus::AllowedMayUseActiveRealTimeConnectivity) {
             co_return false;
         }
         QCoro::Task<QStringList> registered = tasks.AllTasksAsync();
         const QStringList names = co_await registered;
         inPlace = names.contains(QString(Constants::TILE_TASK_NAME));
         if (!inPlace) {
-            QCoro::Task<bool> registration = tasks.RegisterAsync(Constants::TILE_TASK_NAME, Constants::TILE_TASK_ENTRY_POINT,
-                                                                 {Constants::TILE_TASK_INTERVAL, false});
+            QCoro::Task<bool> registration = tasks.RegisterAsync(
+                Constants::TILE_TASK_NAME, Constants::TILE_TASK_ENTRY_POINT, {Constants::TILE_TASK_INTERVAL, false});
             inPlace = co_await registration;
         }
     } catch (const std::exception &e) {

@@ -30,10 +30,14 @@ CommandLine CommandLine::Parse(const QStringList &arguments)
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addPositionalArgument(QStringLiteral("link"), QStringLiteral("An orzola:// link to open."),
                                  QStringLiteral("[link]"));
-    const QCommandLineOption toast(toastName, QStringLiteral("Open what a notification offers."), QStringLiteral("argument"));
-    const QCommandLineOption voiceCommand(voiceCommandName, QStringLiteral("Run a voice command."), QStringLiteral("name"));
-    const QCommandLineOption ingredient(ingredientName, QStringLiteral("The voice command's ingredient."), QStringLiteral("text"));
-    const QCommandLineOption runTask(runTaskName, QStringLiteral("Run a background task."), QStringLiteral("entry point"));
+    const QCommandLineOption toast(toastName, QStringLiteral("Open what a notification offers."),
+                                   QStringLiteral("argument"));
+    const QCommandLineOption voiceCommand(voiceCommandName, QStringLiteral("Run a voice command."),
+                                          QStringLiteral("name"));
+    const QCommandLineOption ingredient(ingredientName, QStringLiteral("The voice command's ingredient."),
+                                        QStringLiteral("text"));
+    const QCommandLineOption runTask(runTaskName, QStringLiteral("Run a background task."),
+                                     QStringLiteral("entry point"));
     parser.addOptions({toast, voiceCommand, ingredient, runTask});
 
     if (arguments.isEmpty())
@@ -42,8 +46,8 @@ CommandLine CommandLine::Parse(const QStringList &arguments)
         return Invalid(parser.errorText());
 
     const QStringList links = parser.positionalArguments();
-    const int kinds = (links.isEmpty() ? 0 : 1) + (parser.isSet(toast) ? 1 : 0) + (parser.isSet(voiceCommand) ? 1 : 0)
-                      + (parser.isSet(runTask) ? 1 : 0);
+    const int kinds = (links.isEmpty() ? 0 : 1) + (parser.isSet(toast) ? 1 : 0) + (parser.isSet(voiceCommand) ? 1 : 0) +
+                      (parser.isSet(runTask) ? 1 : 0);
     if (links.size() > 1)
         return Invalid(QStringLiteral("Only one link can be opened at a time"));
     if (kinds > 1)

@@ -65,14 +65,14 @@ void closeOnTerminationSignals(App &app)
 /// A background task runs without a display, so it is told apart before any GUI object exists.
 bool AsksForATask(int argc, char *argv[])
 {
-    const QByteArray option = QByteArray(Platform::BackgroundTasks::RunTaskOption.data(),
-                                         Platform::BackgroundTasks::RunTaskOption.size());
+    const QByteArray option =
+        QByteArray(Platform::BackgroundTasks::RunTaskOption.data(), Platform::BackgroundTasks::RunTaskOption.size());
     for (int i = 1; i < argc; ++i) {
         const QByteArray argument(argv[i]);
         if (argument == "--")
             break;
-        if (argument == option || argument.startsWith(option + '=') || argument == option.mid(1)
-            || argument.startsWith(option.mid(1) + '='))
+        if (argument == option || argument.startsWith(option + '=') || argument == option.mid(1) ||
+            argument.startsWith(option.mid(1) + '='))
             return true;
     }
     return false;
@@ -104,8 +104,8 @@ std::optional<Platform::AppServiceTriggerDetails> BackgroundVoiceCommand(int arg
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     const CommandLine commandLine = CommandLine::Parse(arguments);
-    if (commandLine.GetMode() != CommandLine::Mode::Activate
-        || commandLine.Activation().Kind != Mvvm::ActivationKind::VoiceCommand)
+    if (commandLine.GetMode() != CommandLine::Mode::Activate ||
+        commandLine.Activation().Kind != Mvvm::ActivationKind::VoiceCommand)
         return std::nullopt;
     // The installed commands live in the local data folder, which the names locate.
     SetApplicationNames();

@@ -70,8 +70,8 @@ bool RecipeReminderTask::canSendToasts() const
 
 QString RecipeReminderTask::LaunchArgument(const QString &serverId)
 {
-    return QString(Constants::ORZOLA_LINK_RECIPE)
-         + (ActivationArguments::IsRecipeIdentifier(serverId) ? serverId : QString());
+    return QString(Constants::ORZOLA_LINK_RECIPE) +
+           (ActivationArguments::IsRecipeIdentifier(serverId) ? serverId : QString());
 }
 
 QString RecipeReminderTask::ToastDocument(const QString &launchArgument, const QString &name)

@@ -14,8 +14,9 @@ class RecipeReminderTask : public Platform::IBackgroundTask
 {
 public:
     /// launch starts the application with the notification's argument; by default this executable.
-    explicit RecipeReminderTask(Platform::ApplicationLauncher::Launch launch = Platform::ApplicationLauncher::LaunchExecutable,
-                                QDBusConnection bus = QDBusConnection::sessionBus());
+    explicit RecipeReminderTask(
+        Platform::ApplicationLauncher::Launch launch = Platform::ApplicationLauncher::LaunchExecutable,
+        QDBusConnection bus = QDBusConnection::sessionBus());
 
     /// Ends when the notification has ended; never fails.
     QCoro::Task<> Run(Platform::BackgroundTaskInstance &taskInstance) override;

@@ -20,10 +20,10 @@ constexpr int MaxScale = 28;
 constexpr UInt128 MaxCoefficient = (UInt128(1) << 96) - 1;
 // Beyond this many significant digits a parsed fraction only decides the rounding.
 constexpr int MaxParsedDigits = 40;
-constexpr std::array<std::uint32_t, 10> PowersOfTen = {
-    1u, 10u, 100u, 1000u, 10000u, 100000u, 1000000u, 10000000u, 100000000u, 1000000000u};
+constexpr std::array<std::uint32_t, 10> PowersOfTen = {1u,      10u,      100u,      1000u,      10000u,
+                                                       100000u, 1000000u, 10000000u, 100000000u, 1000000000u};
 
-const char* const DecimalOverflowText = "Value was either too large or too small for a Decimal.";
+const char *const DecimalOverflowText = "Value was either too large or too small for a Decimal.";
 
 enum class Rounding { ToEven, AwayFromZero, TowardZero };
 
@@ -63,8 +63,7 @@ public:
         for (std::size_t i = 0; i < 4; ++i) {
             std::uint64_t carry = 0;
             for (std::size_t j = 0; j < 4; ++j) {
-                const std::uint64_t part = std::uint64_t(a.m_limbs[i]) * b.m_limbs[j]
-                    + result.m_limbs[i + j] + carry;
+                const std::uint64_t part = std::uint64_t(a.m_limbs[i]) * b.m_limbs[j] + result.m_limbs[i + j] + carry;
                 result.m_limbs[i + j] = static_cast<std::uint32_t>(part);
                 carry = part >> 32;
             }
@@ -96,7 +95,7 @@ public:
     void MultiplyBy(std::uint32_t factor)
     {
         std::uint64_t carry = 0;
-        for (std::uint32_t& limb : m_limbs) {
+        for (std::uint32_t &limb : m_limbs) {
             const std::uint64_t part = std::uint64_t(limb) * factor + carry;
             limb = static_cast<std::uint32_t>(part);
             carry = part >> 32;
@@ -124,7 +123,7 @@ public:
         return static_cast<std::uint32_t>(remainder);
     }
 
-    void Add(const WideInteger& other)
+    void Add(const WideInteger &other)
     {
         std::uint64_t carry = 0;
         for (std::size_t i = 0; i < m_limbs.size(); ++i) {
@@ -137,7 +136,7 @@ public:
     void AddSmall(std::uint32_t value) { Add(WideInteger(value)); }
 
     /// Requires other <= *this.
-    void Subtract(const WideInteger& other)
+    void Subtract(const WideInteger &other)
     {
         std::int64_t borrow = 0;
         for (std::size_t i = 0; i < m_limbs.size(); ++i) {
@@ -149,7 +148,7 @@ public:
         }
     }
 
-    friend std::strong_ordering operator<=>(const WideInteger& left, const WideInteger& right)
+    friend std::strong_ordering operator<=>(const WideInteger &left, const WideInteger &right)
     {
         return std::lexicographical_compare_three_way(left.m_limbs.rbegin(), left.m_limbs.rend(),
                                                       right.m_limbs.rbegin(), right.m_limbs.rend());
@@ -159,7 +158,7 @@ private:
     std::array<std::uint32_t, 8> m_limbs{};
 };
 
-void StripTrailingZeros(UInt128& coefficient, int& scale)
+void StripTrailingZeros(UInt128 &coefficient, int &scale)
 {
     while (scale > 0 && coefficient % 10 == 0) {
         coefficient /= 10;
@@ -175,8 +174,8 @@ class DecimalArithmetic
 public:
     /// The exact value `value` × 10^-scale brought to at most `maxScale` decimals and
     /// 96 bits; `sticky` tells that non-zero digits below `value` were already dropped.
-    static Decimal Reduced(WideInteger value, int scale, bool negative, int maxScale,
-                           Rounding rounding, bool sticky = false)
+    static Decimal Reduced(WideInteger value, int scale, bool negative, int maxScale, Rounding rounding,
+                           bool sticky = false)
     {
         bool hasDroppedDigit = false;
         std::uint32_t droppedDigit = 0;
@@ -209,14 +208,14 @@ public:
         return Decimal(value.Low(), scale, negative);
     }
 
-    static WideInteger Aligned(const Decimal& value, int scale)
+    static WideInteger Aligned(const Decimal &value, int scale)
     {
         WideInteger aligned(value.m_coefficient);
         aligned.MultiplyByPowerOfTen(scale - value.m_scale);
         return aligned;
     }
 
-    static Decimal Add(const Decimal& left, const Decimal& right)
+    static Decimal Add(const Decimal &left, const Decimal &right)
     {
         const int scale = std::max(left.m_scale, right.m_scale);
         WideInteger a = Aligned(left, scale);
@@ -233,18 +232,17 @@ public:
         return Reduced(b, scale, right.m_negative, MaxScale, Rounding::ToEven);
     }
 
-    static Decimal Multiply(const Decimal& left, const Decimal& right)
+    static Decimal Multiply(const Decimal &left, const Decimal &right)
     {
-        return Reduced(WideInteger::Product(left.m_coefficient, right.m_coefficient),
-                       left.m_scale + right.m_scale, left.m_negative != right.m_negative, MaxScale,
-                       Rounding::ToEven);
+        return Reduced(WideInteger::Product(left.m_coefficient, right.m_coefficient), left.m_scale + right.m_scale,
+                       left.m_negative != right.m_negative, MaxScale, Rounding::ToEven);
     }
 
     // Long division one decimal at a time: the quotient keeps the natural scale
     // (dividend's minus divisor's, at least 0) when it is exact there; otherwise it
     // takes as many decimals as fit (at most 28), rounds half to even and drops
     // trailing zeros.
-    static Decimal Divide(const Decimal& left, const Decimal& right)
+    static Decimal Divide(const Decimal &left, const Decimal &right)
     {
         if (right.m_coefficient == 0)
             throw std::domain_error("Attempted to divide by zero.");
@@ -273,7 +271,7 @@ public:
         return Decimal(quotient, scale, negative);
     }
 
-    static std::strong_ordering Compare(const Decimal& left, const Decimal& right)
+    static std::strong_ordering Compare(const Decimal &left, const Decimal &right)
     {
         if (left.m_negative != right.m_negative)
             return left.m_negative ? std::strong_ordering::less : std::strong_ordering::greater;
@@ -283,7 +281,7 @@ public:
     }
 
     /// The coefficient with the fraction dropped.
-    static UInt128 WholePart(const Decimal& value)
+    static UInt128 WholePart(const Decimal &value)
     {
         UInt128 whole = value.m_coefficient;
         for (int i = 0; i < value.m_scale; ++i)
@@ -292,7 +290,7 @@ public:
     }
 
     /// The value truncated toward zero, within -max - 1 .. max.
-    static qint64 WholeNumber(const Decimal& value, qint64 max, const char* overflowText)
+    static qint64 WholeNumber(const Decimal &value, qint64 max, const char *overflowText)
     {
         const UInt128 whole = WholePart(value);
         if (whole == 0)
@@ -304,7 +302,7 @@ public:
     }
 
 private:
-    static bool NextDigit(UInt128& quotient, UInt128& remainder, UInt128 divisor)
+    static bool NextDigit(UInt128 &quotient, UInt128 &remainder, UInt128 divisor)
     {
         const UInt128 shifted = remainder * 10;
         const UInt128 digit = shifted / divisor;
@@ -371,7 +369,7 @@ std::optional<Decimal> Decimal::Parse(QStringView text)
         return std::nullopt;
     try {
         return DecimalArithmetic::Reduced(value, scale, negative, MaxScale, Rounding::ToEven, sticky);
-    } catch (const std::overflow_error&) {
+    } catch (const std::overflow_error &) {
         return std::nullopt;
     }
 }
@@ -386,7 +384,7 @@ Decimal Decimal::FromDouble(double value)
     std::array<char, 32> buffer{};
     const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value),
                                        std::chars_format::scientific, 14);
-    const char* cursor = buffer.data();
+    const char *cursor = buffer.data();
     WideInteger digits;
     for (; *cursor != 'e'; ++cursor) {
         if (*cursor != '.') {
@@ -432,7 +430,7 @@ QString Decimal::ToString() const
     return text;
 }
 
-QString Decimal::ToString(const QLocale& locale) const
+QString Decimal::ToString(const QLocale &locale) const
 {
     QString text = ToString();
     text.replace(u'.', locale.decimalPoint());
@@ -449,8 +447,8 @@ qint64 Decimal::ToInt64() const
 
 int Decimal::ToInt32() const
 {
-    return static_cast<int>(DecimalArithmetic::WholeNumber(
-        *this, std::numeric_limits<int>::max(), "Value was either too large or too small for an Int32."));
+    return static_cast<int>(DecimalArithmetic::WholeNumber(*this, std::numeric_limits<int>::max(),
+                                                           "Value was either too large or too small for an Int32."));
 }
 
 double Decimal::ToDouble() const
@@ -466,8 +464,7 @@ Decimal Decimal::Round(int decimals, MidpointRounding mode) const
     if (m_scale <= decimals)
         return *this;
     return DecimalArithmetic::Reduced(WideInteger(m_coefficient), m_scale, m_negative, decimals,
-                                      mode == MidpointRounding::ToEven ? Rounding::ToEven
-                                                                       : Rounding::AwayFromZero);
+                                      mode == MidpointRounding::ToEven ? Rounding::ToEven : Rounding::AwayFromZero);
 }
 
 Decimal Decimal::Truncate() const
@@ -480,32 +477,32 @@ Decimal Decimal::operator-() const
     return Decimal(m_coefficient, m_scale, !m_negative);
 }
 
-Decimal operator+(const Decimal& left, const Decimal& right)
+Decimal operator+(const Decimal &left, const Decimal &right)
 {
     return DecimalArithmetic::Add(left, right);
 }
 
-Decimal operator-(const Decimal& left, const Decimal& right)
+Decimal operator-(const Decimal &left, const Decimal &right)
 {
     return DecimalArithmetic::Add(left, -right);
 }
 
-Decimal operator*(const Decimal& left, const Decimal& right)
+Decimal operator*(const Decimal &left, const Decimal &right)
 {
     return DecimalArithmetic::Multiply(left, right);
 }
 
-Decimal operator/(const Decimal& left, const Decimal& right)
+Decimal operator/(const Decimal &left, const Decimal &right)
 {
     return DecimalArithmetic::Divide(left, right);
 }
 
-bool operator==(const Decimal& left, const Decimal& right)
+bool operator==(const Decimal &left, const Decimal &right)
 {
     return DecimalArithmetic::Compare(left, right) == 0;
 }
 
-std::strong_ordering operator<=>(const Decimal& left, const Decimal& right)
+std::strong_ordering operator<=>(const Decimal &left, const Decimal &right)
 {
     return DecimalArithmetic::Compare(left, right);
 }

@@ -36,7 +36,7 @@ public:
     /// Invariant text with as many decimals as the scale: "3.00", "-0.5", "12".
     QString ToString() const;
     /// As ToString(), with the locale's decimal point and minus sign; never grouped.
-    QString ToString(const QLocale& locale) const;
+    QString ToString(const QLocale &locale) const;
 
     /// Truncated toward zero; std::overflow_error outside the target's range.
     int ToInt32() const;
@@ -49,14 +49,14 @@ public:
     Decimal Truncate() const;
 
     Decimal operator-() const;
-    friend Decimal operator+(const Decimal& left, const Decimal& right);
-    friend Decimal operator-(const Decimal& left, const Decimal& right);
-    friend Decimal operator*(const Decimal& left, const Decimal& right);
-    friend Decimal operator/(const Decimal& left, const Decimal& right);
+    friend Decimal operator+(const Decimal &left, const Decimal &right);
+    friend Decimal operator-(const Decimal &left, const Decimal &right);
+    friend Decimal operator*(const Decimal &left, const Decimal &right);
+    friend Decimal operator/(const Decimal &left, const Decimal &right);
 
     /// By value: 1.5 equals 1.50.
-    friend bool operator==(const Decimal& left, const Decimal& right);
-    friend std::strong_ordering operator<=>(const Decimal& left, const Decimal& right);
+    friend bool operator==(const Decimal &left, const Decimal &right);
+    friend std::strong_ordering operator<=>(const Decimal &left, const Decimal &right);
 
 private:
     __extension__ typedef unsigned __int128 Coefficient;

@@ -20,43 +20,43 @@ bool EqualIgnoringAsciiCase(std::string_view left, std::string_view right)
     return std::ranges::equal(left, right, [&](char a, char b) { return lower(a) == lower(b); });
 }
 
-[[noreturn]] void FailType(const Json& value, const std::string& expected)
+[[noreturn]] void FailType(const Json &value, const std::string &expected)
 {
     throw Json::type_error::create(302, "type must be " + expected + ", but is " + value.type_name(), &value);
 }
 
 } // namespace
 
-const Json* JsonMembers::Find(const Json& object, std::string_view name)
+const Json *JsonMembers::Find(const Json &object, std::string_view name)
 {
     RequireObject(object);
     if (const auto exact = object.find(std::string(name)); exact != object.end())
         return &*exact;
-    for (const auto& [key, value] : object.items()) {
+    for (const auto &[key, value] : object.items()) {
         if (EqualIgnoringAsciiCase(key, name))
             return &value;
     }
     return nullptr;
 }
 
-void JsonMembers::RequireObject(const Json& value)
+void JsonMembers::RequireObject(const Json &value)
 {
     if (!value.is_object())
         FailType(value, "object");
 }
 
-void JsonMembers::RequireArray(const Json& value)
+void JsonMembers::RequireArray(const Json &value)
 {
     if (!value.is_array())
         FailType(value, "array");
 }
 
-QString JsonMembers::ToText(const Json& value)
+QString JsonMembers::ToText(const Json &value)
 {
     if (value.is_null())
         return QString();
     if (value.is_string()) {
-        const auto& text = value.get_ref<const std::string&>();
+        const auto &text = value.get_ref<const std::string &>();
         // An empty text is kept apart from null.
         return text.empty() ? QStringLiteral("") : QString::fromStdString(text);
     }
@@ -65,29 +65,29 @@ QString JsonMembers::ToText(const Json& value)
     FailType(value, "string");
 }
 
-void JsonMembers::Read(const Json& object, std::string_view name, QString& target)
+void JsonMembers::Read(const Json &object, std::string_view name, QString &target)
 {
-    if (const Json* member = Find(object, name))
+    if (const Json *member = Find(object, name))
         target = ToText(*member);
 }
 
-void JsonMembers::Read(const Json& object, std::string_view name, QStringList& target)
+void JsonMembers::Read(const Json &object, std::string_view name, QStringList &target)
 {
-    const Json* member = Find(object, name);
+    const Json *member = Find(object, name);
     if (!member)
         return;
     QStringList texts;
     if (!member->is_null()) {
         RequireArray(*member);
-        for (const Json& item : *member)
+        for (const Json &item : *member)
             texts.append(ToText(item));
     }
     target = texts;
 }
 
-void JsonMembers::Read(const Json& object, std::string_view name, std::optional<QStringList>& target)
+void JsonMembers::Read(const Json &object, std::string_view name, std::optional<QStringList> &target)
 {
-    const Json* member = Find(object, name);
+    const Json *member = Find(object, name);
     if (!member)
         return;
     if (member->is_null()) {
@@ -99,16 +99,16 @@ void JsonMembers::Read(const Json& object, std::string_view name, std::optional<
     target = texts;
 }
 
-void JsonMembers::Read(const Json& object, std::string_view name, int& target)
+void JsonMembers::Read(const Json &object, std::string_view name, int &target)
 {
-    const Json* member = Find(object, name);
+    const Json *member = Find(object, name);
     if (!member)
         return;
     if (member->is_number_integer()) {
         const bool inRange = member->is_number_unsigned()
-            ? member->get<quint64>() <= quint64(std::numeric_limits<int>::max())
-            : member->get<qint64>() >= std::numeric_limits<int>::min()
-                && member->get<qint64>() <= std::numeric_limits<int>::max();
+                                 ? member->get<quint64>() <= quint64(std::numeric_limits<int>::max())
+                                 : member->get<qint64>() >= std::numeric_limits<int>::min() &&
+                                       member->get<qint64>() <= std::numeric_limits<int>::max();
         if (!inRange)
             throw Json::type_error::create(302, "number out of the 32-bit range", member);
         target = member->get<int>();
@@ -125,15 +125,15 @@ void JsonMembers::Read(const Json& object, std::string_view name, int& target)
     FailType(*member, "an integer");
 }
 
-void JsonMembers::Read(const Json& object, std::string_view name, bool& target)
+void JsonMembers::Read(const Json &object, std::string_view name, bool &target)
 {
-    if (const Json* member = Find(object, name))
+    if (const Json *member = Find(object, name))
         target = member->get<bool>();
 }
 
-void JsonMembers::Read(const Json& object, std::string_view name, float& target)
+void JsonMembers::Read(const Json &object, std::string_view name, float &target)
 {
-    const Json* member = Find(object, name);
+    const Json *member = Find(object, name);
     if (!member)
         return;
     if (!member->is_number())
@@ -141,15 +141,15 @@ void JsonMembers::Read(const Json& object, std::string_view name, float& target)
     target = static_cast<float>(member->get<double>());
 }
 
-void JsonMembers::Read(const Json& object, std::string_view name, Decimal& target)
+void JsonMembers::Read(const Json &object, std::string_view name, Decimal &target)
 {
-    const Json* member = Find(object, name);
+    const Json *member = Find(object, name);
     if (!member)
         return;
     if (member->is_number_float()) {
         try {
             target = Decimal::FromDouble(member->get<double>());
-        } catch (const std::overflow_error&) {
+        } catch (const std::overflow_error &) {
             throw Json::type_error::create(302, "number out of the decimal range", member);
         }
         return;
@@ -164,9 +164,9 @@ void JsonMembers::Read(const Json& object, std::string_view name, Decimal& targe
     FailType(*member, "a decimal number");
 }
 
-void JsonMembers::Read(const Json& object, std::string_view name, QByteArray& target)
+void JsonMembers::Read(const Json &object, std::string_view name, QByteArray &target)
 {
-    const Json* member = Find(object, name);
+    const Json *member = Find(object, name);
     if (!member)
         return;
     if (member->is_null()) {
@@ -182,22 +182,22 @@ void JsonMembers::Read(const Json& object, std::string_view name, QByteArray& ta
     target = *decoded;
 }
 
-Json JsonMembers::FromText(const QString& text)
+Json JsonMembers::FromText(const QString &text)
 {
     if (text.isNull())
         return nullptr;
     return text.toStdString();
 }
 
-Json JsonMembers::FromTextList(const QStringList& texts)
+Json JsonMembers::FromTextList(const QStringList &texts)
 {
     Json array = Json::array();
-    for (const QString& text : texts)
+    for (const QString &text : texts)
         array.push_back(FromText(text));
     return array;
 }
 
-Json JsonMembers::FromTextList(const std::optional<QStringList>& texts)
+Json JsonMembers::FromTextList(const std::optional<QStringList> &texts)
 {
     return texts ? FromTextList(*texts) : Json();
 }
@@ -212,13 +212,13 @@ Json JsonMembers::FromFloat(float value)
     return wide;
 }
 
-Json JsonMembers::FromDecimal(const Decimal& value)
+Json JsonMembers::FromDecimal(const Decimal &value)
 {
     // Parsing the invariant text gives an integer where the value has no decimals.
     return Json::parse(value.ToString().toStdString());
 }
 
-Json JsonMembers::FromBytes(const QByteArray& bytes)
+Json JsonMembers::FromBytes(const QByteArray &bytes)
 {
     if (bytes.isNull())
         return nullptr;

@@ -74,25 +74,15 @@ Frame *ApplicationBase::RootFrame() const
     return m_rootFrame;
 }
 
-void ApplicationBase::Configure()
-{
-}
+void ApplicationBase::Configure() {}
 
-void ApplicationBase::PrepareViewFirst(Frame *)
-{
-}
+void ApplicationBase::PrepareViewFirst(Frame *) {}
 
-void ApplicationBase::OnLaunched(const ActivatedEventArgs &)
-{
-}
+void ApplicationBase::OnLaunched(const ActivatedEventArgs &) {}
 
-void ApplicationBase::OnActivated(const ActivatedEventArgs &)
-{
-}
+void ApplicationBase::OnActivated(const ActivatedEventArgs &) {}
 
-void ApplicationBase::OnSuspending(SuspendingOperation &)
-{
-}
+void ApplicationBase::OnSuspending(SuspendingOperation &) {}
 
 void ApplicationBase::DisplayRootView(const QString &pageType, const QVariant &parameter)
 {

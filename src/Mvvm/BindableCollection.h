@@ -15,7 +15,7 @@ namespace Orzola::Mvvm {
 /// A list that QML views show directly. Changes are made on the UI thread whatever
 /// thread asks for them; a call returns after the change was made.
 /// Elements are values, or view models held as std::shared_ptr<T> with T a QObject.
-template<typename T>
+template <typename T>
 class BindableCollection : public BindableCollectionBase
 {
 public:
@@ -83,10 +83,14 @@ protected:
     }
 
 private:
-    template<typename U>
-    struct IsSharedObject : std::false_type {};
-    template<typename U>
-    struct IsSharedObject<std::shared_ptr<U>> : std::is_base_of<QObject, U> {};
+    template <typename U>
+    struct IsSharedObject : std::false_type
+    {
+    };
+    template <typename U>
+    struct IsSharedObject<std::shared_ptr<U>> : std::is_base_of<QObject, U>
+    {
+    };
     static constexpr bool IsObjectPointer = IsSharedObject<T>::value;
 
     void InsertHere(qsizetype index, const T &item)

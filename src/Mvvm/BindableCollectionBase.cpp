@@ -16,8 +16,8 @@ int BindableCollectionBase::rowCount(const QModelIndex &parent) const
 
 QVariant BindableCollectionBase::data(const QModelIndex &index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)
-        || (role != ItemRole && role != TypeNameRole)) {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid) ||
+        (role != ItemRole && role != TypeNameRole)) {
         return {};
     }
     return role == ItemRole ? ItemAt(index.row()) : QVariant(SimpleTypeName(ItemAt(index.row())));

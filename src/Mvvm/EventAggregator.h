@@ -27,18 +27,19 @@ public:
     /// Delivers `message` at once when called on the UI thread, else queues it there.
     /// Handlers run in subscription order; one subscribed during the delivery is not
     /// called for it, one unsubscribed before its turn is not called either.
-    template<typename TMessage>
+    template <typename TMessage>
     void PublishOnUIThread(const TMessage &message)
     {
         if (QThread::currentThread() == thread()) {
             Deliver(message);
         } else {
-            QMetaObject::invokeMethod(this, [this, message] { Deliver(message); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, message] { Deliver(message); }, Qt::QueuedConnection);
         }
     }
 
 private:
-    template<typename TMessage>
+    template <typename TMessage>
     void Deliver(const TMessage &message)
     {
         const QList<QPointer<QObject>> snapshot = m_subscribers;

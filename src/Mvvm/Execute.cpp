@@ -43,8 +43,8 @@ void deliver(const Execute::FailureHook &hook, std::exception_ptr failure, const
     try {
         hook(failure);
     } catch (...) {
-        qCCritical(lcMvvm).noquote() << "The failure hook failed on" << describe(failure)
-                                     << "with" << describe(std::current_exception());
+        qCCritical(lcMvvm).noquote() << "The failure hook failed on" << describe(failure) << "with"
+                                     << describe(std::current_exception());
     }
 }
 

@@ -211,7 +211,8 @@ Frame::Page Frame::PageFor(const QString &pageType, QQmlComponent *component)
     auto *item = qobject_cast<QQuickItem *>(object);
     if (item && page.viewModel && item->metaObject()->indexOfProperty("viewModel") >= 0) {
         QQmlEngine::setObjectOwnership(page.viewModel.get(), QQmlEngine::CppOwnership);
-        component->setInitialProperties(item, {{QStringLiteral("viewModel"), QVariant::fromValue(page.viewModel.get())}});
+        component->setInitialProperties(item,
+                                        {{QStringLiteral("viewModel"), QVariant::fromValue(page.viewModel.get())}});
     }
     if (object) {
         component->completeCreate();
@@ -240,14 +241,15 @@ void Frame::Show(QQuickItem *item, NavigationMode mode)
     }
     const QMetaObject *meta = m_stackView->metaObject();
     const QMetaEnum operations = meta->enumerator(meta->indexOfEnumerator("Operation"));
-    const char *operation = !m_contentTransitions           ? "Immediate"
+    const char *operation = !m_contentTransitions          ? "Immediate"
                             : mode == NavigationMode::Back ? "PopTransition"
                                                            : "PushTransition";
     // replace() with a null target replaces the whole stack, which holds only the content.
     QJSValue view = engine->newQObject(m_stackView);
-    const QJSValue result = view.property(QStringLiteral("replace"))
-                                .callWithInstance(view, {QJSValue(QJSValue::NullValue), engine->newQObject(item),
-                                                         engine->newObject(), QJSValue(operations.keyToValue(operation))});
+    const QJSValue result =
+        view.property(QStringLiteral("replace"))
+            .callWithInstance(view, {QJSValue(QJSValue::NullValue), engine->newQObject(item), engine->newObject(),
+                                     QJSValue(operations.keyToValue(operation))});
     if (result.isError()) {
         qCWarning(lcMvvm) << "The stack view refused a page:" << result.toString();
     }

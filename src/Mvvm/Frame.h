@@ -33,7 +33,8 @@ class Frame : public QObject
     QML_ELEMENT
     QML_ATTACHED(Orzola::Mvvm::FrameAttached)
     Q_PROPERTY(QQuickItem *stackView READ StackView WRITE SetStackView NOTIFY StackViewChanged)
-    Q_PROPERTY(bool ContentTransitions READ ContentTransitions WRITE SetContentTransitions NOTIFY ContentTransitionsChanged)
+    Q_PROPERTY(
+        bool ContentTransitions READ ContentTransitions WRITE SetContentTransitions NOTIFY ContentTransitionsChanged)
     Q_PROPERTY(QQuickItem *Content READ Content NOTIFY ContentChanged)
     Q_PROPERTY(QString SourcePageType READ SourcePageType NOTIFY ContentChanged)
     Q_PROPERTY(bool CanGoBack READ CanGoBack NOTIFY BackStackChanged)

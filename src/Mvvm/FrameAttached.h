@@ -13,7 +13,8 @@ class FrameAttached : public QObject
 {
     Q_OBJECT
     QML_ANONYMOUS
-    Q_PROPERTY(Orzola::Mvvm::Frame::NavigationCacheMode cacheMode READ CacheMode WRITE SetCacheMode NOTIFY cacheModeChanged)
+    Q_PROPERTY(
+        Orzola::Mvvm::Frame::NavigationCacheMode cacheMode READ CacheMode WRITE SetCacheMode NOTIFY cacheModeChanged)
 
 public:
     explicit FrameAttached(QObject *parent = nullptr);

@@ -3,7 +3,7 @@
 namespace Orzola::Mvvm {
 
 /// Implemented by an event-aggregator subscriber once for every message type it handles.
-template<typename TMessage>
+template <typename TMessage>
 class IHandle
 {
 public:

@@ -22,7 +22,7 @@ struct LoadMoreItemsResult
 /// reach its end, C++ calls LoadMoreItemsAsync. Its owner says whether more items exist and
 /// fetches each batch. One load runs at a time, and StartNewGeneration() makes every load
 /// still in flight stale: its batch is dropped, so a restarted list never gets old pages.
-template<typename T>
+template <typename T>
 class IncrementalLoadingCollection : public BindableCollection<T>
 {
 public:

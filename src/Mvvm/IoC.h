@@ -18,13 +18,13 @@ public:
     /// The container set last, or null.
     static std::shared_ptr<SimpleContainer> TryContainer() noexcept;
 
-    template<typename TService>
+    template <typename TService>
     static std::shared_ptr<TService> Get(const QString &key = {})
     {
         return Container()->GetInstance<TService>(key);
     }
 
-    template<typename TService>
+    template <typename TService>
     static QList<std::shared_ptr<TService>> GetAll()
     {
         return Container()->GetAllInstances<TService>();

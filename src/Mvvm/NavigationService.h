@@ -26,7 +26,7 @@ public:
     NavigationService(Frame *frame, std::weak_ptr<SimpleContainer> container);
 
     /// Shows the view of TViewModel; false when it has none or it cannot be loaded.
-    template<typename TViewModel>
+    template <typename TViewModel>
     bool NavigateToViewModel(const QVariant &parameter = {})
     {
         static_assert(std::is_base_of_v<QObject, TViewModel>);
@@ -40,7 +40,7 @@ public:
     }
 
     /// The same with a view model as the parameter, shared with the receiving screen.
-    template<typename TViewModel, typename TParameter>
+    template <typename TViewModel, typename TParameter>
     bool NavigateToViewModel(const std::shared_ptr<TParameter> &parameter)
     {
         static_assert(std::is_base_of_v<QObject, TParameter>);

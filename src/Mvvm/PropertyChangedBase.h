@@ -28,7 +28,7 @@ Q_SIGNALS:
 
 protected:
     /// Stores `value` and notifies `propertyName` only when it differs from `field`.
-    template<typename T, typename U>
+    template <typename T, typename U>
     bool Set(T &field, U &&value, const QString &propertyName)
     {
         if (field == value) {

@@ -49,16 +49,10 @@ void Screen::Deactivate(bool close)
     OnDeactivate(close);
 }
 
-void Screen::OnInitialize()
-{
-}
+void Screen::OnInitialize() {}
 
-void Screen::OnActivate()
-{
-}
+void Screen::OnActivate() {}
 
-void Screen::OnDeactivate(bool)
-{
-}
+void Screen::OnDeactivate(bool) {}
 
 } // namespace Orzola::Mvvm

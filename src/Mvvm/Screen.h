@@ -34,7 +34,7 @@ public:
     void SetParameter(const QVariant &parameter);
 
     /// The parameter as a view model, when one was given; null otherwise.
-    template<typename T>
+    template <typename T>
     std::shared_ptr<T> ParameterAs() const
     {
         return std::dynamic_pointer_cast<T>(m_parameter.value<std::shared_ptr<QObject>>());

@@ -26,42 +26,43 @@ public:
     {
     }
 
-    template<typename T>
+    template <typename T>
     operator std::shared_ptr<T>() const;
 
 private:
     SimpleContainer &m_container;
 };
 
-template<std::size_t>
+template <std::size_t>
 using ResolverFor = ArgumentResolver;
 
 inline constexpr std::size_t MaxConstructorArguments = 12;
 
-template<typename T, std::size_t... I>
+template <typename T, std::size_t... I>
 constexpr bool IsConstructibleWith(std::index_sequence<I...>)
 {
     return std::is_constructible_v<T, ResolverFor<I>...>;
 }
 
-template<typename T>
+template <typename T>
 inline constexpr bool AlwaysFalse = false;
 
 // The largest number of std::shared_ptr arguments that a constructor of T takes.
-template<typename T, std::size_t N = MaxConstructorArguments>
+template <typename T, std::size_t N = MaxConstructorArguments>
 constexpr std::size_t InjectableArity()
 {
     if constexpr (IsConstructibleWith<T>(std::make_index_sequence<N>{})) {
         return N;
     } else if constexpr (N == 0) {
-        static_assert(AlwaysFalse<T>, "The container builds types whose constructor takes only std::shared_ptr arguments");
+        static_assert(AlwaysFalse<T>,
+                      "The container builds types whose constructor takes only std::shared_ptr arguments");
         return 0;
     } else {
         return InjectableArity<T, N - 1>();
     }
 }
 
-template<typename T, std::size_t... I>
+template <typename T, std::size_t... I>
 std::shared_ptr<T> Construct(SimpleContainer &container, std::index_sequence<I...>)
 {
     return std::make_shared<T>(((void)I, ArgumentResolver(container))...);
@@ -76,38 +77,38 @@ std::shared_ptr<T> Construct(SimpleContainer &container, std::index_sequence<I..
 class SimpleContainer
 {
 public:
-    template<typename TService>
+    template <typename TService>
     using Factory = std::function<std::shared_ptr<TService>(SimpleContainer &)>;
 
     /// One TImplementation, made on first resolution and kept for the container's life.
-    template<typename TService, typename TImplementation = TService>
+    template <typename TService, typename TImplementation = TService>
     void Singleton(const QString &key = {})
     {
         Register<TService>(true, key, Build<TService, TImplementation>());
     }
 
     /// A new TImplementation on every resolution.
-    template<typename TService, typename TImplementation = TService>
+    template <typename TService, typename TImplementation = TService>
     void PerRequest(const QString &key = {})
     {
         RegisterHandler<TService>(Build<TService, TImplementation>(), key);
     }
 
-    template<typename TService>
+    template <typename TService>
     void Instance(std::shared_ptr<TService> instance, const QString &key = {})
     {
         Register<TService>(true, key, [instance](SimpleContainer &) { return instance; });
     }
 
     /// A singleton made by `factory` on first resolution.
-    template<typename TService>
+    template <typename TService>
     void RegisterSingleton(Factory<TService> factory, const QString &key = {})
     {
         Register<TService>(true, key, std::move(factory));
     }
 
     /// A per-request registration made by `factory`.
-    template<typename TService>
+    template <typename TService>
     void RegisterHandler(Factory<TService> factory, const QString &key = {})
     {
         Register<TService>(false, key, std::move(factory));
@@ -115,14 +116,14 @@ public:
 
     /// The instance of the newest registration of TService under `key`; throws
     /// std::logic_error when there is none.
-    template<typename TService>
+    template <typename TService>
     std::shared_ptr<TService> GetInstance(const QString &key = {})
     {
         return std::static_pointer_cast<TService>(Resolve(typeid(TService), key));
     }
 
     /// The instances of every registration of TService, whatever its key, oldest first.
-    template<typename TService>
+    template <typename TService>
     QList<std::shared_ptr<TService>> GetAllInstances()
     {
         QList<std::shared_ptr<TService>> instances;
@@ -132,14 +133,14 @@ public:
         return instances;
     }
 
-    template<typename TService>
+    template <typename TService>
     bool HasHandler(const QString &key = {}) const
     {
         return Find(typeid(TService), key) != nullptr;
     }
 
     /// Removes every registration of TService under `key`.
-    template<typename TService>
+    template <typename TService>
     void UnregisterHandler(const QString &key = {})
     {
         Unregister(typeid(TService), key);
@@ -161,7 +162,7 @@ private:
         QObject *(*toObject)(void *) = nullptr;
     };
 
-    template<typename TService, typename TImplementation>
+    template <typename TService, typename TImplementation>
     static Factory<TService> Build()
     {
         static_assert(std::is_base_of_v<TService, TImplementation>, "The implementation must derive from the service");
@@ -171,14 +172,18 @@ private:
         };
     }
 
-    template<typename TService>
+    template <typename TService>
     void Register(bool singleton, const QString &key, Factory<TService> factory)
     {
-        Registration registration{typeid(TService), key, TypeName(typeid(TService).name()), singleton,
+        Registration registration{typeid(TService),
+                                  key,
+                                  TypeName(typeid(TService).name()),
+                                  singleton,
                                   [factory = std::move(factory)](SimpleContainer &container) {
                                       return std::shared_ptr<void>(factory(container));
                                   },
-                                  {}, nullptr};
+                                  {},
+                                  nullptr};
         if constexpr (std::is_base_of_v<QObject, TService>) {
             registration.typeName = QString::fromLatin1(TService::staticMetaObject.className());
             registration.toObject = [](void *service) -> QObject * { return static_cast<TService *>(service); };
@@ -198,7 +203,7 @@ private:
     QList<const void *> m_resolving;
 };
 
-template<typename T>
+template <typename T>
 Detail::ArgumentResolver::operator std::shared_ptr<T>() const
 {
     return m_container.GetInstance<T>();

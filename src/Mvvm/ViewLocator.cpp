@@ -58,8 +58,8 @@ QStringList candidatesForModel(const QString &viewModelType)
 {
     const Conventions &rules = conventions();
     QStringList path = segments(viewModelType);
-    if (path.isEmpty() || !path.last().endsWith(rules.configuration.ViewModelSuffix)
-        || path.last() == rules.configuration.ViewModelSuffix) {
+    if (path.isEmpty() || !path.last().endsWith(rules.configuration.ViewModelSuffix) ||
+        path.last() == rules.configuration.ViewModelSuffix) {
         return {};
     }
     const QString baseName = path.takeLast().chopped(rules.configuration.ViewModelSuffix.size());
@@ -67,15 +67,16 @@ QStringList candidatesForModel(const QString &viewModelType)
     QStringList candidates;
     for (const NamespaceMapping &mapping : rules.mappings) {
         if (path.mid(0, mapping.viewModelNamespace.size()) == mapping.viewModelNamespace) {
-            candidates.append((mapping.viewNamespace + QStringList{baseName + mapping.viewSuffix}).join(QLatin1Char('.')));
+            candidates.append(
+                (mapping.viewNamespace + QStringList{baseName + mapping.viewSuffix}).join(QLatin1Char('.')));
             break;
         }
     }
     const QStringList viewModels = segments(rules.configuration.DefaultSubNamespaceForViewModels);
     const qsizetype index = indexOfRun(path, viewModels);
     if (index >= 0) {
-        const QStringList views = replaceRun(path, index, viewModels.size(),
-                                             segments(rules.configuration.DefaultSubNamespaceForViews));
+        const QStringList views =
+            replaceRun(path, index, viewModels.size(), segments(rules.configuration.DefaultSubNamespaceForViews));
         for (const QString &suffix : rules.configuration.ViewSuffixList) {
             candidates.append((views + QStringList{baseName + suffix}).join(QLatin1Char('.')));
         }
@@ -149,8 +150,8 @@ QString ViewLocator::LocateTypeForViewType(const QString &viewName)
             break;
         }
     }
-    const QStringList viewModels = replaceRun(path, index, views.size(),
-                                              segments(configuration.DefaultSubNamespaceForViewModels));
+    const QStringList viewModels =
+        replaceRun(path, index, views.size(), segments(configuration.DefaultSubNamespaceForViewModels));
     return (viewModels + QStringList{baseName + configuration.ViewModelSuffix}).join(QStringLiteral("::"));
 }
 

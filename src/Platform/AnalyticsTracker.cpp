@@ -43,7 +43,7 @@ void AnalyticsTracker::SendException(const QString &description, bool isFatal)
          nlohmann::ordered_json{{"description", Redaction::Redact(description).toStdString()}, {"fatal", isFatal}});
 }
 
-template<typename TJson>
+template <typename TJson>
 void AnalyticsTracker::Send(const QString &hitType, TJson hit)
 {
     try {

@@ -21,7 +21,7 @@ public:
     void SendException(const QString &description, bool isFatal);
 
 private:
-    template<typename TJson>
+    template <typename TJson>
     void Send(const QString &hitType, TJson hit);
 
     QString m_appName;

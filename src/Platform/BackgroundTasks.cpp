@@ -60,7 +60,8 @@ QCoro::Task<ProcessOutcome> RunAsync(QString program, QStringList arguments, std
     outcome.Finished = true;
     outcome.ExitCode = process.exitCode();
     if (outcome.ExitCode != 0)
-        outcome.Failure = QStringLiteral("%1 exited with %2: %3").arg(program).arg(outcome.ExitCode).arg(outcome.Errors);
+        outcome.Failure =
+            QStringLiteral("%1 exited with %2: %3").arg(program).arg(outcome.ExitCode).arg(outcome.Errors);
     co_return outcome;
 }
 
@@ -92,8 +93,9 @@ QString UnitName(const QString &name)
 bool OnlyNotLoaded(const QString &errors)
 {
     const QStringList lines = errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    return !lines.isEmpty()
-        && std::all_of(lines.begin(), lines.end(), [](const QString &line) { return line.contains(QLatin1String("not loaded")); });
+    return !lines.isEmpty() && std::all_of(lines.begin(), lines.end(), [](const QString &line) {
+        return line.contains(QLatin1String("not loaded"));
+    });
 }
 
 } // namespace
@@ -109,7 +111,8 @@ QCoro::Task<BackgroundAccessStatus> BackgroundTasks::RequestAccessAsync() const
     QCoro::Task<ProcessOutcome> run = RunAsync(systemctl, arguments, m_timeout);
     const ProcessOutcome outcome = co_await run;
     if (!outcome.Succeeded()) {
-        qCInfo(lcBackgroundTasks).noquote() << "Background tasks are denied: no user systemd manager answers:" << outcome.Failure;
+        qCInfo(lcBackgroundTasks).noquote()
+            << "Background tasks are denied: no user systemd manager answers:" << outcome.Failure;
         co_return BackgroundAccessStatus::Denied;
     }
     co_return BackgroundAccessStatus::AllowedMayUseActiveRealTimeConnectivity;
@@ -117,16 +120,18 @@ QCoro::Task<BackgroundAccessStatus> BackgroundTasks::RequestAccessAsync() const
 
 QCoro::Task<QStringList> BackgroundTasks::AllTasksAsync() const
 {
-    const QStringList arguments{QStringLiteral("--user"), QStringLiteral("list-units"), QStringLiteral("--all"), QStringLiteral("--plain"),
-                                QStringLiteral("--no-legend"), QStringLiteral("--type=timer"), unitPrefix + QLatin1Char('*')};
+    const QStringList arguments{QStringLiteral("--user"),      QStringLiteral("list-units"),
+                                QStringLiteral("--all"),       QStringLiteral("--plain"),
+                                QStringLiteral("--no-legend"), QStringLiteral("--type=timer"),
+                                unitPrefix + QLatin1Char('*')};
     QCoro::Task<ProcessOutcome> run = RunAsync(systemctl, arguments, m_timeout);
     const ProcessOutcome outcome = co_await run;
     if (!outcome.Succeeded()) {
         qCWarning(lcBackgroundTasks).noquote() << "Background tasks cannot be listed:" << outcome.Failure;
         co_return QStringList();
     }
-    static const QRegularExpression timerUnit(
-        QRegularExpression::anchoredPattern(QRegularExpression::escape(unitPrefix) + QLatin1Char('(') + namePattern + QStringLiteral(")\\.timer")));
+    static const QRegularExpression timerUnit(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(unitPrefix) + QLatin1Char('(') + namePattern + QStringLiteral(")\\.timer")));
     QStringList names;
     for (const QString &line : QString::fromUtf8(outcome.Output).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QRegularExpressionMatch match = timerUnit.match(line.trimmed().section(QLatin1Char(' '), 0, 0));
@@ -152,14 +157,15 @@ QCoro::Task<bool> BackgroundTasks::RegisterAsync(QString name, QString entryPoin
     const QString executable = QCoreApplication::applicationFilePath();
     // The service manager expands "$" in a command, which would change the program it runs.
     if (executable.isEmpty() || executable.contains(QLatin1Char('$'))) {
-        qCWarning(lcBackgroundTasks) << "Background task" << name << "refused: the executable path cannot be passed on:" << executable;
+        qCWarning(lcBackgroundTasks) << "Background task" << name
+                                     << "refused: the executable path cannot be passed on:" << executable;
         co_return false;
     }
 
     const QString interval = QString::number(trigger.FreshnessTime) + QStringLiteral("min");
     // Collected also after a failed run, so that the name can be registered again.
-    QStringList arguments{QStringLiteral("--user"), QStringLiteral("--unit=") + UnitName(name), QStringLiteral("--collect"),
-                          QStringLiteral("--on-active=") + interval};
+    QStringList arguments{QStringLiteral("--user"), QStringLiteral("--unit=") + UnitName(name),
+                          QStringLiteral("--collect"), QStringLiteral("--on-active=") + interval};
     if (!trigger.OneShot)
         arguments.append(QStringLiteral("--on-unit-active=") + interval);
     arguments << executable << RunTaskOption << entryPoint;
@@ -167,7 +173,8 @@ QCoro::Task<bool> BackgroundTasks::RegisterAsync(QString name, QString entryPoin
     QCoro::Task<ProcessOutcome> run = RunAsync(systemdRun, arguments, m_timeout);
     const ProcessOutcome outcome = co_await run;
     if (!outcome.Succeeded()) {
-        qCWarning(lcBackgroundTasks).noquote() << "Background task" << name << "cannot be registered:" << outcome.Failure;
+        qCWarning(lcBackgroundTasks).noquote()
+            << "Background task" << name << "cannot be registered:" << outcome.Failure;
         co_return false;
     }
     co_return true;
@@ -178,7 +185,8 @@ QCoro::Task<bool> BackgroundTasks::UnregisterAsync(QString name) const
     if (!IsSafeTaskName(name))
         co_return false;
     const QString unit = UnitName(name);
-    const QStringList arguments{QStringLiteral("--user"), QStringLiteral("stop"), unit + QStringLiteral(".timer"), unit + QStringLiteral(".service")};
+    const QStringList arguments{QStringLiteral("--user"), QStringLiteral("stop"), unit + QStringLiteral(".timer"),
+                                unit + QStringLiteral(".service")};
     QCoro::Task<ProcessOutcome> run = RunAsync(systemctl, arguments, m_timeout);
     const ProcessOutcome outcome = co_await run;
     if (outcome.Succeeded() || (outcome.Finished && OnlyNotLoaded(outcome.Errors)))

@@ -52,8 +52,8 @@ bool SecretServiceAnswers()
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || !bus.interface())
         return false;
-    return bus.interface()->isServiceRegistered(secretService).value()
-        || bus.interface()->activatableServiceNames().value().contains(secretService);
+    return bus.interface()->isServiceRegistered(secretService).value() ||
+           bus.interface()->activatableServiceNames().value().contains(secretService);
 }
 
 struct KeychainAnswer
@@ -131,8 +131,8 @@ std::optional<QByteArray> PlaceKey(const QString &path, const QByteArray &key)
     if (!LocalFiles::MakePrivateFolder(QFileInfo(path).absolutePath()))
         throw std::runtime_error("the key folder cannot be created");
     QTemporaryFile written(path + QStringLiteral(".XXXXXX"));
-    if (!written.open() || !written.setPermissions(LocalFiles::PrivateFile) || written.write(key) != key.size()
-        || !written.flush() || ::fsync(written.handle()) != 0)
+    if (!written.open() || !written.setPermissions(LocalFiles::PrivateFile) || written.write(key) != key.size() ||
+        !written.flush() || ::fsync(written.handle()) != 0)
         throw std::runtime_error("the key file cannot be written");
     if (::link(QFile::encodeName(written.fileName()).constData(), QFile::encodeName(path).constData()) == 0)
         return key;
@@ -195,8 +195,7 @@ std::optional<QString> Open(const QByteArray &key, const QByteArray &encoded)
     const qsizetype sealedSize = decoded.size() - crypto_secretbox_NONCEBYTES;
     QByteArray plain(sealedSize - crypto_secretbox_MACBYTES, Qt::Uninitialized);
     if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char *>(plain.data()), sealed, sealedSize, nonce,
-                                   reinterpret_cast<const unsigned char *>(key.constData()))
-        != 0)
+                                   reinterpret_cast<const unsigned char *>(key.constData())) != 0)
         return std::nullopt;
     return QString::fromUtf8(plain);
 }
@@ -266,8 +265,9 @@ QString DataProtection::Protect(const QString &value) const
     QByteArray sealed(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size(), Qt::Uninitialized);
     auto *nonce = reinterpret_cast<unsigned char *>(sealed.data());
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
-    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char *>(plain.constData()),
-                          plain.size(), nonce, reinterpret_cast<const unsigned char *>(key.constData()));
+    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
+                          reinterpret_cast<const unsigned char *>(plain.constData()), plain.size(), nonce,
+                          reinterpret_cast<const unsigned char *>(key.constData()));
     return QString::fromLatin1(MarkerOf(m_sealing) + sealed.toBase64());
 }
 

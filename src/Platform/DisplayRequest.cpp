@@ -88,46 +88,46 @@ void DisplayRequest::Inhibit()
         return;
     }
     m_pending = true;
-    const QDBusMessage message = call(QStringLiteral("Inhibit"),
-        {QStringLiteral("Orzola"), QStringLiteral("Showing a recipe's directions")});
+    const QDBusMessage message =
+        call(QStringLiteral("Inhibit"), {QStringLiteral("Orzola"), QStringLiteral("Showing a recipe's directions")});
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-        [self = QPointer<DisplayRequest>(this), bus = m_bus](QDBusPendingCallWatcher *finished) {
-            finished->deleteLater();
-            const QDBusPendingReply<uint> reply = *finished;
-            std::optional<uint> cookie;
-            if (reply.isError()) {
-                qCDebug(lcDisplayRequest) << "No screen-saver inhibit:" << reply.error().name();
-            } else {
-                cookie = reply.value();
-            }
-            if (!self) {
-                if (cookie) {
-                    QDBusConnection(bus).asyncCall(call(QStringLiteral("UnInhibit"), {*cookie}));
-                }
-                return;
-            }
-            self->m_pending = false;
-            self->m_cookie = cookie;
-            if (!cookie) {
-                // Asking again would fail again; the next request tries anew.
-                self->m_wanted = false;
-            }
-            self->Synchronize();
-            Q_EMIT self->Settled();
-        });
+                     [self = QPointer<DisplayRequest>(this), bus = m_bus](QDBusPendingCallWatcher *finished) {
+                         finished->deleteLater();
+                         const QDBusPendingReply<uint> reply = *finished;
+                         std::optional<uint> cookie;
+                         if (reply.isError()) {
+                             qCDebug(lcDisplayRequest) << "No screen-saver inhibit:" << reply.error().name();
+                         } else {
+                             cookie = reply.value();
+                         }
+                         if (!self) {
+                             if (cookie) {
+                                 QDBusConnection(bus).asyncCall(call(QStringLiteral("UnInhibit"), {*cookie}));
+                             }
+                             return;
+                         }
+                         self->m_pending = false;
+                         self->m_cookie = cookie;
+                         if (!cookie) {
+                             // Asking again would fail again; the next request tries anew.
+                             self->m_wanted = false;
+                         }
+                         self->Synchronize();
+                         Q_EMIT self->Settled();
+                     });
 }
 
 void DisplayRequest::UnInhibit(uint cookie)
 {
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call(QStringLiteral("UnInhibit"), {cookie})));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-        [self = QPointer<DisplayRequest>(this)](QDBusPendingCallWatcher *finished) {
-            finished->deleteLater();
-            if (self) {
-                Q_EMIT self->Settled();
-            }
-        });
+                     [self = QPointer<DisplayRequest>(this)](QDBusPendingCallWatcher *finished) {
+                         finished->deleteLater();
+                         if (self) {
+                             Q_EMIT self->Settled();
+                         }
+                     });
 }
 
 } // namespace Orzola::Platform

@@ -19,8 +19,8 @@ QByteArray headerValue(QString text)
 QUrl EmailManager::MailtoLink(const EmailMessage &message)
 {
     // The address keeps its '@'; anything that would end it early ('?', '#', '%', ',') is encoded.
-    const QByteArray link = "mailto:" + QUrl::toPercentEncoding(message.To.trimmed(), "@!$'()*+;=") + "?subject="
-                            + headerValue(message.Subject) + "&body=" + headerValue(message.Body);
+    const QByteArray link = "mailto:" + QUrl::toPercentEncoding(message.To.trimmed(), "@!$'()*+;=") +
+                            "?subject=" + headerValue(message.Subject) + "&body=" + headerValue(message.Body);
     return QUrl::fromEncoded(link, QUrl::StrictMode);
 }
 

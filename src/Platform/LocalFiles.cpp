@@ -33,8 +33,8 @@ bool LocalFiles::WriteAtomically(const QString &path, const QByteArray &bytes, Q
         return false;
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || (permissions && !file.setPermissions(permissions))
-        || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || (permissions && !file.setPermissions(permissions)) ||
+        file.write(bytes) != bytes.size() || !file.commit()) {
         qCWarning(lcLocalFiles).noquote() << path << "cannot be written:" << file.errorString();
         return false;
     }

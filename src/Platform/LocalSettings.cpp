@@ -134,8 +134,7 @@ std::optional<SettingValue> Decode(const Json &entry)
 
 bool IsContainer(const Json &entry)
 {
-    return entry.is_object() && entry.size() == 1 && entry.contains(containerTag)
-        && entry.at(containerTag).is_object();
+    return entry.is_object() && entry.size() == 1 && entry.contains(containerTag) && entry.at(containerTag).is_object();
 }
 
 const Json *FindContainer(const Json &root, const QStringList &path)
@@ -157,7 +156,8 @@ Json &OpenContainer(Json &root, const QStringList &path)
         Json &entry = (*container)[ToKey(name)];
         if (!IsContainer(entry)) {
             if (!entry.is_null())
-                qCWarning(lcLocalSettings) << "Setting" << name << "held a value where a container belongs; replaced by an empty container";
+                qCWarning(lcLocalSettings)
+                    << "Setting" << name << "held a value where a container belongs; replaced by an empty container";
             entry = Json::object();
             entry[containerTag] = Json::object();
         }
@@ -335,8 +335,8 @@ private:
         const QByteArray bytes = Serialize(*document);
         if (bytes != file.bytes) {
             QSaveFile saveFile(m_filePath);
-            if (!saveFile.open(QIODevice::WriteOnly) || !saveFile.setPermissions(LocalFiles::PrivateFile)
-                || saveFile.write(bytes) != bytes.size() || !saveFile.commit())
+            if (!saveFile.open(QIODevice::WriteOnly) || !saveFile.setPermissions(LocalFiles::PrivateFile) ||
+                saveFile.write(bytes) != bytes.size() || !saveFile.commit())
                 return Fault(QStringLiteral("it cannot be written"));
         }
         m_bytes = bytes;
@@ -385,8 +385,8 @@ LocalSettings LocalSettings::Default()
 {
     // Looked up on every call, so a test that points the configuration folder elsewhere
     // gets a file of its own.
-    const QString filePath = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
-        + QStringLiteral("/settings.json");
+    const QString filePath =
+        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/settings.json");
     static QMutex mutex;
     static std::shared_ptr<Store> store;
     const QMutexLocker locker(&mutex);

@@ -190,10 +190,10 @@ void LoopbackListener::Read(QTcpSocket *socket, QByteArray &buffer)
 void LoopbackListener::Write(QTcpSocket *socket, const Response &response)
 {
     m_waiting.removeOne(socket);
-    QByteArray message = "HTTP/1.1 " + QByteArray::number(response.Status) + ' ' + ReasonPhrase(response.Status)
-        + "\r\nContent-Type: " + response.ContentType
-        + "\r\nContent-Length: " + QByteArray::number(response.Body.size())
-        + "\r\nCache-Control: no-store\r\nConnection: close\r\n";
+    QByteArray message = "HTTP/1.1 " + QByteArray::number(response.Status) + ' ' + ReasonPhrase(response.Status) +
+                         "\r\nContent-Type: " + response.ContentType +
+                         "\r\nContent-Length: " + QByteArray::number(response.Body.size()) +
+                         "\r\nCache-Control: no-store\r\nConnection: close\r\n";
     for (const auto &[name, value] : response.Headers)
         message += name + ": " + value + "\r\n";
     message += "\r\n" + response.Body;

@@ -70,8 +70,8 @@ void TelemetryClient::TrackPageView(const QString &name)
 void TelemetryClient::TrackException(const QString &typeName, const QString &message, const Properties &properties)
 {
     Send(QStringLiteral("Exception"), nlohmann::ordered_json{{"typeName", typeName.toStdString()},
-                                                            {"message", Redaction::Redact(message).toStdString()},
-                                                            {"properties", toJson(properties, true)}});
+                                                             {"message", Redaction::Redact(message).toStdString()},
+                                                             {"properties", toJson(properties, true)}});
 }
 
 void TelemetryClient::TrackEvent(const QString &name, const Properties &properties)
@@ -80,7 +80,7 @@ void TelemetryClient::TrackEvent(const QString &name, const Properties &properti
          nlohmann::ordered_json{{"name", name.toStdString()}, {"properties", toJson(properties, false)}});
 }
 
-template<typename TJson>
+template <typename TJson>
 void TelemetryClient::Send(const QString &recordType, TJson data)
 {
     try {

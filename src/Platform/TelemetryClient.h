@@ -38,7 +38,7 @@ public:
     void TrackEvent(const QString &name, const Properties &properties);
 
 private:
-    template<typename TJson>
+    template <typename TJson>
     void Send(const QString &recordType, TJson data);
 };
 

@@ -47,7 +47,8 @@ void TileUpdater::Clear()
 {
     QFile file(m_documentPath);
     if (file.exists() && !file.remove())
-        qCWarning(lcTileUpdater).noquote() << "Tile document" << m_documentPath << "cannot be removed:" << file.errorString();
+        qCWarning(lcTileUpdater).noquote()
+            << "Tile document" << m_documentPath << "cannot be removed:" << file.errorString();
 }
 
 } // namespace Orzola::Platform

@@ -83,11 +83,11 @@ QCoro::Task<bool> ToastNotifier::NotifyAsync(ToastNotification notification)
     if (notification.LaunchArgument && serverCapabilities.contains(QStringLiteral("actions")))
         actions = {defaultAction, QStringLiteral("Open")};
     const QString body = serverCapabilities.contains(QStringLiteral("body-markup")) ? MarkupEscaped(notification.Body)
-                                                                                   : notification.Body;
+                                                                                    : notification.Body;
     const QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("orzola")}};
-    const QDBusPendingCall pending = m_bus.asyncCall(call(QStringLiteral("Notify"),
-        {QStringLiteral("Orzola"), uint(0), QStringLiteral("orzola"), notification.Title, body, actions, hints,
-         notification.ExpireTimeoutMs}));
+    const QDBusPendingCall pending = m_bus.asyncCall(
+        call(QStringLiteral("Notify"), {QStringLiteral("Orzola"), uint(0), QStringLiteral("orzola"), notification.Title,
+                                        body, actions, hints, notification.ExpireTimeoutMs}));
     const QDBusMessage reply = co_await pending;
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         qCInfo(lcToast) << "The notification was not shown:" << reply.errorName();

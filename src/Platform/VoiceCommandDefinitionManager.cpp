@@ -27,7 +27,9 @@ struct CommandSet
 /// Why `reader` fails, with its line; the text of `reason` when it does not fail by itself.
 QString Failure(const QXmlStreamReader &reader, const QString &reason)
 {
-    return QStringLiteral("line %1: %2").arg(reader.lineNumber()).arg(reader.hasError() ? reader.errorString() : reason);
+    return QStringLiteral("line %1: %2")
+        .arg(reader.lineNumber())
+        .arg(reader.hasError() ? reader.errorString() : reason);
 }
 
 QStringList PropertiesIn(const QString &phrase)
@@ -83,11 +85,13 @@ QString ReadCommandSet(QXmlStreamReader &reader, CommandSet &set)
         } else if (reader.name() == QLatin1String("PhraseList")) {
             const QString label = reader.attributes().value(QStringLiteral("Label")).toString();
             if (label.isEmpty() || set.PhraseLists.contains(label))
-                return Failure(reader, QStringLiteral("phrase list without a label, or with one used before: %1").arg(label));
+                return Failure(reader,
+                               QStringLiteral("phrase list without a label, or with one used before: %1").arg(label));
             QStringList items;
             while (reader.readNextStartElement()) {
                 if (reader.name() != QLatin1String("Item"))
-                    return Failure(reader, QStringLiteral("unknown element %1 in phrase list %2").arg(reader.name(), label));
+                    return Failure(reader,
+                                   QStringLiteral("unknown element %1 in phrase list %2").arg(reader.name(), label));
                 items.append(reader.readElementText().trimmed());
             }
             set.PhraseLists.insert(label, items);
@@ -115,7 +119,8 @@ QString Check(const QList<CommandSet> &sets, const QHash<QString, QStringList> &
             seen.insert(command.Name);
             for (const QString &property : command.Properties) {
                 if (!set.PhraseLists.contains(property))
-                    return QStringLiteral("command %1 uses {%2}, which no phrase list of %3 fills").arg(command.Name, property, set.Name);
+                    return QStringLiteral("command %1 uses {%2}, which no phrase list of %3 fills")
+                        .arg(command.Name, property, set.Name);
             }
             for (const QString &property : knownCommands.value(command.Name)) {
                 if (!command.Properties.contains(property))
@@ -182,8 +187,9 @@ QString VoiceCommandDefinitionManager::StorePath()
     return LocalFiles::PathOf(storeName);
 }
 
-QString VoiceCommandDefinitionManager::InstallCommandDefinitionsFromFile(const QString &path,
-                                                                         const QHash<QString, QStringList> &knownCommands)
+QString
+VoiceCommandDefinitionManager::InstallCommandDefinitionsFromFile(const QString &path,
+                                                                 const QHash<QString, QStringList> &knownCommands)
 {
     QList<CommandSet> sets;
     QString failure = Validated(path, knownCommands, sets);
@@ -203,7 +209,8 @@ QList<VoiceCommand> VoiceCommandDefinitionManager::InstalledCommands()
     if (!file.open(QIODevice::ReadOnly) || file.size() > MaxFileBytes)
         return {};
     QList<VoiceCommand> commands;
-    const QJsonArray sets = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("CommandSets")).toArray();
+    const QJsonArray sets =
+        QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("CommandSets")).toArray();
     for (const QJsonValue &set : sets) {
         for (const QJsonValue &entry : set.toObject().value(QStringLiteral("Commands")).toArray()) {
             VoiceCommand command;

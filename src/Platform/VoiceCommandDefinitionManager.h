@@ -40,7 +40,8 @@ public:
     /// properties it must fill), each once per command set, every "{property}" backed by a
     /// phrase list of its set. On success the file's commands replace the installed ones and
     /// the result is empty; otherwise nothing stays installed and the result says why.
-    static QString InstallCommandDefinitionsFromFile(const QString &path, const QHash<QString, QStringList> &knownCommands);
+    static QString InstallCommandDefinitionsFromFile(const QString &path,
+                                                     const QHash<QString, QStringList> &knownCommands);
 
     /// The installed commands; none when nothing was installed or the store cannot be read.
     static QList<VoiceCommand> InstalledCommands();

@@ -15,8 +15,9 @@ VoiceCommandServiceConnection::VoiceCommandServiceConnection(AppServiceTriggerDe
 {
 }
 
-std::unique_ptr<VoiceCommandServiceConnection> VoiceCommandServiceConnection::FromAppServiceTriggerDetails(
-    const AppServiceTriggerDetails &triggerDetails, ApplicationLauncher::Launch launch, QDBusConnection bus)
+std::unique_ptr<VoiceCommandServiceConnection>
+VoiceCommandServiceConnection::FromAppServiceTriggerDetails(const AppServiceTriggerDetails &triggerDetails,
+                                                            ApplicationLauncher::Launch launch, QDBusConnection bus)
 {
     return std::unique_ptr<VoiceCommandServiceConnection>(
         new VoiceCommandServiceConnection(triggerDetails, std::move(launch), std::move(bus)));

@@ -33,9 +33,9 @@ class VoiceCommandServiceConnection : public QObject
     Q_OBJECT
 
 public:
-    static std::unique_ptr<VoiceCommandServiceConnection> FromAppServiceTriggerDetails(
-        const AppServiceTriggerDetails &triggerDetails, ApplicationLauncher::Launch launch,
-        QDBusConnection bus = QDBusConnection::sessionBus());
+    static std::unique_ptr<VoiceCommandServiceConnection>
+    FromAppServiceTriggerDetails(const AppServiceTriggerDetails &triggerDetails, ApplicationLauncher::Launch launch,
+                                 QDBusConnection bus = QDBusConnection::sessionBus());
 
     /// The command's name; it arrives once the event loop runs.
     QCoro::Task<QString> GetVoiceCommandAsync();

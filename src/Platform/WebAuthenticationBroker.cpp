@@ -47,8 +47,8 @@ bool OpenInSystemBrowser(const QUrl &address)
 bool IsWebAddress(const QUrl &address)
 {
     const QString scheme = address.scheme();
-    return address.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        && !address.host().isEmpty();
+    return address.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !address.host().isEmpty();
 }
 
 QByteArray RandomState()
@@ -97,17 +97,19 @@ QByteArray WithoutState(const QByteArray &parameters)
 QByteArray ContentSecurityPolicy()
 {
     const QByteArray scriptHash = QCryptographicHash::hash(HandBackScript, QCryptographicHash::Sha256).toBase64();
-    return "default-src 'none'; script-src 'sha256-" + scriptHash
-        + "'; connect-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+    return "default-src 'none'; script-src 'sha256-" + scriptHash +
+           "'; connect-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 }
 
 LoopbackListener::Response HtmlPage(int status, const QByteArray &body)
 {
     static const QByteArray policy = ContentSecurityPolicy();
-    return {status, "text/html; charset=utf-8",
-            "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>Orzola sign-in</title></head><body>"
-                + body + "</body></html>",
-            {{"Content-Security-Policy", policy}, {"Referrer-Policy", "no-referrer"}}};
+    return {
+        status,
+        "text/html; charset=utf-8",
+        "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>Orzola sign-in</title></head><body>" +
+            body + "</body></html>",
+        {{"Content-Security-Policy", policy}, {"Referrer-Policy", "no-referrer"}}};
 }
 
 LoopbackListener::Response Refused()
@@ -143,14 +145,14 @@ WebAuthenticationBroker::WebAuthenticationBroker(QObject *parent)
 QUrl WebAuthenticationBroker::RedirectUri()
 {
     if (m_redirectUri.isEmpty() && !m_started && m_listener.Listen()) {
-        m_redirectUri = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_listener.Port())
-                             + QString::fromLatin1(CallbackPath));
+        m_redirectUri =
+            QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_listener.Port()) + QString::fromLatin1(CallbackPath));
     }
     return m_redirectUri;
 }
 
 QCoro::Task<WebAuthenticationResult> WebAuthenticationBroker::AuthenticateAsync(QUrl startUri,
-                                                                              WebAuthenticationOptions options)
+                                                                                WebAuthenticationOptions options)
 {
     if (m_started) {
         qCWarning(lcWebAuthentication) << "A broker serves one sign-in only";
@@ -219,8 +221,8 @@ LoopbackListener::Response WebAuthenticationBroker::Answer(const LoopbackListene
 LoopbackListener::Response WebAuthenticationBroker::Accept(const QByteArray &parameters, char separator)
 {
     const QByteArray answer = WithoutState(parameters);
-    m_responseData = m_redirectUri.toString(QUrl::FullyEncoded)
-        + (answer.isEmpty() ? QString() : QLatin1Char(separator) + QString::fromUtf8(answer));
+    m_responseData = m_redirectUri.toString(QUrl::FullyEncoded) +
+                     (answer.isEmpty() ? QString() : QLatin1Char(separator) + QString::fromUtf8(answer));
     m_listener.Close();
     qCInfo(lcWebAuthentication) << "The sign-in answer arrived";
     return HtmlPage(200, "<p>The sign-in is complete. You can close this page and return to Orzola.</p>");

@@ -9,14 +9,26 @@ QString XmlText::Escaped(const QString &text)
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar character = text.at(i);
         switch (character.unicode()) {
-        case u'&': escaped += QStringLiteral("&amp;"); break;
-        case u'<': escaped += QStringLiteral("&lt;"); break;
-        case u'>': escaped += QStringLiteral("&gt;"); break;
-        case u'\'': escaped += QStringLiteral("&apos;"); break;
-        case u'"': escaped += QStringLiteral("&quot;"); break;
+        case u'&':
+            escaped += QStringLiteral("&amp;");
+            break;
+        case u'<':
+            escaped += QStringLiteral("&lt;");
+            break;
+        case u'>':
+            escaped += QStringLiteral("&gt;");
+            break;
+        case u'\'':
+            escaped += QStringLiteral("&apos;");
+            break;
+        case u'"':
+            escaped += QStringLiteral("&quot;");
+            break;
         case u'\t':
         case u'\n':
-        case u'\r': escaped += QStringLiteral("&#%1;").arg(character.unicode()); break;
+        case u'\r':
+            escaped += QStringLiteral("&#%1;").arg(character.unicode());
+            break;
         default:
             if (character.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
                 escaped += character;

@@ -19,9 +19,8 @@ AlertBaseViewModel::AlertBaseViewModel(QObject *parent)
 }
 
 AlertBaseViewModel::AlertBaseViewModel(std::shared_ptr<Mvvm::NavigationService> navigationService,
-                                       std::shared_ptr<IAuthenticationService>,
-                                       std::shared_ptr<Mvvm::EventAggregator>, std::shared_ptr<IAnalyticsService>,
-                                       QObject *parent)
+                                       std::shared_ptr<IAuthenticationService>, std::shared_ptr<Mvvm::EventAggregator>,
+                                       std::shared_ptr<IAnalyticsService>, QObject *parent)
     : AlertBaseViewModel(parent)
 {
     _navigationService = std::move(navigationService);
@@ -44,12 +43,8 @@ void AlertBaseViewModel::Close()
     DialogManager::CloseDialog(this);
 }
 
-void AlertBaseViewModel::OnOpen()
-{
-}
+void AlertBaseViewModel::OnOpen() {}
 
-void AlertBaseViewModel::OnClose()
-{
-}
+void AlertBaseViewModel::OnClose() {}
 
 } // namespace Orzola::ViewModels

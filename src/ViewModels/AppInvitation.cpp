@@ -12,10 +12,10 @@ Platform::DataPackage AppInvitation::Package(const QString &shareLink)
     const QString href = shareLink.toHtmlEscaped();
     Platform::DataPackage package;
     package.Title = Title;
-    package.Html = QStringLiteral("<p>Hi,<br />I just found a great free Linux app called <a href=\"") + href
-                   + QStringLiteral("\">Orzola</a>. It is a recipe inspiration app that learns your tastes and makes "
-                                    "personalized recipe suggestions. You should <a href=\"")
-                   + href + QStringLiteral("\">try it out</a>.</p>");
+    package.Html = QStringLiteral("<p>Hi,<br />I just found a great free Linux app called <a href=\"") + href +
+                   QStringLiteral("\">Orzola</a>. It is a recipe inspiration app that learns your tastes and makes "
+                                  "personalized recipe suggestions. You should <a href=\"") +
+                   href + QStringLiteral("\">try it out</a>.</p>");
     package.Text = Text;
     // Only a web address is offered as the link.
     const QUrl link(shareLink.trimmed());

@@ -76,7 +76,8 @@ qsizetype DialogManager::OpenDialogCount()
     return openDialogs().size();
 }
 
-QCoro::Task<std::shared_ptr<AlertBaseViewModel>> DialogManager::showCoreAsync(std::shared_ptr<AlertBaseViewModel> viewModel)
+QCoro::Task<std::shared_ptr<AlertBaseViewModel>>
+DialogManager::showCoreAsync(std::shared_ptr<AlertBaseViewModel> viewModel)
 {
     if (!host()) {
         throw std::logic_error("There is no dialog layer to show an alert on");
@@ -102,7 +103,8 @@ QCoro::Task<std::shared_ptr<AlertBaseViewModel>> DialogManager::showCoreAsync(st
     dialog->Open();
     co_await qCoro(dialog.get(), &IDialog::Closed);
     // Resumed inside the dialog's own Closed signal: it must outlive that emission.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [dialog] {}, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [dialog] {}, Qt::QueuedConnection);
     co_return viewModel;
 }
 
@@ -140,8 +142,8 @@ DialogManager::continueWithCoreAsync(const AlertBaseViewModel *viewModelToHide,
     QCoro::Task<std::shared_ptr<AlertBaseViewModel>> shown = showCoreAsync(std::move(viewModelToShow));
     std::shared_ptr<AlertBaseViewModel> closed = co_await shown;
     // The hidden alert may have been closed meanwhile; only one still open comes back.
-    if (const qsizetype index = indexOf(viewModelToHide); hidden && index >= 0
-        && openDialogs().at(index).dialog == hidden) {
+    if (const qsizetype index = indexOf(viewModelToHide);
+        hidden && index >= 0 && openDialogs().at(index).dialog == hidden) {
         hidden->Show();
         openDialogs().at(index).viewModel->SetIsActive(true);
         updateInteractive();

@@ -30,7 +30,7 @@ public:
     /// Shows the view of `viewModel` over everything and completes with the same view model
     /// once it has closed. Fails with std::invalid_argument for a null view model, and
     /// without showing anything when the view model has no view.
-    template<typename TViewModel>
+    template <typename TViewModel>
     static QCoro::Task<std::shared_ptr<TViewModel>> ShowDialogAsync(std::shared_ptr<TViewModel> viewModel)
     {
         static_assert(std::is_base_of_v<AlertBaseViewModel, TViewModel>, "Dialogs show alert view models");
@@ -43,7 +43,7 @@ public:
     }
 
     /// The same for the container's instance of TViewModel.
-    template<typename TViewModel>
+    template <typename TViewModel>
     static QCoro::Task<std::shared_ptr<TViewModel>> ShowDialogAsync()
     {
         QCoro::Task<std::shared_ptr<TViewModel>> shown = ShowDialogAsync(GetDataContext<TViewModel>());
@@ -55,7 +55,7 @@ public:
 
     /// Hides the alert of `viewModelToHide` (its shade stays), shows `viewModelToShow` until
     /// it closes, then shows the first alert again; completes with `viewModelToShow`.
-    template<typename TNext>
+    template <typename TNext>
     static QCoro::Task<std::shared_ptr<TNext>> ContinueWith(const AlertBaseViewModel *viewModelToHide,
                                                             std::shared_ptr<TNext> viewModelToShow)
     {
@@ -63,13 +63,14 @@ public:
         if (!viewModelToShow) {
             throw std::invalid_argument(NullViewModelMessage.toStdString());
         }
-        QCoro::Task<std::shared_ptr<AlertBaseViewModel>> shown = continueWithCoreAsync(viewModelToHide, viewModelToShow);
+        QCoro::Task<std::shared_ptr<AlertBaseViewModel>> shown =
+            continueWithCoreAsync(viewModelToHide, viewModelToShow);
         const std::shared_ptr<AlertBaseViewModel> closed = co_await shown;
         co_return std::dynamic_pointer_cast<TNext>(closed);
     }
 
     /// The same for the container's instance of TNext.
-    template<typename TNext>
+    template <typename TNext>
     static QCoro::Task<std::shared_ptr<TNext>> ContinueWith(const AlertBaseViewModel *viewModelToHide)
     {
         QCoro::Task<std::shared_ptr<TNext>> shown = ContinueWith(viewModelToHide, GetDataContext<TNext>());
@@ -80,7 +81,7 @@ public:
     static bool TryCloseDialog();
 
     /// The container's instance of TViewModel (a new one for per-request alerts).
-    template<typename TViewModel>
+    template <typename TViewModel>
     static std::shared_ptr<TViewModel> GetDataContext()
     {
         return Mvvm::IoC::Get<TViewModel>();
@@ -90,9 +91,11 @@ public:
     static qsizetype OpenDialogCount();
 
 private:
-    static QCoro::Task<std::shared_ptr<AlertBaseViewModel>> showCoreAsync(std::shared_ptr<AlertBaseViewModel> viewModel);
     static QCoro::Task<std::shared_ptr<AlertBaseViewModel>>
-    continueWithCoreAsync(const AlertBaseViewModel *viewModelToHide, std::shared_ptr<AlertBaseViewModel> viewModelToShow);
+    showCoreAsync(std::shared_ptr<AlertBaseViewModel> viewModel);
+    static QCoro::Task<std::shared_ptr<AlertBaseViewModel>>
+    continueWithCoreAsync(const AlertBaseViewModel *viewModelToHide,
+                          std::shared_ptr<AlertBaseViewModel> viewModelToShow);
 };
 
 } // namespace Orzola::ViewModels

@@ -8,7 +8,7 @@ namespace Orzola::ViewModels {
 
 /// Wraps one entity for display. Assigning the entity notifies every time, also when the
 /// same value is assigned again, so views re-read an entity changed in place.
-template<typename T>
+template <typename T>
 class EntityBaseViewModel : public EntityBaseViewModelBase
 {
 public:

@@ -77,7 +77,8 @@ QCoro::Task<> ScreenBaseViewModel::showNetworkErrorAsync()
 
 QCoro::Task<> ScreenBaseViewModel::showDisplayErrorAsync(QString exceptionMessage)
 {
-    const std::shared_ptr<DisplayErrorAlertViewModel> alert = DialogManager::GetDataContext<DisplayErrorAlertViewModel>();
+    const std::shared_ptr<DisplayErrorAlertViewModel> alert =
+        DialogManager::GetDataContext<DisplayErrorAlertViewModel>();
     alert->SetExceptionMessage(exceptionMessage);
     QCoro::Task<std::shared_ptr<DisplayErrorAlertViewModel>> shown = DialogManager::ShowDialogAsync(alert);
     co_await shown;

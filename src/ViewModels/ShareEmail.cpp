@@ -48,13 +48,13 @@ QString ShareEmail::Closing(const QString &logoImage, const QString &notice, con
         html += QStringLiteral("<img width=\"100px\" src=\"") + Escape(logoImage) + QStringLiteral("\">");
     html += QStringLiteral("</b></p></td><td align=\"left\">");
     if (!notice.isEmpty()) {
-        html += QStringLiteral("<span style=\"font-family:sans-serif; font-size:13px; color:#333333\">") + Escape(notice)
-                + QStringLiteral("</span><br>");
+        html += QStringLiteral("<span style=\"font-family:sans-serif; font-size:13px; color:#333333\">") +
+                Escape(notice) + QStringLiteral("</span><br>");
     }
     html += QStringLiteral("<span style=\"font-family:Arial,Helvetica,sans-serif;font-size:13px;color:#999999\">"
                            "You are receiving this email directly from the sender above.<br>"
-                           "Orzola will not directly email you without your consent.<br>")
-            + Escape(postalAddress) + QStringLiteral("</span></td></tr></tbody></table></div>");
+                           "Orzola will not directly email you without your consent.<br>") +
+            Escape(postalAddress) + QStringLiteral("</span></td></tr></tbody></table></div>");
     return html;
 }
 

@@ -15,7 +15,7 @@ namespace Orzola::ViewModels {
 class ShareSubscription
 {
 public:
-    template<typename TScreen>
+    template <typename TScreen>
     ShareSubscription(TScreen *screen, void (TScreen::*handler)(Platform::DataRequest *))
         : m_connect([screen, handler](Platform::DataTransferManager *manager) {
             return QObject::connect(manager, &Platform::DataTransferManager::DataRequested, screen, handler);

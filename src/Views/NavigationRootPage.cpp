@@ -30,8 +30,8 @@ namespace Orzola {
 
 namespace {
 
-using Views::Controls::NavMenuItem;
 using ViewModels::Partials::Alerts::LoginAlertViewModel;
+using Views::Controls::NavMenuItem;
 
 const QString homePage = QStringLiteral("Orzola.Views.HomePage");
 const QString myZofsPage = QStringLiteral("Orzola.Views.MyZofsCategoryPage");
@@ -110,7 +110,9 @@ void NavigationRootPage::SetFrame(Mvvm::Frame *frame)
     rootFrame = frame;
     if (rootFrame) {
         connect(rootFrame, &Mvvm::Frame::Navigating, this,
-                [this](const QString &pageType, Mvvm::Frame::NavigationMode mode) { OnNavigatingToPage(pageType, int(mode)); });
+                [this](const QString &pageType, Mvvm::Frame::NavigationMode mode) {
+                    OnNavigatingToPage(pageType, int(mode));
+                });
         connect(rootFrame, &Mvvm::Frame::Navigated, this, &NavigationRootPage::refreshBackButtonVisibility);
         if (!rootFrame->Content()) {
             // The first screen appears without the frame's transition.
@@ -229,8 +231,8 @@ void NavigationRootPage::OnLoaded()
     // has closed: back must still work then.
     QQuickWindow *shown = window();
     disconnect(m_focusWatch);
-    m_focusWatch = connect(shown, &QQuickWindow::activeFocusItemChanged, this, &NavigationRootPage::takeFocusWhenNobodyHasIt,
-                           Qt::QueuedConnection);
+    m_focusWatch = connect(shown, &QQuickWindow::activeFocusItemChanged, this,
+                           &NavigationRootPage::takeFocusWhenNobodyHasIt, Qt::QueuedConnection);
     takeFocusWhenNobodyHasIt();
 }
 
@@ -383,7 +385,8 @@ QCoro::Task<> NavigationRootPage::itemInvokedAsync(NavMenuItem item)
         SetIsUserLoggedIn(loggedIn);
         if (!loggedIn) {
             // Sign in first; the page opens only for a user signed in when the alert closes.
-            QCoro::Task<std::shared_ptr<LoginAlertViewModel>> shown = ViewModels::DialogManager::ShowDialogAsync<LoginAlertViewModel>();
+            QCoro::Task<std::shared_ptr<LoginAlertViewModel>> shown =
+                ViewModels::DialogManager::ShowDialogAsync<LoginAlertViewModel>();
             co_await shown;
             QCoro::Task<bool> checkedAgain = authService->CheckLoggedInLocallyAsync();
             const bool signedIn = co_await checkedAgain;

@@ -21,7 +21,8 @@ QCoro::Task<> OrzolaVoiceCommandService::Run(Platform::BackgroundTaskInstance &t
 {
     serviceDeferral = true;
     QCoro::Task<std::tuple<>> completed = qCoro(this, &OrzolaVoiceCommandService::DeferralCompleted);
-    connect(&taskInstance, &Platform::BackgroundTaskInstance::Canceled, this, &OrzolaVoiceCommandService::OnTaskCanceled);
+    connect(&taskInstance, &Platform::BackgroundTaskInstance::Canceled, this,
+            &OrzolaVoiceCommandService::OnTaskCanceled);
     if (taskInstance.IsCanceled())
         OnTaskCanceled();
 

@@ -3,9 +3,9 @@
 
 #include "Infrastructure/Storage/Db.h"
 #include "Models/Entities/Recipe.h"
+#include "Models/Entities/User.h"
 #include "Models/Messages/ServerErrorMessage.h"
 #include "Mvvm/EventAggregator.h"
-#include "Models/Entities/User.h"
 #include "Mvvm/Frame.h"
 #include "Mvvm/IoC.h"
 #include "Mvvm/TestScreens.h"
@@ -16,8 +16,8 @@
 #include "Services/Recipes/IRecipeService.h"
 #include "Services/Search/ISearchService.h"
 #include "Settings/AppSettings.h"
-#include "Views/NavigationRootPage.h"
 #include "ShellTesting.h"
+#include "Views/NavigationRootPage.h"
 #include "support/TemporaryHome.h"
 #include "support/fake-systemd/FakeSystemd.h"
 
@@ -211,8 +211,10 @@ private Q_SLOTS:
     {
         m_systemd.SetManager(Testing::FakeSystemd::Manager::Offline);
         const int registrationsBefore = TileRegistrations(m_systemd);
-        const auto accessRequests = [this] { return m_systemd.CallsOf(QStringLiteral("systemctl")).count(
-                                                 {QStringLiteral("--user"), QStringLiteral("show"), QStringLiteral("--property=Version")}); };
+        const auto accessRequests = [this] {
+            return m_systemd.CallsOf(QStringLiteral("systemctl"))
+                .count({QStringLiteral("--user"), QStringLiteral("show"), QStringLiteral("--property=Version")});
+        };
         const qsizetype requestsBefore = accessRequests();
         SetSignedIn(true);
         QCOMPARE(Await(App::tryScheduleBgdTasks()), false);
@@ -251,64 +253,86 @@ private Q_SLOTS:
         const QString home = QStringLiteral("HomePage ");
         const QString recipe = QStringLiteral("RecipeDetailPage abc");
 
-        // kind, value, ingredient, warm, signed in, root, pending search, pending path, opened, LastSearch, SearchNeedsRefresh,
-        // back stack, selected entry
-        QTest::newRow("launch, cold, signed in") << launch << "" << none << false << true << shell << "" << "" << home << "" << false << 0 << 0;
-        QTest::newRow("launch, cold, nobody") << launch << "" << none << false << false << tour << "" << "" << none << "" << false << 0 << -2;
-        QTest::newRow("launch, running, signed in") << launch << "" << none << true << true << shell << none << none << home << "" << false << 0 << 0;
-        QTest::newRow("launch, running, nobody") << launch << "" << none << true << false << tour << "" << "" << none << "" << false << 0 << -2;
+        // kind, value, ingredient, warm, signed in, root, pending search, pending path, opened, LastSearch,
+        // SearchNeedsRefresh, back stack, selected entry
+        QTest::newRow("launch, cold, signed in") << launch << "" << none << false << true << shell << ""
+                                                 << "" << home << "" << false << 0 << 0;
+        QTest::newRow("launch, cold, nobody") << launch << "" << none << false << false << tour << ""
+                                              << "" << none << "" << false << 0 << -2;
+        QTest::newRow("launch, running, signed in")
+            << launch << "" << none << true << true << shell << none << none << home << "" << false << 0 << 0;
+        QTest::newRow("launch, running, nobody") << launch << "" << none << true << false << tour << ""
+                                                 << "" << none << "" << false << 0 << -2;
 
-        QTest::newRow("voice, cold, signed in") << voice << search << "egg" << false << true << shell << "egg" << ""
-                                                << "SearchPage egg" << "egg" << false << 0 << 2;
-        QTest::newRow("voice, cold, nobody") << voice << search << "egg" << false << false << shell << "egg" << ""
-                                             << "SearchPage egg" << "egg" << false << 0 << 2;
-        QTest::newRow("voice, cold, other command") << voice << "openSaved" << "egg" << false << true << shell << "" << "" << home << ""
-                                                    << false << 0 << 0;
-        QTest::newRow("voice, cold, no ingredient") << voice << search << none << false << true << shell << "" << "" << home << ""
-                                                    << false << 0 << 0;
-        QTest::newRow("voice, cold, ingredient cleaned") << voice << search << " egg\u0007 " << false << true << shell << "egg" << ""
-                                                         << "SearchPage egg" << "egg" << false << 0 << 2;
-        QTest::newRow("voice, running, signed in") << voice << search << "egg" << true << true << shell << none << none
-                                                   << "SearchPage egg" << "egg" << true << 1 << 0;
-        QTest::newRow("voice, running, other command") << voice << "openSaved" << "egg" << true << true << shell << none << none << home
-                                                       << "" << false << 0 << 0;
-        QTest::newRow("voice, running, tour showing") << voice << search << "egg" << true << false << shell << "egg" << ""
-                                                      << "SearchPage egg" << "egg" << false << 0 << 2;
-        QTest::newRow("voice, running, tour showing, other command")
-            << voice << "openSaved" << "egg" << true << false << tour << "" << "" << none << "" << false << 0 << -2;
-
-        QTest::newRow("link, cold, signed in") << link << "orzola://recipe/abc" << none << false << true << shell << "" << "abc" << recipe
-                                               << "" << false << 0 << -1;
-        QTest::newRow("link, cold, nobody") << link << "orzola://recipe/abc" << none << false << false << shell << "" << "abc" << recipe
-                                            << "" << false << 0 << -1;
-        QTest::newRow("link, cold, recipe/ twice") << link << "orzola://recipe/recipe/abc" << none << false << true << shell << ""
-                                                   << "abc" << recipe << "" << false << 0 << -1;
-        QTest::newRow("link, cold, scheme alone") << link << "orzola://" << none << false << true << shell << "" << "" << home << ""
-                                                  << false << 0 << 0;
-        QTest::newRow("link, cold, another path") << link << "orzola://search/abc" << none << false << false << shell << "" << "" << home
-                                                  << "" << false << 0 << 0;
-        QTest::newRow("link, cold, bad identifier") << link << "orzola://recipe/../../etc/passwd" << none << false << true << shell << ""
+        QTest::newRow("voice, cold, signed in") << voice << search << "egg" << false << true << shell << "egg"
+                                                << ""
+                                                << "SearchPage egg"
+                                                << "egg" << false << 0 << 2;
+        QTest::newRow("voice, cold, nobody") << voice << search << "egg" << false << false << shell << "egg"
+                                             << ""
+                                             << "SearchPage egg"
+                                             << "egg" << false << 0 << 2;
+        QTest::newRow("voice, cold, other command") << voice << "openSaved"
+                                                    << "egg" << false << true << shell << ""
                                                     << "" << home << "" << false << 0 << 0;
-        QTest::newRow("link, running, signed in") << link << "orzola://recipe/abc" << none << true << true << shell << none << none
-                                                  << recipe << "" << false << 1 << 0;
-        QTest::newRow("link, running, scheme alone") << link << "orzola://" << none << true << true << shell << none << none << home << ""
-                                                     << false << 1 << 0;
-        QTest::newRow("link, running, bad identifier") << link << "orzola://recipe/a b" << none << true << true << shell << none << none
-                                                       << home << "" << false << 1 << 0;
-        QTest::newRow("link, running, tour showing") << link << "orzola://recipe/abc" << none << true << false << shell << "" << "abc"
-                                                     << recipe << "" << false << 0 << -1;
+        QTest::newRow("voice, cold, no ingredient") << voice << search << none << false << true << shell << ""
+                                                    << "" << home << "" << false << 0 << 0;
+        QTest::newRow("voice, cold, ingredient cleaned")
+            << voice << search << " egg\u0007 " << false << true << shell << "egg"
+            << ""
+            << "SearchPage egg"
+            << "egg" << false << 0 << 2;
+        QTest::newRow("voice, running, signed in")
+            << voice << search << "egg" << true << true << shell << none << none << "SearchPage egg"
+            << "egg" << true << 1 << 0;
+        QTest::newRow("voice, running, other command")
+            << voice << "openSaved"
+            << "egg" << true << true << shell << none << none << home << "" << false << 0 << 0;
+        QTest::newRow("voice, running, tour showing") << voice << search << "egg" << true << false << shell << "egg"
+                                                      << ""
+                                                      << "SearchPage egg"
+                                                      << "egg" << false << 0 << 2;
+        QTest::newRow("voice, running, tour showing, other command") << voice << "openSaved"
+                                                                     << "egg" << true << false << tour << ""
+                                                                     << "" << none << "" << false << 0 << -2;
 
-        QTest::newRow("toast, cold, signed in") << toast << "recipe/abc" << none << false << true << shell << "" << "abc" << recipe << ""
-                                                << false << 0 << -1;
-        QTest::newRow("toast, cold, nobody") << toast << "recipe/abc" << none << false << false << shell << "" << "abc" << recipe << ""
-                                             << false << 0 << -1;
-        QTest::newRow("toast, cold, empty") << toast << "" << none << false << false << shell << "" << "" << home << "" << false << 0 << 0;
-        QTest::newRow("toast, running, recipe/ twice") << toast << "recipe/recipe/abc" << none << true << true << shell << none << none
-                                                       << recipe << "" << false << 1 << 0;
-        QTest::newRow("toast, running, other argument") << toast << "abc" << none << true << true << shell << none << none << home << ""
-                                                        << false << 1 << 0;
-        QTest::newRow("toast, running, tour showing") << toast << "recipe/abc" << none << true << false << shell << "" << "abc" << recipe
-                                                      << "" << false << 0 << -1;
+        QTest::newRow("link, cold, signed in") << link << "orzola://recipe/abc" << none << false << true << shell << ""
+                                               << "abc" << recipe << "" << false << 0 << -1;
+        QTest::newRow("link, cold, nobody") << link << "orzola://recipe/abc" << none << false << false << shell << ""
+                                            << "abc" << recipe << "" << false << 0 << -1;
+        QTest::newRow("link, cold, recipe/ twice")
+            << link << "orzola://recipe/recipe/abc" << none << false << true << shell << ""
+            << "abc" << recipe << "" << false << 0 << -1;
+        QTest::newRow("link, cold, scheme alone") << link << "orzola://" << none << false << true << shell << ""
+                                                  << "" << home << "" << false << 0 << 0;
+        QTest::newRow("link, cold, another path")
+            << link << "orzola://search/abc" << none << false << false << shell << ""
+            << "" << home << "" << false << 0 << 0;
+        QTest::newRow("link, cold, bad identifier")
+            << link << "orzola://recipe/../../etc/passwd" << none << false << true << shell << ""
+            << "" << home << "" << false << 0 << 0;
+        QTest::newRow("link, running, signed in") << link << "orzola://recipe/abc" << none << true << true << shell
+                                                  << none << none << recipe << "" << false << 1 << 0;
+        QTest::newRow("link, running, scheme alone")
+            << link << "orzola://" << none << true << true << shell << none << none << home << "" << false << 1 << 0;
+        QTest::newRow("link, running, bad identifier") << link << "orzola://recipe/a b" << none << true << true << shell
+                                                       << none << none << home << "" << false << 1 << 0;
+        QTest::newRow("link, running, tour showing")
+            << link << "orzola://recipe/abc" << none << true << false << shell << ""
+            << "abc" << recipe << "" << false << 0 << -1;
+
+        QTest::newRow("toast, cold, signed in") << toast << "recipe/abc" << none << false << true << shell << ""
+                                                << "abc" << recipe << "" << false << 0 << -1;
+        QTest::newRow("toast, cold, nobody") << toast << "recipe/abc" << none << false << false << shell << ""
+                                             << "abc" << recipe << "" << false << 0 << -1;
+        QTest::newRow("toast, cold, empty") << toast << "" << none << false << false << shell << ""
+                                            << "" << home << "" << false << 0 << 0;
+        QTest::newRow("toast, running, recipe/ twice") << toast << "recipe/recipe/abc" << none << true << true << shell
+                                                       << none << none << recipe << "" << false << 1 << 0;
+        QTest::newRow("toast, running, other argument")
+            << toast << "abc" << none << true << true << shell << none << none << home << "" << false << 1 << 0;
+        QTest::newRow("toast, running, tour showing") << toast << "recipe/abc" << none << true << false << shell << ""
+                                                      << "abc" << recipe << "" << false << 0 << -1;
     }
 
     void activationOpensItsTarget()
@@ -391,11 +415,12 @@ private Q_SLOTS:
         QVERIFY(LaunchCold(app));
         QCOMPARE(RootPage(app), tour);
         // While the tour shows, each activation waits for the shell; only the last one opens.
-        Mvvm::ActivatedEventArgs link = Activation(ActivationKind::Protocol, QStringLiteral("orzola://recipe/abc"), none);
+        Mvvm::ActivatedEventArgs link =
+            Activation(ActivationKind::Protocol, QStringLiteral("orzola://recipe/abc"), none);
         link.PreviousExecutionState = ApplicationExecutionState::Running;
         app.Activate(link);
-        Mvvm::ActivatedEventArgs voice = Activation(ActivationKind::VoiceCommand, QStringLiteral("searchRecipesWithIngredient"),
-                                                    QStringLiteral("egg"));
+        Mvvm::ActivatedEventArgs voice = Activation(
+            ActivationKind::VoiceCommand, QStringLiteral("searchRecipesWithIngredient"), QStringLiteral("egg"));
         voice.PreviousExecutionState = ApplicationExecutionState::Running;
         app.Activate(voice);
         QCOMPARE(RootPage(app), shell);
@@ -415,8 +440,10 @@ private Q_SLOTS:
 
         QTest::newRow("recipe link") << QStringList{QStringLiteral("orzola://recipe/abc")} << "RecipeDetailPage abc";
         QTest::newRow("malformed link") << QStringList{QStringLiteral("orzola://recipe/<script>")} << "HomePage ";
-        QTest::newRow("toast") << QStringList{QStringLiteral("--toast"), QStringLiteral("recipe/xyz")} << "RecipeDetailPage xyz";
-        QTest::newRow("voice") << QStringList{QStringLiteral("--voice-command"), QStringLiteral("searchRecipesWithIngredient"),
+        QTest::newRow("toast") << QStringList{QStringLiteral("--toast"), QStringLiteral("recipe/xyz")}
+                               << "RecipeDetailPage xyz";
+        QTest::newRow("voice") << QStringList{QStringLiteral("--voice-command"),
+                                              QStringLiteral("searchRecipesWithIngredient"),
                                               QStringLiteral("--ingredient"), QStringLiteral("rice")}
                                << "SearchPage rice";
     }
@@ -433,7 +460,8 @@ private Q_SLOTS:
         connect(&instance, &Platform::SingleInstance::MessageReceived, &app, &App::ActivateForwarded);
         QVERIFY(LaunchCold(app));
         // Somewhere else first, so that Home, too, shows that something happened.
-        Mvvm::ActivatedEventArgs first = Activation(ActivationKind::ToastNotification, QStringLiteral("recipe/first"), none);
+        Mvvm::ActivatedEventArgs first =
+            Activation(ActivationKind::ToastNotification, QStringLiteral("recipe/first"), none);
         first.PreviousExecutionState = ApplicationExecutionState::Running;
         app.Activate(first);
         QCOMPARE(Shown(ShellFrame(app)), QStringLiteral("RecipeDetailPage first"));
@@ -530,10 +558,7 @@ private Q_SLOTS:
         Db::SetFolder(folder);
     }
 
-    void cleanupTestCase()
-    {
-        Mvvm::IoC::SetContainer(nullptr);
-    }
+    void cleanupTestCase() { Mvvm::IoC::SetContainer(nullptr); }
 
 private:
     Testing::TemporaryHome m_home;

@@ -20,11 +20,11 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QProcess>
 #include <QQuickWindow>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -263,11 +263,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
 
         QTest::newRow("unknown option") << QStringList{QStringLiteral("--frobnicate")} << "Unknown option 'frobnicate'";
-        QTest::newRow("option without its value") << QStringList{QStringLiteral("--toast")} << "Missing value after '--toast'";
+        QTest::newRow("option without its value")
+            << QStringList{QStringLiteral("--toast")} << "Missing value after '--toast'";
         QTest::newRow("unknown task") << QStringList{QStringLiteral("--run-task"), QStringLiteral("Orzola.Nothing")}
                                       << "no background task has the entry point \"Orzola.Nothing\"";
         QTest::newRow("task with an activation")
-            << QStringList{QStringLiteral("--run-task"), QStringLiteral("Orzola.Nothing"), QStringLiteral("orzola://recipe/a")}
+            << QStringList{QStringLiteral("--run-task"), QStringLiteral("Orzola.Nothing"),
+                           QStringLiteral("orzola://recipe/a")}
             << "exclude each other";
     }
 
@@ -341,8 +343,8 @@ private Q_SLOTS:
         const auto reported = [&telemetry] {
             const auto requests = telemetry.Requests();
             return std::any_of(requests.cbegin(), requests.cend(), [](const auto &request) {
-                return QJsonDocument::fromJson(request.Body).object().value(QStringLiteral("name")).toString()
-                    == QLatin1String("Exception");
+                return QJsonDocument::fromJson(request.Body).object().value(QStringLiteral("name")).toString() ==
+                       QLatin1String("Exception");
             });
         };
         QTRY_VERIFY_WITH_TIMEOUT(reported(), 30000);

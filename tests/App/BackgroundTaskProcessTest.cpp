@@ -147,7 +147,8 @@ private:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("ORZOLA_DEEP_LINK_SERVICE_URL"), QStringLiteral("http://127.0.0.1:9/"));
         environment.insert(QStringLiteral("ORZOLA_SERVER_API_BASE_URL"), QStringLiteral("http://127.0.0.1:9/mapi/v6/"));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), withDisplay ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                           withDisplay ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
         environment.remove(QStringLiteral("DISPLAY"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
         process.setProcessEnvironment(environment);

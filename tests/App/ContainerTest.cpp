@@ -2,14 +2,14 @@
 
 #include "Mvvm/EventAggregator.h"
 #include "Mvvm/Frame.h"
-#include "Mvvm/NavigationService.h"
 #include "Mvvm/IoC.h"
+#include "Mvvm/NavigationService.h"
 #include "Mvvm/ViewLocator.h"
 #include "Services/Analytics/IAnalyticsService.h"
 #include "Services/Authentication/IAuthenticationService.h"
 #include "Services/Collections/ICollectionsService.h"
-#include "Services/HomeFeed/IGlanceService.h"
 #include "Services/HomeFeed/HomeFeedJsonParser.h"
+#include "Services/HomeFeed/IGlanceService.h"
 #include "Services/HomeFeed/IHomeFeedService.h"
 #include "Services/ImageDownload/IImageDownloadService.h"
 #include "Services/Json/RecipeJsonParser.h"
@@ -30,9 +30,9 @@
 #include "ViewModels/Screens/FeedbackViewModel.h"
 #include "ViewModels/Screens/HomeViewModel.h"
 #include "ViewModels/Screens/InfoViewModel.h"
+#include "ViewModels/Screens/MyAccountViewModel.h"
 #include "ViewModels/Screens/MyZofsCategoryViewModel.h"
 #include "ViewModels/Screens/MyZofsViewModel.h"
-#include "ViewModels/Screens/MyAccountViewModel.h"
 #include "ViewModels/Screens/RecipeDetailViewModel.h"
 #include "ViewModels/Screens/SearchViewModel.h"
 #include "ViewModels/Screens/SettingsViewModel.h"
@@ -70,10 +70,12 @@ private:
 
 using Resolver = std::function<std::shared_ptr<void>(Mvvm::SimpleContainer &)>;
 
-template<typename TService>
+template <typename TService>
 Resolver resolverOf()
 {
-    return [](Mvvm::SimpleContainer &container) { return std::static_pointer_cast<void>(container.GetInstance<TService>()); };
+    return [](Mvvm::SimpleContainer &container) {
+        return std::static_pointer_cast<void>(container.GetInstance<TService>());
+    };
 }
 
 struct Row
@@ -166,7 +168,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("viewModel");
         QTest::addColumn<QString>("view");
 
-        QTest::newRow("screen") << "Orzola::ViewModels::Screens::HomeViewModel" << "Orzola.Views.HomePage";
+        QTest::newRow("screen") << "Orzola::ViewModels::Screens::HomeViewModel"
+                                << "Orzola.Views.HomePage";
         QTest::newRow("alert") << "Orzola::ViewModels::Partials::Alerts::LoginAlertViewModel"
                                << "Orzola.Views.UserControls.Alerts.LoginAlert";
         QTest::newRow("partial") << "Orzola::ViewModels::Partials::RecipeDirectionsViewModel"
@@ -199,7 +202,8 @@ private Q_SLOTS:
         const QUrl url = Mvvm::ViewLocator::ViewUrl(QStringLiteral("Orzola.Views.NavigationRootPage"));
         QVERIFY2(QFile::exists(QLatin1Char(':') + url.path()), qPrintable(url.toString()));
         // The shell has no view model of its own.
-        const QString viewModel = Mvvm::ViewLocator::LocateTypeForViewType(QStringLiteral("Orzola.Views.NavigationRootPage"));
+        const QString viewModel =
+            Mvvm::ViewLocator::LocateTypeForViewType(QStringLiteral("Orzola.Views.NavigationRootPage"));
         QVERIFY(!m_app->Container().GetInstanceByName(viewModel));
     }
 
@@ -215,10 +219,7 @@ private Q_SLOTS:
         QCOMPARE(analytics->Warnings.size(), 2);
     }
 
-    void cleanupTestCase()
-    {
-        m_app.reset();
-    }
+    void cleanupTestCase() { m_app.reset(); }
 
 private:
     Testing::TemporaryHome m_home;

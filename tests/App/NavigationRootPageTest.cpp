@@ -3,6 +3,7 @@
 
 #include "Models/Messages/DataRequestedClearMessage.h"
 #include "Models/Messages/DataRequestedReaddMessage.h"
+#include "Models/Messages/LoginIntentionMessage.h"
 #include "Models/Messages/SystemNavBackRefreshMessage.h"
 #include "Mvvm/EventAggregator.h"
 #include "Mvvm/IoC.h"
@@ -11,15 +12,14 @@
 #include "Platform/DataTransferManager.h"
 #include "ShellTesting.h"
 #include "ViewModels/DialogManager.h"
-#include "Models/Messages/LoginIntentionMessage.h"
 #include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/LoginWithEmailAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ValidationAlertViewModel.h"
 #include "ViewModels/Screens/MyZofsCategoryViewModel.h"
 #include "ViewModels/Screens/SettingsViewModel.h"
-#include "support/Fixtures.h"
-#include "standin/StandInServer.h"
 #include "Views/NavigationRootPage.h"
+#include "standin/StandInServer.h"
+#include "support/Fixtures.h"
 #include "support/TemporaryHome.h"
 #include "support/fake-systemd/FakeSystemd.h"
 
@@ -66,7 +66,9 @@ namespace {
 using namespace Orzola::ViewModels::Screens;
 
 /// The share messages in the order they came.
-class ShareMessages : public QObject, public Mvvm::IHandle<DataRequestedClearMessage>, public Mvvm::IHandle<DataRequestedReaddMessage>
+class ShareMessages : public QObject,
+                      public Mvvm::IHandle<DataRequestedClearMessage>,
+                      public Mvvm::IHandle<DataRequestedReaddMessage>
 {
 public:
     void Handle(const DataRequestedClearMessage &) override { Log.append(QStringLiteral("clear")); }
@@ -145,7 +147,8 @@ private Q_SLOTS:
         QStringList labels;
         for (const Views::Controls::NavMenuItem &item : Shell()->NavList())
             labels.append(item.Label);
-        QCOMPARE(labels, QStringList({QStringLiteral("Home"), QStringLiteral("My Zofs"), QStringLiteral("Search"), QStringLiteral("Settings"), QStringLiteral("Invite Friends")}));
+        QCOMPARE(labels, QStringList({QStringLiteral("Home"), QStringLiteral("My Zofs"), QStringLiteral("Search"),
+                                      QStringLiteral("Settings"), QStringLiteral("Invite Friends")}));
         QQuickItem *menu = Shell()->Menu();
         QCOMPARE(menu->property("count").toInt(), 5);
     }
@@ -207,8 +210,10 @@ private Q_SLOTS:
 
         Testing::StandInServer api;
         QVERIFY(api.Start());
-        api.Route("GET", "/mapi/v6/auth", Testing::StandInResponse::Json(R"({"access_token":"svc-token","expires":900})"));
-        api.Route("GET", "/mapi/v6/user", Testing::StandInResponse::Json(Testing::Fixture("Authentication/profile.json")));
+        api.Route("GET", "/mapi/v6/auth",
+                  Testing::StandInResponse::Json(R"({"access_token":"svc-token","expires":900})"));
+        api.Route("GET", "/mapi/v6/user",
+                  Testing::StandInResponse::Json(Testing::Fixture("Authentication/profile.json")));
         qputenv("ORZOLA_SERVER_API_BASE_URL", api.BaseUrl().toUtf8() + "mapi/v6/");
         SetSignedIn(false);
 
@@ -244,13 +249,21 @@ private Q_SLOTS:
 
         // "2": invoke menu entry 2; "recipe": open a recipe (no menu page); "clear": empty the
         // back stack; "back": go back.
-        QTest::newRow("Search back to Home") << QStringList{QStringLiteral("2"), QStringLiteral("back")} << "HomePage" << 0;
-        QTest::newRow("recipe back to Search") << QStringList{QStringLiteral("2"), QStringLiteral("recipe"), QStringLiteral("back")} << "SearchPage" << 2;
+        QTest::newRow("Search back to Home")
+            << QStringList{QStringLiteral("2"), QStringLiteral("back")} << "HomePage" << 0;
+        QTest::newRow("recipe back to Search")
+            << QStringList{QStringLiteral("2"), QStringLiteral("recipe"), QStringLiteral("back")} << "SearchPage" << 2;
         QTest::newRow("two recipes back to a recipe: Settings below")
-            << QStringList{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("recipe"), QStringLiteral("recipe"), QStringLiteral("back")} << "RecipeDetailPage" << 3;
+            << QStringList{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("recipe"), QStringLiteral("recipe"),
+                           QStringLiteral("back")}
+            << "RecipeDetailPage" << 3;
         QTest::newRow("back to a recipe with no menu page below")
-            << QStringList{QStringLiteral("2"), QStringLiteral("recipe"), QStringLiteral("clear"), QStringLiteral("recipe"), QStringLiteral("back")} << "RecipeDetailPage" << -1;
-        QTest::newRow("twice back") << QStringList{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("back"), QStringLiteral("back")} << "HomePage" << 0;
+            << QStringList{QStringLiteral("2"), QStringLiteral("recipe"), QStringLiteral("clear"),
+                           QStringLiteral("recipe"), QStringLiteral("back")}
+            << "RecipeDetailPage" << -1;
+        QTest::newRow("twice back") << QStringList{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("back"),
+                                                   QStringLiteral("back")}
+                                    << "HomePage" << 0;
     }
 
     void goingBackSelectsTheEntryOfThePageReturnedTo()
@@ -267,7 +280,8 @@ private Q_SLOTS:
             } else if (step == QLatin1String("clear")) {
                 Shell()->Frame()->ClearBackStack();
             } else if (step == QLatin1String("recipe")) {
-                QVERIFY(Mvvm::IoC::Get<Mvvm::NavigationService>()->NavigateToViewModel<RecipeDetailViewModel>(++recipes));
+                QVERIFY(
+                    Mvvm::IoC::Get<Mvvm::NavigationService>()->NavigateToViewModel<RecipeDetailViewModel>(++recipes));
             } else {
                 Invoke(step.toInt());
                 QTRY_COMPARE(Shell()->Frame()->BackStack().size(), before + 1);
@@ -302,8 +316,9 @@ private Q_SLOTS:
         };
         Invoke(NavigationRootPage::SearchIndex);
         QTRY_COMPARE(ShownPage(), QStringLiteral("SearchPage"));
-        auto shown = DialogManager::ShowDialogAsync(
-            std::make_shared<ViewModels::Partials::Alerts::ValidationAlertViewModel>(QStringLiteral("Enter your name.")));
+        auto shown =
+            DialogManager::ShowDialogAsync(std::make_shared<ViewModels::Partials::Alerts::ValidationAlertViewModel>(
+                QStringLiteral("Enter your name.")));
         QCOMPARE(DialogManager::OpenDialogCount(), 1);
         QQuickItem *layer = m_app->Window()->property("dialogLayer").value<QQuickItem *>();
         QTRY_VERIFY(!layer->childItems().constFirst()->property("sliding").toBool());
@@ -345,22 +360,27 @@ private Q_SLOTS:
     {
         std::optional<Platform::DataPackage> shared;
         QStringList logWhenShared;
-        Platform::DataTransferManager::GetForCurrentView()->SetShareUIPresenter([&](const Platform::DataPackage &package) {
-            shared = package;
-            logWhenShared = m_app->Shares.Log;
-        });
+        Platform::DataTransferManager::GetForCurrentView()->SetShareUIPresenter(
+            [&](const Platform::DataPackage &package) {
+                shared = package;
+                logWhenShared = m_app->Shares.Log;
+            });
         Invoke(NavigationRootPage::InviteIndex);
         QTRY_VERIFY(shared);
         QCOMPARE(logWhenShared, QStringList({QStringLiteral("clear"), QStringLiteral("readd")}));
         QCOMPARE(m_app->Shares.Log, QStringList({QStringLiteral("clear"), QStringLiteral("readd")}));
         QCOMPARE(shared->Title, QStringLiteral("You have to try this great recipe app..."));
-        QCOMPARE(shared->Text, QStringLiteral("I just found a great free Linux app called Orzola. It is a recipe inspiration app that "
-                                              "learns your tastes and makes personalized recipe suggestions. You should try it out."));
+        QCOMPARE(
+            shared->Text,
+            QStringLiteral("I just found a great free Linux app called Orzola. It is a recipe inspiration app that "
+                           "learns your tastes and makes personalized recipe suggestions. You should try it out."));
         const QString link = QStringLiteral("https://example.com/get?app=orzola&amp;from=invite");
-        QCOMPARE(shared->Html, QStringLiteral("<p>Hi,<br />I just found a great free Linux app called <a href=\"%1\">Orzola</a>. It is "
-                                              "a recipe inspiration app that learns your tastes and makes personalized recipe "
-                                              "suggestions. You should <a href=\"%1\">try it out</a>.</p>")
-                                   .arg(link));
+        QCOMPARE(
+            shared->Html,
+            QStringLiteral("<p>Hi,<br />I just found a great free Linux app called <a href=\"%1\">Orzola</a>. It is "
+                           "a recipe inspiration app that learns your tastes and makes personalized recipe "
+                           "suggestions. You should <a href=\"%1\">try it out</a>.</p>")
+                .arg(link));
         QCOMPARE(shared->WebLink, QUrl(QStringLiteral("https://example.com/get?app=orzola&from=invite")));
         QCOMPARE(ShownPage(), QStringLiteral("HomePage"));
         QCOMPARE(Shell()->Frame()->BackStack().size(), 0);
@@ -376,7 +396,8 @@ private Q_SLOTS:
 
     void aSelectionMadeBeforeTheMenuLoadsAppliesWhenItLoads()
     {
-        QQmlComponent component(&m_app->Engine(), QUrl(QStringLiteral("qrc:/qt/qml/Orzola/Views/NavigationRootPage.qml")));
+        QQmlComponent component(&m_app->Engine(),
+                                QUrl(QStringLiteral("qrc:/qt/qml/Orzola/Views/NavigationRootPage.qml")));
         QVERIFY2(component.isReady(), qPrintable(component.errorString()));
         std::unique_ptr<QObject> object(component.beginCreate(m_app->Engine().rootContext()));
         auto *page = qobject_cast<NavigationRootPage *>(object.get());
@@ -403,10 +424,7 @@ private Q_SLOTS:
         qunsetenv("ORZOLA_DEVICE_FAMILY");
     }
 
-    void cleanupTestCase()
-    {
-        Mvvm::IoC::SetContainer(nullptr);
-    }
+    void cleanupTestCase() { Mvvm::IoC::SetContainer(nullptr); }
 
 private:
     void Invoke(int entry)
@@ -415,18 +433,16 @@ private:
     }
 
     /// The view model of the alert on top of the dialog layer.
-    template<typename T>
+    template <typename T>
     T *TopAlert() const
     {
-        const QList<QQuickItem *> overlays = m_app->Window()->property("dialogLayer").value<QQuickItem *>()->childItems();
+        const QList<QQuickItem *> overlays =
+            m_app->Window()->property("dialogLayer").value<QQuickItem *>()->childItems();
         auto *content = overlays.isEmpty() ? nullptr : overlays.constLast()->property("content").value<QQuickItem *>();
         return content ? qobject_cast<T *>(content->property("viewModel").value<QObject *>()) : nullptr;
     }
 
-    QQuickItem *FindItem(const QString &name) const
-    {
-        return Shell()->findChild<QQuickItem *>(name);
-    }
+    QQuickItem *FindItem(const QString &name) const { return Shell()->findChild<QQuickItem *>(name); }
 
     Testing::TemporaryHome m_home;
     QTemporaryDir m_runtime;

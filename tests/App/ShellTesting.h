@@ -21,7 +21,8 @@ using Testing::Await;
 inline void KeepOnThisMachine(const Testing::TemporaryHome &home, const QTemporaryDir &runtime)
 {
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray("unix:path=") + QFile::encodeName(home.FilePath(QStringLiteral("no-bus"))));
+    qputenv("DBUS_SESSION_BUS_ADDRESS",
+            QByteArray("unix:path=") + QFile::encodeName(home.FilePath(QStringLiteral("no-bus"))));
     for (const char *name : {"ORZOLA_SERVER_API_BASE_URL", "ORZOLA_DEEP_LINK_SERVICE_URL"})
         qputenv(name, "http://127.0.0.1:9/");
     qputenv("ORZOLA_TRACKER_ENDPOINT", "");
@@ -42,12 +43,15 @@ inline QString Shown(const Mvvm::Frame *frame)
     QStringList log;
     if (const auto *screen = dynamic_cast<ViewModels::Screens::RecordingScreen *>(frame->ContentViewModel().get()))
         log = screen->log;
-    else if (const auto *home = dynamic_cast<ViewModels::Screens::RecordingHomeViewModel *>(frame->ContentViewModel().get()))
+    else if (const auto *home =
+                 dynamic_cast<ViewModels::Screens::RecordingHomeViewModel *>(frame->ContentViewModel().get()))
         log = home->log;
-    else if (const auto *recipe = dynamic_cast<ViewModels::Screens::RecordingRecipeDetailViewModel *>(frame->ContentViewModel().get()))
+    else if (const auto *recipe =
+                 dynamic_cast<ViewModels::Screens::RecordingRecipeDetailViewModel *>(frame->ContentViewModel().get()))
         log = recipe->log;
 #ifdef ORZOLA_HAS_SEARCH_VIEW_MODEL
-    else if (const auto *search = dynamic_cast<ViewModels::Screens::RecordingSearchViewModel *>(frame->ContentViewModel().get()))
+    else if (const auto *search =
+                 dynamic_cast<ViewModels::Screens::RecordingSearchViewModel *>(frame->ContentViewModel().get()))
         log = search->log;
 #endif
     const QString activation = log.isEmpty() ? QString() : log.constLast();

@@ -54,13 +54,15 @@ private Q_SLOTS:
     {
         QFETCH(Behaviour, behaviour);
         std::optional<Platform::AppServiceTriggerDetails> seen;
-        TaskRegistry::Register(QStringLiteral("Test.Task"), [&] { return std::make_unique<ScriptedTask>(behaviour, seen); });
+        TaskRegistry::Register(QStringLiteral("Test.Task"),
+                               [&] { return std::make_unique<ScriptedTask>(behaviour, seen); });
 
         if (behaviour == Behaviour::Throws)
             QTest::ignoreMessage(QtWarningMsg, "The task Test.Task failed: inside the task");
-        const int exitCode = TaskRegistry::Run(QStringLiteral("Test.Task"),
-                                               Platform::AppServiceTriggerDetails{QStringLiteral("Service"), QStringLiteral("cmd")},
-                                               std::chrono::milliseconds(10));
+        const int exitCode =
+            TaskRegistry::Run(QStringLiteral("Test.Task"),
+                              Platform::AppServiceTriggerDetails{QStringLiteral("Service"), QStringLiteral("cmd")},
+                              std::chrono::milliseconds(10));
 
         QCOMPARE(exitCode, 0);
         QVERIFY(seen);

@@ -28,7 +28,8 @@ QCoro::Task<> RunToTheEnd(RecipeReminderTask &task, BackgroundTaskInstance &inst
 
 void WriteReminder(const QByteArray &text)
 {
-    QVERIFY(Platform::LocalFiles::WriteAtomically(Platform::LocalFiles::PathOf(Constants::RECIPE_REMINDER_FILE_NAME), text));
+    QVERIFY(Platform::LocalFiles::WriteAtomically(Platform::LocalFiles::PathOf(Constants::RECIPE_REMINDER_FILE_NAME),
+                                                  text));
 }
 
 QByteArray ReminderJson(const QString &serverId, const QString &name)
@@ -53,7 +54,8 @@ std::pair<QString, QString> StoredToast()
             continue;
         if (reader.name() == QLatin1String("toast"))
             launch = reader.attributes().value(QStringLiteral("launch")).toString();
-        else if (reader.name() == QLatin1String("text") && reader.attributes().value(QStringLiteral("id")) == QLatin1String("2"))
+        else if (reader.name() == QLatin1String("text") &&
+                 reader.attributes().value(QStringLiteral("id")) == QLatin1String("2"))
             name = reader.readElementText();
     }
     return reader.hasError() ? std::pair<QString, QString>{} : std::pair{launch, name};
@@ -67,7 +69,10 @@ class RecipeReminderTaskTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY2(QDBusConnection::sessionBus().isConnected(), "the test runs under dbus-run-session"); }
+    void initTestCase()
+    {
+        QVERIFY2(QDBusConnection::sessionBus().isConnected(), "the test runs under dbus-run-session");
+    }
 
     void init()
     {
@@ -89,15 +94,24 @@ private Q_SLOTS:
 
         const QStringList all{QStringLiteral("actions"), QStringLiteral("body-markup")};
         const QStringList byDefault{QStringLiteral("default"), QStringLiteral("Open")};
-        QTest::newRow("markup and actions") << all << "Lemon-Tart-1" << "Mac & <Cheese> > 'all'"
-                                            << "Mac &amp; &lt;Cheese&gt; &gt; 'all'" << byDefault << "recipe/Lemon-Tart-1";
-        QTest::newRow("plain text") << QStringList{QStringLiteral("actions")} << "a_b.c" << "Mac & <Cheese>"
+        QTest::newRow("markup and actions")
+            << all << "Lemon-Tart-1"
+            << "Mac & <Cheese> > 'all'"
+            << "Mac &amp; &lt;Cheese&gt; &gt; 'all'" << byDefault << "recipe/Lemon-Tart-1";
+        QTest::newRow("plain text") << QStringList{QStringLiteral("actions")} << "a_b.c"
+                                    << "Mac & <Cheese>"
                                     << "Mac & <Cheese>" << byDefault << "recipe/a_b.c";
-        QTest::newRow("no actions") << QStringList{QStringLiteral("body-markup")} << "x" << "Soup" << "Soup"
-                                    << QStringList() << "recipe/x";
-        QTest::newRow("no identifier") << all << QString() << "Soup" << "Soup" << byDefault << "recipe/";
-        QTest::newRow("identifier that is a path") << all << "../../etc" << "Soup" << "Soup" << byDefault << "recipe/";
-        QTest::newRow("identifier with a quote") << all << "a'b" << "Soup" << "Soup" << byDefault << "recipe/";
+        QTest::newRow("no actions") << QStringList{QStringLiteral("body-markup")} << "x"
+                                    << "Soup"
+                                    << "Soup" << QStringList() << "recipe/x";
+        QTest::newRow("no identifier") << all << QString() << "Soup"
+                                       << "Soup" << byDefault << "recipe/";
+        QTest::newRow("identifier that is a path") << all << "../../etc"
+                                                   << "Soup"
+                                                   << "Soup" << byDefault << "recipe/";
+        QTest::newRow("identifier with a quote") << all << "a'b"
+                                                 << "Soup"
+                                                 << "Soup" << byDefault << "recipe/";
     }
 
     void notificationCarriesTheRecipe()
@@ -184,7 +198,8 @@ private Q_SLOTS:
         QTest::newRow("empty file") << true << std::optional(QByteArray());
         QTest::newRow("not JSON") << true << std::optional(QByteArray("{\"Name\": \"Soup\""));
         QTest::newRow("not an object") << true << std::optional(QByteArray("[{\"Name\": \"Soup\"}]"));
-        QTest::newRow("name of another type") << true << std::optional(QByteArray("{\"Name\": [\"Soup\"], \"ServerId\": \"a\"}"));
+        QTest::newRow("name of another type")
+            << true << std::optional(QByteArray("{\"Name\": [\"Soup\"], \"ServerId\": \"a\"}"));
         QTest::newRow("over the size limit")
             << true << std::optional(recipe + QByteArray(RecipeReminderTask::MaxFileBytes, ' '));
     }
@@ -218,7 +233,8 @@ private Q_SLOTS:
     void refusedNotificationEndsTheTask()
     {
         // A bus name without the service's object: every call fails.
-        QDBusConnection squatter = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("squatter"));
+        QDBusConnection squatter =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("squatter"));
         QVERIFY(squatter.registerService(QStringLiteral("org.freedesktop.Notifications")));
         WriteReminder(ReminderJson(QStringLiteral("a"), QStringLiteral("Soup")));
         RecipeReminderTask task(Launcher());

@@ -7,9 +7,9 @@
 #include "Services/HomeFeed/SignedInHome.h"
 #include "Services/Platform/PlatformService.h"
 #include "Settings/AppSettings.h"
+#include "standin/StandInServer.h"
 #include "support/Await.h"
 #include "support/RecordingAnalyticsService.h"
-#include "standin/StandInServer.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -41,7 +41,8 @@ QByteArray GlanceOf(const QString &name, const QString &image)
 {
     QJsonObject content{{QStringLiteral("id"), QStringLiteral("Tart-1")},
                         {QStringLiteral("name"), name},
-                        {QStringLiteral("zofs"), QJsonObject{{QStringLiteral("count"), 0}, {QStringLiteral("this-user"), QStringLiteral("none")}}}};
+                        {QStringLiteral("zofs"), QJsonObject{{QStringLiteral("count"), 0},
+                                                             {QStringLiteral("this-user"), QStringLiteral("none")}}}};
     if (!image.isEmpty())
         content.insert(QStringLiteral("images"), QJsonArray{QJsonObject{{QStringLiteral("resizableImageUrl"), image}}});
     const QJsonObject entry{{QStringLiteral("content"), content}};
@@ -115,10 +116,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("image");
 
-        QTest::newRow("plain") << "Lemon Tart" << "https://images.invalid/tart";
-        QTest::newRow("markup in the name and address")
-            << "Mac & <Cheese> \"quoted\" 'too'" << "https://images.invalid/a?b=1&c='2'";
-        QTest::newRow("line break in the name") << "Two\nlines" << "https://images.invalid/x";
+        QTest::newRow("plain") << "Lemon Tart"
+                               << "https://images.invalid/tart";
+        QTest::newRow("markup in the name and address") << "Mac & <Cheese> \"quoted\" 'too'"
+                                                        << "https://images.invalid/a?b=1&c='2'";
+        QTest::newRow("line break in the name") << "Two\nlines"
+                                                << "https://images.invalid/x";
     }
 
     void tileShowsTheGlanceRecipe()
@@ -181,7 +184,8 @@ private Q_SLOTS:
 
     void offlineNothingIsAsked()
     {
-        m_server.Route("GET", feedPath, StandInResponse::Json(GlanceOf(QStringLiteral("Tart"), QStringLiteral("https://i.invalid/t"))));
+        m_server.Route("GET", feedPath,
+                       StandInResponse::Json(GlanceOf(QStringLiteral("Tart"), QStringLiteral("https://i.invalid/t"))));
 
         RunTask(std::make_shared<OfflinePlatformService>());
 
@@ -192,7 +196,8 @@ private Q_SLOTS:
 
     void missingDatabaseEndsTheRunCleanly()
     {
-        m_server.Route("GET", feedPath, StandInResponse::Json(GlanceOf(QStringLiteral("Tart"), QStringLiteral("https://i.invalid/t"))));
+        m_server.Route("GET", feedPath,
+                       StandInResponse::Json(GlanceOf(QStringLiteral("Tart"), QStringLiteral("https://i.invalid/t"))));
         Orzola::Testing::Await(Db::DeleteDbAsync());
 
         RunTask(std::make_shared<PlatformService>());

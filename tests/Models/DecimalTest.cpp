@@ -13,7 +13,7 @@ namespace {
 
 const QString MaxValue = QStringLiteral("79228162514264337593543950335");
 
-Decimal Parsed(const QString& text)
+Decimal Parsed(const QString &text)
 {
     const std::optional<Decimal> value = Decimal::Parse(text);
     if (!value)
@@ -21,7 +21,7 @@ Decimal Parsed(const QString& text)
     return *value;
 }
 
-Decimal Apply(const QString& operation, const Decimal& left, const Decimal& right)
+Decimal Apply(const QString &operation, const Decimal &left, const Decimal &right)
 {
     if (operation == u"+")
         return left + right;
@@ -44,14 +44,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("formatted");
 
-        QTest::newRow("trailing zeros") << "1.50" << "1.50";
-        QTest::newRow("negative") << "-0.5" << "-0.5";
-        QTest::newRow("plus sign") << "+3" << "3";
-        QTest::newRow("blanks around") << " 2.25\t" << "2.25";
-        QTest::newRow("no whole digits") << ".5" << "0.5";
-        QTest::newRow("no decimals after point") << "5." << "5";
-        QTest::newRow("negative zero") << "-0.00" << "0.00";
-        QTest::newRow("leading zeros") << "007.10" << "7.10";
+        QTest::newRow("trailing zeros") << "1.50"
+                                        << "1.50";
+        QTest::newRow("negative") << "-0.5"
+                                  << "-0.5";
+        QTest::newRow("plus sign") << "+3"
+                                   << "3";
+        QTest::newRow("blanks around") << " 2.25\t"
+                                       << "2.25";
+        QTest::newRow("no whole digits") << ".5"
+                                         << "0.5";
+        QTest::newRow("no decimals after point") << "5."
+                                                 << "5";
+        QTest::newRow("negative zero") << "-0.00"
+                                       << "0.00";
+        QTest::newRow("leading zeros") << "007.10"
+                                       << "7.10";
         QTest::newRow("largest") << MaxValue << MaxValue;
         QTest::newRow("largest with 28 decimals") << "7.9228162514264337593543950335"
                                                   << "7.9228162514264337593543950335";
@@ -111,37 +119,109 @@ private Q_SLOTS:
         QTest::addColumn<QString>("right");
         QTest::addColumn<QString>("result");
 
-        QTest::newRow("sum takes the larger scale") << "+" << "1.5" << "1.25" << "2.75";
-        QTest::newRow("sum keeps zeros") << "+" << "1.50" << "1.50" << "3.00";
-        QTest::newRow("sum of signs") << "+" << "-1.5" << "0.5" << "-1.0";
-        QTest::newRow("difference to zero") << "-" << "1.50" << "1.50" << "0.00";
-        QTest::newRow("difference below zero") << "-" << "1" << "1.25" << "-0.25";
+        QTest::newRow("sum takes the larger scale") << "+"
+                                                    << "1.5"
+                                                    << "1.25"
+                                                    << "2.75";
+        QTest::newRow("sum keeps zeros") << "+"
+                                         << "1.50"
+                                         << "1.50"
+                                         << "3.00";
+        QTest::newRow("sum of signs") << "+"
+                                      << "-1.5"
+                                      << "0.5"
+                                      << "-1.0";
+        QTest::newRow("difference to zero") << "-"
+                                            << "1.50"
+                                            << "1.50"
+                                            << "0.00";
+        QTest::newRow("difference below zero") << "-"
+                                               << "1"
+                                               << "1.25"
+                                               << "-0.25";
         QTest::newRow("difference rounds to fit") << "-" << MaxValue << "0.5"
                                                   << "79228162514264337593543950334";
         QTest::newRow("sum rounds to fit") << "+" << MaxValue << "0.4" << MaxValue;
-        QTest::newRow("product adds scales") << "*" << "1.50" << "2" << "3.00";
-        QTest::newRow("product of halves") << "*" << "0.5" << "0.5" << "0.25";
-        QTest::newRow("product of signs") << "*" << "-2.5" << "4" << "-10.0";
-        QTest::newRow("product rounds beyond 96 bits") << "*" << "1.2345678901234567890123456789" << "1.1"
+        QTest::newRow("product adds scales") << "*"
+                                             << "1.50"
+                                             << "2"
+                                             << "3.00";
+        QTest::newRow("product of halves") << "*"
+                                           << "0.5"
+                                           << "0.5"
+                                           << "0.25";
+        QTest::newRow("product of signs") << "*"
+                                          << "-2.5"
+                                          << "4"
+                                          << "-10.0";
+        QTest::newRow("product rounds beyond 96 bits") << "*"
+                                                       << "1.2345678901234567890123456789"
+                                                       << "1.1"
                                                        << "1.3580246791358024679135802468";
-        QTest::newRow("product rounds beyond 28 decimals") << "*" << "0.0000000000000001" << "0.0000000000000001"
+        QTest::newRow("product rounds beyond 28 decimals") << "*"
+                                                           << "0.0000000000000001"
+                                                           << "0.0000000000000001"
                                                            << "0.0000000000000000000000000000";
-        QTest::newRow("third times three") << "*" << "0.3333333333333333333333333333" << "3"
+        QTest::newRow("third times three") << "*"
+                                           << "0.3333333333333333333333333333"
+                                           << "3"
                                            << "0.9999999999999999999999999999";
-        QTest::newRow("third") << "/" << "1" << "3" << "0.3333333333333333333333333333";
-        QTest::newRow("two thirds end in 7") << "/" << "2" << "3" << "0.6666666666666666666666666667";
-        QTest::newRow("uses 29 digits when they fit") << "/" << "10" << "3" << "3.3333333333333333333333333333";
-        QTest::newRow("twelfth") << "/" << "1" << "12" << "0.0833333333333333333333333333";
-        QTest::newRow("inexact drops trailing zeros") << "/" << "1" << "4" << "0.25";
-        QTest::newRow("exact keeps the natural scale") << "/" << "1.00" << "2" << "0.50";
-        QTest::newRow("exact with scale") << "/" << "3.00" << "2" << "1.50";
-        QTest::newRow("equal scales cancel") << "/" << "4.0" << "2.0" << "2";
-        QTest::newRow("divisor with more decimals") << "/" << "10" << "0.5" << "20";
-        QTest::newRow("eighth") << "/" << "1" << "8" << "0.125";
-        QTest::newRow("scaled servings") << "/" << "750" << "4" << "187.5";
-        QTest::newRow("negative quotient") << "/" << "-7" << "2" << "-3.5";
-        QTest::newRow("negative divisor") << "/" << "1" << "-3" << "-0.3333333333333333333333333333";
-        QTest::newRow("zero dividend") << "/" << "0.00" << "7" << "0.00";
+        QTest::newRow("third") << "/"
+                               << "1"
+                               << "3"
+                               << "0.3333333333333333333333333333";
+        QTest::newRow("two thirds end in 7") << "/"
+                                             << "2"
+                                             << "3"
+                                             << "0.6666666666666666666666666667";
+        QTest::newRow("uses 29 digits when they fit") << "/"
+                                                      << "10"
+                                                      << "3"
+                                                      << "3.3333333333333333333333333333";
+        QTest::newRow("twelfth") << "/"
+                                 << "1"
+                                 << "12"
+                                 << "0.0833333333333333333333333333";
+        QTest::newRow("inexact drops trailing zeros") << "/"
+                                                      << "1"
+                                                      << "4"
+                                                      << "0.25";
+        QTest::newRow("exact keeps the natural scale") << "/"
+                                                       << "1.00"
+                                                       << "2"
+                                                       << "0.50";
+        QTest::newRow("exact with scale") << "/"
+                                          << "3.00"
+                                          << "2"
+                                          << "1.50";
+        QTest::newRow("equal scales cancel") << "/"
+                                             << "4.0"
+                                             << "2.0"
+                                             << "2";
+        QTest::newRow("divisor with more decimals") << "/"
+                                                    << "10"
+                                                    << "0.5"
+                                                    << "20";
+        QTest::newRow("eighth") << "/"
+                                << "1"
+                                << "8"
+                                << "0.125";
+        QTest::newRow("scaled servings") << "/"
+                                         << "750"
+                                         << "4"
+                                         << "187.5";
+        QTest::newRow("negative quotient") << "/"
+                                           << "-7"
+                                           << "2"
+                                           << "-3.5";
+        QTest::newRow("negative divisor") << "/"
+                                          << "1"
+                                          << "-3"
+                                          << "-0.3333333333333333333333333333";
+        QTest::newRow("zero dividend") << "/"
+                                       << "0.00"
+                                       << "7"
+                                       << "0.00";
     }
 
     void arithmeticIsExactAndKeepsScale()
@@ -170,7 +250,9 @@ private Q_SLOTS:
         QTest::newRow("sum rounding up") << "+" << MaxValue << "0.5";
         QTest::newRow("difference") << "-" << QString(QStringLiteral("-") + MaxValue) << "1";
         QTest::newRow("product") << "*" << MaxValue << "2";
-        QTest::newRow("product of large values") << "*" << "10000000000000000" << "10000000000000000";
+        QTest::newRow("product of large values") << "*"
+                                                 << "10000000000000000"
+                                                 << "10000000000000000";
         QTest::newRow("quotient") << "/" << MaxValue << "0.1";
     }
 
@@ -193,11 +275,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("right");
         QTest::addColumn<int>("order");
 
-        QTest::newRow("scale does not matter") << "1.5" << "1.50" << 0;
-        QTest::newRow("zeros of any sign") << "-0.0" << "0" << 0;
-        QTest::newRow("negative below positive") << "-1" << "0.5" << -1;
-        QTest::newRow("more decimals smaller") << "2.0" << "1.99" << 1;
-        QTest::newRow("negatives reversed") << "-2" << "-1.5" << -1;
+        QTest::newRow("scale does not matter") << "1.5"
+                                               << "1.50" << 0;
+        QTest::newRow("zeros of any sign") << "-0.0"
+                                           << "0" << 0;
+        QTest::newRow("negative below positive") << "-1"
+                                                 << "0.5" << -1;
+        QTest::newRow("more decimals smaller") << "2.0"
+                                               << "1.99" << 1;
+        QTest::newRow("negatives reversed") << "-2"
+                                            << "-1.5" << -1;
         QTest::newRow("largest") << MaxValue << "7.9228162514264337593543950335" << 1;
     }
 
@@ -251,13 +338,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("truncated");
         QTest::addColumn<int>("asInt");
 
-        QTest::newRow("positive") << "2.9" << "2" << 2;
-        QTest::newRow("negative") << "-2.9" << "-2" << -2;
-        QTest::newRow("below one") << "0.3" << "0" << 0;
-        QTest::newRow("negative below one") << "-0.5" << "0" << 0;
-        QTest::newRow("whole") << "5.00" << "5" << 5;
-        QTest::newRow("largest int") << "2147483647.9" << "2147483647" << std::numeric_limits<int>::max();
-        QTest::newRow("smallest int") << "-2147483648.5" << "-2147483648" << std::numeric_limits<int>::min();
+        QTest::newRow("positive") << "2.9"
+                                  << "2" << 2;
+        QTest::newRow("negative") << "-2.9"
+                                  << "-2" << -2;
+        QTest::newRow("below one") << "0.3"
+                                   << "0" << 0;
+        QTest::newRow("negative below one") << "-0.5"
+                                            << "0" << 0;
+        QTest::newRow("whole") << "5.00"
+                               << "5" << 5;
+        QTest::newRow("largest int") << "2147483647.9"
+                                     << "2147483647" << std::numeric_limits<int>::max();
+        QTest::newRow("smallest int") << "-2147483648.5"
+                                      << "-2147483648" << std::numeric_limits<int>::min();
     }
 
     void truncatesTowardZero()
@@ -316,8 +410,7 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(std::overflow_error, Decimal::FromDouble(1e29));
         QVERIFY_THROWS_EXCEPTION(std::overflow_error, Decimal::FromDouble(-1e300));
         QVERIFY_THROWS_EXCEPTION(std::overflow_error, Decimal::FromDouble(std::nan("")));
-        QVERIFY_THROWS_EXCEPTION(std::overflow_error,
-                                 Decimal::FromDouble(std::numeric_limits<double>::infinity()));
+        QVERIFY_THROWS_EXCEPTION(std::overflow_error, Decimal::FromDouble(std::numeric_limits<double>::infinity()));
     }
 
     void formatsForALocaleWithoutGrouping()

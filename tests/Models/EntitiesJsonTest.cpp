@@ -17,23 +17,23 @@ Json Fixture(const char *name)
     return Json::parse(Testing::Fixture(QStringLiteral("Models/") + QString::fromLatin1(name)).toStdString());
 }
 
-QStringList Names(const QList<Cuisine>& filters)
+QStringList Names(const QList<Cuisine> &filters)
 {
     QStringList names;
-    for (const Filter& filter : filters)
+    for (const Filter &filter : filters)
         names.append(filter.Name);
     return names;
 }
 
-QString Dumped(const Json& value)
+QString Dumped(const Json &value)
 {
     return QString::fromStdString(value.dump());
 }
 
-QStringList MemberNames(const Json& object)
+QStringList MemberNames(const Json &object)
 {
     QStringList names;
-    for (const auto& [key, value] : object.items())
+    for (const auto &[key, value] : object.items())
         names.append(QString::fromStdString(key));
     return names;
 }
@@ -88,10 +88,10 @@ private Q_SLOTS:
     {
         const auto message = Fixture("metadata-answer.json").get<MetaDataMessage>();
         QVERIFY(message.Data.has_value());
-        const MetaData& data = *message.Data;
+        const MetaData &data = *message.Data;
         QVERIFY(data.Courses.has_value());
         QCOMPARE(data.Courses->size(), 2);
-        const Course& main = data.Courses->at(0);
+        const Course &main = data.Courses->at(0);
         QCOMPARE(main.Id, QStringLiteral("course-Main Dishes"));
         QCOMPARE(main.Name, QStringLiteral("Main Dishes"));
         QCOMPARE(main.Description, QStringLiteral("Main dishes"));
@@ -124,19 +124,32 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reader");
         QTest::addColumn<QString>("json");
 
-        QTest::newRow("metadata not an object") << "metadata" << "[1, 2]";
-        QTest::newRow("filters not a list") << "metadata" << R"({"en-US": {"course": {"name": "x"}}})";
-        QTest::newRow("filter not an object") << "metadata" << R"({"en-US": {"course": ["x"]}})";
-        QTest::newRow("filter name an object") << "metadata" << R"({"en-US": {"course": [{"name": {}}]}})";
-        QTest::newRow("collections not a list") << "collections" << R"({"name": "x"})";
-        QTest::newRow("collection not an object") << "collections" << "[1]";
-        QTest::newRow("collection count not a number") << "collections" << R"([{"totalCount": "many"}])";
-        QTest::newRow("collection count a fraction") << "collections" << R"([{"totalCount": 1.5}])";
-        QTest::newRow("collection count too large") << "collections" << R"([{"totalCount": 4294967296}])";
-        QTest::newRow("preview images not a list") << "collections" << R"([{"recipes": "a"}])";
-        QTest::newRow("recipe image not Base64") << "recipe" << R"({"ImageBytes": "not base64!"})";
-        QTest::newRow("recipe quantity not a number") << "recipe" << R"({"Ingredients": [{"Quantity": "1/2"}]})";
-        QTest::newRow("recipe flag not a Boolean") << "recipe" << R"({"IsZoffed": "yes"})";
+        QTest::newRow("metadata not an object") << "metadata"
+                                                << "[1, 2]";
+        QTest::newRow("filters not a list") << "metadata"
+                                            << R"({"en-US": {"course": {"name": "x"}}})";
+        QTest::newRow("filter not an object") << "metadata"
+                                              << R"({"en-US": {"course": ["x"]}})";
+        QTest::newRow("filter name an object") << "metadata"
+                                               << R"({"en-US": {"course": [{"name": {}}]}})";
+        QTest::newRow("collections not a list") << "collections"
+                                                << R"({"name": "x"})";
+        QTest::newRow("collection not an object") << "collections"
+                                                  << "[1]";
+        QTest::newRow("collection count not a number") << "collections"
+                                                       << R"([{"totalCount": "many"}])";
+        QTest::newRow("collection count a fraction") << "collections"
+                                                     << R"([{"totalCount": 1.5}])";
+        QTest::newRow("collection count too large") << "collections"
+                                                    << R"([{"totalCount": 4294967296}])";
+        QTest::newRow("preview images not a list") << "collections"
+                                                   << R"([{"recipes": "a"}])";
+        QTest::newRow("recipe image not Base64") << "recipe"
+                                                 << R"({"ImageBytes": "not base64!"})";
+        QTest::newRow("recipe quantity not a number") << "recipe"
+                                                      << R"({"Ingredients": [{"Quantity": "1/2"}]})";
+        QTest::newRow("recipe flag not a Boolean") << "recipe"
+                                                   << R"({"IsZoffed": "yes"})";
     }
 
     void malformedAnswersFailWithTheReadersError()
@@ -156,7 +169,7 @@ private Q_SLOTS:
     {
         const auto collections = Fixture("collections-answer.json").get<QList<Collection>>();
         QCOMPARE(collections.size(), 2);
-        const Collection& all = collections.at(0);
+        const Collection &all = collections.at(0);
         QCOMPARE(all.Name, QStringLiteral("All Zofs"));
         QCOMPARE(all.UrlName, QStringLiteral("all-zofs"));
         QCOMPARE(all.TotalCount, 12);
@@ -166,7 +179,7 @@ private Q_SLOTS:
         QCOMPARE(all.RecipeImages.at(0), QStringLiteral("https://images.invalid/a"));
         QVERIFY(all.RecipeImages.at(1).isNull());
 
-        const Collection& weeknight = collections.at(1);
+        const Collection &weeknight = collections.at(1);
         QCOMPARE(weeknight.TotalCount, 3);
         QVERIFY(weeknight.RecipeImages.isEmpty());
         QVERIFY(weeknight.Type.isNull());
@@ -184,14 +197,20 @@ private Q_SLOTS:
     {
         Json json = FullRecipe();
         QCOMPARE(MemberNames(json),
-                 (QStringList{QStringLiteral("Id"), QStringLiteral("ServerId"), QStringLiteral("Name"), QStringLiteral("GroupName"), QStringLiteral("SourceName"), QStringLiteral("ImagePath"), QStringLiteral("ImageSize"), QStringLiteral("Zofs"),
-                              QStringLiteral("IsZoffed"), QStringLiteral("Json"), QStringLiteral("ImageBytes"), QStringLiteral("Ingredients"), QStringLiteral("Nutrients"), QStringLiteral("Collections"),
-                              QStringLiteral("SourceDisplayName"), QStringLiteral("SourceRecipeUrl"), QStringLiteral("TotalTimeInSeconds"),
-                              QStringLiteral("OriginalNumberOfServings")}));
+                 (QStringList{QStringLiteral("Id"), QStringLiteral("ServerId"), QStringLiteral("Name"),
+                              QStringLiteral("GroupName"), QStringLiteral("SourceName"), QStringLiteral("ImagePath"),
+                              QStringLiteral("ImageSize"), QStringLiteral("Zofs"), QStringLiteral("IsZoffed"),
+                              QStringLiteral("Json"), QStringLiteral("ImageBytes"), QStringLiteral("Ingredients"),
+                              QStringLiteral("Nutrients"), QStringLiteral("Collections"),
+                              QStringLiteral("SourceDisplayName"), QStringLiteral("SourceRecipeUrl"),
+                              QStringLiteral("TotalTimeInSeconds"), QStringLiteral("OriginalNumberOfServings")}));
         QCOMPARE(MemberNames(json["Ingredients"][0]),
-                 (QStringList{QStringLiteral("Name"), QStringLiteral("WholeLine"), QStringLiteral("Quantity"), QStringLiteral("Unit"), QStringLiteral("UnitPlural"), QStringLiteral("OriginalNumberOfServings"),
-                              QStringLiteral("IsDecimal")}));
-        QCOMPARE(MemberNames(json["Nutrients"][0]), (QStringList{QStringLiteral("Name"), QStringLiteral("DisplayQuantity"), QStringLiteral("Unit"), QStringLiteral("Percent"), QStringLiteral("Quantity")}));
+                 (QStringList{QStringLiteral("Name"), QStringLiteral("WholeLine"), QStringLiteral("Quantity"),
+                              QStringLiteral("Unit"), QStringLiteral("UnitPlural"),
+                              QStringLiteral("OriginalNumberOfServings"), QStringLiteral("IsDecimal")}));
+        QCOMPARE(MemberNames(json["Nutrients"][0]),
+                 (QStringList{QStringLiteral("Name"), QStringLiteral("DisplayQuantity"), QStringLiteral("Unit"),
+                              QStringLiteral("Percent"), QStringLiteral("Quantity")}));
 
         QVERIFY(json["SourceName"].is_null());
         QCOMPARE(Dumped(json["GroupName"]), QStringLiteral(R"("")"));
@@ -247,10 +266,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("quantity");
         QTest::addColumn<QString>("decimal");
 
-        QTest::newRow("integer") << "2" << "2";
-        QTest::newRow("fraction") << "0.333" << "0.333";
-        QTest::newRow("whole float") << "3.0" << "3";
-        QTest::newRow("text keeps its decimals") << "\"1.50\"" << "1.50";
+        QTest::newRow("integer") << "2"
+                                 << "2";
+        QTest::newRow("fraction") << "0.333"
+                                  << "0.333";
+        QTest::newRow("whole float") << "3.0"
+                                     << "3";
+        QTest::newRow("text keeps its decimals") << "\"1.50\""
+                                                 << "1.50";
     }
 
     void ingredientQuantityReadsNumbersAndTexts()

@@ -38,33 +38,33 @@ namespace {
 
 // The event aggregator copies messages into its queue; all but the sign-in intention
 // are made without arguments.
-template<typename... Messages>
-constexpr bool DefaultMadeAndCopied = (... && (std::is_default_constructible_v<Messages>
-                                               && std::is_copy_constructible_v<Messages>));
+template <typename... Messages>
+constexpr bool DefaultMadeAndCopied = (... && (std::is_default_constructible_v<Messages> &&
+                                               std::is_copy_constructible_v<Messages>));
 
 static_assert(DefaultMadeAndCopied<AllergiesAndDietsRefreshMessage, AllergiesClearMessage, DietsClearMessage,
                                    CollectionsClearMessage, CollectionsLoadedMessage, DataRequestedClearMessage,
                                    DataRequestedReaddMessage, DietaryPreferencesUpdatedMessage, DisplayErrorMessage,
-                                   FilterClearMessage, FilterPanelCloseMessage, FilterPanelToggleMessage,
-                                   LogoutMessage, NetworkErrorClosedMessage, NetworkErrorMessage, SearchClearMessage,
-                                   SearchNewMessage, SearchResultsMessage, SearchSubmittedMessage,
-                                   ServerErrorMessage, SystemNavBackRefreshMessage>);
-static_assert(!std::is_default_constructible_v<LoginIntentionMessage>
-              && std::is_copy_constructible_v<LoginIntentionMessage>);
+                                   FilterClearMessage, FilterPanelCloseMessage, FilterPanelToggleMessage, LogoutMessage,
+                                   NetworkErrorClosedMessage, NetworkErrorMessage, SearchClearMessage, SearchNewMessage,
+                                   SearchResultsMessage, SearchSubmittedMessage, ServerErrorMessage,
+                                   SystemNavBackRefreshMessage>);
+static_assert(!std::is_default_constructible_v<LoginIntentionMessage> &&
+              std::is_copy_constructible_v<LoginIntentionMessage>);
 
-QString ClassInfo(const QMetaObject* metaObject, const char* name)
+QString ClassInfo(const QMetaObject *metaObject, const char *name)
 {
     const int index = metaObject->indexOfClassInfo(name);
     return index < 0 ? QString() : QString::fromLatin1(metaObject->classInfo(index).value());
 }
 
-QStringList Columns(const QMetaObject* metaObject)
+QStringList Columns(const QMetaObject *metaObject)
 {
     QStringList columns;
     for (int i = 0; i < metaObject->propertyCount(); ++i) {
         const QMetaProperty property = metaObject->property(i);
         columns.append(QStringLiteral("%1:%2").arg(QString::fromLatin1(property.name()),
-                                                    QString::fromLatin1(property.metaType().name())));
+                                                   QString::fromLatin1(property.metaType().name())));
     }
     return columns;
 }
@@ -81,12 +81,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("shown");
 
-        QTest::newRow("less than a number") << "less than 1" << "< 1";
-        QTest::newRow("every occurrence") << "less than 1 or less than 2" << "< 1 or < 2";
-        QTest::newRow("inside other text") << "ca. less than 5g" << "ca. < 5g";
-        QTest::newRow("plain number") << "12" << "12";
-        QTest::newRow("other letter case") << "Less than 1" << "Less than 1";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("less than a number") << "less than 1"
+                                            << "< 1";
+        QTest::newRow("every occurrence") << "less than 1 or less than 2"
+                                          << "< 1 or < 2";
+        QTest::newRow("inside other text") << "ca. less than 5g"
+                                           << "ca. < 5g";
+        QTest::newRow("plain number") << "12"
+                                      << "12";
+        QTest::newRow("other letter case") << "Less than 1"
+                                           << "Less than 1";
+        QTest::newRow("empty") << ""
+                               << "";
         QTest::newRow("null") << QString() << QString();
     }
 
@@ -133,14 +139,21 @@ private Q_SLOTS:
 
     void storedColumnsAreTheProperties_data()
     {
-        QTest::addColumn<const QMetaObject*>("metaObject");
+        QTest::addColumn<const QMetaObject *>("metaObject");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("columns");
 
         QTest::newRow("Recipe") << &Recipe::staticMetaObject << "Recipe"
-                                << QStringList{QStringLiteral("Id:int"), QStringLiteral("ServerId:QString"), QStringLiteral("Name:QString"), QStringLiteral("GroupName:QString"),
-                                               QStringLiteral("SourceName:QString"), QStringLiteral("ImagePath:QString"), QStringLiteral("Zofs:int"),
-                                               QStringLiteral("IsZoffed:bool"), QStringLiteral("Json:QString"), QStringLiteral("ImageBytes:QByteArray")};
+                                << QStringList{QStringLiteral("Id:int"),
+                                               QStringLiteral("ServerId:QString"),
+                                               QStringLiteral("Name:QString"),
+                                               QStringLiteral("GroupName:QString"),
+                                               QStringLiteral("SourceName:QString"),
+                                               QStringLiteral("ImagePath:QString"),
+                                               QStringLiteral("Zofs:int"),
+                                               QStringLiteral("IsZoffed:bool"),
+                                               QStringLiteral("Json:QString"),
+                                               QStringLiteral("ImageBytes:QByteArray")};
         QTest::newRow("User") << &User::staticMetaObject << "User"
                               << QStringList{QStringLiteral("Id:int"),
                                              QStringLiteral("IsNewUser:bool"),
@@ -158,7 +171,8 @@ private Q_SLOTS:
                                              QStringLiteral("TokenExpiration:qlonglong"),
                                              QStringLiteral("ExternalToken:QString"),
                                              QStringLiteral("ExternalTokenExpiration:qlonglong")};
-        const QStringList catalogue{QStringLiteral("Id:int"), QStringLiteral("Index:int"), QStringLiteral("ResourceKey:QString"), QStringLiteral("ServerGetName:QString"),
+        const QStringList catalogue{QStringLiteral("Id:int"), QStringLiteral("Index:int"),
+                                    QStringLiteral("ResourceKey:QString"), QStringLiteral("ServerGetName:QString"),
                                     QStringLiteral("ServerPostName:QString")};
         QTest::newRow("Diet") << &Diet::staticMetaObject << "Diet" << catalogue;
         QTest::newRow("Allergy") << &Allergy::staticMetaObject << "Allergy" << catalogue;
@@ -166,7 +180,7 @@ private Q_SLOTS:
 
     void storedColumnsAreTheProperties()
     {
-        QFETCH(const QMetaObject*, metaObject);
+        QFETCH(const QMetaObject *, metaObject);
         QFETCH(QString, table);
         QFETCH(QStringList, columns);
         QCOMPARE(ClassInfo(metaObject, "Table"), table);
@@ -178,7 +192,7 @@ private Q_SLOTS:
     void propertiesReadAndWriteTheMembers()
     {
         User user;
-        const QMetaObject& userMeta = User::staticMetaObject;
+        const QMetaObject &userMeta = User::staticMetaObject;
         QVERIFY(userMeta.property(userMeta.indexOfProperty("TokenExpiration"))
                     .writeOnGadget(&user, QVariant::fromValue(qint64(1) << 40)));
         QVERIFY(userMeta.property(userMeta.indexOfProperty("Email"))
@@ -188,7 +202,7 @@ private Q_SLOTS:
 
         Recipe recipe;
         recipe.ImageBytes = QByteArray("\x89PNG\0\x01", 6);
-        const QMetaObject& recipeMeta = Recipe::staticMetaObject;
+        const QMetaObject &recipeMeta = Recipe::staticMetaObject;
         QCOMPARE(recipeMeta.property(recipeMeta.indexOfProperty("ImageBytes")).readOnGadget(&recipe).toByteArray(),
                  recipe.ImageBytes);
         QVERIFY(recipeMeta.property(recipeMeta.indexOfProperty("IsZoffed")).writeOnGadget(&recipe, true));
@@ -196,7 +210,7 @@ private Q_SLOTS:
 
         Allergy allergy;
         allergy.Index = 396;
-        const QMetaObject& allergyMeta = Allergy::staticMetaObject;
+        const QMetaObject &allergyMeta = Allergy::staticMetaObject;
         QCOMPARE(allergyMeta.property(allergyMeta.indexOfProperty("Index")).readOnGadget(&allergy).toInt(), 396);
     }
 

@@ -77,8 +77,9 @@ private Q_SLOTS:
     {
         BindableCollection<QString> collection;
         QThread *insertedOn = nullptr;
-        connect(&collection, &QAbstractItemModel::rowsInserted, &collection,
-                [&insertedOn] { insertedOn = QThread::currentThread(); }, Qt::DirectConnection);
+        connect(
+            &collection, &QAbstractItemModel::rowsInserted, &collection,
+            [&insertedOn] { insertedOn = QThread::currentThread(); }, Qt::DirectConnection);
         std::unique_ptr<QThread> worker(QThread::create([&collection] { collection.Add(QStringLiteral("oil")); }));
         worker->start();
         QTRY_VERIFY(worker->isFinished());

@@ -153,9 +153,8 @@ private Q_SLOTS:
         EventAggregator aggregator;
         Subscriber subscriber;
         aggregator.Subscribe(&subscriber);
-        std::unique_ptr<QThread> worker(QThread::create([&aggregator] {
-            aggregator.PublishOnUIThread(SearchSubmittedMessage{QStringLiteral("stew")});
-        }));
+        std::unique_ptr<QThread> worker(QThread::create(
+            [&aggregator] { aggregator.PublishOnUIThread(SearchSubmittedMessage{QStringLiteral("stew")}); }));
         worker->start();
         QVERIFY(worker->wait());
         QTRY_COMPARE(subscriber.queries, QStringList{QStringLiteral("stew")});

@@ -88,10 +88,11 @@ private Q_SLOTS:
 
         int askedFor = -1;
         // No more items for the tester: only the explicit load below runs.
-        Collection collection([] { return false; }, [&](int asked) {
-            askedFor = asked;
-            return readyBatch(batch);
-        });
+        Collection collection([] { return false; },
+                              [&](int asked) {
+                                  askedFor = asked;
+                                  return readyBatch(batch);
+                              });
         QAbstractItemModelTester tester(&collection, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy inserted(&collection, &QAbstractItemModel::rowsInserted);
         const LoadMoreItemsResult result = QCoro::waitFor(collection.LoadMoreItemsAsync(count));
@@ -120,10 +121,11 @@ private Q_SLOTS:
     {
         Gate gate;
         int loads = 0;
-        Collection collection([] { return true; }, [&](int) {
-            ++loads;
-            return heldBatch(&gate, {1, 2});
-        });
+        Collection collection([] { return true; },
+                              [&](int) {
+                                  ++loads;
+                                  return heldBatch(&gate, {1, 2});
+                              });
         collection.fetchMore({});
         QTRY_COMPARE(loads, 1);
         QVERIFY(collection.IsLoading());
@@ -146,10 +148,11 @@ private Q_SLOTS:
         Gate older;
         Gate newer;
         Gate *next = &older;
-        Collection collection([] { return true; }, [&](int) {
-            Gate *gate = next;
-            return heldBatch(gate, gate == &older ? QList<int>{1, 2} : QList<int>{7});
-        });
+        Collection collection([] { return true; },
+                              [&](int) {
+                                  Gate *gate = next;
+                                  return heldBatch(gate, gate == &older ? QList<int>{1, 2} : QList<int>{7});
+                              });
         QCoro::Task<LoadMoreItemsResult> olderLoad = collection.LoadMoreItemsAsync(20);
         collection.StartNewGeneration();
         next = &newer;
@@ -171,9 +174,8 @@ private Q_SLOTS:
     {
         Gate gate;
         bool fail = true;
-        Collection collection([] { return true; }, [&](int) {
-            return fail ? failingBatch(&gate) : heldBatch(&gate, {3});
-        });
+        Collection collection([] { return true; },
+                              [&](int) { return fail ? failingBatch(&gate) : heldBatch(&gate, {3}); });
         collection.fetchMore({});
         QTRY_VERIFY(gate.Holding());
         gate.Release();
@@ -207,10 +209,11 @@ private Q_SLOTS:
     void aViewFetchingPageAfterPageKeepsTheModelSound()
     {
         int pages = 0;
-        Collection collection([&] { return pages < 3; }, [&](int) {
-            ++pages;
-            return readyBatch({pages * 10, pages * 10 + 1});
-        });
+        Collection collection([&] { return pages < 3; },
+                              [&](int) {
+                                  ++pages;
+                                  return readyBatch({pages * 10, pages * 10 + 1});
+                              });
         QAbstractItemModelTester tester(&collection, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QTRY_COMPARE(collection.size(), 6);
         QCOMPARE(pages, 3);

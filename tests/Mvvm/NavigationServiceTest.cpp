@@ -1,5 +1,5 @@
-#include "Mvvm/Frame.h"
 #include "Mvvm/NavigationService.h"
+#include "Mvvm/Frame.h"
 #include "Mvvm/SimpleContainer.h"
 
 #include "TestConventions.h"
@@ -196,7 +196,7 @@ private Q_SLOTS:
     }
 
 private:
-    template<typename T>
+    template <typename T>
     std::shared_ptr<T> current() const
     {
         return std::dynamic_pointer_cast<T>(frame->ContentViewModel());

@@ -78,8 +78,9 @@ private Q_SLOTS:
     {
         Recipe recipe;
         QThread *notifiedOn = nullptr;
-        connect(&recipe, &Recipe::ServingsChanged, &recipe, [&notifiedOn] { notifiedOn = QThread::currentThread(); },
-                Qt::DirectConnection);
+        connect(
+            &recipe, &Recipe::ServingsChanged, &recipe, [&notifiedOn] { notifiedOn = QThread::currentThread(); },
+            Qt::DirectConnection);
         std::unique_ptr<QThread> worker(QThread::create([&recipe] { recipe.SetServings(4); }));
         worker->start();
         QTRY_VERIFY(worker->isFinished());

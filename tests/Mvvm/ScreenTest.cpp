@@ -23,9 +23,9 @@ private Q_SLOTS:
         screen.Deactivate(true);
         screen.Activate();
         screen.Deactivate(true);
-        QCOMPARE(screen.log, (QStringList{QStringLiteral("initialize"), QStringLiteral("activate p"),
-                                          QStringLiteral("deactivate"), QStringLiteral("activate p"),
-                                          QStringLiteral("close")}));
+        QCOMPARE(screen.log,
+                 (QStringList{QStringLiteral("initialize"), QStringLiteral("activate p"), QStringLiteral("deactivate"),
+                              QStringLiteral("activate p"), QStringLiteral("close")}));
         QVERIFY(!screen.IsActive());
         QVERIFY(screen.IsInitialized());
         QCOMPARE(activeChanged.size(), 4);

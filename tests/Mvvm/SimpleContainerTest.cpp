@@ -1,5 +1,5 @@
-#include "Mvvm/IoC.h"
 #include "Mvvm/SimpleContainer.h"
+#include "Mvvm/IoC.h"
 
 #include <QObject>
 #include <QTest>
@@ -174,7 +174,8 @@ private Q_SLOTS:
         container->Singleton<IClock, Clock>();
         container->PerRequest<Repository>();
         container->Singleton<Screen>();
-        const std::shared_ptr<QObject> screen = container->GetInstanceByName(QString::fromLatin1(Screen::staticMetaObject.className()));
+        const std::shared_ptr<QObject> screen =
+            container->GetInstanceByName(QString::fromLatin1(Screen::staticMetaObject.className()));
         QCOMPARE(screen.get(), container->GetInstance<Screen>().get());
         QVERIFY(!container->GetInstanceByName(QStringLiteral("Orzola::Unknown")));
     }

@@ -31,7 +31,7 @@ namespace Orzola::ViewModels::Screens {
 
 /// A screen that writes down every life-cycle step, with the parameter seen on activation,
 /// and does nothing else (the application's own screens then skip their loading).
-template<typename TScreen>
+template <typename TScreen>
 class Recording : public TScreen
 {
 public:
@@ -41,7 +41,10 @@ public:
 protected:
     void OnInitialize() override { log.append(QStringLiteral("initialize")); }
     void OnActivate() override { log.append(QStringLiteral("activate ") + this->Parameter().toString()); }
-    void OnDeactivate(bool close) override { log.append(close ? QStringLiteral("close") : QStringLiteral("deactivate")); }
+    void OnDeactivate(bool close) override
+    {
+        log.append(close ? QStringLiteral("close") : QStringLiteral("deactivate"));
+    }
 };
 
 class RecordingScreen : public Recording<Mvvm::Screen>

@@ -20,26 +20,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("view");
         QTest::addColumn<bool>("viewFirst");
 
-        QTest::newRow("screen shown by its page")
-            << "Orzola::ViewModels::Screens::HomeViewModel" << "Orzola.Views.HomePage" << true;
-        QTest::newRow("page shown first gets its view model")
-            << "Orzola::ViewModels::Screens::TourViewModel" << "Orzola.Views.TourPage" << true;
-        QTest::newRow("view model named with dots")
-            << "Orzola.ViewModels.Screens.HomeViewModel" << "Orzola.Views.HomePage" << false;
-        QTest::newRow("screen shown by a view when it has no page")
-            << "Orzola::ViewModels::Screens::ShellViewModel" << "Orzola.Views.ShellView" << true;
-        QTest::newRow("partial shown by its user control")
-            << "Orzola::ViewModels::Partials::RecipeDirectionsViewModel" << "Orzola.Views.UserControls.RecipeDirections"
-            << false;
+        QTest::newRow("screen shown by its page") << "Orzola::ViewModels::Screens::HomeViewModel"
+                                                  << "Orzola.Views.HomePage" << true;
+        QTest::newRow("page shown first gets its view model") << "Orzola::ViewModels::Screens::TourViewModel"
+                                                              << "Orzola.Views.TourPage" << true;
+        QTest::newRow("view model named with dots") << "Orzola.ViewModels.Screens.HomeViewModel"
+                                                    << "Orzola.Views.HomePage" << false;
+        QTest::newRow("screen shown by a view when it has no page") << "Orzola::ViewModels::Screens::ShellViewModel"
+                                                                    << "Orzola.Views.ShellView" << true;
+        QTest::newRow("partial shown by its user control") << "Orzola::ViewModels::Partials::RecipeDirectionsViewModel"
+                                                           << "Orzola.Views.UserControls.RecipeDirections" << false;
         QTest::newRow("alert shown by its control, the longest mapping winning")
             << "Orzola::ViewModels::Partials::Alerts::LoginAlertViewModel"
             << "Orzola.Views.UserControls.Alerts.LoginAlert" << false;
-        QTest::newRow("entity has no view") << "Orzola::ViewModels::Entities::RecipeViewModel" << "" << false;
-        QTest::newRow("screen whose view is missing") << "Orzola::ViewModels::Screens::MissingViewModel" << "" << false;
-        QTest::newRow("not a view model") << "Orzola::Views::HomePage" << "" << false;
+        QTest::newRow("entity has no view") << "Orzola::ViewModels::Entities::RecipeViewModel"
+                                            << "" << false;
+        QTest::newRow("screen whose view is missing") << "Orzola::ViewModels::Screens::MissingViewModel"
+                                                      << "" << false;
+        QTest::newRow("not a view model") << "Orzola::Views::HomePage"
+                                          << "" << false;
         QTest::newRow("page named without the page suffix in its view model")
-            << "Orzola::ViewModels::Screens::MyZofsCategoryViewModel" << "Orzola.Views.MyZofsCategoryPage" << true;
-        QTest::newRow("page outside the views has no view model") << "" << "Orzola.NavigationRootPage" << true;
+            << "Orzola::ViewModels::Screens::MyZofsCategoryViewModel"
+            << "Orzola.Views.MyZofsCategoryPage" << true;
+        QTest::newRow("page outside the views has no view model") << ""
+                                                                  << "Orzola.NavigationRootPage" << true;
     }
 
     void locatesViewsAndViewModelsByConvention()
@@ -65,7 +69,8 @@ private Q_SLOTS:
     void viewFileLiesInTheFoldersOfItsNamespace()
     {
         QCOMPARE(ViewLocator::ViewUrl(QStringLiteral("Orzola.Views.UserControls.Alerts.LoginAlert")),
-                 QUrl::fromLocalFile(QStringLiteral(MVVM_TEST_VIEWS_DIR "/Orzola/Views/UserControls/Alerts/LoginAlert.qml")));
+                 QUrl::fromLocalFile(
+                     QStringLiteral(MVVM_TEST_VIEWS_DIR "/Orzola/Views/UserControls/Alerts/LoginAlert.qml")));
     }
 };
 

@@ -49,17 +49,15 @@ class BackgroundTasksTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
-    }
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("."))); }
 
     void accessIsGrantedOnlyWhereTheUserManagerAnswers_data()
     {
         QTest::addColumn<FakeSystemd::Manager>("manager");
         QTest::addColumn<BackgroundAccessStatus>("status");
 
-        QTest::newRow("answers") << FakeSystemd::Manager::Answers << BackgroundAccessStatus::AllowedMayUseActiveRealTimeConnectivity;
+        QTest::newRow("answers") << FakeSystemd::Manager::Answers
+                                 << BackgroundAccessStatus::AllowedMayUseActiveRealTimeConnectivity;
         QTest::newRow("no user manager") << FakeSystemd::Manager::Offline << BackgroundAccessStatus::Denied;
         QTest::newRow("no answer in time") << FakeSystemd::Manager::Hangs << BackgroundAccessStatus::Denied;
     }
@@ -74,7 +72,8 @@ private Q_SLOTS:
         systemd.SetManager(manager);
         QCOMPARE(QCoro::waitFor(BackgroundTasks(300ms).RequestAccessAsync()), status);
         QCOMPARE(systemd.CallsOf(QStringLiteral("systemctl")),
-                 QList<QStringList>({{QStringLiteral("--user"), QStringLiteral("show"), QStringLiteral("--property=Version")}}));
+                 QList<QStringList>(
+                     {{QStringLiteral("--user"), QStringLiteral("show"), QStringLiteral("--property=Version")}}));
     }
 
     void accessIsDeniedWithoutSystemctl()
@@ -93,8 +92,9 @@ private Q_SLOTS:
 
         QTest::newRow("one-shot reminder") << reminderName << reminderEntryPoint << reminderTrigger
                                            << QStringList{QStringLiteral("--on-active=1380min")};
-        QTest::newRow("periodic tile update") << tileName << tileEntryPoint << tileTrigger
-                                              << QStringList{QStringLiteral("--on-active=15min"), QStringLiteral("--on-unit-active=15min")};
+        QTest::newRow("periodic tile update")
+            << tileName << tileEntryPoint << tileTrigger
+            << QStringList{QStringLiteral("--on-active=15min"), QStringLiteral("--on-unit-active=15min")};
     }
 
     void registrationStartsATimerThatRunsTheEntryPoint()
@@ -109,9 +109,10 @@ private Q_SLOTS:
         QVERIFY(Register(name, entryPoint, trigger));
 
         const QString unit = QStringLiteral("orzola-task-") + name;
-        const QStringList expected = QStringList{QStringLiteral("--user"), QStringLiteral("--unit=") + unit, QStringLiteral("--collect")}
-            + timerArguments
-            + QStringList{QCoreApplication::applicationFilePath(), QStringLiteral("--run-task"), entryPoint};
+        const QStringList expected =
+            QStringList{QStringLiteral("--user"), QStringLiteral("--unit=") + unit, QStringLiteral("--collect")} +
+            timerArguments +
+            QStringList{QCoreApplication::applicationFilePath(), QStringLiteral("--run-task"), entryPoint};
         QCOMPARE(systemd.CallsOf(QStringLiteral("systemd-run")), QList<QStringList>{expected});
         QCOMPARE(systemd.Units(), QStringList{unit + QStringLiteral(".timer")});
         QCOMPARE(AllTasks(), QStringList{name});
@@ -129,7 +130,8 @@ private Q_SLOTS:
         QCOMPARE(systemd.Units(), QStringList{QStringLiteral("orzola-task-RecipeReminderTask.timer")});
         QCOMPARE(systemd.CallsOf(QStringLiteral("systemd-run")).size(), 2);
         QCOMPARE(systemd.CallsOf(QStringLiteral("systemctl")).first(),
-                 QStringList({QStringLiteral("--user"), QStringLiteral("stop"), QStringLiteral("orzola-task-RecipeReminderTask.timer"),
+                 QStringList({QStringLiteral("--user"), QStringLiteral("stop"),
+                              QStringLiteral("orzola-task-RecipeReminderTask.timer"),
                               QStringLiteral("orzola-task-RecipeReminderTask.service")}));
     }
 
@@ -154,8 +156,9 @@ private Q_SLOTS:
         QVERIFY(Register(reminderName, reminderEntryPoint, reminderTrigger));
         QCOMPARE(AllTasks(), QStringList({reminderName, tileName}));
         QCOMPARE(systemd.CallsOf(QStringLiteral("systemctl")).first(),
-                 QStringList({QStringLiteral("--user"), QStringLiteral("list-units"), QStringLiteral("--all"), QStringLiteral("--plain"),
-                              QStringLiteral("--no-legend"), QStringLiteral("--type=timer"), QStringLiteral("orzola-task-*")}));
+                 QStringList({QStringLiteral("--user"), QStringLiteral("list-units"), QStringLiteral("--all"),
+                              QStringLiteral("--plain"), QStringLiteral("--no-legend"), QStringLiteral("--type=timer"),
+                              QStringLiteral("orzola-task-*")}));
 
         QVERIFY(Unregister(tileName));
         QCOMPARE(AllTasks(), QStringList{reminderName});
@@ -203,9 +206,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("warning");
 
         QTest::newRow("empty entry point") << QString() << reminderTrigger << QStringLiteral("entry point refused");
-        QTest::newRow("entry point with an option") << QStringLiteral("Orzola.Task --help") << reminderTrigger << QStringLiteral("entry point refused");
-        QTest::newRow("entry point with a variable") << QStringLiteral("${HOME}") << reminderTrigger << QStringLiteral("entry point refused");
-        QTest::newRow("entry point with an empty part") << QStringLiteral("Orzola..Task") << reminderTrigger << QStringLiteral("entry point refused");
+        QTest::newRow("entry point with an option")
+            << QStringLiteral("Orzola.Task --help") << reminderTrigger << QStringLiteral("entry point refused");
+        QTest::newRow("entry point with a variable")
+            << QStringLiteral("${HOME}") << reminderTrigger << QStringLiteral("entry point refused");
+        QTest::newRow("entry point with an empty part")
+            << QStringLiteral("Orzola..Task") << reminderTrigger << QStringLiteral("entry point refused");
         QTest::newRow("no interval") << reminderEntryPoint << TimeTrigger{0, true} << QStringLiteral("no interval");
     }
 
@@ -226,7 +232,8 @@ private Q_SLOTS:
     {
         FakeSystemd systemd({QStringLiteral("systemctl")});
         QVERIFY(systemd.IsValid());
-        QCOMPARE(QCoro::waitFor(BackgroundTasks().RequestAccessAsync()), BackgroundAccessStatus::AllowedMayUseActiveRealTimeConnectivity);
+        QCOMPARE(QCoro::waitFor(BackgroundTasks().RequestAccessAsync()),
+                 BackgroundAccessStatus::AllowedMayUseActiveRealTimeConnectivity);
 
         IgnoreWarning("cannot be registered: systemd-run is not on PATH");
         QVERIFY(!Register(reminderName, reminderEntryPoint, reminderTrigger));

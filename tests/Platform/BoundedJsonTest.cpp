@@ -38,8 +38,8 @@ private Q_SLOTS:
         QTest::newRow("escaped backslash before the end") << BracketsInString("", "abcdefg\\\\");
         QTest::newRow("escaped backslashes in a row") << BracketsInString("\\\\\\\\\\\\\\\\", "\\\\\\\"x");
         QTest::newRow("non-ASCII text") << BracketsInString("caf\xc3\xa9 cr\xc3\xa8me", "\xe2\x80\x94");
-        QTest::newRow("key and value")
-            << "{\"" + QByteArray(70, '{') + "\":\"" + QByteArray(70, '[') + "\"," + QByteArray(9, 'x') + "}";
+        QTest::newRow("key and value") << "{\"" + QByteArray(70, '{') + "\":\"" + QByteArray(70, '[') + "\"," +
+                                              QByteArray(9, 'x') + "}";
     }
 
     void bracketsInsideStringsAreNotCounted()
@@ -57,8 +57,7 @@ private Q_SLOTS:
         QTest::newRow("deepest allowed") << QByteArray(max, '[') + QByteArray(max, ']') << false;
         QTest::newRow("one level deeper") << QByteArray(max + 1, '[') << true;
         QTest::newRow("deeper after a long string") << longString + QByteArray(max + 1, '[') << true;
-        QTest::newRow("deeper after an escaped quote")
-            << "[\"ab\\\"cdefghijk\"," + QByteArray(max, '[') << true;
+        QTest::newRow("deeper after an escaped quote") << "[\"ab\\\"cdefghijk\"," + QByteArray(max, '[') << true;
         QTest::newRow("string ends at the text's end") << "[\"" + QByteArray(23, 'a') << false;
         QTest::newRow("backslash at the text's end") << QByteArray("[\"abcdefghij\\") << false;
         QByteArray members = "{";

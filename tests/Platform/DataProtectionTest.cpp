@@ -83,7 +83,8 @@ private Q_SLOTS:
     {
         const DataProtection other(Key('b'));
         QString tampered = DataProtection(Key('a')).Protect(QStringLiteral("token"));
-        tampered[tampered.size() / 2] = tampered[tampered.size() / 2] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+        tampered[tampered.size() / 2] =
+            tampered[tampered.size() / 2] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
 
         QTest::addColumn<QString>("text");
         QTest::newRow("another key") << other.Protect(QStringLiteral("token"));
@@ -108,8 +109,8 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo(keyFile).absoluteFilePath().startsWith(dataFolder));
         QCOMPARE(keyFile.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        QCOMPARE(QFileInfo(QFileInfo(keyFile).absolutePath()).permissions()
-                     & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+        QCOMPARE(QFileInfo(QFileInfo(keyFile).absolutePath()).permissions() &
+                     ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QVERIFY(keyFile.open(QIODevice::ReadOnly));
         QCOMPARE(DataProtection(keyFile.readAll()).Unprotect(sealed), std::optional<QString>(QStringLiteral("token")));
@@ -124,11 +125,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("earlierOpens");
         using S = DataProtection::KeySource;
         QTest::newRow("answers; a file key of before") << Outcome::Absent << Outcome::Key << S::Keyring << true << true;
-        QTest::newRow("refuses; a file key of before") << Outcome::Absent << Outcome::Refused << S::Session << true << true;
+        QTest::newRow("refuses; a file key of before")
+            << Outcome::Absent << Outcome::Refused << S::Session << true << true;
         QTest::newRow("never answers; a file key of before")
             << Outcome::Absent << Outcome::NoAnswer << S::Session << true << true;
         QTest::newRow("absent; a keyring key of before") << Outcome::Key << Outcome::Absent << S::File << true << false;
-        QTest::newRow("refuses; a keyring key of before") << Outcome::Key << Outcome::Refused << S::Session << false << false;
+        QTest::newRow("refuses; a keyring key of before")
+            << Outcome::Key << Outcome::Refused << S::Session << false << false;
         QTest::newRow("never answers; a keyring key of before")
             << Outcome::Key << Outcome::NoAnswer << S::Session << false << false;
     }

@@ -1,6 +1,6 @@
+#include "Platform/DataTransferManager.h"
 #include "Platform/DataRequest.h"
 #include "Platform/DataRequestDeferral.h"
-#include "Platform/DataTransferManager.h"
 #include "support/Await.h"
 
 #include <QElapsedTimer>

@@ -29,11 +29,14 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("fact");
 
-        QTest::newRow("as the firmware writes it") << QByteArray("Standard PC (Q35 + ICH9, 2009)\n")
-                                                   << QStringLiteral("Standard PC (Q35 + ICH9, 2009)");
+        QTest::newRow("as the firmware writes it")
+            << QByteArray("Standard PC (Q35 + ICH9, 2009)\n") << QStringLiteral("Standard PC (Q35 + ICH9, 2009)");
         QTest::newRow("padded") << QByteArray("  ThinkPad   X1 \n\n") << QStringLiteral("ThinkPad X1");
-        QTest::newRow("line break inside") << QByteArray("Model\r\nX-Injected: 1\n") << QStringLiteral("Model X-Injected: 1");
-        QTest::newRow("control characters") << QByteArray("Box\x01\x7f" "7\n") << QStringLiteral("Box 7");
+        QTest::newRow("line break inside")
+            << QByteArray("Model\r\nX-Injected: 1\n") << QStringLiteral("Model X-Injected: 1");
+        QTest::newRow("control characters") << QByteArray("Box\x01\x7f"
+                                                          "7\n")
+                                            << QStringLiteral("Box 7");
         QTest::newRow("blank") << QByteArray("\n") << QString();
         QTest::newRow("missing") << QByteArray() << QString();
     }

@@ -42,16 +42,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("written");
         QTest::addColumn<QString>("warning");
 
-        QTest::newRow("new file in new folders") << QStringLiteral("a/b/c.dat") << QByteArray() << Obstacle::None << true
-                                                 << QString();
-        QTest::newRow("shorter text over a longer one") << QStringLiteral("c.dat") << QByteArray("a much longer text")
-                                                        << Obstacle::None << true << QString();
-        QTest::newRow("a file where the folder belongs") << QStringLiteral("a/c.dat") << QByteArray()
-                                                         << Obstacle::FileWhereTheFolderBelongs << false
-                                                         << QStringLiteral("c.dat cannot be written: the folder .* cannot be created");
-        QTest::newRow("a folder where the file belongs") << QStringLiteral("c.dat") << QByteArray()
-                                                         << Obstacle::FolderWhereTheFileBelongs << false
-                                                         << QStringLiteral("c.dat cannot be written: .+");
+        QTest::newRow("new file in new folders")
+            << QStringLiteral("a/b/c.dat") << QByteArray() << Obstacle::None << true << QString();
+        QTest::newRow("shorter text over a longer one")
+            << QStringLiteral("c.dat") << QByteArray("a much longer text") << Obstacle::None << true << QString();
+        QTest::newRow("a file where the folder belongs")
+            << QStringLiteral("a/c.dat") << QByteArray() << Obstacle::FileWhereTheFolderBelongs << false
+            << QStringLiteral("c.dat cannot be written: the folder .* cannot be created");
+        QTest::newRow("a folder where the file belongs")
+            << QStringLiteral("c.dat") << QByteArray() << Obstacle::FolderWhereTheFileBelongs << false
+            << QStringLiteral("c.dat cannot be written: .+");
     }
 
     void writeAtomicallyReplacesTheFileOrSaysItDidNot()
@@ -79,8 +79,9 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(path).isFile(), written);
         if (written) {
             QCOMPARE(ReadFile(path), QByteArray("new"));
-            const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
-                | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+            const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                    QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                    QFileDevice::WriteOther | QFileDevice::ExeOther;
             QCOMPARE(QFile::permissions(path) & (LocalFiles::PrivateFile | others), LocalFiles::PrivateFile);
         }
     }

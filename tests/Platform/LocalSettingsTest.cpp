@@ -39,7 +39,6 @@ int RunWriter(const QString &filePath, const QString &prefix)
     return 0;
 }
 
-
 // True when the key reads as a value of exactly one type: the type of expected.
 template <typename... Types>
 bool ReadsOnlyAsOwnType(const LocalSettings &settings, const QString &key, const std::variant<Types...> &expected)
@@ -97,7 +96,8 @@ private Q_SLOTS:
         QTest::newRow("date-time with offset")
             << SettingValue(QDateTime(QDate(2024, 3, 5), QTime(14, 30, 15, 250), Qt::OffsetFromUTC, -5 * 3600));
         QTest::newRow("date-time in UTC") << SettingValue(QDateTime(QDate(1999, 12, 31), QTime(23, 59), Qt::UTC));
-        QTest::newRow("guid") << SettingValue(QUuid::fromString(QStringLiteral("{3f2504e0-4f89-11d3-9a0c-0305e82c3301}")));
+        QTest::newRow("guid") << SettingValue(
+            QUuid::fromString(QStringLiteral("{3f2504e0-4f89-11d3-9a0c-0305e82c3301}")));
         QTest::newRow("nil guid") << SettingValue(QUuid());
     }
 
@@ -132,7 +132,8 @@ private Q_SLOTS:
         QCOMPARE(ReadFile(m_path), bytes);
 
         // The same number under another type is another value.
-        const SettingValue other = std::holds_alternative<double>(value) ? SettingValue(qint32(13)) : SettingValue(13.0);
+        const SettingValue other =
+            std::holds_alternative<double>(value) ? SettingValue(qint32(13)) : SettingValue(13.0);
         settings.SetValue(key, other);
         QVERIFY(FileIdentity(m_path) != written);
         QVERIFY(LocalSettings(m_path).GetValue(key) == other);
@@ -190,7 +191,9 @@ private Q_SLOTS:
         location.Container(QStringLiteral("Nested")).SetValue(QStringLiteral("Latitude"), true);
         QVERIFY(!other.HasKey(QStringLiteral("Latitude")));
         QCOMPARE(other.Container(QStringLiteral("Location")).Get<double>(QStringLiteral("Latitude")), 52.52);
-        QCOMPARE(other.Container(QStringLiteral("Location")).Container(QStringLiteral("Nested")).Get<bool>(QStringLiteral("Latitude")),
+        QCOMPARE(other.Container(QStringLiteral("Location"))
+                     .Container(QStringLiteral("Nested"))
+                     .Get<bool>(QStringLiteral("Latitude")),
                  true);
     }
 
@@ -200,7 +203,8 @@ private Q_SLOTS:
         settings.SetValue(QStringLiteral("AppVersion"), QStringLiteral("1.0"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("AppVersion.*container")));
         settings.Container(QStringLiteral("AppVersion")).SetValue(QStringLiteral("Major"), quint16(1));
-        QCOMPARE(LocalSettings(m_path).Container(QStringLiteral("AppVersion")).Get<quint16>(QStringLiteral("Major")), quint16(1));
+        QCOMPARE(LocalSettings(m_path).Container(QStringLiteral("AppVersion")).Get<quint16>(QStringLiteral("Major")),
+                 quint16(1));
     }
 
     void removeDeletesOnlyThatKey()
@@ -265,7 +269,8 @@ private Q_SLOTS:
 
     void unreadableEntryReadsAsNoneAndIsKept()
     {
-        WriteFile(m_path, R"({"broken": {"double": "x"}, "unknown": {"complex": [1]}, "plain": 5, "good": {"bool": true}})");
+        WriteFile(m_path,
+                  R"({"broken": {"double": "x"}, "unknown": {"complex": [1]}, "plain": 5, "good": {"bool": true}})");
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("broken.*unreadable")));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("unknown.*unreadable")));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("plain.*unreadable")));
@@ -277,7 +282,8 @@ private Q_SLOTS:
         settings.SetValue(QStringLiteral("new"), 1);
 
         const QJsonObject stored = QJsonDocument::fromJson(ReadFile(m_path)).object();
-        QCOMPARE(stored.value(QStringLiteral("broken")), QJsonObject({{QStringLiteral("double"), QStringLiteral("x")}}));
+        QCOMPARE(stored.value(QStringLiteral("broken")),
+                 QJsonObject({{QStringLiteral("double"), QStringLiteral("x")}}));
         QVERIFY(stored.value(QStringLiteral("unknown")).isObject());
         QCOMPARE(stored.value(QStringLiteral("plain")), 5);
         QVERIFY(stored.contains(QStringLiteral("new")));

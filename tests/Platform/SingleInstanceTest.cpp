@@ -12,7 +12,6 @@
 #include <QTimer>
 #include <QtEndian>
 
-
 using namespace std::chrono_literals;
 using Orzola::Platform::SingleInstance;
 
@@ -83,9 +82,11 @@ private Q_SLOTS:
         QVERIFY(primary.ServerName().startsWith(m_runtime->path()));
         QSignalSpy received(&primary, &SingleInstance::MessageReceived);
 
-        const QStringList arguments{QStringLiteral("orzola://recipe/abc"), QStringLiteral("--toast"), QStringLiteral("é ✓")};
+        const QStringList arguments{QStringLiteral("orzola://recipe/abc"), QStringLiteral("--toast"),
+                                    QStringLiteral("é ✓")};
         QProcess later;
-        later.start(QCoreApplication::applicationFilePath(), QStringList{QString::fromLatin1(helperOption), QStringLiteral("0")} + arguments);
+        later.start(QCoreApplication::applicationFilePath(),
+                    QStringList{QString::fromLatin1(helperOption), QStringLiteral("0")} + arguments);
         QVERIFY(received.wait(10000));
         QCOMPARE(received.constFirst().constFirst().toStringList(), arguments);
         QVERIFY(later.waitForFinished(10000));
@@ -102,7 +103,8 @@ private Q_SLOTS:
         QCOMPARE(primary.Start({}), SingleInstance::Role::Primary);
         QSignalSpy received(&primary, &SingleInstance::MessageReceived);
         QProcess later;
-        later.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(helperOption), QStringLiteral("0"), QStringLiteral("x")});
+        later.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(helperOption), QStringLiteral("0"), QStringLiteral("x")});
         QVERIFY(received.wait(10000));
         QVERIFY(later.waitForFinished(10000));
         QCOMPARE(later.exitCode(), 0);
@@ -114,8 +116,9 @@ private Q_SLOTS:
         std::vector<std::unique_ptr<QProcess>> processes;
         for (int i = 0; i < starts; ++i) {
             processes.push_back(std::make_unique<QProcess>());
-            processes.back()->start(QCoreApplication::applicationFilePath(),
-                                    {QString::fromLatin1(helperOption), QString::number(starts - 1), QString::number(i)});
+            processes.back()->start(
+                QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(helperOption), QString::number(starts - 1), QString::number(i)});
         }
         int primaries = 0;
         int forwarded = 0;
@@ -181,7 +184,8 @@ private Q_SLOTS:
 
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("too long")));
         SingleInstance later(name);
-        QCOMPARE(later.Start({QString(SingleInstance::MaxMessageBytes, QLatin1Char('a'))}), SingleInstance::Role::Failed);
+        QCOMPARE(later.Start({QString(SingleInstance::MaxMessageBytes, QLatin1Char('a'))}),
+                 SingleInstance::Role::Failed);
         QCoreApplication::processEvents();
         QCOMPARE(received.size(), 0);
     }
@@ -190,7 +194,8 @@ private Q_SLOTS:
     {
         // The first process reads its own arguments; only handing them over is bounded.
         SingleInstance instance(name);
-        QCOMPARE(instance.Start({QString(SingleInstance::MaxMessageBytes, QLatin1Char('a'))}), SingleInstance::Role::Primary);
+        QCOMPARE(instance.Start({QString(SingleInstance::MaxMessageBytes, QLatin1Char('a'))}),
+                 SingleInstance::Role::Primary);
     }
 
     void withoutAUsableRuntimeFolderTheProcessRunsAlone()

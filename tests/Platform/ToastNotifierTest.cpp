@@ -26,7 +26,10 @@ class ToastNotifierTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY2(QDBusConnection::sessionBus().isConnected(), "the test runs under dbus-run-session"); }
+    void initTestCase()
+    {
+        QVERIFY2(QDBusConnection::sessionBus().isConnected(), "the test runs under dbus-run-session");
+    }
 
     void theWaitEndsAtTheExpiryEvenIfTheServerKeepsTheNotification()
     {
@@ -34,7 +37,8 @@ private Q_SLOTS:
         QVERIFY(server.Start());
         ToastNotifier notifier;
         std::optional<ToastOutcome> outcome;
-        QCoro::Task<> showing = Show(notifier, {QStringLiteral("Title"), QStringLiteral("Body"), QStringLiteral("x"), 50}, outcome);
+        QCoro::Task<> showing =
+            Show(notifier, {QStringLiteral("Title"), QStringLiteral("Body"), QStringLiteral("x"), 50}, outcome);
 
         QTRY_VERIFY(outcome);
         QCOMPARE(*outcome, ToastOutcome::Expired);
@@ -52,13 +56,15 @@ private Q_SLOTS:
     void withoutAServerNothingIsShown()
     {
         QFETCH(bool, nameTaken);
-        QDBusConnection squatter = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("squatter"));
+        QDBusConnection squatter =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("squatter"));
         if (nameTaken)
             QVERIFY(squatter.registerService(QStringLiteral("org.freedesktop.Notifications")));
         ToastNotifier notifier;
         QCOMPARE(notifier.IsEnabled(), nameTaken);
         std::optional<ToastOutcome> outcome;
-        QCoro::Task<> showing = Show(notifier, {QStringLiteral("Title"), QStringLiteral("Body"), std::nullopt, -1}, outcome);
+        QCoro::Task<> showing =
+            Show(notifier, {QStringLiteral("Title"), QStringLiteral("Body"), std::nullopt, -1}, outcome);
 
         QTRY_VERIFY(outcome);
         QCOMPARE(*outcome, ToastOutcome::NotShown);

@@ -64,38 +64,49 @@ private Q_SLOTS:
         QTest::newRow("valid") << Definitions(set + search + ingredients + "</CommandSet>")
                                << QStringList{QStringLiteral("searchRecipesWithIngredient")};
         QTest::newRow("two sets, the command once in each")
-            << Definitions(set + search + ingredients + "</CommandSet><CommandSet Name=\"t\">" + search + ingredients + "</CommandSet>")
-            << QStringList{QStringLiteral("searchRecipesWithIngredient"), QStringLiteral("searchRecipesWithIngredient")};
+            << Definitions(set + search + ingredients + "</CommandSet><CommandSet Name=\"t\">" + search + ingredients +
+                           "</CommandSet>")
+            << QStringList{QStringLiteral("searchRecipesWithIngredient"),
+                           QStringLiteral("searchRecipesWithIngredient")};
         QTest::newRow("not well-formed") << Definitions(set + search + ingredients) << QStringList();
-        QTest::newRow("trailing garbage") << Definitions(set + search + ingredients + "</CommandSet>") + "<x>" << QStringList();
+        QTest::newRow("trailing garbage")
+            << Definitions(set + search + ingredients + "</CommandSet>") + "<x>" << QStringList();
         QTest::newRow("another root") << QByteArray("<Commands/>") << QStringList();
         QTest::newRow("empty file") << QByteArray() << QStringList();
         QTest::newRow("no command set") << Definitions("") << QStringList();
         QTest::newRow("unknown command")
-            << Definitions(set + "<Command Name=\"deleteEverything\"><ListenFor>x</ListenFor></Command></CommandSet>") << QStringList();
+            << Definitions(set + "<Command Name=\"deleteEverything\"><ListenFor>x</ListenFor></Command></CommandSet>")
+            << QStringList();
         const QByteArray routed = "<Command Name=\"showRecipes\"><ListenFor>show me recipes</ListenFor>"
                                   "<VoiceCommandService Target=\"OrzolaVoiceCommandService\"/></Command>";
         QTest::newRow("unknown command routed to a service")
             << Definitions(set + search + routed + ingredients + "</CommandSet>")
             << QStringList{QStringLiteral("searchRecipesWithIngredient"), QStringLiteral("showRecipes")};
         QTest::newRow("service without a target")
-            << Definitions(set + "<Command Name=\"showRecipes\"><ListenFor>x</ListenFor><VoiceCommandService/></Command>"
-                           + "</CommandSet>")
+            << Definitions(set +
+                           "<Command Name=\"showRecipes\"><ListenFor>x</ListenFor><VoiceCommandService/></Command>" +
+                           "</CommandSet>")
             << QStringList();
-        QTest::newRow("command twice") << Definitions(set + search + search + ingredients + "</CommandSet>") << QStringList();
+        QTest::newRow("command twice") << Definitions(set + search + search + ingredients + "</CommandSet>")
+                                       << QStringList();
         QTest::newRow("property without phrase list") << Definitions(set + search + "</CommandSet>") << QStringList();
         QTest::newRow("required property missing")
-            << Definitions(set + "<Command Name=\"searchRecipesWithIngredient\"><ListenFor>find eggs</ListenFor></Command>"
-                           + ingredients + "</CommandSet>")
+            << Definitions(set +
+                           "<Command Name=\"searchRecipesWithIngredient\"><ListenFor>find eggs</ListenFor></Command>" +
+                           ingredients + "</CommandSet>")
             << QStringList();
         QTest::newRow("listens for nothing")
-            << Definitions(set + "<Command Name=\"openSaved\"><Feedback>x</Feedback></Command></CommandSet>") << QStringList();
-        QTest::newRow("phrase list twice") << Definitions(set + search + ingredients + ingredients + "</CommandSet>") << QStringList();
-        QTest::newRow("set without a name") << Definitions("<CommandSet>" + search + ingredients + "</CommandSet>") << QStringList();
-        QTest::newRow("unknown element") << Definitions(set + search + ingredients + "<Script/></CommandSet>") << QStringList();
+            << Definitions(set + "<Command Name=\"openSaved\"><Feedback>x</Feedback></Command></CommandSet>")
+            << QStringList();
+        QTest::newRow("phrase list twice")
+            << Definitions(set + search + ingredients + ingredients + "</CommandSet>") << QStringList();
+        QTest::newRow("set without a name")
+            << Definitions("<CommandSet>" + search + ingredients + "</CommandSet>") << QStringList();
+        QTest::newRow("unknown element") << Definitions(set + search + ingredients + "<Script/></CommandSet>")
+                                         << QStringList();
         QTest::newRow("larger than the bound")
-            << Definitions(set + search + ingredients + "<!--" + QByteArray(VoiceCommandDefinitionManager::MaxFileBytes, 'x')
-                           + "--></CommandSet>")
+            << Definitions(set + search + ingredients + "<!--" +
+                           QByteArray(VoiceCommandDefinitionManager::MaxFileBytes, 'x') + "--></CommandSet>")
             << QStringList();
     }
 
@@ -124,8 +135,9 @@ private Q_SLOTS:
         const QString path = m_home->filePath(QStringLiteral("VoiceCommands.xml"));
         QFile definitions(path);
         QVERIFY(definitions.open(QIODevice::WriteOnly));
-        definitions.write(Definitions("<CommandSet Name=\"s\"><Command Name=\"showRecipes\"><ListenFor>show recipes</ListenFor>"
-                                      "<VoiceCommandService Target=\"OrzolaVoiceCommandService\"/></Command></CommandSet>"));
+        definitions.write(
+            Definitions("<CommandSet Name=\"s\"><Command Name=\"showRecipes\"><ListenFor>show recipes</ListenFor>"
+                        "<VoiceCommandService Target=\"OrzolaVoiceCommandService\"/></Command></CommandSet>"));
         definitions.close();
 
         QVERIFY(VoiceCommandDefinitionManager::InstallCommandDefinitionsFromFile(path, known).isEmpty());
@@ -140,7 +152,8 @@ private Q_SLOTS:
         QVERIFY(VoiceCommandDefinitionManager::InstallCommandDefinitionsFromFile(
                     QStringLiteral(ORZOLA_RESOURCES_DIR "/VoiceCommands.xml"), known)
                     .isEmpty());
-        QVERIFY(!VoiceCommandDefinitionManager::InstallCommandDefinitionsFromFile(m_home->filePath(QStringLiteral("none.xml")), known)
+        QVERIFY(!VoiceCommandDefinitionManager::InstallCommandDefinitionsFromFile(
+                     m_home->filePath(QStringLiteral("none.xml")), known)
                      .isEmpty());
         QVERIFY(VoiceCommandDefinitionManager::InstalledCommands().isEmpty());
     }

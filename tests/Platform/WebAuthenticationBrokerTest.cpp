@@ -10,10 +10,10 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QTest>
 #include <QUrlQuery>
-#include <QScopeGuard>
 
 #include <sys/resource.h>
 
@@ -98,11 +98,12 @@ private Q_SLOTS:
         // The provider's sign-in dialog, signed in at once: back to redirect_uri with the answer.
         m_provider.Route("GET", "/authorize", [this](const RecordedRequest &request) {
             const QUrlQuery query(QString::fromLatin1(request.RawQuery()));
-            const QByteArray redirect = query.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded).toUtf8();
+            const QByteArray redirect =
+                query.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded).toUtf8();
             const QByteArray state = query.queryItemValue(QStringLiteral("state")).toUtf8();
-            return StandInResponse::Redirect(m_answerInFragment
-                                                 ? redirect + "#access_token=" + token + "&expires_in=900&state=" + state
-                                                 : redirect + "?code=4%2F0Ab&scope=email&state=" + state);
+            return StandInResponse::Redirect(
+                m_answerInFragment ? redirect + "#access_token=" + token + "&expires_in=900&state=" + state
+                                   : redirect + "?code=4%2F0Ab&scope=email&state=" + state);
         });
     }
 
@@ -147,8 +148,8 @@ private Q_SLOTS:
         // The caller's query reaches the provider as it was, with the state added.
         QVERIFY(!m_provider.Requests().isEmpty());
         const QString state = StateOf(m_opened.value(0));
-        QCOMPARE(m_provider.Requests().constFirst().RawQuery(), StartAddress(redirect).query(QUrl::FullyEncoded).toLatin1()
-                                                          + "&state=" + state.toLatin1());
+        QCOMPARE(m_provider.Requests().constFirst().RawQuery(),
+                 StartAddress(redirect).query(QUrl::FullyEncoded).toLatin1() + "&state=" + state.toLatin1());
         QVERIFY(QByteArray::fromBase64(state.toLatin1(), QByteArray::Base64UrlEncoding).size() >= 16);
     }
 
@@ -182,7 +183,8 @@ private Q_SLOTS:
         QLoggingCategory::setFilterRules(QString());
 
         QCOMPARE(result.ResponseStatus, WebAuthenticationStatus::Success);
-        QCOMPARE(result.ResponseData, redirect.toString() + QStringLiteral("#access_token=") + QString::fromUtf8(token) + QStringLiteral("&expires_in=900"));
+        QCOMPARE(result.ResponseData, redirect.toString() + QStringLiteral("#access_token=") +
+                                          QString::fromUtf8(token) + QStringLiteral("&expires_in=900"));
         QVERIFY(!capturedMessages.isEmpty());
         for (const QString &message : std::as_const(capturedMessages)) {
             QVERIFY2(!message.contains(QString::fromLatin1(token)), qPrintable(message));
@@ -192,14 +194,14 @@ private Q_SLOTS:
         QCOMPARE(m_pages.size(), 2);
         const Page &handBack = m_pages[0];
         QCOMPARE(handBack.Status, 200);
-        const QRegularExpressionMatch script = QRegularExpression(QStringLiteral("<script>(.*)</script>"))
-                                                   .match(QString::fromUtf8(handBack.Body));
+        const QRegularExpressionMatch script =
+            QRegularExpression(QStringLiteral("<script>(.*)</script>")).match(QString::fromUtf8(handBack.Body));
         QVERIFY(script.hasMatch());
         QVERIFY(script.captured(1).contains(QStringLiteral("location.hash")));
         // Handed back in a POST body, after the history entry has lost the fragment.
         QVERIFY(script.captured(1).contains(QStringLiteral("fetch('/callback/fragment', {method: 'POST'")));
-        QVERIFY(script.captured(1).indexOf(QStringLiteral("history.replaceState"))
-                < script.captured(1).indexOf(QStringLiteral("fetch(")));
+        QVERIFY(script.captured(1).indexOf(QStringLiteral("history.replaceState")) <
+                script.captured(1).indexOf(QStringLiteral("fetch(")));
         QVERIFY(handBack.Policy.contains("connect-src 'self'"));
         QVERIFY(!handBack.Body.contains("src="));
         // The policy allows exactly this inline script and nothing from elsewhere.
@@ -217,22 +219,23 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status");
         const QByteArray fragment = "/callback/fragment";
-        QTest::newRow("query with a wrong state") << QByteArray("GET") << QByteArray("/callback?code=forged&state=AAAA")
-                                                  << QByteArray() << 400;
-        QTest::newRow("query with an empty state") << QByteArray("GET") << QByteArray("/callback?code=forged&state=")
-                                                   << QByteArray() << 400;
-        QTest::newRow("fragment without a state") << QByteArray("POST") << fragment
-                                                  << QByteArray("access_token=forged&expires_in=1") << 400;
-        QTest::newRow("fragment with a wrong state") << QByteArray("POST") << fragment
-                                                     << QByteArray("access_token=forged&state=AAAA") << 400;
-        QTest::newRow("fragment in a query") << QByteArray("GET") << fragment + "?access_token=forged&state=AAAA"
-                                             << QByteArray() << 405;
-        QTest::newRow("query without a state gets the page") << QByteArray("GET") << QByteArray("/callback?code=forged")
-                                                             << QByteArray() << 200;
+        QTest::newRow("query with a wrong state")
+            << QByteArray("GET") << QByteArray("/callback?code=forged&state=AAAA") << QByteArray() << 400;
+        QTest::newRow("query with an empty state")
+            << QByteArray("GET") << QByteArray("/callback?code=forged&state=") << QByteArray() << 400;
+        QTest::newRow("fragment without a state")
+            << QByteArray("POST") << fragment << QByteArray("access_token=forged&expires_in=1") << 400;
+        QTest::newRow("fragment with a wrong state")
+            << QByteArray("POST") << fragment << QByteArray("access_token=forged&state=AAAA") << 400;
+        QTest::newRow("fragment in a query")
+            << QByteArray("GET") << fragment + "?access_token=forged&state=AAAA" << QByteArray() << 405;
+        QTest::newRow("query without a state gets the page")
+            << QByteArray("GET") << QByteArray("/callback?code=forged") << QByteArray() << 200;
         QTest::newRow("other path") << QByteArray("GET") << QByteArray("/favicon.ico") << QByteArray() << 404;
-        QTest::newRow("other method") << QByteArray("POST") << QByteArray("/callback?code=forged") << QByteArray() << 405;
-        QTest::newRow("method the listener takes none of") << QByteArray("PUT") << QByteArray("/callback?code=forged")
-                                                           << QByteArray() << 405;
+        QTest::newRow("other method") << QByteArray("POST") << QByteArray("/callback?code=forged") << QByteArray()
+                                      << 405;
+        QTest::newRow("method the listener takes none of")
+            << QByteArray("PUT") << QByteArray("/callback?code=forged") << QByteArray() << 405;
     }
 
     void strayRequestsLeaveTheSignInWaiting()
@@ -327,11 +330,10 @@ private Q_SLOTS:
         QTcpSocket *huge = connectOne();
         connect(huge, &QTcpSocket::connected, huge,
                 [huge] { huge->write("GET /callback HTTP/1.1\r\nX-Padding: " + QByteArray(64 * 1024, 'a')); });
-        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(hostile.cbegin(), hostile.cend(),
-                                             [](const auto &socket) {
-                                                 return socket->state() != QAbstractSocket::ConnectingState;
-                                             }),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::all_of(hostile.cbegin(), hostile.cend(),
+                        [](const auto &socket) { return socket->state() != QAbstractSocket::ConnectingState; }),
+            10000);
 
         const WebAuthenticationResult result = QCoro::waitFor(
             broker.AuthenticateAsync(StartAddress(redirect), WebAuthenticationOptions{std::chrono::seconds(20)}));
@@ -437,7 +439,8 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtWarningMsg, "No browser could be opened for the sign-in");
         WebAuthenticationBroker broker;
 
-        const WebAuthenticationResult result = QCoro::waitFor(broker.AuthenticateAsync(StartAddress(broker.RedirectUri())));
+        const WebAuthenticationResult result =
+            QCoro::waitFor(broker.AuthenticateAsync(StartAddress(broker.RedirectUri())));
 
         QCOMPARE(result.ResponseStatus, WebAuthenticationStatus::ErrorHttp);
     }
@@ -450,7 +453,8 @@ private:
         query.addQueryItem(QStringLiteral("client_id"), QStringLiteral("app"));
         query.addQueryItem(QStringLiteral("redirect_uri"),
                            QString::fromLatin1(QUrl::toPercentEncoding(redirect.toString())));
-        query.addQueryItem(QStringLiteral("response_type"), m_answerInFragment ? QStringLiteral("token") : QStringLiteral("code"));
+        query.addQueryItem(QStringLiteral("response_type"),
+                           m_answerInFragment ? QStringLiteral("token") : QStringLiteral("code"));
         address.setQuery(query);
         return address;
     }

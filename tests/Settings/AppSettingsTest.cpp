@@ -27,7 +27,6 @@ Q_DECLARE_METATYPE(TextReader)
 
 namespace {
 
-
 void AddDoubleRow(const char *key, double (*get)(), void (*set)(double), double expectedDefault)
 {
     QTest::newRow(key) << QString::fromLatin1(key) << Reader([get] { return QVariant(get()); })
@@ -73,19 +72,18 @@ private Q_SLOTS:
         QTest::newRow("MeasureUnit") << QStringLiteral("MeasureUnit")
                                      << Reader([] { return QVariant::fromValue(AppSettings::MeasureUnit()); })
                                      << Writer([] { AppSettings::SetMeasureUnit(MeasureUnits::Metric); })
-                                     << QVariant::fromValue(MeasureUnits::Imperial) << SettingValue(QStringLiteral("Imperial"))
-                                     << QVariant::fromValue(MeasureUnits::Metric) << SettingValue(QStringLiteral("Metric"))
-                                     << SettingValue(qint32(1));
-        QTest::newRow("RecipesWithImages") << QStringLiteral("RecipesWithImages")
-                                           << Reader([] { return QVariant(AppSettings::RecipesWithImages()); })
-                                           << Writer([] { AppSettings::SetRecipesWithImages(false); })
-                                           << QVariant(true) << SettingValue(true) << QVariant(false) << SettingValue(false)
-                                           << SettingValue(QStringLiteral("false"));
-        QTest::newRow("searchDietPrefOn") << QStringLiteral("searchDietPrefOn")
-                                          << Reader([] { return QVariant(AppSettings::SearchDietPref()); })
-                                          << Writer([] { AppSettings::SetSearchDietPref(false); })
-                                          << QVariant(true) << SettingValue(true) << QVariant(false) << SettingValue(false)
-                                          << SettingValue(qint32(0));
+                                     << QVariant::fromValue(MeasureUnits::Imperial)
+                                     << SettingValue(QStringLiteral("Imperial"))
+                                     << QVariant::fromValue(MeasureUnits::Metric)
+                                     << SettingValue(QStringLiteral("Metric")) << SettingValue(qint32(1));
+        QTest::newRow("RecipesWithImages")
+            << QStringLiteral("RecipesWithImages") << Reader([] { return QVariant(AppSettings::RecipesWithImages()); })
+            << Writer([] { AppSettings::SetRecipesWithImages(false); }) << QVariant(true) << SettingValue(true)
+            << QVariant(false) << SettingValue(false) << SettingValue(QStringLiteral("false"));
+        QTest::newRow("searchDietPrefOn")
+            << QStringLiteral("searchDietPrefOn") << Reader([] { return QVariant(AppSettings::SearchDietPref()); })
+            << Writer([] { AppSettings::SetSearchDietPref(false); }) << QVariant(true) << SettingValue(true)
+            << QVariant(false) << SettingValue(false) << SettingValue(qint32(0));
         AddDoubleRow("prepTimeValue", &AppSettings::PrepTimeValue, &AppSettings::SetPrepTimeValue, 13);
         AddDoubleRow("caloriesValue", &AppSettings::CaloriesValue, &AppSettings::SetCaloriesValue, 1100);
         AddDoubleRow("carbsValue", &AppSettings::CarbsValue, &AppSettings::SetCarbsValue, 101);
@@ -198,8 +196,8 @@ private Q_SLOTS:
         QTest::addColumn<TextReader>("read");
         QTest::addColumn<QByteArray>("variable");
         QTest::newRow("StoreAppUrl") << TextReader(&AppSettings::StoreAppUrl) << QByteArray("ORZOLA_STORE_APP_ID");
-        QTest::newRow("ServerApiBaseUrl") << TextReader(&AppSettings::ServerApiBaseUrl)
-                                          << QByteArray("ORZOLA_SERVER_API_BASE_URL");
+        QTest::newRow("ServerApiBaseUrl")
+            << TextReader(&AppSettings::ServerApiBaseUrl) << QByteArray("ORZOLA_SERVER_API_BASE_URL");
         QTest::newRow("FACEBOOK_APP_ID") << TextReader(&Orzola::Constants::FACEBOOK_APP_ID)
                                          << QByteArray("ORZOLA_FACEBOOK_APP_ID");
         QTest::newRow("SHARE_SHORT_URL") << TextReader(&Orzola::Constants::SHARE_SHORT_URL)

@@ -51,7 +51,7 @@ struct Reply
 class StandInProgram
 {
 public:
-    explicit StandInProgram(const QString& portFile, const QStringList& extraArguments = {})
+    explicit StandInProgram(const QString &portFile, const QStringList &extraArguments = {})
         : m_portFile(portFile)
     {
         // The program's own request log is part of what is checked.
@@ -59,7 +59,7 @@ public:
         environment.remove(QStringLiteral("QT_LOGGING_RULES"));
         m_process.setProcessEnvironment(environment);
         m_process.start(QStringLiteral(ORZOLA_STANDIN_PROGRAM),
-                        QStringList { QStringLiteral("--port-file"), portFile } + extraArguments);
+                        QStringList{QStringLiteral("--port-file"), portFile} + extraArguments);
     }
 
     ~StandInProgram()
@@ -73,16 +73,13 @@ public:
     quint16 WaitForPort()
     {
         QFile file(m_portFile);
-        const bool written
-            = QTest::qWaitFor([&] { return file.size() > 0 || m_process.state() == QProcess::NotRunning; }, waitMs);
+        const bool written =
+            QTest::qWaitFor([&] { return file.size() > 0 || m_process.state() == QProcess::NotRunning; }, waitMs);
         return written && file.open(QIODevice::ReadOnly) ? quint16(file.readAll().trimmed().toUInt()) : 0;
     }
 
     // Exit code of a program that quits on its own; -1 while it still runs.
-    int WaitForExit()
-    {
-        return m_process.waitForFinished(waitMs) ? m_process.exitCode() : -1;
-    }
+    int WaitForExit() { return m_process.waitForFinished(waitMs) ? m_process.exitCode() : -1; }
 
     QByteArray StopAndReadLog()
     {
@@ -117,22 +114,13 @@ private Q_SLOTS:
         HomeFeedJsonParser::SetAnalyticsServiceFactory([analytics = m_analytics] { return analytics; });
     }
 
-    void init()
-    {
-        m_analytics->Warnings.clear();
-    }
+    void init() { m_analytics->Warnings.clear(); }
 
     // Every recipe must read without a warning: a warning means the catalogue strays from the
     // service's shape somewhere.
-    void cleanup()
-    {
-        QCOMPARE(m_analytics->Warnings, QStringList());
-    }
+    void cleanup() { QCOMPARE(m_analytics->Warnings, QStringList()); }
 
-    void cleanupTestCase()
-    {
-        m_program.reset();
-    }
+    void cleanupTestCase() { m_program.reset(); }
 
     void searchPagesParseToRecipes_data()
     {
@@ -141,41 +129,57 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("ids");
 
         QTest::newRow("first page of everything")
-            << QByteArray("q=&start=0&maxResult=3")
-            << 54 << QStringList { QStringLiteral("lemon-tart"), QStringLiteral("tomato-basil-soup"), QStringLiteral("chickpea-curry") };
-        QTest::newRow("last, shorter page") << QByteArray("q=&start=50&maxResult=5") << 54
-                                            << QStringList { QStringLiteral("dal-tadka"), QStringLiteral("overnight-oats"), QStringLiteral("tiramisu"), QStringLiteral("caprese-salad") };
+            << QByteArray("q=&start=0&maxResult=3") << 54
+            << QStringList{QStringLiteral("lemon-tart"), QStringLiteral("tomato-basil-soup"),
+                           QStringLiteral("chickpea-curry")};
+        QTest::newRow("last, shorter page")
+            << QByteArray("q=&start=50&maxResult=5") << 54
+            << QStringList{QStringLiteral("dal-tadka"), QStringLiteral("overnight-oats"), QStringLiteral("tiramisu"),
+                           QStringLiteral("caprese-salad")};
         QTest::newRow("past the end") << QByteArray("q=&start=60&maxResult=5") << 54 << QStringList();
-        QTest::newRow("term in a name, any letter case") << QByteArray("q=Tart&start=0&maxResult=15") << 1
-                                                         << QStringList { QStringLiteral("lemon-tart") };
-        QTest::newRow("term in an ingredient") << QByteArray("q=lemons&start=0&maxResult=15") << 2
-                                               << QStringList { QStringLiteral("lemon-tart"), QStringLiteral("herb-roast-chicken") };
-        QTest::newRow("encoded term with a blank") << QByteArray("q=coconut%20milk&start=0&maxResult=15") << 2
-                                                   << QStringList { QStringLiteral("chickpea-curry"), QStringLiteral("thai-green-chicken-curry") };
+        QTest::newRow("term in a name, any letter case")
+            << QByteArray("q=Tart&start=0&maxResult=15") << 1 << QStringList{QStringLiteral("lemon-tart")};
+        QTest::newRow("term in an ingredient")
+            << QByteArray("q=lemons&start=0&maxResult=15") << 2
+            << QStringList{QStringLiteral("lemon-tart"), QStringLiteral("herb-roast-chicken")};
+        QTest::newRow("encoded term with a blank")
+            << QByteArray("q=coconut%20milk&start=0&maxResult=15") << 2
+            << QStringList{QStringLiteral("chickpea-curry"), QStringLiteral("thai-green-chicken-curry")};
         QTest::newRow("no match") << QByteArray("q=anchovy&start=0&maxResult=15") << 0 << QStringList();
         QTest::newRow("one allowed cuisine")
-            << QByteArray("q=&allowedAttribute[]=cuisine%5Ecuisine-italian&start=0&maxResult=15")
-            << 7 << QStringList { QStringLiteral("tomato-basil-soup"), QStringLiteral("green-pea-risotto"), QStringLiteral("spaghetti-carbonara"), QStringLiteral("margherita-pizza"),
-                                  QStringLiteral("beef-lasagne"), QStringLiteral("tiramisu"), QStringLiteral("caprese-salad") };
+            << QByteArray("q=&allowedAttribute[]=cuisine%5Ecuisine-italian&start=0&maxResult=15") << 7
+            << QStringList{QStringLiteral("tomato-basil-soup"),   QStringLiteral("green-pea-risotto"),
+                           QStringLiteral("spaghetti-carbonara"), QStringLiteral("margherita-pizza"),
+                           QStringLiteral("beef-lasagne"),        QStringLiteral("tiramisu"),
+                           QStringLiteral("caprese-salad")};
         QTest::newRow("attribute of no known kind is ignored")
             << QByteArray("q=&allowedAttribute[]=name%5ELemon%20Tart&start=0&maxResult=1") << 54
-            << QStringList { QStringLiteral("lemon-tart") };
+            << QStringList{QStringLiteral("lemon-tart")};
         QTest::newRow("two cuisines widen, a course narrows")
             << QByteArray("q=&allowedAttribute[]=cuisine%5Ecuisine-italian&allowedAttribute[]=cuisine%5Ecuisine-thai"
                           "&allowedAttribute[]=course%5Ecourse-Main%20Dishes&start=0&maxResult=15")
-            << 7 << QStringList { QStringLiteral("green-pea-risotto"), QStringLiteral("thai-peanut-noodles"), QStringLiteral("thai-green-chicken-curry"),
-                                  QStringLiteral("spaghetti-carbonara"), QStringLiteral("margherita-pizza"), QStringLiteral("beef-lasagne"), QStringLiteral("pad-thai") };
-        QTest::newRow("a term and a diet") << QByteArray("q=chicken&allowedDiet[]=403%5EPaleo&start=0&maxResult=15")
-                                           << 2
-                                           << QStringList { QStringLiteral("lemon-garlic-chicken-thighs"), QStringLiteral("chicken-tagine-with-apricots") };
+            << 7
+            << QStringList{QStringLiteral("green-pea-risotto"),
+                           QStringLiteral("thai-peanut-noodles"),
+                           QStringLiteral("thai-green-chicken-curry"),
+                           QStringLiteral("spaghetti-carbonara"),
+                           QStringLiteral("margherita-pizza"),
+                           QStringLiteral("beef-lasagne"),
+                           QStringLiteral("pad-thai")};
+        QTest::newRow("a term and a diet")
+            << QByteArray("q=chicken&allowedDiet[]=403%5EPaleo&start=0&maxResult=15") << 2
+            << QStringList{QStringLiteral("lemon-garlic-chicken-thighs"),
+                           QStringLiteral("chicken-tagine-with-apricots")};
         QTest::newRow("a diet and an allergy narrow together")
             << QByteArray("q=&allowedDiet[]=386%5EVegan&allowedAllergy[]=393%5EGluten-Free&start=0&maxResult=3") << 8
-            << QStringList { QStringLiteral("tomato-basil-soup"), QStringLiteral("chickpea-curry"), QStringLiteral("black-bean-tacos") };
-        QTest::newRow("unknown diet is ignored") << QByteArray("q=chicken&allowedDiet[]=1%5EUnknown&start=0&maxResult=1")
-                                                 << 14 << QStringList { QStringLiteral("herb-roast-chicken") };
+            << QStringList{QStringLiteral("tomato-basil-soup"), QStringLiteral("chickpea-curry"),
+                           QStringLiteral("black-bean-tacos")};
+        QTest::newRow("unknown diet is ignored")
+            << QByteArray("q=chicken&allowedDiet[]=1%5EUnknown&start=0&maxResult=1") << 14
+            << QStringList{QStringLiteral("herb-roast-chicken")};
         QTest::newRow("excluded ingredient, any letter case")
             << QByteArray("q=coconut%20milk&excludedIngredient[]=Chickpeas&start=0&maxResult=15") << 1
-            << QStringList { QStringLiteral("thai-green-chicken-curry") };
+            << QStringList{QStringLiteral("thai-green-chicken-curry")};
     }
 
     void searchPagesParseToRecipes()
@@ -190,7 +194,7 @@ private Q_SLOTS:
 
         QCOMPARE(result.TotalMatchCount, totalMatchCount);
         QStringList served;
-        for (const Recipe& recipe : result.Recipes) {
+        for (const Recipe &recipe : result.Recipes) {
             served.append(recipe.ServerId);
             QVERIFY(!recipe.Name.isEmpty());
             QVERIFY(recipe.ImagePath.startsWith(m_base));
@@ -249,23 +253,24 @@ private Q_SLOTS:
         const SearchResult result = SearchRecipeJsonParser::ParseSearchResult(all.Text());
         QVERIFY(result.Recipes.size() >= 40);
         QCOMPARE(result.Recipes.size(), result.TotalMatchCount);
-        for (const MeasureUnits measures : { MeasureUnits::Imperial, MeasureUnits::Metric }) {
+        for (const MeasureUnits measures : {MeasureUnits::Imperial, MeasureUnits::Metric}) {
             AppSettings::SetMeasureUnit(measures);
-            for (const Recipe& listed : result.Recipes) {
+            for (const Recipe &listed : result.Recipes) {
                 Recipe recipe = RecipeById(listed.ServerId.toUtf8(), {});
                 RecipeJsonParser::ParseIngredients(recipe);
                 RecipeJsonParser::ParseNutrients(recipe);
                 RecipeJsonParser::ParseDirections(recipe);
                 const QByteArray id = recipe.ServerId.toUtf8();
                 QVERIFY2(recipe.Ingredients.size() >= 4, id.constData());
-                for (const Ingredient& line : recipe.Ingredients)
+                for (const Ingredient &line : recipe.Ingredients)
                     QVERIFY2(!line.Quantity.ToString().isEmpty() && !line.Name.isEmpty(), id.constData());
                 QVERIFY2(recipe.Nutrients.size() >= 6, id.constData());
                 QVERIFY2(recipe.OriginalNumberOfServings > 0 && recipe.TotalTimeInSeconds > 0, id.constData());
                 QVERIFY2(QUrl(recipe.SourceRecipeUrl).host() == QLatin1StringView("127.0.0.1"), id.constData());
                 if (measures == MeasureUnits::Metric) {
                     const Reply source = Get(recipe.SourceRecipeUrl.toUtf8());
-                    QVERIFY2(source.Status == 200 && source.Text().contains(QStringLiteral("<ol><li>")), id.constData());
+                    QVERIFY2(source.Status == 200 && source.Text().contains(QStringLiteral("<ol><li>")),
+                             id.constData());
                     const Reply picture = Get(m_base.toUtf8() + "images/" + id + "=s100");
                     QXmlStreamReader svg(picture.Body);
                     while (!svg.atEnd())
@@ -337,10 +342,12 @@ private Q_SLOTS:
         QCOMPARE(reply.Status, 200);
 
         QCOMPARE(SuggestionsJsonParser::ParseSuggestions(reply.Text(), false),
-                 QStringList({ QStringLiteral("tomato basil soup"), QStringLiteral("banana bread"), QStringLiteral("basil"), QStringLiteral("bananas"), QStringLiteral("thai basil"), QStringLiteral("baguette"),
-                               QStringLiteral("bacon") }));
+                 QStringList({QStringLiteral("tomato basil soup"), QStringLiteral("banana bread"),
+                              QStringLiteral("basil"), QStringLiteral("bananas"), QStringLiteral("thai basil"),
+                              QStringLiteral("baguette"), QStringLiteral("bacon")}));
         QCOMPARE(SuggestionsJsonParser::ParseSuggestions(reply.Text(), true),
-                 QStringList({ QStringLiteral("basil"), QStringLiteral("bananas"), QStringLiteral("thai basil"), QStringLiteral("baguette"), QStringLiteral("bacon") }));
+                 QStringList({QStringLiteral("basil"), QStringLiteral("bananas"), QStringLiteral("thai basil"),
+                              QStringLiteral("baguette"), QStringLiteral("bacon")}));
     }
 
     void metadataListsTheFilterVocabulary()
@@ -354,7 +361,7 @@ private Q_SLOTS:
         QCOMPARE(message.Data->Courses.value().size(), 8);
         QCOMPARE(message.Data->Cuisines.value().size(), 12);
         QCOMPARE(message.Data->Techniques.value().size(), 10);
-        for (const char* list : { "diet", "allergy", "ingredient" })
+        for (const char *list : {"diet", "allergy", "ingredient"})
             QVERIFY2(!answer["en-US"][list].empty(), list);
     }
 
@@ -454,7 +461,7 @@ private Q_SLOTS:
         const MyZofsJsonParser parser;
         const auto allZofsCount = [&] {
             const QUrl list(m_base + QStringLiteral("mapi/v6/collections/%1/images?limit=5").arg(userName));
-            for (const Collection& collection : parser.ParseCollections(Get(list, auth).Text())) {
+            for (const Collection &collection : parser.ParseCollections(Get(list, auth).Text())) {
                 if (collection.UrlName == QLatin1StringView("all-zofs"))
                     return collection.TotalCount;
             }
@@ -484,18 +491,21 @@ private Q_SLOTS:
         const QString userName = ProfileOf(auth).Username;
         const auto guestRecipes = [&] {
             QStringList ids;
-            for (const Recipe& recipe : CollectionRecipes(userName, QStringLiteral("for-guests"), auth))
+            for (const Recipe &recipe : CollectionRecipes(userName, QStringLiteral("for-guests"), auth))
                 ids.append(recipe.ServerId);
             return ids;
         };
 
         QCOMPARE(Send("POST", QUrl(m_base + QStringLiteral("mapi/v6/collections/for-guests/recipe")), auth,
-                      "recipe=mango-lassi").Status, 200);
-        QCOMPARE(guestRecipes(), QStringList { QStringLiteral("mango-lassi") });
-        QCOMPARE(RecipeById("mango-lassi", auth).Collections, std::optional<QStringList>(QStringList { QStringLiteral("for-guests") }));
+                      "recipe=mango-lassi")
+                     .Status,
+                 200);
+        QCOMPARE(guestRecipes(), QStringList{QStringLiteral("mango-lassi")});
+        QCOMPARE(RecipeById("mango-lassi", auth).Collections,
+                 std::optional<QStringList>(QStringList{QStringLiteral("for-guests")}));
 
-        const QUrl remove(m_base + QStringLiteral("mapi/v6/collections/") + userName
-                          + QStringLiteral("/collection/for-guests/recipes/mango-lassi"));
+        const QUrl remove(m_base + QStringLiteral("mapi/v6/collections/") + userName +
+                          QStringLiteral("/collection/for-guests/recipes/mango-lassi"));
         QCOMPARE(Send("DELETE", remove, auth).Status, 200);
         QCOMPARE(guestRecipes(), QStringList());
     }
@@ -530,10 +540,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("arguments");
 
-        QTest::newRow("port not a number") << QStringList { QStringLiteral("--port"), QStringLiteral("eighty") };
-        QTest::newRow("port out of range") << QStringList { QStringLiteral("--port"), QStringLiteral("70000") };
-        QTest::newRow("host not loopback") << QStringList { QStringLiteral("--host"), QStringLiteral("192.0.2.1") };
-        QTest::newRow("host not an address") << QStringList { QStringLiteral("--host"), QStringLiteral("example.org") };
+        QTest::newRow("port not a number") << QStringList{QStringLiteral("--port"), QStringLiteral("eighty")};
+        QTest::newRow("port out of range") << QStringList{QStringLiteral("--port"), QStringLiteral("70000")};
+        QTest::newRow("host not loopback") << QStringList{QStringLiteral("--host"), QStringLiteral("192.0.2.1")};
+        QTest::newRow("host not an address") << QStringList{QStringLiteral("--host"), QStringLiteral("example.org")};
     }
 
     void badOptionsStopTheProgram()
@@ -548,13 +558,13 @@ private Q_SLOTS:
     }
 
 private:
-    Reply Get(const QUrl& url, const QByteArray& token = {}) { return Send("GET", url, token); }
-    Reply Get(const QByteArray& url, const QByteArray& token = {})
+    Reply Get(const QUrl &url, const QByteArray &token = {}) { return Send("GET", url, token); }
+    Reply Get(const QByteArray &url, const QByteArray &token = {})
     {
         return Get(QUrl::fromEncoded(url, QUrl::StrictMode), token);
     }
 
-    Reply Send(const QByteArray& method, const QUrl& url, const QByteArray& token = {}, const QByteArray& body = {})
+    Reply Send(const QByteArray &method, const QUrl &url, const QByteArray &token = {}, const QByteArray &body = {})
     {
         QNetworkRequest request(url);
         if (!token.isEmpty())
@@ -564,30 +574,30 @@ private:
         const std::unique_ptr<QNetworkReply> reply(m_network.sendCustomRequest(request, method, body));
         if (!QTest::qWaitFor([&] { return reply->isFinished(); }, waitMs))
             return {};
-        return { reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                 reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), reply->readAll() };
+        return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), reply->readAll()};
     }
 
     // The token of a successful sign-in or registration, empty otherwise.
-    QByteArray SignIn(const LoginUriBuilder& address)
+    QByteArray SignIn(const LoginUriBuilder &address)
     {
         const Reply reply = Get(address.Build());
         return reply.Status == 200 ? AuthenticationJsonParser().ParseAuthenticationResult(reply.Text()).Token.toUtf8()
                                    : QByteArray();
     }
 
-    User ProfileOf(const QByteArray& token)
+    User ProfileOf(const QByteArray &token)
     {
         return AuthenticationJsonParser().ParseUser(Get(GetUserUriBuilder().Build(), token).Text());
     }
 
-    Recipe RecipeById(const QByteArray& id, const QByteArray& token)
+    Recipe RecipeById(const QByteArray &id, const QByteArray &token)
     {
         const Reply reply = Get(m_base.toUtf8() + "mapi/v6/recipe/" + id, token);
         return RecipeJsonParser::LoadRecipeFromJToken(RecipeJsonParser::LoadJsonFromString(reply.Text()));
     }
 
-    QList<Recipe> CollectionRecipes(const QString& userName, const QString& collectionName, const QByteArray& token)
+    QList<Recipe> CollectionRecipes(const QString &userName, const QString &collectionName, const QByteArray &token)
     {
         return MyZofsJsonParser().ParseMyZofs(Get(MyZofsUriBuilder(userName, collectionName).Build(), token).Text());
     }

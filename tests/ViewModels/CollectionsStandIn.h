@@ -48,20 +48,27 @@ public:
     {
         const QByteArray base = "/mapi/v6/collections/" + UserName.toUtf8();
         server.Route("GET", base + "/images", [this](const RecordedRequest &) { return List(); });
-        server.Route("GET", base + "/collection/", [this](const RecordedRequest &request) { return Page(request); },
-                     StandInServer::PathMatch::Prefix);
-        server.Route("DELETE", base + "/collection/all-zofs/recipes/",
-                     [this](const RecordedRequest &request) { return Unsave(request); }, StandInServer::PathMatch::Prefix);
+        server.Route(
+            "GET", base + "/collection/", [this](const RecordedRequest &request) { return Page(request); },
+            StandInServer::PathMatch::Prefix);
+        server.Route(
+            "DELETE", base + "/collection/all-zofs/recipes/",
+            [this](const RecordedRequest &request) { return Unsave(request); }, StandInServer::PathMatch::Prefix);
     }
 
     /// All Zofs (every recipe), Weeknight Dinners and Baking.
     static QList<Entry> Sample()
     {
-        return {{QStringLiteral("all-zofs"), QStringLiteral("All Zofs"),
-                 {QStringLiteral("banana-bread"), QStringLiteral("chickpea-curry"), QStringLiteral("lemon-tart")}, {}},
-                {QStringLiteral("weeknight"), QStringLiteral("Weeknight Dinners"), {QStringLiteral("chickpea-curry")}, {}},
-                {QStringLiteral("baking"), QStringLiteral("Baking"),
-                 {QStringLiteral("banana-bread"), QStringLiteral("lemon-tart")}, {}}};
+        return {
+            {QStringLiteral("all-zofs"),
+             QStringLiteral("All Zofs"),
+             {QStringLiteral("banana-bread"), QStringLiteral("chickpea-curry"), QStringLiteral("lemon-tart")},
+             {}},
+            {QStringLiteral("weeknight"), QStringLiteral("Weeknight Dinners"), {QStringLiteral("chickpea-curry")}, {}},
+            {QStringLiteral("baking"),
+             QStringLiteral("Baking"),
+             {QStringLiteral("banana-bread"), QStringLiteral("lemon-tart")},
+             {}}};
     }
 
     /// A collection of `count` recipes named after it: "<urlName>-1", "<urlName>-2", ...
@@ -99,7 +106,8 @@ private:
         return {{QStringLiteral("name"), entry.Name},
                 {QStringLiteral("urlName"), entry.UrlName},
                 {QStringLiteral("totalCount"), int(entry.RecipeIds.size())},
-                {QStringLiteral("type"), entry.UrlName == QLatin1String("all-zofs") ? QStringLiteral("all") : QStringLiteral("custom")},
+                {QStringLiteral("type"),
+                 entry.UrlName == QLatin1String("all-zofs") ? QStringLiteral("all") : QStringLiteral("custom")},
                 {QStringLiteral("recipes"), images}};
     }
 
@@ -113,7 +121,8 @@ private:
         return {{QStringLiteral("id"), id},
                 {QStringLiteral("name"), Names.value(id, id)},
                 {QStringLiteral("images"), QJsonArray{QJsonObject{{QStringLiteral("resizableImageUrl"), ImageOf(id)}}}},
-                {QStringLiteral("zofs"), QJsonObject{{QStringLiteral("count"), 1}, {QStringLiteral("this-user"), QStringLiteral("some")}}},
+                {QStringLiteral("zofs"),
+                 QJsonObject{{QStringLiteral("count"), 1}, {QStringLiteral("this-user"), QStringLiteral("some")}}},
                 {QStringLiteral("collections"), holding}};
     }
 
@@ -145,7 +154,8 @@ private:
         QJsonArray items;
         for (const QString &id : entry->RecipeIds.mid(offset, limited ? limit : -1))
             items.append(RecipeJson(id));
-        const QJsonObject answer{{QStringLiteral("collection"), CollectionJson(*entry)}, {QStringLiteral("collection-items"), items}};
+        const QJsonObject answer{{QStringLiteral("collection"), CollectionJson(*entry)},
+                                 {QStringLiteral("collection-items"), items}};
         return StandInResponse::Json(QJsonDocument(answer).toJson(QJsonDocument::Compact)).WithDelay(PageDelayMs);
     }
 

@@ -5,6 +5,7 @@
 #include "Models/Messages/AllergiesClearMessage.h"
 #include "Models/Messages/DietaryPreferencesUpdatedMessage.h"
 #include "Models/Messages/DietsClearMessage.h"
+#include "ScreenServices.h"
 #include "Services/HomeFeed/HomeFeedService.h"
 #include "Services/Metadata/MetadataService.h"
 #include "Services/Search/SearchService.h"
@@ -13,7 +14,6 @@
 #include "ViewModels/Screens/AddDislikedIngredientViewModel.h"
 #include "ViewModels/Screens/HomeViewModel.h"
 #include "ViewModels/Screens/SearchViewModel.h"
-#include "ScreenServices.h"
 #include "support/Fixtures.h"
 
 #include <QRegularExpression>
@@ -23,6 +23,7 @@
 #include <memory>
 
 using namespace Orzola;
+using Orzola::Testing::Await;
 using Orzola::Testing::RecordedRequest;
 using Orzola::Testing::StandInResponse;
 using Orzola::Testing::StandInServer;
@@ -32,7 +33,6 @@ using Orzola::ViewModels::Screens::AddDislikedIngredientViewModel;
 using Orzola::ViewModels::Screens::DietaryPreferencesViewModel;
 using Orzola::ViewModels::Screens::HomeViewModel;
 using Orzola::ViewModels::Screens::SearchViewModel;
-using Orzola::Testing::Await;
 
 Q_DECLARE_METATYPE(Orzola::Testing::StandInResponse)
 
@@ -85,7 +85,8 @@ public:
 
     int Count(const QString &prefix) const
     {
-        return int(std::count_if(Log.cbegin(), Log.cend(), [&](const QString &entry) { return entry.startsWith(prefix); }));
+        return int(
+            std::count_if(Log.cbegin(), Log.cend(), [&](const QString &entry) { return entry.startsWith(prefix); }));
     }
 
     QStringList Log;
@@ -112,7 +113,7 @@ QList<int> Ids(const Mvvm::BindableCollection<Diet> &diets)
     return ids;
 }
 
-template<typename TList>
+template <typename TList>
 QStringList Names(const TList &list)
 {
     QStringList names;
@@ -149,8 +150,7 @@ private Q_SLOTS:
         m_server->Route("GET", searchPath, StandInResponse::Json(R"({"totalMatchCount": 0, "matches": []})"));
         m_server->Route("GET", suggestPath, StandInResponse::Json(R"({"searches": [], "ingredients": ["onion"]})"),
                         StandInServer::PathMatch::Prefix);
-        m_server->Route("GET", feedPath,
-                        StandInResponse::File(Testing::FixturePath("feed/two-entries.json")));
+        m_server->Route("GET", feedPath, StandInResponse::File(Testing::FixturePath("feed/two-entries.json")));
         AppSettings::SetRecipesWithImages(false);
         AppSettings::SetSearchDietPref(true);
         AppSettings::LastSearch = QStringLiteral("");
@@ -168,8 +168,8 @@ private Q_SLOTS:
         m_failed.clear();
         Mvvm::Execute::SetFailureHook([this](std::exception_ptr failure) { m_failed.append(failure); });
 
-        m_screen = std::make_unique<DietaryPreferencesViewModel>(m_navigation, m_auth, m_events, m_analytics,
-                                                                 m_repository);
+        m_screen =
+            std::make_unique<DietaryPreferencesViewModel>(m_navigation, m_auth, m_events, m_analytics, m_repository);
     }
 
     void cleanup()
@@ -196,7 +196,8 @@ private Q_SLOTS:
         QCOMPARE(m_screen->Allergies().at(2).NameFromResource, QStringLiteral("Gluten-free"));
         QCOMPARE(m_screen->UserDiets(), QList<int>({3, 5}));
         QCOMPARE(m_screen->UserAllergies(), QList<int>());
-        QCOMPARE(Names(m_screen->DislikedIngredients()), QStringList({QStringLiteral("garlic"), QStringLiteral("  onion")}));
+        QCOMPARE(Names(m_screen->DislikedIngredients()),
+                 QStringList({QStringLiteral("garlic"), QStringLiteral("  onion")}));
         QVERIFY(m_screen->IsUserLoggedIn());
         QCOMPARE(m_messages->Log, QStringList{QStringLiteral("refresh")});
         QVERIFY(m_failed.isEmpty());
@@ -220,7 +221,8 @@ private Q_SLOTS:
         QCOMPARE(StoredUser().Diets, QStringLiteral("3,7"));
         QCOMPARE(m_profile.Diets, QStringList({QStringLiteral("389^Ovo vegetarian"), QStringLiteral("404^Ketogenic")}));
         // Exactly one message per change, each after the service took the update.
-        QCOMPARE(m_messages->Log, QStringList({QStringLiteral("refresh"), QStringLiteral("updated after 1"), QStringLiteral("updated after 2")}));
+        QCOMPARE(m_messages->Log, QStringList({QStringLiteral("refresh"), QStringLiteral("updated after 1"),
+                                               QStringLiteral("updated after 2")}));
         QVERIFY(StoredUser().IsDietaryPreferencesChanged);
 
         // The search screen's next search.
@@ -251,10 +253,12 @@ private Q_SLOTS:
         QTRY_COMPARE(m_messages->Count(QStringLiteral("updated")), 3);
         // Each save started only once the one before had been announced.
         QCOMPARE(m_profile.AnnouncedBefore, QList<int>({0, 1, 2}));
-        QCOMPARE(m_messages->Log, QStringList({QStringLiteral("refresh"), QStringLiteral("updated after 1"), QStringLiteral("updated after 2"), QStringLiteral("updated after 3")}));
+        QCOMPARE(m_messages->Log, QStringList({QStringLiteral("refresh"), QStringLiteral("updated after 1"),
+                                               QStringLiteral("updated after 2"), QStringLiteral("updated after 3")}));
         QCOMPARE(StoredUser().Allergies, QStringLiteral("1,3"));
         QCOMPARE(StoredUser().Diets, QStringLiteral("5"));
-        QCOMPARE(m_profile.Allergies, QStringList({QStringLiteral("396^Dairy-Free"), QStringLiteral("393^Gluten-Free")}));
+        QCOMPARE(m_profile.Allergies,
+                 QStringList({QStringLiteral("396^Dairy-Free"), QStringLiteral("393^Gluten-Free")}));
         QCOMPARE(m_profile.Diets, QStringList{QStringLiteral("390^Pescetarian")});
         QVERIFY(m_failed.isEmpty());
     }
@@ -332,8 +336,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("clearMessage");
-        QTest::newRow("diet") << "diet" << "diets clear";
-        QTest::newRow("allergy") << "allergy" << "allergies clear";
+        QTest::newRow("diet") << "diet"
+                              << "diets clear";
+        QTest::newRow("allergy") << "allergy"
+                                 << "allergies clear";
         QTest::newRow("add an ingredient") << "add" << QString();
     }
 
@@ -393,8 +399,9 @@ private Q_SLOTS:
 
         QTRY_COMPARE(m_messages->Count(QStringLiteral("updated")), 1);
         QVERIFY(m_screen->DislikedIngredients().isEmpty());
-        QCOMPARE(StorageTesting::Raw(Db::FullPath(),
-                                     QStringLiteral("SELECT DislikedIngredients IS NULL, length(DislikedIngredients) FROM User")),
+        QCOMPARE(StorageTesting::Raw(
+                     Db::FullPath(),
+                     QStringLiteral("SELECT DislikedIngredients IS NULL, length(DislikedIngredients) FROM User")),
                  QStringList{QStringLiteral("0|0")});
         QCOMPARE(m_profile.Dislikes, QStringList());
         QCOMPARE(m_profile.Diets, QStringList{QStringLiteral("389^Ovo vegetarian")});
@@ -410,19 +417,35 @@ private Q_SLOTS:
         QTest::addColumn<QString>("storedAfter");
         QTest::addColumn<int>("updates");
 
-        QTest::newRow("add") << "garlic" << "pick" << "onion" << QStringList{QStringLiteral("garlic"), QStringLiteral("onion")} << "garlic,onion" << 1;
-        QTest::newRow("add to an empty list") << "" << "pick" << "onion" << QStringList{QStringLiteral("onion")} << "onion" << 1;
-        QTest::newRow("duplicate") << "garlic,onion" << "pick" << "onion" << QStringList{QStringLiteral("garlic"), QStringLiteral("onion")}
+        QTest::newRow("add") << "garlic"
+                             << "pick"
+                             << "onion" << QStringList{QStringLiteral("garlic"), QStringLiteral("onion")}
+                             << "garlic,onion" << 1;
+        QTest::newRow("add to an empty list") << ""
+                                              << "pick"
+                                              << "onion" << QStringList{QStringLiteral("onion")} << "onion" << 1;
+        QTest::newRow("duplicate") << "garlic,onion"
+                                   << "pick"
+                                   << "onion" << QStringList{QStringLiteral("garlic"), QStringLiteral("onion")}
                                    << "garlic,onion" << 0;
-        QTest::newRow("other letter case") << "garlic" << "pick" << "Garlic" << QStringList{QStringLiteral("garlic"), QStringLiteral("Garlic")}
-                                           << "garlic,Garlic" << 1;
-        QTest::newRow("delete") << "garlic,onion" << "delete" << "garlic" << QStringList{QStringLiteral("onion")} << "onion" << 1;
-        QTest::newRow("delete keeps a leading blank") << " garlic,onion" << "delete" << "onion"
-                                                      << QStringList{QStringLiteral(" garlic")} << " garlic" << 1;
-        QTest::newRow("delete one of two of a name") << "onion,garlic,onion" << "delete" << "onion"
-                                                     << QStringList{QStringLiteral("garlic"), QStringLiteral("onion")} << "garlic,onion" << 1;
-        QTest::newRow("comma refused") << "garlic" << "pick" << "salt, pepper" << QStringList{QStringLiteral("garlic")} << "garlic"
-                                       << 0;
+        QTest::newRow("other letter case")
+            << "garlic"
+            << "pick"
+            << "Garlic" << QStringList{QStringLiteral("garlic"), QStringLiteral("Garlic")} << "garlic,Garlic" << 1;
+        QTest::newRow("delete") << "garlic,onion"
+                                << "delete"
+                                << "garlic" << QStringList{QStringLiteral("onion")} << "onion" << 1;
+        QTest::newRow("delete keeps a leading blank")
+            << " garlic,onion"
+            << "delete"
+            << "onion" << QStringList{QStringLiteral(" garlic")} << " garlic" << 1;
+        QTest::newRow("delete one of two of a name")
+            << "onion,garlic,onion"
+            << "delete"
+            << "onion" << QStringList{QStringLiteral("garlic"), QStringLiteral("onion")} << "garlic,onion" << 1;
+        QTest::newRow("comma refused") << "garlic"
+                                       << "pick"
+                                       << "salt, pepper" << QStringList{QStringLiteral("garlic")} << "garlic" << 0;
     }
 
     void dislikedIngredientChangesReachTheStoredProfile()

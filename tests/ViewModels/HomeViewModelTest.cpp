@@ -1,11 +1,11 @@
 #include "ViewModels/Screens/HomeViewModel.h"
 
 #include "App/App.h"
+#include "HtmlShape.h"
 #include "Mvvm/ViewLocator.h"
+#include "ScreenServices.h"
 #include "Services/HomeFeed/HomeFeedService.h"
 #include "Settings/AppSettings.h"
-#include "HtmlShape.h"
-#include "ScreenServices.h"
 #include "support/Fixtures.h"
 
 #include <QSignalSpy>
@@ -17,11 +17,11 @@
 #include <memory>
 
 using namespace Orzola;
+using Orzola::Testing::Await;
 using Orzola::Testing::StandInResponse;
 using Orzola::Testing::StandInServer;
 using Orzola::ViewModels::Partials::RefreshViewModel;
 using Orzola::ViewModels::Screens::HomeViewModel;
-using Orzola::Testing::Await;
 
 namespace {
 
@@ -82,14 +82,14 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(StartStandIn());
-        m_server->Route("GET", feedPath,
-                        StandInResponse::File(Testing::FixturePath("feed/two-entries.json")));
+        m_server->Route("GET", feedPath, StandInResponse::File(Testing::FixturePath("feed/two-entries.json")));
         m_server->Route("POST", zofPath, StandInResponse::Json(R"({"success": true})"));
         AppSettings::SetRecipesWithImages(false);
 
         QVERIFY(StartServices());
         m_frame = std::make_unique<Mvvm::Frame>(&m_engine);
-        auto navigation = std::make_shared<Mvvm::NavigationService>(m_frame.get(), std::make_shared<Mvvm::SimpleContainer>());
+        auto navigation =
+            std::make_shared<Mvvm::NavigationService>(m_frame.get(), std::make_shared<Mvvm::SimpleContainer>());
         CountFailures();
         m_screen = std::make_unique<HomeViewModel>(m_auth, navigation, m_events, m_analytics, m_collections,
                                                    std::make_shared<HomeFeedService>(m_auth, m_platform), m_repository,
@@ -113,7 +113,8 @@ private Q_SLOTS:
 
         QTRY_COMPARE(m_analytics->PageVisits, QStringList{QStringLiteral("Home")});
         QCOMPARE(ShownIds(*m_screen), QStringList({QStringLiteral("Lemon-Tart-1"), QStringLiteral("Pea-Soup-2")}));
-        QTRY_COMPARE(StoredIds(*m_repository), QStringList({QStringLiteral("Lemon-Tart-1"), QStringLiteral("Pea-Soup-2")}));
+        QTRY_COMPARE(StoredIds(*m_repository),
+                     QStringList({QStringLiteral("Lemon-Tart-1"), QStringLiteral("Pea-Soup-2")}));
         QCOMPARE(m_server->Requests().size(), 1);
         QVERIFY(!m_screen->IsPotAnimationVisible());
         QVERIFY(m_screen->RefreshViewModel()->IsVisible());

@@ -13,8 +13,8 @@ namespace Orzola::Testing {
 inline QString HtmlFault(const QString &html)
 {
     static const QStringList voidElements{QStringLiteral("br"), QStringLiteral("img"), QStringLiteral("hr")};
-    static const QRegularExpression tag(QStringLiteral(
-        R"(^(/?)([a-zA-Z][a-zA-Z0-9]*)(\s+[a-zA-Z-]+=("[^"<>]*"|'[^'<>]*'))*\s*$)"));
+    static const QRegularExpression tag(
+        QStringLiteral(R"(^(/?)([a-zA-Z][a-zA-Z0-9]*)(\s+[a-zA-Z-]+=("[^"<>]*"|'[^'<>]*'))*\s*$)"));
     static const QRegularExpression entity(QStringLiteral(R"(^&(#[0-9]+|#x[0-9a-fA-F]+|[a-zA-Z]+);)"));
     QStringList open;
     for (qsizetype i = 0; i < html.size(); ++i) {

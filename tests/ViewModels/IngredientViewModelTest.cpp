@@ -81,12 +81,14 @@ private Q_SLOTS:
 
         QTest::newRow("metric, half to even down") << MeasureUnits::Metric << true << Parsed(u"0.125"_qs) << "0.12";
         QTest::newRow("metric, half to even up") << MeasureUnits::Metric << true << Parsed(u"0.135"_qs) << "0.14";
-        QTest::newRow("metric, more decimals keep two") << MeasureUnits::Metric << true << Parsed(u"0.4995"_qs) << "0.50";
+        QTest::newRow("metric, more decimals keep two")
+            << MeasureUnits::Metric << true << Parsed(u"0.4995"_qs) << "0.50";
         QTest::newRow("metric, whole stays whole") << MeasureUnits::Metric << true << Decimal(2) << "2";
         QTest::newRow("metric, one decimal stays") << MeasureUnits::Metric << true << Parsed(u"187.5"_qs) << "187.5";
         QTest::newRow("metric, no grouping") << MeasureUnits::Metric << true << Parsed(u"12500.25"_qs) << "12500.25";
         // A line marked decimal still shows fractions when the user reads imperial.
-        QTest::newRow("imperial decimal line, 187.5") << MeasureUnits::Imperial << true << Parsed(u"187.5"_qs) << "187 1/2";
+        QTest::newRow("imperial decimal line, 187.5")
+            << MeasureUnits::Imperial << true << Parsed(u"187.5"_qs) << "187 1/2";
         QTest::newRow("imperial decimal line, 0.125") << MeasureUnits::Imperial << true << Parsed(u"0.125"_qs) << "1/8";
     }
 
@@ -127,7 +129,8 @@ private Q_SLOTS:
         QTest::newRow("a third, plural") << Flour(u"1"_qs, 3) << MeasureUnits::Imperial << 1 << "3/8 cups flour";
         QTest::newRow("1.00 is exactly one") << Flour(u"1.00"_qs, 2) << MeasureUnits::Imperial << 2 << "1 cup flour";
         // Not scalable: shown as written instead of dividing by zero.
-        QTest::newRow("no original servings") << Flour(u"1.5"_qs, 0) << MeasureUnits::Imperial << 6 << "1 1/2 cups flour";
+        QTest::newRow("no original servings")
+            << Flour(u"1.5"_qs, 0) << MeasureUnits::Imperial << 6 << "1 1/2 cups flour";
 
         Ingredient metric = Flour(u"250"_qs, 4);
         metric.Unit = metric.UnitPlural = QStringLiteral("g");
@@ -144,7 +147,8 @@ private Q_SLOTS:
 
         Ingredient noName = Flour(u"1"_qs, 4);
         noName.Name = QString();
-        QTest::newRow("no name shows the whole line") << noName << MeasureUnits::Imperial << 2 << "1 cup of flour, sifted";
+        QTest::newRow("no name shows the whole line")
+            << noName << MeasureUnits::Imperial << 2 << "1 cup of flour, sifted";
         Ingredient noQuantity = Flour(u"0"_qs, 4);
         QTest::newRow("no quantity shows the name") << noQuantity << MeasureUnits::Imperial << 7 << "flour";
     }

@@ -1,10 +1,10 @@
 #include "ViewModels/Screens/MyAccountViewModel.h"
 
 #include "Models/Messages/NetworkErrorClosedMessage.h"
+#include "ScreenServices.h"
 #include "Settings/AppSettings.h"
 #include "ViewModels/Partials/Alerts/LoginWithEmailAlertViewModel.h"
 #include "ViewModels/Screens/DietaryPreferencesViewModel.h"
-#include "ScreenServices.h"
 #include "support/Fixtures.h"
 
 #include <QSignalSpy>
@@ -13,11 +13,11 @@
 #include <memory>
 
 using namespace Orzola;
+using Orzola::Testing::Await;
 using Orzola::Testing::StandInResponse;
 using Orzola::ViewModels::Partials::Alerts::LoginWithEmailAlertViewModel;
 using Orzola::ViewModels::Screens::DietaryPreferencesViewModel;
 using Orzola::ViewModels::Screens::MyAccountViewModel;
-using Orzola::Testing::Await;
 
 namespace {
 
@@ -66,14 +66,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("profileImage");
         QTest::addColumn<QString>("flag");
 
-        QTest::newRow("Google, no picture") << "google" << "Lovelace" << "" << "Ada Lovelace" << chefAvatar << "google";
-        QTest::newRow("Facebook with a picture")
-            << "fb" << "Lovelace" << "https://images.example.org/ada.jpg" << "Ada Lovelace"
-            << "https://images.example.org/ada.jpg" << "fb";
-        QTest::newRow("e-mail, picture not on the web") << "orzola" << "Lovelace" << "file:///etc/passwd"
+        QTest::newRow("Google, no picture") << "google"
+                                            << "Lovelace"
+                                            << ""
+                                            << "Ada Lovelace" << chefAvatar << "google";
+        QTest::newRow("Facebook with a picture") << "fb"
+                                                 << "Lovelace"
+                                                 << "https://images.example.org/ada.jpg"
+                                                 << "Ada Lovelace"
+                                                 << "https://images.example.org/ada.jpg"
+                                                 << "fb";
+        QTest::newRow("e-mail, picture not on the web") << "orzola"
+                                                        << "Lovelace"
+                                                        << "file:///etc/passwd"
                                                         << "Ada Lovelace" << chefAvatar << "orzola";
-        QTest::newRow("no last name") << "orzola" << "" << "" << "Ada " << chefAvatar << "orzola";
-        QTest::newRow("unknown provider") << "myspace" << "Lovelace" << "" << "Ada Lovelace" << chefAvatar << "";
+        QTest::newRow("no last name") << "orzola"
+                                      << ""
+                                      << ""
+                                      << "Ada " << chefAvatar << "orzola";
+        QTest::newRow("unknown provider") << "myspace"
+                                          << "Lovelace"
+                                          << ""
+                                          << "Ada Lovelace" << chefAvatar << "";
     }
 
     void showsWhoIsSignedIn()
@@ -245,7 +259,6 @@ private:
         Await(m_repository->InsertAsync(user));
         return user;
     }
-
 };
 
 QTEST_MAIN(MyAccountViewModelTest)

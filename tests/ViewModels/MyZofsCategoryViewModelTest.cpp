@@ -1,22 +1,22 @@
 #include "ViewModels/Screens/MyZofsCategoryViewModel.h"
 
-#include "Models/Messages/LogoutMessage.h"
-#include "Services/Recipes/RecipeService.h"
-#include "ViewModels/Screens/MyZofsViewModel.h"
 #include "CollectionsStandIn.h"
+#include "Models/Messages/LogoutMessage.h"
 #include "ScreenConventions.h"
 #include "ScreenServices.h"
+#include "Services/Recipes/RecipeService.h"
+#include "ViewModels/Screens/MyZofsViewModel.h"
 
 #include <QTest>
 
 #include <memory>
 
 using namespace Orzola;
+using Orzola::Testing::Await;
 using Orzola::Testing::CollectionsStandIn;
 using Orzola::ViewModels::Partials::Alerts::LoginAlertViewModel;
 using Orzola::ViewModels::Screens::MyZofsCategoryViewModel;
 using Orzola::ViewModels::Screens::MyZofsViewModel;
-using Orzola::Testing::Await;
 
 namespace {
 
@@ -65,8 +65,8 @@ private Q_SLOTS:
         m_container->PerRequest<MyZofsViewModel>();
         CountFailures();
 
-        m_screen = std::make_unique<MyZofsCategoryViewModel>(m_auth, m_navigation, m_events, m_analytics,
-                                                             m_collections, std::make_shared<RecipeService>(m_auth, m_platform));
+        m_screen = std::make_unique<MyZofsCategoryViewModel>(m_auth, m_navigation, m_events, m_analytics, m_collections,
+                                                             std::make_shared<RecipeService>(m_auth, m_platform));
     }
 
     void cleanup()
@@ -85,7 +85,8 @@ private Q_SLOTS:
 
         m_screen->Activate();
 
-        QTRY_COMPARE(Shown(*m_screen), QStringList({QStringLiteral("All Zofs 3"), QStringLiteral("Weeknight Dinners 1"), QStringLiteral("Baking 2")}));
+        QTRY_COMPARE(Shown(*m_screen), QStringList({QStringLiteral("All Zofs 3"), QStringLiteral("Weeknight Dinners 1"),
+                                                    QStringLiteral("Baking 2")}));
         QTRY_VERIFY(!m_screen->IsLoadingCollections());
         QVERIFY(!m_screen->IsEmpty());
         QCOMPARE(m_analytics->PageVisits, QStringList{QStringLiteral("Collection Details")});
@@ -108,8 +109,8 @@ private Q_SLOTS:
         QTest::newRow("a list that starts with null has none")
             << QList<QStringList>{{QString(), a}, {b}} << QStringList{QStringLiteral(""), b};
         QTest::newRow("no images") << QList<QStringList>{{}, {a}} << QStringList{QStringLiteral(""), a};
-        QTest::newRow("a null entry is never chosen") << QList<QStringList>{{a, QString(), c}, {a}}
-                                                       << QStringList{c, a};
+        QTest::newRow("a null entry is never chosen")
+            << QList<QStringList>{{a, QString(), c}, {a}} << QStringList{c, a};
     }
 
     void previewImages()
@@ -143,12 +144,14 @@ private Q_SLOTS:
 
         // Un-saved elsewhere (the service forgets its list), and a collection made on the web.
         QVERIFY(Await(m_collections->YuckRecipeAsync(QStringLiteral("lemon-tart"))));
-        m_standIn->Collections.append(CollectionsStandIn::Numbered(QStringLiteral("party"), QStringLiteral("Party"), 2));
+        m_standIn->Collections.append(
+            CollectionsStandIn::Numbered(QStringLiteral("party"), QStringLiteral("Party"), 2));
         const auto baking = m_screen->Collections().at(2);
 
         m_screen->Activate();
 
-        QTRY_COMPARE(Shown(*m_screen), QStringList({QStringLiteral("All Zofs 2"), QStringLiteral("Weeknight Dinners 1"), QStringLiteral("Baking 1")}));
+        QTRY_COMPARE(Shown(*m_screen), QStringList({QStringLiteral("All Zofs 2"), QStringLiteral("Weeknight Dinners 1"),
+                                                    QStringLiteral("Baking 1")}));
         QCOMPARE(m_screen->Collections().at(2), baking);
         QCOMPARE(baking->Entity().TotalCount, 1);
         QCOMPARE(baking->ImagePath(), CollectionsStandIn::ImageOf(QStringLiteral("banana-bread")));
@@ -159,7 +162,8 @@ private Q_SLOTS:
         m_screen->Deactivate(false);
         m_events->PublishOnUIThread(LogoutMessage{});
         m_screen->Activate();
-        QTRY_COMPARE(Shown(*m_screen), QStringList({QStringLiteral("All Zofs 2"), QStringLiteral("Weeknight Dinners 1"), QStringLiteral("Baking 1"), QStringLiteral("Party 2")}));
+        QTRY_COMPARE(Shown(*m_screen), QStringList({QStringLiteral("All Zofs 2"), QStringLiteral("Weeknight Dinners 1"),
+                                                    QStringLiteral("Baking 1"), QStringLiteral("Party 2")}));
         QVERIFY(!m_collections->IsNewUserForMyZofs());
         QCOMPARE(m_failures, 0);
     }
@@ -191,7 +195,8 @@ private Q_SLOTS:
 
         m_screen->Activate();
 
-        QTRY_COMPARE(Shown(*m_screen), QStringList({QStringLiteral("All Zofs 0"), QStringLiteral("Weeknight Dinners 0"), QStringLiteral("Baking 0")}));
+        QTRY_COMPARE(Shown(*m_screen), QStringList({QStringLiteral("All Zofs 0"), QStringLiteral("Weeknight Dinners 0"),
+                                                    QStringLiteral("Baking 0")}));
         QTRY_VERIFY(m_screen->IsEmpty());
         QCOMPARE(Previews(*m_screen), QStringList({QStringLiteral(""), QStringLiteral(""), QStringLiteral("")}));
     }

@@ -1,8 +1,8 @@
 #include "ViewModels/Screens/MyZofsViewModel.h"
 
-#include "Platform/DataTransferManager.h"
 #include "CollectionsStandIn.h"
 #include "HtmlShape.h"
+#include "Platform/DataTransferManager.h"
 #include "ScreenConventions.h"
 #include "ScreenServices.h"
 
@@ -11,11 +11,11 @@
 #include <memory>
 
 using namespace Orzola;
+using Orzola::Testing::Await;
 using Orzola::Testing::CollectionsStandIn;
 using Orzola::ViewModels::Entities::RecipeViewModel;
 using Orzola::ViewModels::Partials::Alerts::LoginAlertViewModel;
 using Orzola::ViewModels::Screens::MyZofsViewModel;
-using Orzola::Testing::Await;
 
 namespace {
 
@@ -55,10 +55,11 @@ private Q_SLOTS:
     {
         QVERIFY(StartStandIn());
         m_standIn = std::make_unique<CollectionsStandIn>(*m_server);
-        m_standIn->Collections = {CollectionsStandIn::Numbered(QStringLiteral("all-zofs"), QStringLiteral("All Zofs"), 20),
-                                  CollectionsStandIn::Numbered(QStringLiteral("weeknight"), QStringLiteral("Weeknight Dinners"), 3),
-                                  CollectionsStandIn::Numbered(QStringLiteral("baking"), QStringLiteral("Baking"), 17),
-                                  CollectionsStandIn::Numbered(QStringLiteral("for-guests"), QStringLiteral("For Guests"), 0)};
+        m_standIn->Collections = {
+            CollectionsStandIn::Numbered(QStringLiteral("all-zofs"), QStringLiteral("All Zofs"), 20),
+            CollectionsStandIn::Numbered(QStringLiteral("weeknight"), QStringLiteral("Weeknight Dinners"), 3),
+            CollectionsStandIn::Numbered(QStringLiteral("baking"), QStringLiteral("Baking"), 17),
+            CollectionsStandIn::Numbered(QStringLiteral("for-guests"), QStringLiteral("For Guests"), 0)};
 
         QVERIFY(StartServices());
         StartNavigation();
@@ -91,9 +92,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("collection");
         QTest::addColumn<int>("total");
 
-        QTest::newRow("no name: the first collection") << QVariant() << 0 << "My Zofs" << "all-zofs" << 20;
-        QTest::newRow("the first by its name") << QVariant(QStringLiteral("All Zofs")) << 0 << "My Zofs" << "all-zofs" << 20;
-        QTest::newRow("the third collection") << QVariant(QStringLiteral("Baking")) << 2 << "Baking" << "baking" << 17;
+        QTest::newRow("no name: the first collection") << QVariant() << 0 << "My Zofs"
+                                                       << "all-zofs" << 20;
+        QTest::newRow("the first by its name") << QVariant(QStringLiteral("All Zofs")) << 0 << "My Zofs"
+                                               << "all-zofs" << 20;
+        QTest::newRow("the third collection") << QVariant(QStringLiteral("Baking")) << 2 << "Baking"
+                                              << "baking" << 17;
         QTest::newRow("a name of none: all saved recipes") << QVariant(QStringLiteral("Desserts")) << -1 << "My Zofs"
                                                            << "all-zofs" << 20;
     }
@@ -120,7 +124,8 @@ private Q_SLOTS:
         // The grid's end asks for the next page.
         Await(m_screen->RecipeListViewModel()->Recipes().LoadMoreItemsAsync(15));
         QCOMPARE(ShownIds(*m_screen), Numbered(collection, 1, total));
-        QCOMPARE(m_standIn->Pages, QStringList({collection + QStringLiteral(" offset=0 limit=15"), collection + QStringLiteral(" offset=15 limit=15")}));
+        QCOMPARE(m_standIn->Pages, QStringList({collection + QStringLiteral(" offset=0 limit=15"),
+                                                collection + QStringLiteral(" offset=15 limit=15")}));
         QCOMPARE(m_failures, 0);
     }
 
@@ -280,22 +285,24 @@ private Q_SLOTS:
         const Platform::DataPackage &package = m_shared.constFirst();
         QCOMPARE(package.Title, QStringLiteral("I’d like to share a recipe collection with you"));
         const QString address = QStringLiteral("https://www.orzola.invalid/profile/cook42/collections/weeknight");
-        QCOMPARE(package.Text, QStringLiteral("Check out my Weeknight & <Dinners> recipe collection on Orzola: ") + address);
+        QCOMPARE(package.Text,
+                 QStringLiteral("Check out my Weeknight & <Dinners> recipe collection on Orzola: ") + address);
         QCOMPARE(Testing::HtmlFault(package.Html), QString());
         const QString text = Testing::HtmlVisibleText(package.Html);
-        QVERIFY2(text.contains(QStringLiteral("Here is my collection:\n\nWeeknight & <Dinners>\n3 recipes")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Here is my collection:\n\nWeeknight & <Dinners>\n3 recipes")),
+                 qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("Orzola Linux App")));
         // Two rows a recipe, in order, between the count and the link to the whole collection.
         const qsizetype count = package.Html.indexOf(QStringLiteral("3 recipes"));
-        const qsizetype whole =
-            package.Html.lastIndexOf(QStringLiteral("<tr>"), package.Html.indexOf(QStringLiteral("View the whole collection on")));
+        const qsizetype whole = package.Html.lastIndexOf(
+            QStringLiteral("<tr>"), package.Html.indexOf(QStringLiteral("View the whole collection on")));
         QVERIFY(count > 0 && whole > count);
         QCOMPARE(package.Html.mid(count, whole - count).count(QStringLiteral("<tr>")), 6);
         QStringList links;
         for (const char *id : {"weeknight-1", "weeknight-2", "weeknight-3"})
             links.append(QString::number(package.Html.indexOf(QStringLiteral("/recipe/%1\"").arg(QLatin1String(id)))));
-        QVERIFY2(links.at(0).toInt() > count && links.at(0).toInt() < links.at(1).toInt()
-                     && links.at(1).toInt() < links.at(2).toInt() && links.at(2).toInt() < whole,
+        QVERIFY2(links.at(0).toInt() > count && links.at(0).toInt() < links.at(1).toInt() &&
+                     links.at(1).toInt() < links.at(2).toInt() && links.at(2).toInt() < whole,
                  qPrintable(links.join(u' ')));
         QVERIFY(text.contains(QStringLiteral("<b>&")));
         QVERIFY(package.Html.contains(QStringLiteral("href=\"") + address + QStringLiteral("\"")));
@@ -306,7 +313,8 @@ private Q_SLOTS:
         Await(m_auth->LogoutAsync());
         Await(Platform::DataTransferManager::GetForCurrentView()->ShowShareUIAsync());
         QCOMPARE(m_shared.size(), 2);
-        QCOMPARE(m_shared.last().Text, QStringLiteral("Check out my Weeknight & <Dinners> recipe collection on Orzola"));
+        QCOMPARE(m_shared.last().Text,
+                 QStringLiteral("Check out my Weeknight & <Dinners> recipe collection on Orzola"));
         QCOMPARE(m_failures, 0);
         qunsetenv("ORZOLA_WEB_SITE_URL");
     }

@@ -111,8 +111,8 @@ private Q_SLOTS:
         QCOMPARE(loaded.last().at(0).value<QList<Recipe>>().size(), pageLengths.last());
         if (items > 0) {
             QCOMPARE(m_list->Recipes().at(0)->ItemSize(), 300.0);
-            QCOMPARE(m_list->Recipes().at(items - 1)->Name(), QStringLiteral("Recipe %1").arg(requestedStarts.last()
-                                                                                               + pageLengths.last() - 1));
+            QCOMPARE(m_list->Recipes().at(items - 1)->Name(),
+                     QStringLiteral("Recipe %1").arg(requestedStarts.last() + pageLengths.last() - 1));
         }
     }
 
@@ -141,8 +141,10 @@ private Q_SLOTS:
 
         QSignalSpy cleared(m_list.get(), &PaginatedRecipeListViewModel::RecipesCleared);
         QStringList events;
-        connect(m_list.get(), &PaginatedRecipeListViewModel::RecipesCleared, this, [&] { events << QStringLiteral("cleared"); });
-        connect(m_list.get(), &PaginatedRecipeListViewModel::RecipesLoaded, this, [&] { events << QStringLiteral("loaded"); });
+        connect(m_list.get(), &PaginatedRecipeListViewModel::RecipesCleared, this,
+                [&] { events << QStringLiteral("cleared"); });
+        connect(m_list.get(), &PaginatedRecipeListViewModel::RecipesLoaded, this,
+                [&] { events << QStringLiteral("loaded"); });
         m_source->Hold = true;
         QCoro::Task<> refresh = m_list->LoadRecipesAsync();
         QCOMPARE(std::get<0>(m_source->Requests.last()), 0);

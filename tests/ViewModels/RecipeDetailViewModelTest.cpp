@@ -1,15 +1,15 @@
 #include "ViewModels/Screens/RecipeDetailViewModel.h"
 
+#include "HtmlShape.h"
 #include "Models/Messages/CollectionsClearMessage.h"
 #include "Models/Messages/CollectionsLoadedMessage.h"
 #include "Models/Messages/DataRequestedClearMessage.h"
 #include "Models/Messages/DataRequestedReaddMessage.h"
 #include "Platform/DataTransferManager.h"
+#include "ScreenServices.h"
 #include "Services/Json/RecipeJsonParser.h"
 #include "Services/Recipes/RecipeService.h"
 #include "Settings/AppSettings.h"
-#include "HtmlShape.h"
-#include "ScreenServices.h"
 #include "support/Fixtures.h"
 
 #include <QSignalSpy>
@@ -22,6 +22,7 @@
 #include <optional>
 
 using namespace Orzola;
+using Orzola::Testing::Await;
 using Orzola::Testing::HtmlFault;
 using Orzola::Testing::HtmlVisibleText;
 using Orzola::Testing::RecordedRequest;
@@ -31,7 +32,6 @@ using Orzola::ViewModels::Entities::CollectionViewModel;
 using Orzola::ViewModels::Entities::RecipeViewModel;
 using Orzola::ViewModels::Partials::Alerts::LoginAlertViewModel;
 using Orzola::ViewModels::Screens::RecipeDetailViewModel;
-using Orzola::Testing::Await;
 
 namespace {
 
@@ -115,17 +115,21 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(StartStandIn());
-        m_server->Route("GET", recipePath, [](const RecordedRequest &request) {
-            const QString id = QString::fromUtf8(request.Path().mid(recipePath.size()));
-            if (id == missingId)
-                return StandInResponse::Text(200);
-            if (id == brokenId)
-                return StandInResponse::Text(500);
-            return StandInResponse::Json(RecipeAnswer(id));
-        }, StandInServer::PathMatch::Prefix);
+        m_server->Route(
+            "GET", recipePath,
+            [](const RecordedRequest &request) {
+                const QString id = QString::fromUtf8(request.Path().mid(recipePath.size()));
+                if (id == missingId)
+                    return StandInResponse::Text(200);
+                if (id == brokenId)
+                    return StandInResponse::Text(500);
+                return StandInResponse::Json(RecipeAnswer(id));
+            },
+            StandInServer::PathMatch::Prefix);
         m_server->Route("GET", collectionsListPath,
                         StandInResponse::File(Testing::FixturePath("collections/collections-list.json")));
-        m_server->Route("POST", api + "collections/", StandInResponse::Json(successAnswer), StandInServer::PathMatch::Prefix);
+        m_server->Route("POST", api + "collections/", StandInResponse::Json(successAnswer),
+                        StandInServer::PathMatch::Prefix);
         m_server->Route("DELETE", api + "collections/", StandInResponse::Json(successAnswer),
                         StandInServer::PathMatch::Prefix);
 
@@ -192,7 +196,8 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs->All<LoginAlertViewModel>().size(), alerted ? 1 : 0);
         const bool asked = signedIn || signsInAtTheAlert;
         QCOMPARE(Targets(m_server->Requests()),
-                 asked ? QStringList{QStringLiteral("GET ") + QString::fromUtf8(recipePath) + recipeId} : QStringList{});
+                 asked ? QStringList{QStringLiteral("GET ") + QString::fromUtf8(recipePath) + recipeId}
+                       : QStringList{});
         if (asked)
             QCOMPARE(m_server->Requests().first().Header("X-Orzola-Auth-Token"), QByteArray("tok-1"));
         QCOMPARE(bool(m_screen->Recipe()), shown);
@@ -296,7 +301,8 @@ private Q_SLOTS:
         QCOMPARE(m_screen->CurrentState(), RecipeDetailViewModel::CategoryOpenState);
         // All saved recipes is no collection to choose.
         QCOMPARE(UrlNames(m_screen->Collections()), QStringList{QStringLiteral("weeknight")});
-        QCOMPARE(Targets(m_server->Requests()), QStringList{QStringLiteral("GET ") + QString::fromUtf8(collectionsListPath)});
+        QCOMPARE(Targets(m_server->Requests()),
+                 QStringList{QStringLiteral("GET ") + QString::fromUtf8(collectionsListPath)});
 
         m_screen->CategorizeRecipe();
         QCOMPARE(m_screen->CurrentState(), RecipeDetailViewModel::CategoryClosedState);
@@ -355,18 +361,19 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("requests");
         QTest::addColumn<QStringList>("after");
 
-        const QString add = QStringLiteral("POST ") + QString::fromUtf8(api) + QStringLiteral("collections/weeknight/recipe");
-        const QString remove = QStringLiteral("DELETE ") + QString::fromUtf8(api)
-                               + QStringLiteral("collections/cook42/collection/weeknight/recipes/Listed-1");
+        const QString add =
+            QStringLiteral("POST ") + QString::fromUtf8(api) + QStringLiteral("collections/weeknight/recipe");
+        const QString remove = QStringLiteral("DELETE ") + QString::fromUtf8(api) +
+                               QStringLiteral("collections/cook42/collection/weeknight/recipes/Listed-1");
         const QString zof = QStringLiteral("POST ") + QString::fromUtf8(zofPath);
-        QTest::newRow("saved, not in the collection") << true << QStringList{QStringLiteral("desserts")}
-                                                      << QStringList{add}
-                                                      << QStringList{QStringLiteral("desserts"), QStringLiteral("weeknight")};
+        QTest::newRow("saved, not in the collection")
+            << true << QStringList{QStringLiteral("desserts")} << QStringList{add}
+            << QStringList{QStringLiteral("desserts"), QStringLiteral("weeknight")};
         QTest::newRow("saved, in the collection")
             << true << QStringList{QStringLiteral("desserts"), QStringLiteral("weeknight")} << QStringList{remove}
             << QStringList{QStringLiteral("desserts")};
-        QTest::newRow("not saved: saved first, then added") << false << QStringList{} << QStringList{zof, add}
-                                                            << QStringList{QStringLiteral("weeknight")};
+        QTest::newRow("not saved: saved first, then added")
+            << false << QStringList{} << QStringList{zof, add} << QStringList{QStringLiteral("weeknight")};
     }
 
     void collectionTapAddsOrRemoves()
@@ -386,8 +393,8 @@ private Q_SLOTS:
         // The panel shows the collection's new size at once.
         QCOMPARE(weeknight.RecipeCount(), countBefore + (after.contains(QStringLiteral("weeknight")) ? 1 : -1));
         QCOMPARE(Targets(m_server->Requests()), requests);
-        QVERIFY(m_server->Requests().constLast().Body.contains("Listed-1")
-                || m_server->Requests().constLast().Method == "DELETE");
+        QVERIFY(m_server->Requests().constLast().Body.contains("Listed-1") ||
+                m_server->Requests().constLast().Method == "DELETE");
         QCOMPARE(recipe->IsZoffed(), std::optional<bool>(true));
         QCOMPARE(m_failures, 0);
     }
@@ -395,14 +402,16 @@ private Q_SLOTS:
     void aSecondTapOnACollectionWhileItsCallRunsIsIgnored()
     {
         SignIn();
-        m_server->Route("POST", api + "collections/weeknight/recipe", StandInResponse::Json(successAnswer).WithDelay(200));
+        m_server->Route("POST", api + "collections/weeknight/recipe",
+                        StandInResponse::Json(successAnswer).WithDelay(200));
         const std::shared_ptr<RecipeViewModel> recipe = OpenListed(true, {});
         CollectionViewModel weeknight(Weeknight());
 
         m_screen->CollectionItemClick(&weeknight);
         QVERIFY(m_server->WaitForRequests(1));
         m_screen->CollectionItemClick(&weeknight);
-        QTRY_COMPARE(recipe->Entity().Collections, std::optional<QStringList>(QStringList{QStringLiteral("weeknight")}));
+        QTRY_COMPARE(recipe->Entity().Collections,
+                     std::optional<QStringList>(QStringList{QStringLiteral("weeknight")}));
         QCOMPARE(m_server->Requests().size(), 1);
 
         // Once answered, the next tap takes it out again.
@@ -442,8 +451,8 @@ private Q_SLOTS:
         QCOMPARE(recipe->Entity().Collections, std::optional<QStringList>(QStringList{}));
         QTRY_COMPARE(m_messages.Cleared, 1);
         QTRY_COMPARE(Targets(m_server->Requests()),
-                     QStringList{QStringLiteral("DELETE ") + QString::fromUtf8(api)
-                                 + QStringLiteral("collections/cook42/collection/all-zofs/recipes/Listed-1")});
+                     QStringList{QStringLiteral("DELETE ") + QString::fromUtf8(api) +
+                                 QStringLiteral("collections/cook42/collection/all-zofs/recipes/Listed-1")});
         QCOMPARE(m_failures, 0);
     }
 
@@ -456,10 +465,15 @@ private Q_SLOTS:
         const QString tart = QStringLiteral("https://images.example/tart");
         QTest::newRow("markup in the name") << "<b>&" << tart << tart;
         QTest::newRow("quotes in the name") << "Mum's \"best\" tart" << tart << tart;
-        QTest::newRow("an ampersand in the image address") << "Lemon tart" << "https://images.example/t?a=1&b=2"
+        QTest::newRow("an ampersand in the image address") << "Lemon tart"
+                                                           << "https://images.example/t?a=1&b=2"
                                                            << "https://images.example/t?a=1&amp;b=2";
-        QTest::newRow("a quote in the image address") << "Lemon tart" << "https://images.example/a\" onerror=\"x" << "";
-        QTest::newRow("a local file as the image") << "Lemon tart" << "file:///etc/passwd" << "";
+        QTest::newRow("a quote in the image address") << "Lemon tart"
+                                                      << "https://images.example/a\" onerror=\"x"
+                                                      << "";
+        QTest::newRow("a local file as the image") << "Lemon tart"
+                                                   << "file:///etc/passwd"
+                                                   << "";
     }
 
     void shareQuotesTheRecipeLiterally()
@@ -497,10 +511,11 @@ private Q_SLOTS:
         QVERIFY(shared->Html.contains(QStringLiteral("href='https://get.orzola.invalid/app'")));
         QVERIFY(!shared->Html.contains(QStringLiteral("\" onerror=\"")));
         QVERIFY(shared->Html.contains(QStringLiteral("style=\"vertical-align:top\" src=\"%1\"").arg(imageSource)));
-        QCOMPARE(shared->Text, QStringLiteral("I just found this great recipe using the Orzola Linux app: %1 "
-                                              "https://www.orzola.invalid/recipe/Listed-1. Download the free Orzola App "
-                                              "- https://get.orzola.invalid/app.")
-                                   .arg(name));
+        QCOMPARE(shared->Text,
+                 QStringLiteral("I just found this great recipe using the Orzola Linux app: %1 "
+                                "https://www.orzola.invalid/recipe/Listed-1. Download the free Orzola App "
+                                "- https://get.orzola.invalid/app.")
+                     .arg(name));
     }
 
     void shareAnswersOnlyWhileTheScreenIsActive()

@@ -64,15 +64,15 @@ private Q_SLOTS:
             const char *headline;
             const char *unit;
         } rows[] = {
-            {600, "10", "Minutes"},   {601, "20", "Minutes"},  {1000, "25", "Minutes"},  {2700, "45", "Minutes"},
-            {3000, "50", "Minutes"},  {3001, "1", "Hours"},    {3300, "55", "Minutes"},  {3400, "65", "Minutes"},
-            {3600, "1", "Hours"},     {3900, "65", "Minutes"}, {5400, "90", "Minutes"},  {5401, "1¾", "Hours"},
-            {6001, "2", "Hours"},     {7200, "2", "Hours"},    {8100, "2¼", "Hours"},    {9000, "2½", "Hours"},
-            {9900, "2¾", "Hours"},    {10500, "3", "Hours"},   {28800, "8", "Hours"},    {28801, "8+", "Hours"},
+            {600, "10", "Minutes"},  {601, "20", "Minutes"},  {1000, "25", "Minutes"}, {2700, "45", "Minutes"},
+            {3000, "50", "Minutes"}, {3001, "1", "Hours"},    {3300, "55", "Minutes"}, {3400, "65", "Minutes"},
+            {3600, "1", "Hours"},    {3900, "65", "Minutes"}, {5400, "90", "Minutes"}, {5401, "1¾", "Hours"},
+            {6001, "2", "Hours"},    {7200, "2", "Hours"},    {8100, "2¼", "Hours"},   {9000, "2½", "Hours"},
+            {9900, "2¾", "Hours"},   {10500, "3", "Hours"},   {28800, "8", "Hours"},   {28801, "8+", "Hours"},
         };
         for (const auto &row : rows)
-            QTest::addRow("%d s", row.seconds) << row.seconds << QString::fromUtf8(row.headline)
-                                               << QString::fromUtf8(row.unit);
+            QTest::addRow("%d s", row.seconds)
+                << row.seconds << QString::fromUtf8(row.headline) << QString::fromUtf8(row.unit);
     }
 
     void prepTime()

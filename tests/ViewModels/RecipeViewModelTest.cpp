@@ -45,7 +45,8 @@ private Q_SLOTS:
 
         const QString placeholder = RecipeViewModel::PlaceholderImagePath;
         QTest::newRow("sized") << "https://images.example/tart" << 360 << "https://images.example/tart=s360";
-        QTest::newRow("size 0 keeps the address") << "https://images.example/tart" << 0 << "https://images.example/tart";
+        QTest::newRow("size 0 keeps the address")
+            << "https://images.example/tart" << 0 << "https://images.example/tart";
         QTest::newRow("plain http") << "http://images.example/tart" << 400 << "http://images.example/tart=s400";
         QTest::newRow("no address") << "" << 360 << placeholder;
         QTest::newRow("null address") << QString() << 0 << placeholder;
@@ -97,7 +98,9 @@ private Q_SLOTS:
         QCOMPARE(recipe.IsZoffed(), std::optional(newState));
         QCOMPARE(recipe.IsZoffedVisibility(), newState);
         QCOMPARE(recipe.IsNotZoffedVisibility(), !newState);
-        QCOMPARE(notified, QStringList({QStringLiteral("IsZoffed"), QStringLiteral("NumberOfZofs"), QStringLiteral("IsZoffedVisibility"), QStringLiteral("IsNotZoffedVisibility")}));
+        QCOMPARE(notified,
+                 QStringList({QStringLiteral("IsZoffed"), QStringLiteral("NumberOfZofs"),
+                              QStringLiteral("IsZoffedVisibility"), QStringLiteral("IsNotZoffedVisibility")}));
 
         notified.clear();
         recipe.SetIsZoffed(newState);
@@ -150,7 +153,8 @@ private Q_SLOTS:
         QCOMPARE(recipe.RecipeIngredientsViewModel()->Ingredients().at(0)->DisplayLine(), u"1/2 cups butter"_qs);
         QCOMPARE(recipe.RecipeNutritionViewModel()->Value(), u"310"_qs);
         QCOMPARE(recipe.RecipeDirectionsViewModel()->Value(), u"75"_qs);
-        QCOMPARE(recipe.RecipeDirectionsViewModel()->SourceRecipeUrl(), u"https://tarts.example/lemon-tart?ref=orzola"_qs);
+        QCOMPARE(recipe.RecipeDirectionsViewModel()->SourceRecipeUrl(),
+                 u"https://tarts.example/lemon-tart?ref=orzola"_qs);
 
         recipe.LoadDetails();
         QCOMPARE(recipe.RecipeNutritionViewModel()->Nutrients().size(), 2);

@@ -20,7 +20,8 @@ public:
     void Close() override
     {
         m_visible = false;
-        QMetaObject::invokeMethod(this, [this] { Q_EMIT Closed(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { Q_EMIT Closed(); }, Qt::QueuedConnection);
     }
     void Show() override { m_visible = true; }
     void Hide() override { m_visible = false; }
@@ -40,7 +41,8 @@ public:
     RecordingDialogHost(const RecordingDialogHost &) = delete;
     RecordingDialogHost &operator=(const RecordingDialogHost &) = delete;
 
-    std::shared_ptr<ViewModels::IDialog> CreateDialog(const std::shared_ptr<ViewModels::AlertBaseViewModel> &viewModel) override
+    std::shared_ptr<ViewModels::IDialog>
+    CreateDialog(const std::shared_ptr<ViewModels::AlertBaseViewModel> &viewModel) override
     {
         auto dialog = std::make_shared<RecordedDialog>();
         Shown.append({viewModel, dialog});
@@ -48,7 +50,7 @@ public:
     }
 
     // The alerts of type T shown so far, oldest first.
-    template<typename T>
+    template <typename T>
     QList<std::shared_ptr<T>> All() const
     {
         QList<std::shared_ptr<T>> found;
@@ -60,7 +62,7 @@ public:
         return found;
     }
 
-    template<typename T>
+    template <typename T>
     std::shared_ptr<T> Last() const
     {
         const QList<std::shared_ptr<T>> found = All<T>();

@@ -8,16 +8,16 @@
 #include "Mvvm/NavigationService.h"
 #include "Mvvm/SimpleContainer.h"
 #include "Platform/KeyFileOnly.h"
+#include "RecordingDialogHost.h"
 #include "Services/Analytics/IAnalyticsService.h"
 #include "Services/Authentication/AuthenticationService.h"
 #include "Services/Collections/CollectionsService.h"
 #include "Services/LocalStorage/Repository.h"
 #include "Services/Server/FixedPlatformService.h"
 #include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
-#include "RecordingDialogHost.h"
+#include "standin/StandInServer.h"
 #include "support/Await.h"
 #include "support/RecordingAnalyticsService.h"
-#include "standin/StandInServer.h"
 #include "support/TemporaryHome.h"
 
 #include <QQmlEngine>

@@ -7,8 +7,8 @@
 #include "Services/LocalStorage/Repository.h"
 #include "Services/Search/SearchService.h"
 #include "Services/Server/FixedPlatformService.h"
-#include "support/Await.h"
 #include "standin/StandInServer.h"
+#include "support/Await.h"
 #include "support/TemporaryHome.h"
 
 #include <QSignalSpy>
@@ -17,13 +17,13 @@
 #include <memory>
 
 using namespace Orzola;
+using Orzola::Testing::Await;
 using Orzola::Testing::FixedPlatformService;
 using Orzola::Testing::RecordedRequest;
 using Orzola::Testing::StandInResponse;
 using Orzola::Testing::StandInServer;
 using Orzola::Testing::TemporaryHome;
 using Orzola::ViewModels::Partials::SearchBoxViewModel;
-using Orzola::Testing::Await;
 
 namespace {
 
@@ -101,7 +101,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected");
 
         QTest::newRow("searches keep the service's order")
-            << false << QStringList{QStringLiteral("apple pie"), QStringLiteral("apple cake"), QStringLiteral("apple juice")};
+            << false
+            << QStringList{QStringLiteral("apple pie"), QStringLiteral("apple cake"), QStringLiteral("apple juice")};
         QTest::newRow("ingredients only") << true << QStringList{QStringLiteral("apple juice")};
     }
 
@@ -149,7 +150,8 @@ private Q_SLOTS:
         QVERIFY(m_server.WaitForRequests(1));
         m_box->SetSearchTerm(QStringLiteral("apple"));
 
-        const QStringList latest{QStringLiteral("apple pie"), QStringLiteral("apple cake"), QStringLiteral("apple juice")};
+        const QStringList latest{QStringLiteral("apple pie"), QStringLiteral("apple cake"),
+                                 QStringLiteral("apple juice")};
         QTRY_COMPARE(Listed(*m_box), latest);
         for (const QStringList &list : shown)
             QVERIFY2(!list.contains(QStringLiteral("avocado")), qPrintable(list.join(u',')));

@@ -3,11 +3,11 @@
 #include "Models/Messages/FilterClearMessage.h"
 #include "Models/Messages/SearchNewMessage.h"
 #include "Models/Messages/SearchResultsMessage.h"
+#include "ScreenServices.h"
 #include "Services/Metadata/MetadataService.h"
 #include "Services/Search/SearchService.h"
 #include "Settings/AppSettings.h"
 #include "ViewModels/Partials/Alerts/ResetFilterAlertViewModel.h"
-#include "ScreenServices.h"
 
 #include <QMetaEnum>
 #include <QSignalSpy>
@@ -17,12 +17,12 @@
 #include <memory>
 
 using namespace Orzola;
+using Orzola::Testing::Await;
 using Orzola::Testing::RecordedRequest;
 using Orzola::Testing::RecordingDialogHost;
 using Orzola::Testing::StandInResponse;
 using Orzola::ViewModels::Partials::Alerts::ResetFilterAlertViewModel;
 using Orzola::ViewModels::Screens::SearchViewModel;
-using Orzola::Testing::Await;
 
 namespace {
 
@@ -39,8 +39,10 @@ QByteArray SearchPage(const RecordedRequest &request, int total = matchCount)
     const int limit = query.queryItemValue(QStringLiteral("maxResult")).toInt();
     QByteArray matches;
     for (int i = 0; i < qMin(limit, total - start); ++i) {
-        const QByteArray id = (term.isEmpty() ? QByteArray("any") : term.toUtf8()) + '-' + QByteArray::number(start + i);
-        matches += (matches.isEmpty() ? "" : ",") + QByteArray(R"({"id": ")") + id + R"(", "name": ")" + id + R"(", "zofs": {"count": 0, "this-user": "none"}})";
+        const QByteArray id =
+            (term.isEmpty() ? QByteArray("any") : term.toUtf8()) + '-' + QByteArray::number(start + i);
+        matches += (matches.isEmpty() ? "" : ",") + QByteArray(R"({"id": ")") + id + R"(", "name": ")" + id +
+                   R"(", "zofs": {"count": 0, "this-user": "none"}})";
     }
     return R"({"totalMatchCount": )" + QByteArray::number(total) + R"(, "matches": [)" + matches + "]}";
 }
@@ -89,7 +91,10 @@ public:
                        .arg(message.HasResults ? QStringLiteral("found") : QStringLiteral("none"))
                        .arg(message.FilterCount));
     }
-    void Handle(const FilterClearMessage &message) override { Log.append(QStringLiteral("clear ") + TypeName(message.Filter)); }
+    void Handle(const FilterClearMessage &message) override
+    {
+        Log.append(QStringLiteral("clear ") + TypeName(message.Filter));
+    }
 
     QStringList Log;
 };
@@ -113,9 +118,8 @@ private Q_SLOTS:
     {
         QVERIFY(StartStandIn());
         qputenv("ORZOLA_METADATA_BASE_URL", m_server->BaseUrl().toUtf8());
-        m_server->Route("GET", recipesPath, [](const RecordedRequest &request) {
-            return StandInResponse::Json(SearchPage(request));
-        });
+        m_server->Route("GET", recipesPath,
+                        [](const RecordedRequest &request) { return StandInResponse::Json(SearchPage(request)); });
         AppSettings::SetRecipesWithImages(false);
         AppSettings::LastSearch = QStringLiteral("");
         AppSettings::SearchNeedsRefresh = false;
@@ -153,8 +157,8 @@ private Q_SLOTS:
 
         m_screen->Activate();
 
-        QTRY_COMPARE(m_messages->Log,
-                     (QStringList{QStringLiteral("new"), QStringLiteral("results 40 found filters 0"), QStringLiteral("results 40 found filters 2")}));
+        QTRY_COMPARE(m_messages->Log, (QStringList{QStringLiteral("new"), QStringLiteral("results 40 found filters 0"),
+                                                   QStringLiteral("results 40 found filters 2")}));
         QCOMPARE(m_server->Requests().size(), 1);
         QCOMPARE(RequestLine(m_server->Requests().at(0)),
                  u"GET /mapi/v6/recipes.mobile?adsSearch=0&q=pie&allowedDiet[]=387%5ELacto-ovo%20vegetarian"
@@ -187,7 +191,8 @@ private Q_SLOTS:
 
         m_screen->Activate();
 
-        QTRY_COMPARE(m_messages->Log, (QStringList{QStringLiteral("new"), QStringLiteral("results 40 found filters 0"), QStringLiteral("results 40 found filters 0")}));
+        QTRY_COMPARE(m_messages->Log, (QStringList{QStringLiteral("new"), QStringLiteral("results 40 found filters 0"),
+                                                   QStringLiteral("results 40 found filters 0")}));
         QCOMPARE(RequestLine(m_server->Requests().at(0)),
                  u"GET /mapi/v6/recipes.mobile?adsSearch=0&q=&start=0&maxResult=15&requirePictures=0 HTTP/1.1"_qs);
         QCOMPARE(Shown().first(), u"any-0"_qs);
@@ -217,11 +222,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("filterOpen");
         QTest::addColumn<QStringList>("requestedTerms");
 
-        QTest::newRow("same term, no refresh keeps the results") << "pie" << false << false << QStringList{QStringLiteral("pie")};
-        QTest::newRow("another term") << "soup" << false << false << QStringList{QStringLiteral("pie"), QStringLiteral("soup")};
-        QTest::newRow("refresh asked for") << "pie" << true << false << QStringList{QStringLiteral("pie"), QStringLiteral("pie")};
-        QTest::newRow("panel open and no diets loaded") << "pie" << false << true << QStringList{QStringLiteral("pie"), QStringLiteral("pie")};
-        QTest::newRow("empty term runs by filters") << "" << false << false << QStringList{QStringLiteral("pie"), QStringLiteral("")};
+        QTest::newRow("same term, no refresh keeps the results")
+            << "pie" << false << false << QStringList{QStringLiteral("pie")};
+        QTest::newRow("another term") << "soup" << false << false
+                                      << QStringList{QStringLiteral("pie"), QStringLiteral("soup")};
+        QTest::newRow("refresh asked for")
+            << "pie" << true << false << QStringList{QStringLiteral("pie"), QStringLiteral("pie")};
+        QTest::newRow("panel open and no diets loaded")
+            << "pie" << false << true << QStringList{QStringLiteral("pie"), QStringLiteral("pie")};
+        QTest::newRow("empty term runs by filters")
+            << "" << false << false << QStringList{QStringLiteral("pie"), QStringLiteral("")};
     }
 
     void restartRulesOnActivation()
@@ -250,7 +260,8 @@ private Q_SLOTS:
         QCOMPARE(m_screen->SearchTerm(), requestedTerms.last());
         QVERIFY(!AppSettings::SearchNeedsRefresh);
         // An empty search is run only on activation and says nothing to analytics.
-        QCOMPARE(SearchQueries().size(), requestedTerms.count(QStringLiteral("pie")) + requestedTerms.count(QStringLiteral("soup")));
+        QCOMPARE(SearchQueries().size(),
+                 requestedTerms.count(QStringLiteral("pie")) + requestedTerms.count(QStringLiteral("soup")));
         QCOMPARE(m_failures, 0);
     }
 
@@ -437,63 +448,97 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("nullTexts");
         QTest::addColumn<int>("count");
 
-        const QStringList preferenceTexts{QStringLiteral("AllergiesText"), QStringLiteral("DietsText"), QStringLiteral("DislikedIngredientsText")};
-        QTest::newRow("nothing set")
-            << QVariantMap() << QStringList() << QStringList()
-            << QVariantMap{{QStringLiteral("TastesText"), QStringLiteral("")}, {QStringLiteral("NutritionText"), QStringLiteral("")}, {QStringLiteral("CuisinesText"), QStringLiteral("")}, {QStringLiteral("CoursesText"), QStringLiteral("")},
-                           {QStringLiteral("TechniquesText"), QStringLiteral("")}, {QStringLiteral("DietPrefText"), QStringLiteral("")}, {QStringLiteral("PrepTimeText"), QStringLiteral("")},
-                           {QStringLiteral("PrepTimeDetailText"), QStringLiteral(": anytime")}, {QStringLiteral("TastesVisibility"), false},
-                           {QStringLiteral("NutritionVisibility"), false}, {QStringLiteral("CuisinesVisibility"), false}, {QStringLiteral("CoursesVisibility"), false},
-                           {QStringLiteral("TechniquesVisibility"), false}, {QStringLiteral("DietPrefVisibility"), false}, {QStringLiteral("DietsVisibility"), false},
-                           {QStringLiteral("AllergiesVisibility"), false}, {QStringLiteral("DislikedIngredientsVisibility"), false},
-                           {QStringLiteral("PrepTimeVisibility"), false}, {QStringLiteral("IsFilterSetVisibility"), false}}
-            << preferenceTexts << 0;
+        const QStringList preferenceTexts{QStringLiteral("AllergiesText"), QStringLiteral("DietsText"),
+                                          QStringLiteral("DislikedIngredientsText")};
+        QTest::newRow("nothing set") << QVariantMap() << QStringList() << QStringList()
+                                     << QVariantMap{{QStringLiteral("TastesText"), QStringLiteral("")},
+                                                    {QStringLiteral("NutritionText"), QStringLiteral("")},
+                                                    {QStringLiteral("CuisinesText"), QStringLiteral("")},
+                                                    {QStringLiteral("CoursesText"), QStringLiteral("")},
+                                                    {QStringLiteral("TechniquesText"), QStringLiteral("")},
+                                                    {QStringLiteral("DietPrefText"), QStringLiteral("")},
+                                                    {QStringLiteral("PrepTimeText"), QStringLiteral("")},
+                                                    {QStringLiteral("PrepTimeDetailText"), QStringLiteral(": anytime")},
+                                                    {QStringLiteral("TastesVisibility"), false},
+                                                    {QStringLiteral("NutritionVisibility"), false},
+                                                    {QStringLiteral("CuisinesVisibility"), false},
+                                                    {QStringLiteral("CoursesVisibility"), false},
+                                                    {QStringLiteral("TechniquesVisibility"), false},
+                                                    {QStringLiteral("DietPrefVisibility"), false},
+                                                    {QStringLiteral("DietsVisibility"), false},
+                                                    {QStringLiteral("AllergiesVisibility"), false},
+                                                    {QStringLiteral("DislikedIngredientsVisibility"), false},
+                                                    {QStringLiteral("PrepTimeVisibility"), false},
+                                                    {QStringLiteral("IsFilterSetVisibility"), false}}
+                                     << preferenceTexts << 0;
         QTest::newRow("two cuisines, in the order chosen")
-            << QVariantMap() << QStringList{QStringLiteral("cuisine:Italian"), QStringLiteral("cuisine:Mexican")} << QStringList()
-            << QVariantMap{{QStringLiteral("CuisinesText"), QStringLiteral("Italian, Mexican")}, {QStringLiteral("CuisinesVisibility"), true},
-                           {QStringLiteral("IsFilterSetVisibility"), true}, {QStringLiteral("CoursesText"), QStringLiteral("")}}
+            << QVariantMap() << QStringList{QStringLiteral("cuisine:Italian"), QStringLiteral("cuisine:Mexican")}
+            << QStringList()
+            << QVariantMap{{QStringLiteral("CuisinesText"), QStringLiteral("Italian, Mexican")},
+                           {QStringLiteral("CuisinesVisibility"), true},
+                           {QStringLiteral("IsFilterSetVisibility"), true},
+                           {QStringLiteral("CoursesText"), QStringLiteral("")}}
             << preferenceTexts << 2;
         QTest::newRow("a course and a technique")
-            << QVariantMap() << QStringList{QStringLiteral("course:Dessert"), QStringLiteral("technique:Braising")} << QStringList()
-            << QVariantMap{{QStringLiteral("CoursesText"), QStringLiteral("Dessert")}, {QStringLiteral("TechniquesText"), QStringLiteral("Braising")}, {QStringLiteral("CuisinesText"), QStringLiteral("")}}
+            << QVariantMap() << QStringList{QStringLiteral("course:Dessert"), QStringLiteral("technique:Braising")}
+            << QStringList()
+            << QVariantMap{{QStringLiteral("CoursesText"), QStringLiteral("Dessert")},
+                           {QStringLiteral("TechniquesText"), QStringLiteral("Braising")},
+                           {QStringLiteral("CuisinesText"), QStringLiteral("")}}
             << preferenceTexts << 2;
         QTest::newRow("less salty, more sour")
-            << QVariantMap{{QStringLiteral("SaltyValue"), 2.0}, {QStringLiteral("SourValue"), 5.0}} << QStringList() << QStringList()
-            << QVariantMap{{QStringLiteral("SaltyText"), QStringLiteral(": Less Salty")}, {QStringLiteral("SourText"), QStringLiteral(": More Sour")}, {QStringLiteral("SweetText"), QStringLiteral("")},
-                           {QStringLiteral("TastesText"), QStringLiteral("Less Salty, More Sour")}, {QStringLiteral("TastesVisibility"), true},
+            << QVariantMap{{QStringLiteral("SaltyValue"), 2.0}, {QStringLiteral("SourValue"), 5.0}} << QStringList()
+            << QStringList()
+            << QVariantMap{{QStringLiteral("SaltyText"), QStringLiteral(": Less Salty")},
+                           {QStringLiteral("SourText"), QStringLiteral(": More Sour")},
+                           {QStringLiteral("SweetText"), QStringLiteral("")},
+                           {QStringLiteral("TastesText"), QStringLiteral("Less Salty, More Sour")},
+                           {QStringLiteral("TastesVisibility"), true},
                            {QStringLiteral("IsFilterSetVisibility"), true}}
             << preferenceTexts << 2;
         QTest::newRow("calories and cholesterol")
-            << QVariantMap{{QStringLiteral("CaloriesValue"), 500.0}, {QStringLiteral("CholesterolValue"), 20.0}} << QStringList() << QStringList()
-            << QVariantMap{{QStringLiteral("CaloriesText"), QStringLiteral(": <500/serving")}, {QStringLiteral("CholesterolText"), QStringLiteral(": <20 mg/serving")},
+            << QVariantMap{{QStringLiteral("CaloriesValue"), 500.0}, {QStringLiteral("CholesterolValue"), 20.0}}
+            << QStringList() << QStringList()
+            << QVariantMap{{QStringLiteral("CaloriesText"), QStringLiteral(": <500/serving")},
+                           {QStringLiteral("CholesterolText"), QStringLiteral(": <20 mg/serving")},
                            {QStringLiteral("CarbsText"), QStringLiteral("")},
-                           {QStringLiteral("NutritionText"), QStringLiteral("< 500 Calories/serving, < 20 Cholesterol mg/serving")},
+                           {QStringLiteral("NutritionText"),
+                            QStringLiteral("< 500 Calories/serving, < 20 Cholesterol mg/serving")},
                            {QStringLiteral("NutritionVisibility"), true}}
             << preferenceTexts << 2;
-        QTest::newRow("carbs and fat")
-            << QVariantMap{{QStringLiteral("CarbsValue"), 40.5}, {QStringLiteral("FatValue"), 10.0}} << QStringList() << QStringList()
-            << QVariantMap{{QStringLiteral("CarbsText"), QStringLiteral(": <40.5 g/serving")}, {QStringLiteral("FatText"), QStringLiteral(": <10 g/serving")},
-                           {QStringLiteral("NutritionText"), QStringLiteral("< 40.5 Carbs g/serving, < 10 Fat g/serving")}}
-            << preferenceTexts << 2;
+        QTest::newRow("carbs and fat") << QVariantMap{{QStringLiteral("CarbsValue"), 40.5},
+                                                      {QStringLiteral("FatValue"), 10.0}}
+                                       << QStringList() << QStringList()
+                                       << QVariantMap{{QStringLiteral("CarbsText"),
+                                                       QStringLiteral(": <40.5 g/serving")},
+                                                      {QStringLiteral("FatText"), QStringLiteral(": <10 g/serving")},
+                                                      {QStringLiteral("NutritionText"),
+                                                       QStringLiteral("< 40.5 Carbs g/serving, < 10 Fat g/serving")}}
+                                       << preferenceTexts << 2;
         QTest::newRow("prep time truncated to its step")
             << QVariantMap{{QStringLiteral("PrepTimeValue"), 7.9}} << QStringList() << QStringList()
-            << QVariantMap{{QStringLiteral("PrepTimeText"), QStringLiteral("< 1 hour")}, {QStringLiteral("PrepTimeDetailText"), QStringLiteral(": < 1 hour")},
-                           {QStringLiteral("PrepTimeVisibility"), true}, {QStringLiteral("IsFilterSetVisibility"), true}}
+            << QVariantMap{{QStringLiteral("PrepTimeText"), QStringLiteral("< 1 hour")},
+                           {QStringLiteral("PrepTimeDetailText"), QStringLiteral(": < 1 hour")},
+                           {QStringLiteral("PrepTimeVisibility"), true},
+                           {QStringLiteral("IsFilterSetVisibility"), true}}
             << preferenceTexts << 1;
         QTest::newRow("prep time outside the table")
             << QVariantMap{{QStringLiteral("PrepTimeValue"), 14.0}} << QStringList() << QStringList()
-            << QVariantMap{{QStringLiteral("PrepTimeDetailText"), QStringLiteral(": ")}, {QStringLiteral("PrepTimeVisibility"), false},
+            << QVariantMap{{QStringLiteral("PrepTimeDetailText"), QStringLiteral(": ")},
+                           {QStringLiteral("PrepTimeVisibility"), false},
                            {QStringLiteral("IsFilterSetVisibility"), false}}
             << (preferenceTexts + QStringList{QStringLiteral("PrepTimeText")}) << 1;
         QTest::newRow("two disliked ingredients")
             << QVariantMap() << QStringList() << QStringList{QStringLiteral("olives"), QStringLiteral("garlic")}
             << QVariantMap{{QStringLiteral("DislikedIngredientsText"), QStringLiteral("olives\r\n\r\ngarlic")},
-                           {QStringLiteral("DietPrefText"), QStringLiteral("Without olives, Without garlic")}, {QStringLiteral("DislikedIngredientsVisibility"), true},
-                           {QStringLiteral("DietPrefVisibility"), true}, {QStringLiteral("IsFilterSetVisibility"), false}}
+                           {QStringLiteral("DietPrefText"), QStringLiteral("Without olives, Without garlic")},
+                           {QStringLiteral("DislikedIngredientsVisibility"), true},
+                           {QStringLiteral("DietPrefVisibility"), true},
+                           {QStringLiteral("IsFilterSetVisibility"), false}}
             << QStringList{QStringLiteral("AllergiesText"), QStringLiteral("DietsText")} << 2;
         QTest::newRow("an empty preference list has no text")
-            << QVariantMap() << QStringList() << QStringList{} << QVariantMap{{QStringLiteral("DietPrefText"), QStringLiteral("")}}
-            << preferenceTexts << 0;
+            << QVariantMap() << QStringList() << QStringList{}
+            << QVariantMap{{QStringLiteral("DietPrefText"), QStringLiteral("")}} << preferenceTexts << 0;
     }
 
     void summaryAndCount()
@@ -555,19 +600,23 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("filtersAfter");
         QTest::addColumn<QStringList>("published");
 
-        const QVariantMap many{{QStringLiteral("SaltyValue"), 1.0}, {QStringLiteral("SpicyValue"), 6.0}, {QStringLiteral("PrepTimeValue"), 4.0},
-                               {QStringLiteral("CaloriesValue"), 600.0}, {QStringLiteral("FatValue"), 20.0}};
-        const QStringList someFilters{QStringLiteral("cuisine:Italian"), QStringLiteral("course:Dessert"), QStringLiteral("cuisine:Thai")};
+        const QVariantMap many{{QStringLiteral("SaltyValue"), 1.0},
+                               {QStringLiteral("SpicyValue"), 6.0},
+                               {QStringLiteral("PrepTimeValue"), 4.0},
+                               {QStringLiteral("CaloriesValue"), 600.0},
+                               {QStringLiteral("FatValue"), 20.0}};
+        const QStringList someFilters{QStringLiteral("cuisine:Italian"), QStringLiteral("course:Dessert"),
+                                      QStringLiteral("cuisine:Thai")};
 
         QTest::newRow("tastes at 3 ask nothing")
-            << QByteArray("ResetTastes") << -1 << QVariantMap() << QStringList() << QString() << false
-            << QVariantMap() << QStringList() << QStringList();
+            << QByteArray("ResetTastes") << -1 << QVariantMap() << QStringList() << QString() << false << QVariantMap()
+            << QStringList() << QStringList();
         QTest::newRow("prep time at 13 asks nothing")
             << QByteArray("ResetPrepTime") << -1 << QVariantMap() << QStringList() << QString() << false
             << QVariantMap() << QStringList() << QStringList();
         QTest::newRow("nutrition at no limit asks nothing")
-            << QByteArray("ResetNutrition") << -1 << QVariantMap() << someFilters << QString() << false
-            << QVariantMap() << someFilters << QStringList();
+            << QByteArray("ResetNutrition") << -1 << QVariantMap() << someFilters << QString() << false << QVariantMap()
+            << someFilters << QStringList();
         QTest::newRow("diet preferences have no options")
             << QByteArray("ResetFilterOptions") << int(FilterTypes::DietPref) << QVariantMap() << someFilters
             << QString() << false << QVariantMap() << someFilters << QStringList();
@@ -577,37 +626,57 @@ private Q_SLOTS:
         QTest::newRow("tastes confirmed")
             << QByteArray("ResetTastes") << -1 << many << someFilters
             << "Are you sure you want to reset your taste filters?" << true
-            << QVariantMap{{QStringLiteral("SaltyValue"), 3.0}, {QStringLiteral("SpicyValue"), 3.0}, {QStringLiteral("PrepTimeValue"), 4.0}, {QStringLiteral("SaltyText"), QStringLiteral("")}}
+            << QVariantMap{{QStringLiteral("SaltyValue"), 3.0},
+                           {QStringLiteral("SpicyValue"), 3.0},
+                           {QStringLiteral("PrepTimeValue"), 4.0},
+                           {QStringLiteral("SaltyText"), QStringLiteral("")}}
             << someFilters << QStringList{QStringLiteral("clear Tastes"), QStringLiteral("results 40 found filters 6")};
         QTest::newRow("prep time declined")
             << QByteArray("ResetPrepTime") << -1 << many << someFilters
             << "Are you sure you want to reset your prep time filter?" << false
-            << QVariantMap{{QStringLiteral("PrepTimeValue"), 4.0}, {QStringLiteral("PrepTimeText"), QStringLiteral("< 25 minutes")}} << someFilters << QStringList();
+            << QVariantMap{{QStringLiteral("PrepTimeValue"), 4.0},
+                           {QStringLiteral("PrepTimeText"), QStringLiteral("< 25 minutes")}}
+            << someFilters << QStringList();
         QTest::newRow("prep time confirmed")
             << QByteArray("ResetPrepTime") << -1 << many << QStringList()
             << "Are you sure you want to reset your prep time filter?" << true
-            << QVariantMap{{QStringLiteral("PrepTimeValue"), 13.0}, {QStringLiteral("PrepTimeText"), QStringLiteral("")}, {QStringLiteral("SaltyValue"), 1.0}} << QStringList()
+            << QVariantMap{{QStringLiteral("PrepTimeValue"), 13.0},
+                           {QStringLiteral("PrepTimeText"), QStringLiteral("")},
+                           {QStringLiteral("SaltyValue"), 1.0}}
+            << QStringList()
             << QStringList{QStringLiteral("clear PrepTime"), QStringLiteral("results 40 found filters 4")};
         QTest::newRow("nutrition confirmed")
             << QByteArray("ResetNutrition") << -1 << many << QStringList()
             << "Are you sure you want to reset your nutrition filters?" << true
-            << QVariantMap{{QStringLiteral("CaloriesValue"), 1100.0}, {QStringLiteral("FatValue"), 51.0}, {QStringLiteral("NutritionText"), QStringLiteral("")}, {QStringLiteral("SpicyValue"), 6.0}}
-            << QStringList() << QStringList{QStringLiteral("clear Nutrition"), QStringLiteral("results 40 found filters 3")};
+            << QVariantMap{{QStringLiteral("CaloriesValue"), 1100.0},
+                           {QStringLiteral("FatValue"), 51.0},
+                           {QStringLiteral("NutritionText"), QStringLiteral("")},
+                           {QStringLiteral("SpicyValue"), 6.0}}
+            << QStringList()
+            << QStringList{QStringLiteral("clear Nutrition"), QStringLiteral("results 40 found filters 3")};
         QTest::newRow("cuisines confirmed keep the course")
             << QByteArray("ResetFilterOptions") << int(FilterTypes::Cuisines) << QVariantMap() << someFilters
             << "Are you sure you want to reset your cuisine filters?" << true
-            << QVariantMap{{QStringLiteral("CuisinesText"), QStringLiteral("")}, {QStringLiteral("CoursesText"), QStringLiteral("Dessert")}} << QStringList{QStringLiteral("course:Dessert")}
+            << QVariantMap{{QStringLiteral("CuisinesText"), QStringLiteral("")},
+                           {QStringLiteral("CoursesText"), QStringLiteral("Dessert")}}
+            << QStringList{QStringLiteral("course:Dessert")}
             << QStringList{QStringLiteral("clear Cuisines"), QStringLiteral("results 40 found filters 1")};
-        QTest::newRow("all declined")
-            << QByteArray("ResetAllFilters") << -1 << many << someFilters
-            << "Are you sure you want to reset your filters?" << false << many << someFilters << QStringList();
+        QTest::newRow("all declined") << QByteArray("ResetAllFilters") << -1 << many << someFilters
+                                      << "Are you sure you want to reset your filters?" << false << many << someFilters
+                                      << QStringList();
         QTest::newRow("all confirmed, then a new search")
             << QByteArray("ResetAllFilters") << -1 << many << someFilters
             << "Are you sure you want to reset your filters?" << true
-            << QVariantMap{{QStringLiteral("SaltyValue"), 3.0}, {QStringLiteral("SpicyValue"), 3.0}, {QStringLiteral("PrepTimeValue"), 13.0},
-                           {QStringLiteral("CaloriesValue"), 1100.0}, {QStringLiteral("FatValue"), 51.0}, {QStringLiteral("TastesText"), QStringLiteral("")}, {QStringLiteral("CuisinesText"), QStringLiteral("")}}
+            << QVariantMap{{QStringLiteral("SaltyValue"), 3.0},
+                           {QStringLiteral("SpicyValue"), 3.0},
+                           {QStringLiteral("PrepTimeValue"), 13.0},
+                           {QStringLiteral("CaloriesValue"), 1100.0},
+                           {QStringLiteral("FatValue"), 51.0},
+                           {QStringLiteral("TastesText"), QStringLiteral("")},
+                           {QStringLiteral("CuisinesText"), QStringLiteral("")}}
             << QStringList()
-            << QStringList{QStringLiteral("clear All"), QStringLiteral("results 40 found filters 0"), QStringLiteral("new"), QStringLiteral("results 40 found filters 0"),
+            << QStringList{QStringLiteral("clear All"), QStringLiteral("results 40 found filters 0"),
+                           QStringLiteral("new"), QStringLiteral("results 40 found filters 0"),
                            QStringLiteral("results 40 found filters 0")};
     }
 
@@ -668,8 +737,8 @@ private Q_SLOTS:
         const QByteArray vocabulary = R"({"en-US": {"cuisine": [{"id": "cuisine-italian", "name": "Italian",
             "type": "cuisine"}, {"id": "cuisine-thai", "name": "Thai", "type": "cuisine"}],
             "technique": [{"id": "t-b", "name": "Braising", "type": "technique"}]}})";
-        QTest::newRow("cuisines, then nothing new") << int(FilterTypes::Cuisines) << vocabulary << 2
-                                                    << QStringList{QStringLiteral("cuisine-thai")} << 1;
+        QTest::newRow("cuisines, then nothing new")
+            << int(FilterTypes::Cuisines) << vocabulary << 2 << QStringList{QStringLiteral("cuisine-thai")} << 1;
         QTest::newRow("techniques") << int(FilterTypes::Techniques) << vocabulary << 1 << QStringList() << 1;
         // The service keeps its vocabulary; the screen asks it again, so the second call reports too.
         QTest::newRow("an absent list leaves the options empty")
@@ -696,9 +765,9 @@ private Q_SLOTS:
         for (const Filter &filter : *first)
             ids.append(filter.Id);
         QCOMPARE(ids, chosen);
-        const qsizetype listed = kind == FilterTypes::Cuisines    ? m_screen->Cuisines().size()
-                               : kind == FilterTypes::Techniques ? m_screen->Techniques().size()
-                                                                 : m_screen->Courses().size();
+        const qsizetype listed = kind == FilterTypes::Cuisines     ? m_screen->Cuisines().size()
+                                 : kind == FilterTypes::Techniques ? m_screen->Techniques().size()
+                                                                   : m_screen->Courses().size();
         QCOMPARE(listed, options);
         QCOMPARE(second.has_value(), options == 0);
         QCOMPARE(m_server->Requests().size(), requests);
@@ -734,9 +803,9 @@ private Q_SLOTS:
         global.setProperty(QStringLiteral("screen"), m_engine.newQObject(m_screen.get()));
         global.setProperty(QStringLiteral("result"), QJSValue(QStringLiteral("pending")));
 
-        const QJSValue called = m_engine.evaluate(QStringLiteral(
-            "screen.LoadFilterOptions(3).then(filters => {"
-            " result = filters === null ? 'null' : filters.map(f => f.Id).join(','); })"));
+        const QJSValue called = m_engine.evaluate(
+            QStringLiteral("screen.LoadFilterOptions(3).then(filters => {"
+                           " result = filters === null ? 'null' : filters.map(f => f.Id).join(','); })"));
 
         QVERIFY2(!called.isError(), qPrintable(called.toString()));
         QTRY_COMPARE(global.property(QStringLiteral("result")).toString(), result);

@@ -18,12 +18,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("escaped");
 
-        QTest::newRow("plain") << "Apple Tart" << "Apple Tart";
-        QTest::newRow("markup") << "<b>&" << "&lt;b&gt;&amp;";
-        QTest::newRow("double quote") << "say \"hi\"" << "say &quot;hi&quot;";
-        QTest::newRow("single quote") << "Mum's pie" << "Mum&#39;s pie";
-        QTest::newRow("an entity stays text") << "&amp;" << "&amp;amp;";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("plain") << "Apple Tart"
+                               << "Apple Tart";
+        QTest::newRow("markup") << "<b>&"
+                                << "&lt;b&gt;&amp;";
+        QTest::newRow("double quote") << "say \"hi\""
+                                      << "say &quot;hi&quot;";
+        QTest::newRow("single quote") << "Mum's pie"
+                                      << "Mum&#39;s pie";
+        QTest::newRow("an entity stays text") << "&amp;"
+                                              << "&amp;amp;";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void escapeKeepsTextLiteral()
@@ -45,21 +51,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("address");
 
         const QStringList recipe{QStringLiteral("recipe"), QStringLiteral("Apple-Tart-12")};
-        QTest::newRow("trailing slash removed") << "https://www.orzola.invalid/" << recipe
-                                                << "https://www.orzola.invalid/recipe/Apple-Tart-12";
-        QTest::newRow("no trailing slash") << "https://www.orzola.invalid" << recipe
-                                           << "https://www.orzola.invalid/recipe/Apple-Tart-12";
-        QTest::newRow("only one slash removed") << "https://www.orzola.invalid//" << recipe
-                                                << "https://www.orzola.invalid//recipe/Apple-Tart-12";
-        QTest::newRow("site below a path") << "https://example.invalid/orzola/" << recipe
-                                           << "https://example.invalid/orzola/recipe/Apple-Tart-12";
+        QTest::newRow("trailing slash removed")
+            << "https://www.orzola.invalid/" << recipe << "https://www.orzola.invalid/recipe/Apple-Tart-12";
+        QTest::newRow("no trailing slash")
+            << "https://www.orzola.invalid" << recipe << "https://www.orzola.invalid/recipe/Apple-Tart-12";
+        QTest::newRow("only one slash removed")
+            << "https://www.orzola.invalid//" << recipe << "https://www.orzola.invalid//recipe/Apple-Tart-12";
+        QTest::newRow("site below a path")
+            << "https://example.invalid/orzola/" << recipe << "https://example.invalid/orzola/recipe/Apple-Tart-12";
         QTest::newRow("collection of a profile")
             << "https://www.orzola.invalid/"
             << QStringList{QStringLiteral("profile"), QStringLiteral("ann"), QStringLiteral("collections"),
                            QStringLiteral("sweet-things")}
             << "https://www.orzola.invalid/profile/ann/collections/sweet-things";
         QTest::newRow("identifier stays one segment")
-            << "https://www.orzola.invalid/" << QStringList{QStringLiteral("recipe"), QStringLiteral("../account?x=1#y")}
+            << "https://www.orzola.invalid/"
+            << QStringList{QStringLiteral("recipe"), QStringLiteral("../account?x=1#y")}
             << "https://www.orzola.invalid/recipe/..%2Faccount%3Fx%3D1%23y";
         QTest::newRow("spaces and quotes encoded")
             << "https://www.orzola.invalid/" << QStringList{QStringLiteral("recipe"), QStringLiteral("a b\"<c>")}
@@ -92,24 +99,30 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("absent");
 
         const QString consent = QStringLiteral("Orzola will not directly email you without your consent.");
-        QTest::newRow("both texts")
-            << "https://mail.invalid/head.png, https://mail.invalid/logo.png" << "(c) Orzola Operators"
-            << "1 Main Street, Springfield"
-            << QStringList{QStringLiteral("(c) Orzola Operators"), QStringLiteral("1 Main Street, Springfield"), consent,
-                           QStringLiteral("src=\"https://mail.invalid/head.png\""),
-                           QStringLiteral("src=\"https://mail.invalid/logo.png\"")}
-            << QStringList{};
-        QTest::newRow("no notice line")
-            << "https://mail.invalid/head.png,https://mail.invalid/logo.png" << "" << "1 Main Street"
-            << QStringList{QStringLiteral("1 Main Street"), consent}
-            << QStringList{QStringLiteral("color:#333333")};
-        QTest::newRow("nothing configured") << "" << "" << "" << QStringList{consent}
-                                            << QStringList{QStringLiteral("color:#333333"), QStringLiteral("<img")};
-        QTest::newRow("only a header image") << "https://mail.invalid/head.png" << "" << ""
-                                             << QStringList{QStringLiteral("<img src=\"https://mail.invalid/head.png\"")}
-                                             << QStringList{QStringLiteral("<img width=\"100px\"")};
+        QTest::newRow("both texts") << "https://mail.invalid/head.png, https://mail.invalid/logo.png"
+                                    << "(c) Orzola Operators"
+                                    << "1 Main Street, Springfield"
+                                    << QStringList{QStringLiteral("(c) Orzola Operators"),
+                                                   QStringLiteral("1 Main Street, Springfield"), consent,
+                                                   QStringLiteral("src=\"https://mail.invalid/head.png\""),
+                                                   QStringLiteral("src=\"https://mail.invalid/logo.png\"")}
+                                    << QStringList{};
+        QTest::newRow("no notice line") << "https://mail.invalid/head.png,https://mail.invalid/logo.png"
+                                        << ""
+                                        << "1 Main Street" << QStringList{QStringLiteral("1 Main Street"), consent}
+                                        << QStringList{QStringLiteral("color:#333333")};
+        QTest::newRow("nothing configured")
+            << ""
+            << ""
+            << "" << QStringList{consent} << QStringList{QStringLiteral("color:#333333"), QStringLiteral("<img")};
+        QTest::newRow("only a header image")
+            << "https://mail.invalid/head.png"
+            << ""
+            << "" << QStringList{QStringLiteral("<img src=\"https://mail.invalid/head.png\"")}
+            << QStringList{QStringLiteral("<img width=\"100px\"")};
         QTest::newRow("markup in the settings is text")
-            << "https://mail.invalid/a\"onerror=\"x,https://mail.invalid/b'c" << "<i>Operators</i> & Co"
+            << "https://mail.invalid/a\"onerror=\"x,https://mail.invalid/b'c"
+            << "<i>Operators</i> & Co"
             << "<script>1</script>"
             << QStringList{QStringLiteral("&lt;i&gt;Operators&lt;/i&gt; &amp; Co"),
                            QStringLiteral("&lt;script&gt;1&lt;/script&gt;"),
@@ -129,8 +142,8 @@ private Q_SLOTS:
         qputenv("ORZOLA_SHARE_MAIL_NOTICE", notice.toUtf8());
         qputenv("ORZOLA_SHARE_MAIL_ADDRESS", postalAddress.toUtf8());
         // The body between them opens the table the closing ends.
-        const QString html = ShareEmail::Opening() + QStringLiteral("<table><tbody><tr><td>Hi</td></tr>")
-                             + ShareEmail::Closing();
+        const QString html =
+            ShareEmail::Opening() + QStringLiteral("<table><tbody><tr><td>Hi</td></tr>") + ShareEmail::Closing();
         qunsetenv("ORZOLA_SHARE_MAIL_IMAGES");
         qunsetenv("ORZOLA_SHARE_MAIL_NOTICE");
         qunsetenv("ORZOLA_SHARE_MAIL_ADDRESS");

@@ -18,8 +18,8 @@
 #include "ViewModels/Partials/Alerts/NetworkErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ValidationAlertViewModel.h"
 #include "ViewModels/Partials/RegisterEmailViewModel.h"
-#include "ViewModels/Screens/TourViewModel.h"
 #include "ViewModels/RecordingDialogHost.h"
+#include "ViewModels/Screens/TourViewModel.h"
 #include "support/Await.h"
 
 #include <QQmlEngine>
@@ -33,6 +33,7 @@
 using namespace Orzola;
 using namespace Orzola::ViewModels::Partials;
 using namespace Orzola::ViewModels::Partials::Alerts;
+using Orzola::Testing::Await;
 using Orzola::Testing::FixedPlatformService;
 using Orzola::Testing::RecordingDialogHost;
 using Orzola::ViewModels::Screens::TourViewModel;
@@ -44,7 +45,6 @@ using SignInTesting::StandInProviders;
 using SignInTesting::StandInResponse;
 using SignInTesting::StandInServer;
 using SignInTesting::UnansweredUrl;
-using Orzola::Testing::Await;
 
 namespace {
 
@@ -86,8 +86,8 @@ StandInResponse answerSignIn(const RecordedRequest &request)
     }
     const QString email = query(request, "email-address");
     const bool registration = !query(request, "first-name").isEmpty();
-    const bool accepted = registration ? email != takenEmail
-                                       : email == knownEmail && query(request, "password") == knownPassword;
+    const bool accepted =
+        registration ? email != takenEmail : email == knownEmail && query(request, "password") == knownPassword;
     if (!accepted) {
         return StandInResponse::Json(R"({"errorCode":"invalid-password"})", 401);
     }
@@ -148,7 +148,7 @@ private Q_SLOTS:
         m_events = std::make_shared<Mvvm::EventAggregator>();
         m_analytics = std::make_shared<RecordingAnalyticsService>();
         m_auth = std::make_shared<AuthenticationService>(m_events.get(), std::make_shared<Repository>(),
-                                                          std::make_shared<FixedPlatformService>());
+                                                         std::make_shared<FixedPlatformService>());
         m_container = std::make_shared<Mvvm::SimpleContainer>();
         m_container->Instance(m_events);
         m_container->Instance<IAnalyticsService>(m_analytics);
@@ -196,14 +196,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("errorAlerts");
 
         const QStringList none;
-        QTest::newRow("Google, new account") << "Google" << SocialCase::NewAccount
-                                             << QStringList{QStringLiteral("Accounts|Signup|Google")} << 0 << 0;
-        QTest::newRow("Google, returning user") << "Google" << SocialCase::Returning
-                                                << QStringList{QStringLiteral("Accounts|Login|Google")} << 0 << 0;
+        QTest::newRow("Google, new account")
+            << "Google" << SocialCase::NewAccount << QStringList{QStringLiteral("Accounts|Signup|Google")} << 0 << 0;
+        QTest::newRow("Google, returning user")
+            << "Google" << SocialCase::Returning << QStringList{QStringLiteral("Accounts|Login|Google")} << 0 << 0;
         QTest::newRow("Facebook, new account") << "Facebook" << SocialCase::NewAccount
                                                << QStringList{QStringLiteral("Accounts|Signup|Facebook")} << 0 << 0;
-        QTest::newRow("Facebook, returning user") << "Facebook" << SocialCase::Returning
-                                                  << QStringList{QStringLiteral("Accounts|Login|Facebook")} << 0 << 0;
+        QTest::newRow("Facebook, returning user")
+            << "Facebook" << SocialCase::Returning << QStringList{QStringLiteral("Accounts|Login|Facebook")} << 0 << 0;
         QTest::newRow("Facebook, cancelled") << "Facebook" << SocialCase::Declined << none << 0 << 0;
         QTest::newRow("Google, cancelled") << "Google" << SocialCase::Declined << none << 0 << 0;
         QTest::newRow("Facebook, token refused") << "Facebook" << SocialCase::RefusedByService << none << 0 << 1;
@@ -245,7 +245,8 @@ private Q_SLOTS:
         connect(buttons, &LoginOAuthViewModel::IsBusyChanged, this,
                 [&] { steps.append(QStringLiteral("IsBusy %1").arg(buttons->IsBusy())); });
         connect(buttons, &LoginOAuthViewModel::LoginCompleted, this, [&](bool completed) {
-            steps.append(QStringLiteral("LoginCompleted %1, LastSearch \"%2\"").arg(completed).arg(AppSettings::LastSearch));
+            steps.append(
+                QStringLiteral("LoginCompleted %1, LastSearch \"%2\"").arg(completed).arg(AppSettings::LastSearch));
         });
 
         provider == QLatin1String("Facebook") ? buttons->LoginFacebook() : buttons->LoginGoogle();
@@ -255,9 +256,10 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
 
         const QString lastSearch = success ? QString() : QStringLiteral("pending term");
-        QCOMPARE(steps, (QStringList{QStringLiteral("IsBusy 1"),
-                                     QStringLiteral("LoginCompleted %1, LastSearch \"%2\"").arg(success).arg(lastSearch),
-                                     QStringLiteral("IsBusy 0")}));
+        QCOMPARE(steps,
+                 (QStringList{QStringLiteral("IsBusy 1"),
+                              QStringLiteral("LoginCompleted %1, LastSearch \"%2\"").arg(success).arg(lastSearch),
+                              QStringLiteral("IsBusy 0")}));
         QCOMPARE(describe(m_analytics->Events), events);
         QCOMPARE(AppSettings::LastSearch, lastSearch);
         // The tour moves on to the shell only after a sign-in; the active screen shows the alerts.
@@ -312,26 +314,34 @@ private Q_SLOTS:
         const QString registration = QStringLiteral("Register");
         QTest::newRow("known account") << login << QStringList{knownEmail, knownPassword} << EmailFault::None << true
                                        << QString() << true << 0 << QStringList{QStringLiteral("Accounts|Login|Email")};
-        QTest::newRow("wrong password") << login << QStringList{knownEmail, QStringLiteral("not-it")} << EmailFault::None << true
-                                        << text("Login_Incorrect") << false << 0 << none;
-        QTest::newRow("empty password") << login << QStringList{knownEmail, QStringLiteral("")} << EmailFault::None << false
-                                        << text("Login_Incorrect") << false << 0 << none;
+        QTest::newRow("wrong password") << login << QStringList{knownEmail, QStringLiteral("not-it")}
+                                        << EmailFault::None << true << text("Login_Incorrect") << false << 0 << none;
+        QTest::newRow("empty password") << login << QStringList{knownEmail, QStringLiteral("")} << EmailFault::None
+                                        << false << text("Login_Incorrect") << false << 0 << none;
         QTest::newRow("sign-in, service down") << login << QStringList{knownEmail, knownPassword}
                                                << EmailFault::ServiceDown << true << QString() << false << 1 << none;
-        QTest::newRow("sign-in, server error") << login << QStringList{knownEmail, knownPassword}
-                                               << EmailFault::ServerError << true << text("Login_ServerError") << false
-                                               << 0 << none;
-        QTest::newRow("new account") << registration << QStringList{QStringLiteral("new@example.org"), QStringLiteral("longer-pass"), QStringLiteral("Ada"), QStringLiteral("Byron")}
+        QTest::newRow("sign-in, server error")
+            << login << QStringList{knownEmail, knownPassword} << EmailFault::ServerError << true
+            << text("Login_ServerError") << false << 0 << none;
+        QTest::newRow("new account") << registration
+                                     << QStringList{QStringLiteral("new@example.org"), QStringLiteral("longer-pass"),
+                                                    QStringLiteral("Ada"), QStringLiteral("Byron")}
                                      << EmailFault::None << true << QString() << true << 0
                                      << QStringList{QStringLiteral("Accounts|Signup|Email")};
-        QTest::newRow("taken address") << registration << QStringList{takenEmail, QStringLiteral("longer-pass"), QStringLiteral("Ada"), QStringLiteral("Byron")}
+        QTest::newRow("taken address") << registration
+                                       << QStringList{takenEmail, QStringLiteral("longer-pass"), QStringLiteral("Ada"),
+                                                      QStringLiteral("Byron")}
                                        << EmailFault::None << true << text("Register_EmailTaken") << false << 0 << none;
         QTest::newRow("registration, service down")
-            << registration << QStringList{QStringLiteral("new@example.org"), QStringLiteral("longer-pass"), QStringLiteral("Ada"), QStringLiteral("Byron")} << EmailFault::ServiceDown
-            << true << text("Register_ServerError") << false << 0 << none;
+            << registration
+            << QStringList{QStringLiteral("new@example.org"), QStringLiteral("longer-pass"), QStringLiteral("Ada"),
+                           QStringLiteral("Byron")}
+            << EmailFault::ServiceDown << true << text("Register_ServerError") << false << 0 << none;
         QTest::newRow("registration, invalid fields")
-            << registration << QStringList{QStringLiteral("new@example.org"), QStringLiteral("short"), QStringLiteral("Ada"), QStringLiteral("Byron")} << EmailFault::None << false
-            << text("Register_InvalidPassword") << false << 0 << none;
+            << registration
+            << QStringList{QStringLiteral("new@example.org"), QStringLiteral("short"), QStringLiteral("Ada"),
+                           QStringLiteral("Byron")}
+            << EmailFault::None << false << text("Register_InvalidPassword") << false << 0 << none;
         QTest::newRow("intention in lower case") << QStringLiteral("login") << QStringList{knownEmail, knownPassword}
                                                  << EmailFault::None << false << QString() << false << 0 << none;
     }
@@ -435,32 +445,52 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("fields"); // first name, last name, password, e-mail
         QTest::addColumn<QStringList>("keys");
 
-        QTest::newRow("all acceptable") << QStringList{QStringLiteral("Ada"), QStringLiteral("Byron"), QStringLiteral("secret"), QStringLiteral("a@b.c")} << QStringList();
-        QTest::newRow("e-mail signs in either order") << QStringList{QStringLiteral("Ada"), QStringLiteral("Byron"), QStringLiteral("secret"), QStringLiteral("a.b@c")} << QStringList();
-        QTest::newRow("names of spaces, password of six spaces") << QStringList{QStringLiteral("  "), QStringLiteral(" "), QStringLiteral("      "), QStringLiteral("ada@example.org")}
-                                                                 << QStringList();
-        QTest::newRow("digit in the first name") << QStringList{QStringLiteral("Ada2"), QStringLiteral("Byron"), QStringLiteral("secret"), QStringLiteral("ada@example.org")}
-                                                 << QStringList{QStringLiteral("Register_FirstNameInvalid")};
-        QTest::newRow("empty first name") << QStringList{QStringLiteral(""), QStringLiteral("Byron"), QStringLiteral("secret"), QStringLiteral("ada@example.org")}
+        QTest::newRow("all acceptable") << QStringList{QStringLiteral("Ada"), QStringLiteral("Byron"),
+                                                       QStringLiteral("secret"), QStringLiteral("a@b.c")}
+                                        << QStringList();
+        QTest::newRow("e-mail signs in either order") << QStringList{QStringLiteral("Ada"), QStringLiteral("Byron"),
+                                                                     QStringLiteral("secret"), QStringLiteral("a.b@c")}
+                                                      << QStringList();
+        QTest::newRow("names of spaces, password of six spaces")
+            << QStringList{QStringLiteral("  "), QStringLiteral(" "), QStringLiteral("      "),
+                           QStringLiteral("ada@example.org")}
+            << QStringList();
+        QTest::newRow("digit in the first name")
+            << QStringList{QStringLiteral("Ada2"), QStringLiteral("Byron"), QStringLiteral("secret"),
+                           QStringLiteral("ada@example.org")}
+            << QStringList{QStringLiteral("Register_FirstNameInvalid")};
+        QTest::newRow("empty first name") << QStringList{QStringLiteral(""), QStringLiteral("Byron"),
+                                                         QStringLiteral("secret"), QStringLiteral("ada@example.org")}
                                           << QStringList{QStringLiteral("Register_FirstNameRequired")};
-        QTest::newRow("empty last name") << QStringList{QStringLiteral("Ada"), QStringLiteral(""), QStringLiteral("secret"), QStringLiteral("ada@example.org")}
+        QTest::newRow("empty last name") << QStringList{QStringLiteral("Ada"), QStringLiteral(""),
+                                                        QStringLiteral("secret"), QStringLiteral("ada@example.org")}
                                          << QStringList{QStringLiteral("Register_LastNameRequired")};
-        QTest::newRow("digit in the last name") << QStringList{QStringLiteral("Ada"), QStringLiteral("By7ron"), QStringLiteral("secret"), QStringLiteral("ada@example.org")}
-                                                << QStringList{QStringLiteral("Register_LastNameInvalid")};
-        QTest::newRow("password of five") << QStringList{QStringLiteral("Ada"), QStringLiteral("Byron"), QStringLiteral("12345"), QStringLiteral("ada@example.org")}
+        QTest::newRow("digit in the last name")
+            << QStringList{QStringLiteral("Ada"), QStringLiteral("By7ron"), QStringLiteral("secret"),
+                           QStringLiteral("ada@example.org")}
+            << QStringList{QStringLiteral("Register_LastNameInvalid")};
+        QTest::newRow("password of five") << QStringList{QStringLiteral("Ada"), QStringLiteral("Byron"),
+                                                         QStringLiteral("12345"), QStringLiteral("ada@example.org")}
                                           << QStringList{QStringLiteral("Register_InvalidPassword")};
-        QTest::newRow("password over two lines") << QStringList{QStringLiteral("Ada"), QStringLiteral("Byron"), QStringLiteral("abc\ndef"), QStringLiteral("ada@example.org")}
-                                                 << QStringList{QStringLiteral("Register_InvalidPassword")};
-        QTest::newRow("e-mail of four with both signs") << QStringList{QStringLiteral("Ada"), QStringLiteral("Byron"), QStringLiteral("secret"), QStringLiteral("a@.b")}
+        QTest::newRow("password over two lines")
+            << QStringList{QStringLiteral("Ada"), QStringLiteral("Byron"), QStringLiteral("abc\ndef"),
+                           QStringLiteral("ada@example.org")}
+            << QStringList{QStringLiteral("Register_InvalidPassword")};
+        QTest::newRow("e-mail of four with both signs") << QStringList{QStringLiteral("Ada"), QStringLiteral("Byron"),
+                                                                       QStringLiteral("secret"), QStringLiteral("a@.b")}
                                                         << QStringList{QStringLiteral("Register_EmailInvalid")};
-        QTest::newRow("e-mail without at sign") << QStringList{QStringLiteral("Ada"), QStringLiteral("Byron"), QStringLiteral("secret"), QStringLiteral("ada.example.org")}
-                                                << QStringList{QStringLiteral("Register_EmailInvalid")};
-        QTest::newRow("e-mail without full stop") << QStringList{QStringLiteral("Ada"), QStringLiteral("Byron"), QStringLiteral("secret"), QStringLiteral("ada@example")}
-                                                  << QStringList{QStringLiteral("Register_EmailInvalid")};
+        QTest::newRow("e-mail without at sign")
+            << QStringList{QStringLiteral("Ada"), QStringLiteral("Byron"), QStringLiteral("secret"),
+                           QStringLiteral("ada.example.org")}
+            << QStringList{QStringLiteral("Register_EmailInvalid")};
+        QTest::newRow("e-mail without full stop")
+            << QStringList{QStringLiteral("Ada"), QStringLiteral("Byron"), QStringLiteral("secret"),
+                           QStringLiteral("ada@example")}
+            << QStringList{QStringLiteral("Register_EmailInvalid")};
         QTest::newRow("everything wrong, in rule order")
             << QStringList{QStringLiteral("4da"), QStringLiteral(""), QStringLiteral("123"), QStringLiteral("")}
-            << QStringList{QStringLiteral("Register_FirstNameInvalid"), QStringLiteral("Register_LastNameRequired"), QStringLiteral("Register_InvalidPassword"),
-                           QStringLiteral("Register_EmailInvalid")};
+            << QStringList{QStringLiteral("Register_FirstNameInvalid"), QStringLiteral("Register_LastNameRequired"),
+                           QStringLiteral("Register_InvalidPassword"), QStringLiteral("Register_EmailInvalid")};
     }
 
     void registrationValidation()

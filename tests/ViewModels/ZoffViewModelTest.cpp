@@ -9,11 +9,11 @@
 #include <memory>
 
 using namespace Orzola;
+using Orzola::Testing::Await;
 using Orzola::Testing::StandInResponse;
 using Orzola::ViewModels::Entities::RecipeViewModel;
 using Orzola::ViewModels::Partials::ZoffViewModel;
 using Orzola::ViewModels::Partials::Alerts::LoginAlertViewModel;
-using Orzola::Testing::Await;
 
 Q_DECLARE_METATYPE(Orzola::Testing::StandInResponse)
 
@@ -121,12 +121,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("collections");
         QTest::addColumn<bool>("stored");
 
-        QTest::newRow("zof of a home recipe") << true << QByteArray("POST") << zofPath
-                                              << "Recipes|Zof|BAKERY - Lemon-Tart-1" << 2 << true;
-        QTest::newRow("unzof of a home recipe") << false << QByteArray("DELETE") << unzofPath
-                                                << "Recipes|Unzof|BAKERY - Lemon-Tart-1" << 0 << true;
-        QTest::newRow("zof of a search result") << true << QByteArray("POST") << zofPath
-                                                << "Recipes|Zof|BAKERY - Lemon-Tart-1" << 2 << false;
+        QTest::newRow("zof of a home recipe")
+            << true << QByteArray("POST") << zofPath << "Recipes|Zof|BAKERY - Lemon-Tart-1" << 2 << true;
+        QTest::newRow("unzof of a home recipe")
+            << false << QByteArray("DELETE") << unzofPath << "Recipes|Unzof|BAKERY - Lemon-Tart-1" << 0 << true;
+        QTest::newRow("zof of a search result")
+            << true << QByteArray("POST") << zofPath << "Recipes|Zof|BAKERY - Lemon-Tart-1" << 2 << false;
     }
 
     void zofAndUnzofReachTheServiceOnce()

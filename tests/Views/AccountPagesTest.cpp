@@ -13,8 +13,8 @@
 
 using namespace Orzola;
 using namespace Orzola::ViewModels::Screens;
-using Orzola::Testing::StandInResponse;
 using Orzola::Testing::Await;
+using Orzola::Testing::StandInResponse;
 
 namespace {
 
@@ -82,8 +82,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("page");
-        QTest::newRow("account") << "myaccount" << "Orzola.Views.MyAccountPage";
-        QTest::newRow("dietary preferences") << "DietaryPreferences" << "Orzola.Views.DietaryPreferencesPage";
+        QTest::newRow("account") << "myaccount"
+                                 << "Orzola.Views.MyAccountPage";
+        QTest::newRow("dietary preferences") << "DietaryPreferences"
+                                             << "Orzola.Views.DietaryPreferencesPage";
     }
 
     void theSettingsMenuOpensBothPages()

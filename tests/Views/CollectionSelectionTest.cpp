@@ -1,7 +1,7 @@
+#include "Views/Helpers/CollectionSelection.h"
 #include "Mvvm/BindableCollection.h"
 #include "ViewModels/Entities/CollectionViewModel.h"
 #include "ViewModels/Entities/RecipeViewModel.h"
-#include "Views/Helpers/CollectionSelection.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -30,9 +30,11 @@ private Q_SLOTS:
         const QStringList two{QStringLiteral("desserts"), QStringLiteral("weekend")};
         QTest::newRow("saved in two") << true << std::optional<QStringList>(two) << two;
         // Ordinal: another case is another collection.
-        QTest::newRow("case differs") << true << std::optional<QStringList>(QStringList{QStringLiteral("Desserts")}) << QStringList();
+        QTest::newRow("case differs") << true << std::optional<QStringList>(QStringList{QStringLiteral("Desserts")})
+                                      << QStringList();
         QTest::newRow("one not listed") << true
-                                        << std::optional<QStringList>(QStringList{QStringLiteral("gone"), QStringLiteral("weekend")})
+                                        << std::optional<QStringList>(
+                                               QStringList{QStringLiteral("gone"), QStringLiteral("weekend")})
                                         << QStringList{QStringLiteral("weekend")};
         QTest::newRow("not saved") << false << std::optional<QStringList>(two) << QStringList();
         QTest::newRow("no list") << true << std::optional<QStringList>() << QStringList();

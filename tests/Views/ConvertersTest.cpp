@@ -84,7 +84,8 @@ private Q_SLOTS:
     void nullAndUndefinedFromQmlShowNothing()
     {
         QJSEngine engine;
-        engine.globalObject().setProperty(QStringLiteral("converter"), engine.newQObject(new NullToVisibilityConverter));
+        engine.globalObject().setProperty(QStringLiteral("converter"),
+                                          engine.newQObject(new NullToVisibilityConverter));
         QCOMPARE(engine.evaluate(QStringLiteral("converter.Convert(undefined)")).toBool(), false);
         QCOMPARE(engine.evaluate(QStringLiteral("converter.Convert(null)")).toBool(), false);
         QCOMPARE(engine.evaluate(QStringLiteral("converter.Convert('')")).toBool(), true);

@@ -17,10 +17,10 @@
 #include <stdexcept>
 
 using namespace Orzola;
+using Orzola::Testing::Await;
 using ViewModels::DialogManager;
 using ViewModels::Partials::Alerts::NetworkErrorAlertViewModel;
 using ViewModels::Partials::Alerts::ValidationAlertViewModel;
-using Orzola::Testing::Await;
 using Views::Helpers::VisualTreeHelperExtensions;
 
 namespace {
@@ -229,7 +229,8 @@ private Q_SLOTS:
         QTRY_VERIFY(slideEnded(fromOverlay));
         const double distance = contentOf(fromOverlay)->height() / 2 + m_window->Window()->height() / 2.0;
 
-        QCoro::Task<std::shared_ptr<ValidationAlertViewModel>> continued = DialogManager::ContinueWith(from.get(), next);
+        QCoro::Task<std::shared_ptr<ValidationAlertViewModel>> continued =
+            DialogManager::ContinueWith(from.get(), next);
         QVERIFY(!from->IsActive());
         QVERIFY(next->IsActive());
         QCOMPARE(DialogManager::OpenDialogCount(), 2);

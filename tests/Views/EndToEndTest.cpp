@@ -118,8 +118,8 @@ private Q_SLOTS:
         Shoot(QStringLiteral("03-sign-in"));
         Click(Find(layer, QStringLiteral("SignIn")));
         QTRY_COMPARE_WITH_TIMEOUT(ViewModels::DialogManager::OpenDialogCount(), 0, slow);
-        QTRY_COMPARE_WITH_TIMEOUT(m_app->RootFrame()->SourcePageType(), QStringLiteral("Orzola.Views.NavigationRootPage"),
-                                  slow);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->RootFrame()->SourcePageType(),
+                                  QStringLiteral("Orzola.Views.NavigationRootPage"), slow);
         // The sign-in and the account behind it.
         QTRY_VERIFY(m_standIn.Received(QStringLiteral("GET /mapi/v6/auth")));
         QTRY_VERIFY(m_standIn.Received(QStringLiteral("GET /mapi/v6/user")));
@@ -128,8 +128,8 @@ private Q_SLOTS:
 
     void homeFeed()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(NavigationRootPage::RootFrame() && NavigationRootPage::RootFrame()->SourcePageType()
-                                                                        == QLatin1String("Orzola.Views.HomePage"),
+        QTRY_VERIFY_WITH_TIMEOUT(NavigationRootPage::RootFrame() && NavigationRootPage::RootFrame()->SourcePageType() ==
+                                                                        QLatin1String("Orzola.Views.HomePage"),
                                  slow);
         QQuickItem *home = NavigationRootPage::RootFrame()->Content();
         QQuickItem *grid = Find(home, QStringLiteral("recipeGrid"));
@@ -151,7 +151,8 @@ private Q_SLOTS:
         Mvvm::Frame *frame = m_app->RootFrame();
         QVERIFY(ShowInWindow(QStringLiteral("Orzola.Views.MyAccountPage")));
         QQuickItem *account = frame->Content();
-        QTRY_VERIFY(Find(account, QStringLiteral("userName"))->property("text").toString().contains(QLatin1String("Robin")));
+        QTRY_VERIFY(
+            Find(account, QStringLiteral("userName"))->property("text").toString().contains(QLatin1String("Robin")));
         Click(Find(account, QStringLiteral("metric")));
         QTRY_COMPARE(AppSettings::MeasureUnit(), MeasureUnits::Metric);
         m_standIn.TakeNewRequests();
@@ -173,8 +174,8 @@ private Q_SLOTS:
     {
         Click(ItemAtIndex(Find(Window(), QStringLiteral("navMenuList")), NavigationRootPage::SearchIndex));
         Mvvm::Frame *shell = NavigationRootPage::RootFrame();
-        QTRY_VERIFY_WITH_TIMEOUT(shell->SourcePageType() == QLatin1String("Orzola.Views.SearchPage")
-                                     && !shell->StackView()->property("busy").toBool(),
+        QTRY_VERIFY_WITH_TIMEOUT(shell->SourcePageType() == QLatin1String("Orzola.Views.SearchPage") &&
+                                     !shell->StackView()->property("busy").toBool(),
                                  slow);
         QQuickItem *page = shell->Content();
         QQuickItem *box = Find(page, QStringLiteral("controlsSearchBox"));
@@ -186,7 +187,8 @@ private Q_SLOTS:
         QQuickItem *results = Find(page, QStringLiteral("RecipeList"));
         QQuickItem *count = Find(page, QStringLiteral("resultCountTxt"));
         QVERIFY(results && count);
-        QTRY_VERIFY_WITH_TIMEOUT(results->property("count").toInt() > 0 && !Find(page, QStringLiteral("potAnimation"))->isVisible(), slow);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            results->property("count").toInt() > 0 && !Find(page, QStringLiteral("potAnimation"))->isVisible(), slow);
         // The cook's own diet narrows a search from the start.
         QTRY_COMPARE_WITH_TIMEOUT(count->property("text").toString(), QStringLiteral("2"), slow);
         QCOMPARE(results->property("count").toInt(), 2);
@@ -195,7 +197,8 @@ private Q_SLOTS:
 
         Click(Find(Find(page, QStringLiteral("pageHeader")), QStringLiteral("filterPnl")));
         QQuickItem *filterArea = Find(page, QStringLiteral("filterArea"));
-        QTRY_VERIFY(filterArea->isVisible() && filterArea->x() + filterArea->width() == filterArea->parentItem()->width());
+        QTRY_VERIFY(filterArea->isVisible() &&
+                    filterArea->x() + filterArea->width() == filterArea->parentItem()->width());
         Click(Find(page, QStringLiteral("dietPrefBtn")));
         // The option side of the filter area has slid in.
         QTRY_COMPARE(Find(filterArea, QStringLiteral("filterPnl"))->property("contentX").toReal(), 240.0);
@@ -235,7 +238,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(Page() && Find(Page(), QStringLiteral("RecipeName")), slow);
         QTRY_VERIFY_WITH_TIMEOUT(!NavigationRootPage::RootFrame()->StackView()->property("busy").toBool(), slow);
         QQuickItem *page = Page();
-        QTRY_COMPARE_WITH_TIMEOUT(Find(page, QStringLiteral("RecipeName"))->property("text").toString(), m_recipeName, slow);
+        QTRY_COMPARE_WITH_TIMEOUT(Find(page, QStringLiteral("RecipeName"))->property("text").toString(), m_recipeName,
+                                  slow);
         QQuickItem *tabs = Find(page, QStringLiteral("TabControl"));
         QTRY_COMPARE_WITH_TIMEOUT(tabs->property("itemsCount").toInt(), 3, slow);
         QQuickItem *picture = Find(page, QStringLiteral("RecipeImage"));
@@ -265,10 +269,12 @@ private Q_SLOTS:
         QTRY_COMPARE(servings->property("text").toString(), QStringLiteral("6 SERVINGS"));
         const QStringList lines = Lines(page);
         // The first result's four servings, half as much again, in grams and millilitres.
-        QCOMPARE(before, (QStringList{QStringLiteral("8 chicken thighs"), QStringLiteral("1 lemon"), QStringLiteral("6 cloves garlic"),
-                                      QStringLiteral("30 ml olive oil"), QStringLiteral("1 teaspoon oregano")}));
-        QCOMPARE(lines, (QStringList{QStringLiteral("12 chicken thighs"), QStringLiteral("1 1/2 lemon"), QStringLiteral("9 cloves garlic"),
-                                     QStringLiteral("45 ml olive oil"), QStringLiteral("1.5 teaspoons oregano")}));
+        QCOMPARE(before, (QStringList{QStringLiteral("8 chicken thighs"), QStringLiteral("1 lemon"),
+                                      QStringLiteral("6 cloves garlic"), QStringLiteral("30 ml olive oil"),
+                                      QStringLiteral("1 teaspoon oregano")}));
+        QCOMPARE(lines, (QStringList{QStringLiteral("12 chicken thighs"), QStringLiteral("1 1/2 lemon"),
+                                     QStringLiteral("9 cloves garlic"), QStringLiteral("45 ml olive oil"),
+                                     QStringLiteral("1.5 teaspoons oregano")}));
         Shoot(QStringLiteral("09-six-servings"));
     }
 
@@ -286,7 +292,8 @@ private Q_SLOTS:
         WaitUntilSettled(guests);
         Click(guests);
         // Saved, and into the collection, on the service.
-        QTRY_VERIFY_WITH_TIMEOUT(m_standIn.Received(QStringLiteral("POST /mapi/v6/collections/for-guests/recipe")), slow);
+        QTRY_VERIFY_WITH_TIMEOUT(m_standIn.Received(QStringLiteral("POST /mapi/v6/collections/for-guests/recipe")),
+                                 slow);
         // The page's Zof button shows the recipe saved.
         QTRY_VERIFY_WITH_TIMEOUT(zof->property("checked").toBool(), slow);
         QTRY_VERIFY(m_standIn.Received(QStringLiteral("POST /mapi/v6/collections/demo/zof")));
@@ -301,8 +308,8 @@ private Q_SLOTS:
             QVERIFY(frame->GoBack());
         Click(ItemAtIndex(Find(Window(), QStringLiteral("navMenuList")), NavigationRootPage::MyZofsIndex));
         Mvvm::Frame *shell = NavigationRootPage::RootFrame();
-        QTRY_VERIFY_WITH_TIMEOUT(shell->SourcePageType() == QLatin1String("Orzola.Views.MyZofsCategoryPage")
-                                     && !shell->StackView()->property("busy").toBool(),
+        QTRY_VERIFY_WITH_TIMEOUT(shell->SourcePageType() == QLatin1String("Orzola.Views.MyZofsCategoryPage") &&
+                                     !shell->StackView()->property("busy").toBool(),
                                  slow);
         QQuickItem *collections = shell->Content();
         QQuickItem *guests = nullptr;
@@ -314,8 +321,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(PicturesLoaded(collections), slow);
         Shoot(QStringLiteral("11-my-zofs"));
         Click(guests);
-        QTRY_VERIFY_WITH_TIMEOUT(shell->SourcePageType() == QLatin1String("Orzola.Views.MyZofsPage")
-                                     && !shell->StackView()->property("busy").toBool(),
+        QTRY_VERIFY_WITH_TIMEOUT(shell->SourcePageType() == QLatin1String("Orzola.Views.MyZofsPage") &&
+                                     !shell->StackView()->property("busy").toBool(),
                                  slow);
         QTRY_VERIFY_WITH_TIMEOUT(Showing(shell->Content(), m_recipeName), slow);
         QTRY_VERIFY_WITH_TIMEOUT(PicturesLoaded(shell->Content()), slow);
@@ -358,8 +365,8 @@ private:
     bool ShowInWindow(const QString &pageType)
     {
         Mvvm::Frame *frame = m_app->RootFrame();
-        return frame->Navigate(pageType)
-               && QTest::qWaitFor([frame] { return !frame->StackView()->property("busy").toBool(); }, 10000);
+        return frame->Navigate(pageType) &&
+               QTest::qWaitFor([frame] { return !frame->StackView()->property("busy").toBool(); }, 10000);
     }
 
     // The page on top: the window's own frame's, or the shell's when the window shows the shell.
@@ -403,15 +410,16 @@ private:
 
     static void WaitUntilStill(QQuickItem *flickable)
     {
-        QTRY_VERIFY(!flickable->property("moving").toBool()
-                    && qFuzzyCompare(flickable->property("contentX").toReal() + 1,
-                                     flickable->property("currentIndex").toInt() * flickable->width() + 1));
+        QTRY_VERIFY(!flickable->property("moving").toBool() &&
+                    qFuzzyCompare(flickable->property("contentX").toReal() + 1,
+                                  flickable->property("currentIndex").toInt() * flickable->width() + 1));
     }
 
     static void CollectPictures(const QQuickItem *item, QList<const QQuickItem *> &pictures)
     {
         for (const QQuickItem *child : item->childItems()) {
-            if (child->objectName() == QLatin1String("recipeImage") || child->objectName() == QLatin1String("collectionImage"))
+            if (child->objectName() == QLatin1String("recipeImage") ||
+                child->objectName() == QLatin1String("collectionImage"))
                 pictures.append(child);
             CollectPictures(child, pictures);
         }

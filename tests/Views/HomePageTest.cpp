@@ -1,13 +1,13 @@
 #include "App/App.h"
+#include "Models/Messages/ServerErrorMessage.h"
 #include "Mvvm/FrameAttached.h"
 #include "Mvvm/ViewLocator.h"
 #include "Services/HomeFeed/HomeFeedService.h"
 #include "Settings/AppSettings.h"
-#include "Models/Messages/ServerErrorMessage.h"
+#include "ShownPage.h"
 #include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
 #include "ViewModels/ScreenServices.h"
 #include "ViewModels/Screens/HomeViewModel.h"
-#include "ShownPage.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -19,11 +19,11 @@
 #include <memory>
 
 using namespace Orzola;
+using Orzola::Testing::Await;
 using Orzola::Testing::StandInResponse;
 using Orzola::ViewModels::Partials::Alerts::LoginAlertViewModel;
 using Orzola::ViewModels::Partials::Alerts::ServerErrorAlertViewModel;
 using Orzola::ViewModels::Screens::HomeViewModel;
-using Orzola::Testing::Await;
 
 namespace {
 
@@ -37,7 +37,8 @@ QByteArray FullPage()
     for (int i = 1; i <= 20; ++i) {
         if (i > 1)
             entries += ',';
-        entries += QStringLiteral(R"({"content": {"id": "Dish-%1", "name": "Dish %1", "zofs": {"count": %1, "this-user": "none"}},
+        entries += QStringLiteral(
+                       R"({"content": {"id": "Dish-%1", "name": "Dish %1", "zofs": {"count": %1, "this-user": "none"}},
                                       "display": {"flag": "Quick"}})")
                        .arg(i)
                        .toUtf8();
@@ -87,8 +88,8 @@ private Q_SLOTS:
         CountFailures();
 
         m_screen = std::make_unique<HomeViewModel>(m_auth, m_navigation, m_events, m_analytics, m_collections,
-                                                   std::make_shared<HomeFeedService>(m_auth, m_platform),
-                                                   m_repository, m_platform);
+                                                   std::make_shared<HomeFeedService>(m_auth, m_platform), m_repository,
+                                                   m_platform);
         const QString failure = Testing::ShowPage(m_engine, QStringLiteral("qrc:/qt/qml/Orzola/Views/HomePage.qml"),
                                                   m_screen.get(), m_window, m_page);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));

@@ -107,8 +107,8 @@ private Q_SLOTS:
         QTest::mouseRelease(window.get(), Qt::LeftButton, {}, where + QPoint(wobble, wobble));
 
         QCOMPARE(window->property(qPrintable(counter)).toInt(), 1);
-        const int taps = window->property("ownTaps").toInt() + window->property("childTaps").toInt()
-            + window->property("clicks").toInt();
+        const int taps = window->property("ownTaps").toInt() + window->property("childTaps").toInt() +
+                         window->property("clicks").toInt();
         QCOMPARE(taps, 1);
         QCOMPARE(started->size(), 0);
         QCOMPARE(updated->size(), 0);
@@ -225,9 +225,9 @@ private Q_SLOTS:
 
     void touchpadScrollsAreSwipes()
     {
-        const QPointingDevice touchpad(QStringLiteral("touchpad"), 4711, QInputDevice::DeviceType::TouchPad,
-                                       QPointingDevice::PointerType::Finger,
-                                       QInputDevice::Capability::Position | QInputDevice::Capability::PixelScroll, 2, 0);
+        const QPointingDevice touchpad(
+            QStringLiteral("touchpad"), 4711, QInputDevice::DeviceType::TouchPad, QPointingDevice::PointerType::Finger,
+            QInputDevice::Capability::Position | QInputDevice::Capability::PixelScroll, 2, 0);
         ulong time = 1000;
         const auto scroll = [&](Qt::ScrollPhase phase, QPoint pixels) {
             QWheelEvent event(plainArea, window->mapToGlobal(plainArea), pixels, pixels, Qt::NoButton, Qt::NoModifier,
@@ -283,7 +283,8 @@ Window {
         }
     }
 }
-)", QUrl(QStringLiteral("qrc:/ListScene.qml")));
+)",
+                          QUrl(QStringLiteral("qrc:/ListScene.qml")));
         QVERIFY2(component.isReady(), qPrintable(component.errorString()));
         std::unique_ptr<QQuickWindow> listWindow(qobject_cast<QQuickWindow *>(component.create()));
         QVERIFY(QTest::qWaitForWindowExposed(listWindow.get()));

@@ -1,6 +1,6 @@
+#include "Views/Converters/MathConverter.h"
 #include "Views/Converters/BinaryOperation.h"
 #include "Views/Converters/Constant.h"
-#include "Views/Converters/MathConverter.h"
 #include "Views/Converters/Parser.h"
 
 #include <QLocale>
@@ -112,15 +112,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("targetType");
         QTest::addColumn<QVariant>("expected");
 
-        QTest::newRow("int truncates") << "x / 4" << "int" << QVariant(1);
-        QTest::newRow("int truncates toward zero") << "-x / 4" << "int" << QVariant(-1);
-        QTest::newRow("int64") << "x * 1000000000000" << "int64" << QVariant(qint64(5000000000000));
-        QTest::newRow("int64 truncates") << "-x / 4 * 1000000000000" << "int64"
-                                         << QVariant(qint64(-1250000000000));
-        QTest::newRow("string") << "x / 4" << "string" << QVariant(QStringLiteral("1.25"));
-        QTest::newRow("string negative") << "-x / 4" << "string" << QVariant(QStringLiteral("-1.25"));
-        QTest::newRow("string keeps the scale") << "x * 1.50" << "string" << QVariant(QStringLiteral("7.50"));
-        QTest::newRow("string not grouped") << "x * 1000" << "string" << QVariant(QStringLiteral("5000"));
+        QTest::newRow("int truncates") << "x / 4"
+                                       << "int" << QVariant(1);
+        QTest::newRow("int truncates toward zero") << "-x / 4"
+                                                   << "int" << QVariant(-1);
+        QTest::newRow("int64") << "x * 1000000000000"
+                               << "int64" << QVariant(qint64(5000000000000));
+        QTest::newRow("int64 truncates") << "-x / 4 * 1000000000000"
+                                         << "int64" << QVariant(qint64(-1250000000000));
+        QTest::newRow("string") << "x / 4"
+                                << "string" << QVariant(QStringLiteral("1.25"));
+        QTest::newRow("string negative") << "-x / 4"
+                                         << "string" << QVariant(QStringLiteral("-1.25"));
+        QTest::newRow("string keeps the scale") << "x * 1.50"
+                                                << "string" << QVariant(QStringLiteral("7.50"));
+        QTest::newRow("string not grouped") << "x * 1000"
+                                            << "string" << QVariant(QStringLiteral("5000"));
     }
 
     void returnsTheTargetType()
@@ -139,8 +146,8 @@ private Q_SLOTS:
     void returnsTheDecimalItself()
     {
         MathConverter converter;
-        const QVariant result = converter.Convert(QVariant::fromValue(Parsed("1.50")), QStringLiteral("x * 2"),
-                                                  QStringLiteral("decimal"));
+        const QVariant result =
+            converter.Convert(QVariant::fromValue(Parsed("1.50")), QStringLiteral("x * 2"), QStringLiteral("decimal"));
 
         QCOMPARE(result.metaType(), QMetaType::fromType<Decimal>());
         QCOMPARE(result.value<Decimal>().ToString(), QStringLiteral("3.00"));
@@ -190,39 +197,60 @@ private Q_SLOTS:
         QTest::addColumn<QString>("failure");
         QTest::addColumn<int>("position");
 
-        QTest::newRow("empty") << "" << "Unexpected end of text" << 0;
-        QTest::newRow("blanks only") << "  " << "Unexpected end of text" << 2;
-        QTest::newRow("operand missing") << "x + " << "Unexpected end of text" << 4;
-        QTest::newRow("two factors") << "2 x" << "Unexpected character 'x'" << 2;
-        QTest::newRow("unclosed parenthesis") << "(x" << "Expected ')'" << 2;
-        QTest::newRow("wrong closing") << "(x}" << "Expected ')'" << 2;
-        QTest::newRow("extra parenthesis") << "x)" << "Unexpected character ')'" << 1;
-        QTest::newRow("unmatched brace") << "{0" << "Unmatched '{'" << 0;
-        QTest::newRow("unmatched later brace") << "x + {0" << "Unmatched '{'" << 4;
-        QTest::newRow("empty index") << "{}" << "Missing parameter index after '{'" << 1;
-        QTest::newRow("blank index") << "{ }" << "'' is not a valid parameter index" << 1;
-        QTest::newRow("letter index") << "{a}" << "'a' is not a valid parameter index" << 1;
-        QTest::newRow("negative index") << "{-1}" << "'-1' is not a valid parameter index" << 1;
-        QTest::newRow("index beyond 32 bits") << "{2147483648}" << "'2147483648' is not a valid parameter index"
-                                              << 1;
-        QTest::newRow("fractional index") << "{ 1.0 }" << "'1.0' is not a valid parameter index" << 1;
-        QTest::newRow("remainder operator") << "x % 2" << "Unexpected character '%'" << 2;
-        QTest::newRow("placeholder-like text") << "x %1" << "Unexpected character '%'" << 2;
-        QTest::newRow("dollar") << "$" << "Unexpeted character '$'" << 0;
-        QTest::newRow("upper-case letter") << "X" << "Unexpeted character 'X'" << 0;
-        QTest::newRow("dollar before a number") << "$3" << "Unexpeted character '$'" << 0;
-        QTest::newRow("point alone") << "x * ." << "Unexpeted character '.'" << 4;
-        QTest::newRow("second point") << "1.2.3" << "Unexpected character '.'" << 3;
-        QTest::newRow("other script digits") << QStringLiteral("\u0663\u0664 + x")
-                                             << QStringLiteral("'\u0663\u0664' is not a valid number") << 3;
+        QTest::newRow("empty") << ""
+                               << "Unexpected end of text" << 0;
+        QTest::newRow("blanks only") << "  "
+                                     << "Unexpected end of text" << 2;
+        QTest::newRow("operand missing") << "x + "
+                                         << "Unexpected end of text" << 4;
+        QTest::newRow("two factors") << "2 x"
+                                     << "Unexpected character 'x'" << 2;
+        QTest::newRow("unclosed parenthesis") << "(x"
+                                              << "Expected ')'" << 2;
+        QTest::newRow("wrong closing") << "(x}"
+                                       << "Expected ')'" << 2;
+        QTest::newRow("extra parenthesis") << "x)"
+                                           << "Unexpected character ')'" << 1;
+        QTest::newRow("unmatched brace") << "{0"
+                                         << "Unmatched '{'" << 0;
+        QTest::newRow("unmatched later brace") << "x + {0"
+                                               << "Unmatched '{'" << 4;
+        QTest::newRow("empty index") << "{}"
+                                     << "Missing parameter index after '{'" << 1;
+        QTest::newRow("blank index") << "{ }"
+                                     << "'' is not a valid parameter index" << 1;
+        QTest::newRow("letter index") << "{a}"
+                                      << "'a' is not a valid parameter index" << 1;
+        QTest::newRow("negative index") << "{-1}"
+                                        << "'-1' is not a valid parameter index" << 1;
+        QTest::newRow("index beyond 32 bits") << "{2147483648}"
+                                              << "'2147483648' is not a valid parameter index" << 1;
+        QTest::newRow("fractional index") << "{ 1.0 }"
+                                          << "'1.0' is not a valid parameter index" << 1;
+        QTest::newRow("remainder operator") << "x % 2"
+                                            << "Unexpected character '%'" << 2;
+        QTest::newRow("placeholder-like text") << "x %1"
+                                               << "Unexpected character '%'" << 2;
+        QTest::newRow("dollar") << "$"
+                                << "Unexpeted character '$'" << 0;
+        QTest::newRow("upper-case letter") << "X"
+                                           << "Unexpeted character 'X'" << 0;
+        QTest::newRow("dollar before a number") << "$3"
+                                                << "Unexpeted character '$'" << 0;
+        QTest::newRow("point alone") << "x * ."
+                                     << "Unexpeted character '.'" << 4;
+        QTest::newRow("second point") << "1.2.3"
+                                      << "Unexpected character '.'" << 3;
+        QTest::newRow("other script digits")
+            << QStringLiteral("\u0663\u0664 + x") << QStringLiteral("'\u0663\u0664' is not a valid number") << 3;
         QTest::newRow("number beyond 96 bits") << "79228162514264337593543950336 "
                                                << "'79228162514264337593543950336' is not a valid number" << 30;
-        QTest::newRow("deep parentheses") << QString(100000, u'(') + u'x' << "Expression is nested too deeply"
-                                          << Parser::MaxDepth;
+        QTest::newRow("deep parentheses")
+            << QString(100000, u'(') + u'x' << "Expression is nested too deeply" << Parser::MaxDepth;
         QTest::newRow("deep signs") << QString(100000, u'-') + u'x' << "Expression is nested too deeply"
                                     << Parser::MaxDepth;
-        QTest::newRow("long chain") << QStringLiteral("x") + QStringLiteral("+x").repeated(100000) << "Expression is nested too deeply"
-                                    << 2 * Parser::MaxDepth + 1;
+        QTest::newRow("long chain") << QStringLiteral("x") + QStringLiteral("+x").repeated(100000)
+                                    << "Expression is nested too deeply" << 2 * Parser::MaxDepth + 1;
     }
 
     void parseFailuresNameTheFailureAndItsPosition()
@@ -258,8 +286,8 @@ private Q_SLOTS:
                                      << "Value was either too large or too small for a Decimal.";
         QTest::newRow("not a number") << "x" << QVariant(qQNaN())
                                       << "Value was either too large or too small for a Decimal.";
-        QTest::newRow("text not a number") << "x" << QVariant(QStringLiteral("five"))
-                                           << "Input string was not in a correct format.";
+        QTest::newRow("text not a number")
+            << "x" << QVariant(QStringLiteral("five")) << "Input string was not in a correct format.";
         QTest::newRow("empty text") << "x" << QVariant(QString()) << "Input string was not in a correct format.";
         QTest::newRow("no conversion") << "x" << QVariant(QPoint(1, 2))
                                        << "A value of type QPoint does not convert to a decimal number";
@@ -310,9 +338,8 @@ private Q_SLOTS:
 
     void refusesAnUnknownOperation()
     {
-        const Failure caught = FailureOf([] {
-            BinaryOperation(u'%', std::make_unique<Constant>(u"1"), std::make_unique<Constant>(u"2"));
-        });
+        const Failure caught = FailureOf(
+            [] { BinaryOperation(u'%', std::make_unique<Constant>(u"1"), std::make_unique<Constant>(u"2")); });
         QCOMPARE(caught.message, QStringLiteral("Invalid operation %"));
     }
 

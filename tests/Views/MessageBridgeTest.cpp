@@ -80,10 +80,12 @@ private Q_SLOTS:
         m_aggregator->Subscribe(&subscriber);
         QObject *bridge = item->property("bridge").value<QObject *>();
 
-        QMetaObject::invokeMethod(bridge, "publish", Q_ARG(QString, QStringLiteral("SearchSubmittedMessage")),
-                                  Q_ARG(QVariantMap, (QVariantMap{{QStringLiteral("QueryText"), QStringLiteral("chicken")}})));
-        QMetaObject::invokeMethod(bridge, "publish", Q_ARG(QString, QStringLiteral("LoginIntentionMessage")),
-                                  Q_ARG(QVariantMap, (QVariantMap{{QStringLiteral("Intention"), QStringLiteral("Login")}})));
+        QMetaObject::invokeMethod(
+            bridge, "publish", Q_ARG(QString, QStringLiteral("SearchSubmittedMessage")),
+            Q_ARG(QVariantMap, (QVariantMap{{QStringLiteral("QueryText"), QStringLiteral("chicken")}})));
+        QMetaObject::invokeMethod(
+            bridge, "publish", Q_ARG(QString, QStringLiteral("LoginIntentionMessage")),
+            Q_ARG(QVariantMap, (QVariantMap{{QStringLiteral("Intention"), QStringLiteral("Login")}})));
 
         QCOMPARE(subscriber.Received, (QStringList{QStringLiteral("chicken"), QStringLiteral("Login")}));
     }
@@ -95,7 +97,8 @@ private Q_SLOTS:
         m_aggregator->Subscribe(&subscriber);
         QObject *bridge = item->property("bridge").value<QObject *>();
 
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Unknown message type ServerErrorMessage")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("Unknown message type ServerErrorMessage")));
         QMetaObject::invokeMethod(bridge, "publish", Q_ARG(QString, QStringLiteral("ServerErrorMessage")),
                                   Q_ARG(QVariantMap, {}));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("has no property Query ")));
@@ -122,10 +125,7 @@ private Q_SLOTS:
         m_aggregator->PublishOnUIThread(SearchResultsMessage{1, true, 6});
     }
 
-    void cleanup()
-    {
-        Mvvm::IoC::SetContainer(nullptr);
-    }
+    void cleanup() { Mvvm::IoC::SetContainer(nullptr); }
 
 private:
     QQmlEngine m_engine;

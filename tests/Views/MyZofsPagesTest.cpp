@@ -1,11 +1,11 @@
 #include "App/App.h"
 #include "Services/Recipes/RecipeService.h"
+#include "ShownPage.h"
 #include "ViewModels/CollectionsStandIn.h"
 #include "ViewModels/ScreenConventions.h"
 #include "ViewModels/ScreenServices.h"
 #include "ViewModels/Screens/MyZofsCategoryViewModel.h"
 #include "ViewModels/Screens/MyZofsViewModel.h"
-#include "ShownPage.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -14,10 +14,10 @@
 #include <memory>
 
 using namespace Orzola;
+using Orzola::Testing::Await;
 using Orzola::Testing::CollectionsStandIn;
 using Orzola::ViewModels::Screens::MyZofsCategoryViewModel;
 using Orzola::ViewModels::Screens::MyZofsViewModel;
-using Orzola::Testing::Await;
 
 // The collections page over the real collections screen, against the stand-in recipe service
 // and a database in a temporary folder, in a window of the offscreen platform; a collection
@@ -49,8 +49,9 @@ private Q_SLOTS:
 
         m_screen = std::make_unique<MyZofsCategoryViewModel>(m_auth, m_navigation, m_events, m_analytics, m_collections,
                                                              std::make_shared<RecipeService>(m_auth, m_platform));
-        const QString failure = Testing::ShowPage(m_engine, QStringLiteral("qrc:/qt/qml/Orzola/Views/MyZofsCategoryPage.qml"),
-                                                  m_screen.get(), m_window, m_page);
+        const QString failure =
+            Testing::ShowPage(m_engine, QStringLiteral("qrc:/qt/qml/Orzola/Views/MyZofsCategoryPage.qml"),
+                              m_screen.get(), m_window, m_page);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
@@ -98,7 +99,8 @@ private Q_SLOTS:
         QQuickItem *collectionPage = m_frame->Content();
         QCOMPARE(collectionPage->findChild<QQuickItem *>(QStringLiteral("pageTitle"))->property("text").toString(),
                  QStringLiteral("Baking"));
-        QTRY_COMPARE(collectionPage->findChild<QQuickItem *>(QStringLiteral("recipeGrid"))->property("count").toInt(), 2);
+        QTRY_COMPARE(collectionPage->findChild<QQuickItem *>(QStringLiteral("recipeGrid"))->property("count").toInt(),
+                     2);
         QVERIFY(!collectionPage->findChild<QQuickItem *>(QStringLiteral("emptyState"))->isVisible());
         QCOMPARE(m_failures, 0);
     }

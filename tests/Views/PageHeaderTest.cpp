@@ -1,3 +1,4 @@
+#include "Views/UserControls/PageHeader.h"
 #include "Models/Messages/FilterPanelCloseMessage.h"
 #include "Models/Messages/FilterPanelToggleMessage.h"
 #include "Models/Messages/SearchClearMessage.h"
@@ -15,7 +16,6 @@
 #include "Services/Server/FixedPlatformService.h"
 #include "Settings/AppSettings.h"
 #include "Views/Helpers/SubmissionGuard.h"
-#include "Views/UserControls/PageHeader.h"
 #include "standin/StandInServer.h"
 
 #include <QLocale>
@@ -45,7 +45,10 @@ class Listener : public QObject,
                  public Mvvm::IHandle<ServerErrorMessage>
 {
 public:
-    void Handle(const SearchSubmittedMessage &message) override { Heard.append(QStringLiteral("submitted:") + message.QueryText); }
+    void Handle(const SearchSubmittedMessage &message) override
+    {
+        Heard.append(QStringLiteral("submitted:") + message.QueryText);
+    }
     void Handle(const SearchClearMessage &) override { Heard.append(QStringLiteral("clear")); }
     void Handle(const FilterPanelToggleMessage &message) override
     {
@@ -76,7 +79,8 @@ private Q_SLOTS:
         AppSettings::LastSearch = QString();
         m_server.Route("GET", suggestPath, [](const RecordedRequest &request) {
             if (request.RawQuery() == "q=chicken") {
-                return StandInResponse::Json(R"({"searches": ["chicken", "Chicken", "chicken soup"], "ingredients": ["chicken breast"]})");
+                return StandInResponse::Json(
+                    R"({"searches": ["chicken", "Chicken", "chicken soup"], "ingredients": ["chicken breast"]})");
             }
             return StandInResponse::Json(R"({"searches": ["pie"], "ingredients": []})");
         });
@@ -153,10 +157,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("filterText");
         QTest::addColumn<bool>("orange");
 
-        QTest::newRow("none") << 0 << "0" << "FILTERS" << false;
-        QTest::newRow("one") << 1 << "1" << "FILTER" << true;
-        QTest::newRow("two") << 2 << "2" << "FILTERS" << true;
-        QTest::newRow("below zero") << -1 << "0" << "FILTERS" << false;
+        QTest::newRow("none") << 0 << "0"
+                              << "FILTERS" << false;
+        QTest::newRow("one") << 1 << "1"
+                             << "FILTER" << true;
+        QTest::newRow("two") << 2 << "2"
+                             << "FILTERS" << true;
+        QTest::newRow("below zero") << -1 << "0"
+                                    << "FILTERS" << false;
     }
 
     void filterCountsGiveTheButtonItsLook()
@@ -213,7 +221,8 @@ private Q_SLOTS:
         header.controlsSearchBox_TextChanged(QStringLiteral("chicken"));
 
         QVERIFY(changed.wait());
-        QCOMPARE(header.Suggestions(), (QStringList{QStringLiteral("Chicken"), QStringLiteral("chicken soup"), QStringLiteral("chicken breast")}));
+        QCOMPARE(header.Suggestions(), (QStringList{QStringLiteral("Chicken"), QStringLiteral("chicken soup"),
+                                                    QStringLiteral("chicken breast")}));
         QCOMPARE(AppSettings::LastSearch, QStringLiteral("chicken"));
         QCOMPARE(m_server.Requests().first().Target, QByteArray(suggestPath) + "?q=chicken");
     }
@@ -281,10 +290,13 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("heard");
         QTest::addColumn<QString>("lastSearch");
 
-        QTest::newRow("chosen suggestion") << "chick" << "chicken soup" << QStringList{QStringLiteral("submitted:chicken soup")}
-                                           << "chicken soup";
-        QTest::newRow("typed query") << "tart" << "" << QStringList{QStringLiteral("submitted:tart")} << "tart";
-        QTest::newRow("empty query") << "" << "" << QStringList{} << "";
+        QTest::newRow("chosen suggestion")
+            << "chick"
+            << "chicken soup" << QStringList{QStringLiteral("submitted:chicken soup")} << "chicken soup";
+        QTest::newRow("typed query") << "tart"
+                                     << "" << QStringList{QStringLiteral("submitted:tart")} << "tart";
+        QTest::newRow("empty query") << ""
+                                     << "" << QStringList{} << "";
     }
 
     void submissionsPublishTheChoiceOnce()
@@ -323,8 +335,9 @@ private Q_SLOTS:
         m_aggregator->PublishOnUIThread(FilterPanelCloseMessage{});
         header.filterBtn_Tapped();
 
-        QCOMPARE(m_listener->Heard,
-                 (QStringList{QStringLiteral("panel:open"), QStringLiteral("panel:closed"), QStringLiteral("panel:open"), QStringLiteral("panel:closed"), QStringLiteral("panel:open"), QStringLiteral("panel:open")}));
+        QCOMPARE(m_listener->Heard, (QStringList{QStringLiteral("panel:open"), QStringLiteral("panel:closed"),
+                                                 QStringLiteral("panel:open"), QStringLiteral("panel:closed"),
+                                                 QStringLiteral("panel:open"), QStringLiteral("panel:open")}));
     }
 
     void onlyAShownSearchHeaderListens()

@@ -1,8 +1,8 @@
 #include "App/App.h"
 
 #include <QDirIterator>
-#include <QGuiApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlError>

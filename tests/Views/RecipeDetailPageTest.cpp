@@ -1,9 +1,9 @@
 #include "App/App.h"
-#include "RecipeDetailTesting.h"
-#include "StandInProcess.h"
 #include "Mvvm/ActivatedEventArgs.h"
 #include "Mvvm/Frame.h"
+#include "RecipeDetailTesting.h"
 #include "Settings/AppSettings.h"
+#include "StandInProcess.h"
 #include "ViewModels/DialogManager.h"
 #include "support/TemporaryHome.h"
 
@@ -131,7 +131,8 @@ private Q_SLOTS:
         QQuickItem *webView = Find(page, QStringLiteral("webView"));
         QVERIFY(webView);
         // The recipe's own source page, as soon as the tab opens.
-        QTRY_COMPARE_WITH_TIMEOUT(webView->property("url").toUrl().path(), QStringLiteral("/sources/") + recipeId, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(webView->property("url").toUrl().path(), QStringLiteral("/sources/") + recipeId,
+                                  10000);
     }
 
 private:
@@ -142,8 +143,8 @@ private:
             frame->Navigate(QStringLiteral("Orzola.Views.InfoPage"));
         if (!frame->Navigate(QStringLiteral("Orzola.Views.RecipeDetailPage"), recipeId))
             return nullptr;
-        if (!QTest::qWaitFor([frame] { return frame->SourcePageType() == QLatin1String("Orzola.Views.RecipeDetailPage"); },
-                             10000))
+        if (!QTest::qWaitFor(
+                [frame] { return frame->SourcePageType() == QLatin1String("Orzola.Views.RecipeDetailPage"); }, 10000))
             return nullptr;
         return frame->Content();
     }

@@ -73,8 +73,8 @@ private Q_SLOTS:
         panel = std::make_unique<RecipeDetailTabController>();
         panel->SetWindowHeight(H);
         panel->SetHeaderHeight(h);
-        panel->SetItems({QVariant::fromValue(&ingredients), QVariant::fromValue(&nutrition),
-                         QVariant::fromValue(&directions)});
+        panel->SetItems(
+            {QVariant::fromValue(&ingredients), QVariant::fromValue(&nutrition), QVariant::fromValue(&directions)});
         panel->SetSelectedItem(&ingredients);
         panel->SetRecipeName(QStringLiteral("Soup"));
         panel->navigatedTo();
@@ -473,7 +473,8 @@ Item {
         Component.onCompleted: { navigatedTo(); loaded() }
     }
 }
-)", QUrl(QStringLiteral("qrc:/PanelPage.qml")));
+)",
+                          QUrl(QStringLiteral("qrc:/PanelPage.qml")));
         QVERIFY2(component.isReady(), qPrintable(component.errorString()));
         std::unique_ptr<QObject> page(component.create());
         QVERIFY(page);
@@ -513,10 +514,8 @@ private:
     void apply(const QString &trigger)
     {
         static const QHash<QString, QPointF> recipeSwipes{
-            {QStringLiteral("recipe swipe up 10.5"), {0, -10.5}},
-            {QStringLiteral("recipe swipe up 10"), {0, -10}},
-            {QStringLiteral("recipe swipe down 10.5"), {0, 10.5}},
-            {QStringLiteral("recipe swipe down 10"), {0, 10}},
+            {QStringLiteral("recipe swipe up 10.5"), {0, -10.5}},   {QStringLiteral("recipe swipe up 10"), {0, -10}},
+            {QStringLiteral("recipe swipe down 10.5"), {0, 10.5}},  {QStringLiteral("recipe swipe down 10"), {0, 10}},
             {QStringLiteral("recipe swipe right 10.5"), {10.5, 0}},
         };
         static const QHash<QString, QPointF> tabSwipes{

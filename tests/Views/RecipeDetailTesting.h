@@ -6,8 +6,8 @@
 
 #include <QCoroTask>
 #include <QList>
-#include <QStringList>
 #include <QQuickItem>
+#include <QStringList>
 #include <QTest>
 
 // What the tests of the recipe page share: its items in the visual tree, header taps, the

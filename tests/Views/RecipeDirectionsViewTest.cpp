@@ -68,9 +68,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_server.Start());
-        m_server.Route("GET", "/recipe", Html("<html><head><title>Recipe</title></head><body style='margin: 0'>"
-                                              "<a id='next' href='/second' style='display: block; height: 300px'>"
-                                              "next</a></body></html>"));
+        m_server.Route("GET", "/recipe",
+                       Html("<html><head><title>Recipe</title></head><body style='margin: 0'>"
+                            "<a id='next' href='/second' style='display: block; height: 300px'>"
+                            "next</a></body></html>"));
         m_server.Route("GET", "/second", Html("<html><head><title>Second</title></head><body>two</body></html>"));
         StandInResponse download;
         download.Headers.Append("Content-Type", "application/octet-stream");
@@ -118,10 +119,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("opened");
 
-        QTest::newRow("web page") << "https://example.com/stew" << "https://example.com/stew";
-        QTest::newRow("file") << "file:///etc/passwd" << "";
-        QTest::newRow("custom scheme") << "orzola://x" << "";
-        QTest::newRow("blank") << "about:blank" << "";
+        QTest::newRow("web page") << "https://example.com/stew"
+                                  << "https://example.com/stew";
+        QTest::newRow("file") << "file:///etc/passwd"
+                              << "";
+        QTest::newRow("custom scheme") << "orzola://x"
+                                       << "";
+        QTest::newRow("blank") << "about:blank"
+                               << "";
     }
 
     void theReservedAddressOpensOnlyTheSourceAndOnlyFromTheFallback()
@@ -294,7 +299,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(Title(), QStringLiteral("Recipe"), 20000);
 
         // The page itself cannot reach the reserved address while it shows.
-        RunScript(QStringLiteral("window.location.href = '%1'").arg(WebNavigationPolicy::OpenInBrowserUrl().toString()));
+        RunScript(
+            QStringLiteral("window.location.href = '%1'").arg(WebNavigationPolicy::OpenInBrowserUrl().toString()));
         QTest::qWait(300);
         QVERIFY(browser.opened.isEmpty());
 
@@ -344,7 +350,8 @@ private:
         QQmlComponent component(&m_window->Engine(),
                                 QUrl(QStringLiteral("qrc:/qt/qml/Orzola/Views/UserControls/RecipeDirections.qml")));
         QObject *created = component.createWithInitialProperties(
-            {{QStringLiteral("viewModel"), QVariant::fromValue(m_viewModel.get())}, {QStringLiteral("width"), 480},
+            {{QStringLiteral("viewModel"), QVariant::fromValue(m_viewModel.get())},
+             {QStringLiteral("width"), 480},
              {QStringLiteral("height"), 600}});
         m_view = qobject_cast<QQuickItem *>(created);
         if (!m_view) {

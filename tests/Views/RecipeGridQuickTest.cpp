@@ -42,7 +42,8 @@ public:
         if (!portFile.open())
             return false;
         m_standIn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_standIn.start(QStringLiteral(ORZOLA_STANDIN_EXECUTABLE), {QStringLiteral("--port-file"), portFile.fileName()});
+        m_standIn.start(QStringLiteral(ORZOLA_STANDIN_EXECUTABLE),
+                        {QStringLiteral("--port-file"), portFile.fileName()});
         if (!m_standIn.waitForStarted())
             return false;
         QFile port(portFile.fileName());
@@ -56,11 +57,12 @@ public:
         AppSettings::SetRecipesWithImages(true);
         auto platform = std::make_shared<TilePlatform>();
         auto service = std::make_shared<HomeFeedService>(m_home->SignIn(std::nullopt), platform);
-        m_list = std::make_unique<PaginatedRecipeListViewModel>(platform, [this, service](int start, int limit, int size) {
-            m_starts.append(start);
-            Q_EMIT requested();
-            return service->GetHomeFeedAsync(start, limit, size);
-        });
+        m_list =
+            std::make_unique<PaginatedRecipeListViewModel>(platform, [this, service](int start, int limit, int size) {
+                m_starts.append(start);
+                Q_EMIT requested();
+                return service->GetHomeFeedAsync(start, limit, size);
+            });
         m_list->SetPageSize(8);
         return m_home->IsValid();
     }

@@ -71,7 +71,8 @@ private Q_SLOTS:
         QFETCH(bool, opening);
         QFETCH(qreal, expected);
 
-        const auto target = RecipeDetailTabController::RecipeNameFontTarget(windowHeight, name.size(), current, opening);
+        const auto target =
+            RecipeDetailTabController::RecipeNameFontTarget(windowHeight, name.size(), current, opening);
 
         QCOMPARE(target.value_or(-1), expected);
     }
@@ -84,8 +85,8 @@ private Q_SLOTS:
 
         QTest::newRow("28 to 13 ends one short") << 28.0 << 13.0 << QList<qreal>{26, 24, 22, 20, 18, 16, 14};
         QTest::newRow("13 to 28") << 13.0 << 28.0 << QList<qreal>{14, 16, 18, 20, 22, 24, 26, 28};
-        QTest::newRow("14 to 28 ends at 27") << 14.0 << 28.0
-                                             << QList<qreal>{15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27};
+        QTest::newRow("14 to 28 ends at 27")
+            << 14.0 << 28.0 << QList<qreal>{15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27};
         QTest::newRow("28 to 22") << 28.0 << 22.0 << QList<qreal>{27, 26, 25, 24, 23, 22};
         QTest::newRow("28 to 18 ends at 19") << 28.0 << 18.0 << QList<qreal>{27, 26, 25, 24, 23, 22, 21, 20, 19};
         QTest::newRow("already there, once rounded") << 22.4 << 22.0 << QList<qreal>{};

@@ -140,7 +140,8 @@ private Q_SLOTS:
         auto screen = makeScreen();
         screen->Activate();
         publish(Failure::Network);
-        auto *alert = qobject_cast<ViewModels::AlertBaseViewModel *>(alertViewModelOf(m_window->Overlays().constFirst()));
+        auto *alert =
+            qobject_cast<ViewModels::AlertBaseViewModel *>(alertViewModelOf(m_window->Overlays().constFirst()));
         QVERIFY(alert);
         QTRY_VERIFY(!m_window->Overlays().constFirst()->property("sliding").toBool());
 
@@ -155,8 +156,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("clipboard");
-        QTest::newRow("text") << "Sign-in failed: 503" << "Sign-in failed: 503";
-        QTest::newRow("empty") << "" << "what was there";
+        QTest::newRow("text") << "Sign-in failed: 503"
+                              << "Sign-in failed: 503";
+        QTest::newRow("empty") << ""
+                               << "what was there";
     }
 
     void copyPutsTheTextOnTheClipboardUnlessThereIsNone()

@@ -3,11 +3,21 @@
 #include "RecipeDetailTesting.h"
 #include "StandInProcess.h"
 
+#include "Models/Entities/User.h"
 #include "Models/Messages/AllergiesAndDietsRefreshMessage.h"
+#include "Models/Messages/FilterPanelCloseMessage.h"
+#include "Models/Messages/FilterPanelToggleMessage.h"
+#include "Models/Messages/SearchSubmittedMessage.h"
 #include "Mvvm/EventAggregator.h"
 #include "Mvvm/Frame.h"
 #include "Mvvm/IoC.h"
 #include "Mvvm/NavigationService.h"
+#include "Services/Authentication/IAuthenticationService.h"
+#include "Services/Collections/ICollectionsService.h"
+#include "Services/HomeFeed/IHomeFeedService.h"
+#include "Services/LocalStorage/Repository.h"
+#include "Services/Platform/IPlatformService.h"
+#include "Settings/AppSettings.h"
 #include "ViewModels/DialogManager.h"
 #include "ViewModels/Partials/Alerts/DisplayErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
@@ -19,24 +29,12 @@
 #include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ShareSheetViewModel.h"
 #include "ViewModels/Partials/Alerts/ValidationAlertViewModel.h"
+#include "ViewModels/Partials/PaginatedRecipeListViewModel.h"
 #include "ViewModels/Screens/AboutOrzolaViewModel.h"
 #include "ViewModels/Screens/FeedbackViewModel.h"
 #include "ViewModels/Screens/InfoViewModel.h"
 #include "ViewModels/Screens/SearchViewModel.h"
 #include "ViewModels/Screens/SettingsViewModel.h"
-#include "ViewModels/Partials/PaginatedRecipeListViewModel.h"
-#include "Mvvm/IoC.h"
-#include "Services/Authentication/IAuthenticationService.h"
-#include "Services/Collections/ICollectionsService.h"
-#include "Models/Entities/User.h"
-#include "Models/Messages/FilterPanelCloseMessage.h"
-#include "Models/Messages/FilterPanelToggleMessage.h"
-#include "Models/Messages/SearchSubmittedMessage.h"
-#include "Mvvm/EventAggregator.h"
-#include "Settings/AppSettings.h"
-#include "Services/HomeFeed/IHomeFeedService.h"
-#include "Services/LocalStorage/Repository.h"
-#include "Services/Platform/IPlatformService.h"
 #include "Views/NavigationRootPage.h"
 #include "support/TemporaryHome.h"
 #include "support/fake-systemd/FakeSystemd.h"
@@ -72,9 +70,9 @@ QtMessageHandler defaultHandler = nullptr;
 
 void recordQmlWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    const bool fromQml = QByteArray(context.category ? context.category : "").startsWith("qml")
-                         || QByteArray(context.category ? context.category : "").startsWith("js")
-                         || message.startsWith(QLatin1String("qrc:/")) || message.startsWith(QLatin1String("file:/"));
+    const bool fromQml = QByteArray(context.category ? context.category : "").startsWith("qml") ||
+                         QByteArray(context.category ? context.category : "").startsWith("js") ||
+                         message.startsWith(QLatin1String("qrc:/")) || message.startsWith(QLatin1String("file:/"));
     if (type >= QtWarningMsg && fromQml) {
         qmlWarnings().append(message);
     }
@@ -112,7 +110,8 @@ const QStringList &settingsScreens()
 const QStringList &accountScreens()
 {
     static const QStringList screens{QStringLiteral("MyAccountPage"), QStringLiteral("MyAccountPage-signedout"),
-                                     QStringLiteral("DietaryPreferencesPage"), QStringLiteral("DietaryPreferencesPage-end"),
+                                     QStringLiteral("DietaryPreferencesPage"),
+                                     QStringLiteral("DietaryPreferencesPage-end"),
                                      QStringLiteral("AddDislikedIngredientPage")};
     return screens;
 }
@@ -220,9 +219,9 @@ private Q_SLOTS:
             }
             QTest::addRow("SampleDialog-%d", size.width()) << "SampleDialog" << size;
             QTest::addRow("RecipeGrid-%d", size.width()) << "RecipeGrid" << size;
-            for (const char *alert : {"ServerErrorAlert", "NetworkErrorAlert", "DisplayErrorAlert", "ValidationAlert",
-                                      "ShareSheet", "LoginAlert", "LoginWithEmailAlert", "RecipeServingsAlert",
-                                      "OpenBrowserAlert", "ResetFilterAlert"}) {
+            for (const char *alert :
+                 {"ServerErrorAlert", "NetworkErrorAlert", "DisplayErrorAlert", "ValidationAlert", "ShareSheet",
+                  "LoginAlert", "LoginWithEmailAlert", "RecipeServingsAlert", "OpenBrowserAlert", "ResetFilterAlert"}) {
                 QTest::addRow("%s-%d", alert, size.width()) << alert << size;
             }
             for (const QString &screen : settingsScreens()) {
@@ -232,7 +231,8 @@ private Q_SLOTS:
                 QTest::addRow("%s-%d", qPrintable(screen), size.width()) << screen << size;
             }
             QTest::addRow("InfoPage-%d", size.width()) << "InfoPage" << size;
-            for (const char *collections : {"MyZofsCategoryPage", "MyZofsPage", "MyZofsCategoryPage-empty", "MyZofsPage-empty"}) {
+            for (const char *collections :
+                 {"MyZofsCategoryPage", "MyZofsPage", "MyZofsCategoryPage-empty", "MyZofsPage-empty"}) {
                 QTest::addRow("%s-%d", collections, size.width()) << collections << size;
             }
             QTest::addRow("TourPage-first-%d", size.width()) << "TourPage-first" << size;
@@ -255,8 +255,9 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         std::unique_ptr<QQuickItem> dialog;
         // The tour's rows show the tour, the others the shell.
-        const QString pageType = page.startsWith(QLatin1String("TourPage")) ? QStringLiteral("Orzola.Views.TourPage")
-                                                                            : QStringLiteral("Orzola.Views.NavigationRootPage");
+        const QString pageType = page.startsWith(QLatin1String("TourPage"))
+                                     ? QStringLiteral("Orzola.Views.TourPage")
+                                     : QStringLiteral("Orzola.Views.NavigationRootPage");
         QQuickItem *stackView = m_app->RootFrame()->StackView();
         if (pageType == QLatin1String("Orzola.Views.TourPage") || m_app->RootFrame()->SourcePageType() != pageType) {
             // In the window's own frame: the container's navigation goes to the shell's.
@@ -268,9 +269,10 @@ private Q_SLOTS:
                 auto *flipView = m_app->RootFrame()->Content()->findChild<QQuickItem *>(QStringLiteral("flipView"));
                 QVERIFY(flipView);
                 flipView->setProperty("currentIndex", 2);
-                QTRY_VERIFY_WITH_TIMEOUT(!flipView->property("moving").toBool()
-                                             && qFuzzyCompare(flipView->property("contentX").toReal(), 2 * flipView->width()),
-                                         10000);
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    !flipView->property("moving").toBool() &&
+                        qFuzzyCompare(flipView->property("contentX").toReal(), 2 * flipView->width()),
+                    10000);
             }
         }
         if (page == QLatin1String("SampleDialog")) {
@@ -293,7 +295,8 @@ private Q_SLOTS:
             ShootRecipeGrid(page, size);
             return;
         }
-        if (page.endsWith(QLatin1String("Alert")) || page == QLatin1String("ShareSheet") || page == QLatin1String("InfoPage")) {
+        if (page.endsWith(QLatin1String("Alert")) || page == QLatin1String("ShareSheet") ||
+            page == QLatin1String("InfoPage")) {
             ShootAlert(page, size);
             return;
         }
@@ -558,9 +561,9 @@ private:
                 // is the tallest one.
                 QQuickItem *flickable = nullptr;
                 for (QQuickItem *item : content->findChildren<QQuickItem *>()) {
-                    if (item->inherits("QQuickFlickable")
-                        && (!flickable
-                            || item->property("contentHeight").toReal() > flickable->property("contentHeight").toReal()))
+                    if (item->inherits("QQuickFlickable") &&
+                        (!flickable ||
+                         item->property("contentHeight").toReal() > flickable->property("contentHeight").toReal()))
                         flickable = item;
                 }
                 QVERIFY(flickable);
@@ -621,7 +624,8 @@ private:
         frame->SetContentTransitions(false);
         NavigationRootPage::Current()->SetSelectedItem(NavigationRootPage::MyZofsIndex);
         const bool collection = page.startsWith(QLatin1String("MyZofsPage"));
-        QVERIFY(frame->Navigate(collection ? QStringLiteral("Orzola.Views.MyZofsPage") : QStringLiteral("Orzola.Views.MyZofsCategoryPage"),
+        QVERIFY(frame->Navigate(collection ? QStringLiteral("Orzola.Views.MyZofsPage")
+                                           : QStringLiteral("Orzola.Views.MyZofsCategoryPage"),
                                 collection ? QVariant(QStringLiteral("Baking")) : QVariant()));
         QQuickItem *content = frame->Content();
         QVERIFY(content);
@@ -645,22 +649,26 @@ private:
     static void SignInToTheStandIn(bool withoutSavedRecipes)
     {
         const auto auth = Mvvm::IoC::Get<IAuthenticationService>();
-        const QString email = withoutSavedRecipes ? QStringLiteral("new.cook@example.org") : QStringLiteral("cook@example.org");
+        const QString email =
+            withoutSavedRecipes ? QStringLiteral("new.cook@example.org") : QStringLiteral("cook@example.org");
         const AuthenticationResult signedIn = QCoro::waitFor(auth->LoginAsync(email, QStringLiteral("orzola")));
         QVERIFY(signedIn.IsSuccessful);
         const auto collections = Mvvm::IoC::Get<ICollectionsService>();
         if (withoutSavedRecipes) {
             // Every recipe the account starts with is un-saved.
-            for (const Recipe &recipe : QCoro::waitFor(collections->GetMyZofsAllByCategory(QStringLiteral("all-zofs"), 0))) {
+            for (const Recipe &recipe :
+                 QCoro::waitFor(collections->GetMyZofsAllByCategory(QStringLiteral("all-zofs"), 0))) {
                 QVERIFY(QCoro::waitFor(collections->YuckRecipeAsync(recipe.ServerId)));
             }
             return;
         }
         // A few more saved recipes than the account starts with, one of them baked.
-        for (const char *recipe : {"tomato-basil-soup", "herb-roast-chicken", "green-pea-risotto", "blueberry-pancakes"}) {
+        for (const char *recipe :
+             {"tomato-basil-soup", "herb-roast-chicken", "green-pea-risotto", "blueberry-pancakes"}) {
             QVERIFY(QCoro::waitFor(collections->ZoffRecipeAsync(QString::fromLatin1(recipe))));
         }
-        QCoro::waitFor(collections->AddRecipeToCollection(QStringLiteral("baking"), QStringLiteral("blueberry-pancakes"), QString()));
+        QCoro::waitFor(collections->AddRecipeToCollection(QStringLiteral("baking"),
+                                                          QStringLiteral("blueberry-pancakes"), QString()));
     }
 
     // The shell's home feed for a signed-in cook on a new installation: the welcome message,
@@ -685,17 +693,16 @@ private:
             // A new shell: its home screen is activated signed in.
             QVERIFY(m_app->RootFrame()->Navigate(QStringLiteral("Orzola.Views.NavigationRootPage")));
         }
-        QTRY_VERIFY_WITH_TIMEOUT(NavigationRootPage::RootFrame() && NavigationRootPage::RootFrame()->Content()
-                                     && NavigationRootPage::RootFrame()->SourcePageType()
-                                            == QLatin1String("Orzola.Views.HomePage"),
+        QTRY_VERIFY_WITH_TIMEOUT(NavigationRootPage::RootFrame() && NavigationRootPage::RootFrame()->Content() &&
+                                     NavigationRootPage::RootFrame()->SourcePageType() ==
+                                         QLatin1String("Orzola.Views.HomePage"),
                                  10000);
         QQuickItem *home = NavigationRootPage::RootFrame()->Content();
         auto *bar = home->findChild<QQuickItem *>(QStringLiteral("refreshBar"));
         auto *welcome = home->findChild<QQuickItem *>(QStringLiteral("welcomeMessage"));
         QVERIFY(bar && welcome);
-        QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible() && !bar->property("sliding").toBool()
-                                     && !bar->property("spinning").toBool(),
-                                 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            bar->isVisible() && !bar->property("sliding").toBool() && !bar->property("spinning").toBool(), 15000);
         QVERIFY(welcome->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(PicturesLoaded(home), 15000);
         Shoot(page, size);
@@ -714,8 +721,8 @@ private:
         if (shell->SourcePageType() != QLatin1String("Orzola.Views.SearchPage")) {
             Mvvm::IoC::Get<Mvvm::NavigationService>()->NavigateToViewModel<SearchViewModel>();
         }
-        QTRY_VERIFY_WITH_TIMEOUT(shell->SourcePageType() == QLatin1String("Orzola.Views.SearchPage")
-                                     && !shell->StackView()->property("busy").toBool(),
+        QTRY_VERIFY_WITH_TIMEOUT(shell->SourcePageType() == QLatin1String("Orzola.Views.SearchPage") &&
+                                     !shell->StackView()->property("busy").toBool(),
                                  10000);
         NavigationRootPage::Current()->SetSelectedItem(NavigationRootPage::SearchIndex);
         QQuickItem *content = shell->Content();
@@ -737,7 +744,8 @@ private:
             QMetaObject::invokeMethod(header, "controlsSearchBox_TextChanged", Q_ARG(QString, QString()));
             QTRY_VERIFY(screen->IsWelcomeVisible());
         } else {
-            const QString term = look == QLatin1String("noresults") ? QStringLiteral("marzipan") : QStringLiteral("chicken");
+            const QString term =
+                look == QLatin1String("noresults") ? QStringLiteral("marzipan") : QStringLiteral("chicken");
             // A set taste shows in its summary.
             screen->SetSweetValue(look == QLatin1String("tastes") ? 5 : 3);
             AppSettings::LastSearch = term;
@@ -770,8 +778,8 @@ private:
         // The rows after these expect the shell where it was.
         events->PublishOnUIThread(FilterPanelCloseMessage{});
         QVERIFY(shell->GoBack());
-        QTRY_VERIFY_WITH_TIMEOUT(shell->SourcePageType() != QLatin1String("Orzola.Views.SearchPage")
-                                     && !shell->StackView()->property("busy").toBool(),
+        QTRY_VERIFY_WITH_TIMEOUT(shell->SourcePageType() != QLatin1String("Orzola.Views.SearchPage") &&
+                                     !shell->StackView()->property("busy").toBool(),
                                  10000);
     }
 
@@ -779,7 +787,8 @@ private:
     static void CollectPictures(const QQuickItem *item, QList<const QQuickItem *> &pictures)
     {
         for (const QQuickItem *child : item->childItems()) {
-            if (child->objectName() == QLatin1String("recipeImage") || child->objectName() == QLatin1String("collectionImage"))
+            if (child->objectName() == QLatin1String("recipeImage") ||
+                child->objectName() == QLatin1String("collectionImage"))
                 pictures.append(child);
             CollectPictures(child, pictures);
         }

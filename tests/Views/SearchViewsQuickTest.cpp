@@ -1,4 +1,5 @@
 #include "App/App.h"
+#include "Models/Entities/MetaData.h"
 #include "Models/Messages/SearchSubmittedMessage.h"
 #include "Mvvm/EventAggregator.h"
 #include "Mvvm/Frame.h"
@@ -10,7 +11,6 @@
 #include "Services/Collections/CollectionsService.h"
 #include "Services/HomeFeed/SignedInHome.h"
 #include "Services/LocalStorage/Repository.h"
-#include "Models/Entities/MetaData.h"
 #include "Services/Metadata/MetadataService.h"
 #include "Services/Search/SearchService.h"
 #include "Services/Server/FixedPlatformService.h"
@@ -19,8 +19,8 @@
 #include "ViewModels/Partials/SearchBoxViewModel.h"
 #include "ViewModels/RecordingDialogHost.h"
 #include "ViewModels/Screens/SearchViewModel.h"
-#include "support/RecordingAnalyticsService.h"
 #include "standin/StandInServer.h"
+#include "support/RecordingAnalyticsService.h"
 
 #include <QCoroTask>
 #include <QQmlEngine>
@@ -47,12 +47,13 @@ Testing::StandInResponse SearchPage(const Testing::RecordedRequest &request)
     const int limit = query.queryItemValue(QStringLiteral("maxResult")).toInt();
     QByteArray matches;
     for (int i = 0; i < qMin(limit, matchCount - start); ++i) {
-        const QByteArray id = (term.isEmpty() ? QByteArray("any") : term.toUtf8()) + '-' + QByteArray::number(start + i);
-        matches += (matches.isEmpty() ? "" : ",") + QByteArray(R"({"id": ")") + id + R"(", "name": ")" + id
-            + R"(", "zofs": {"count": 0, "this-user": "none"}})";
+        const QByteArray id =
+            (term.isEmpty() ? QByteArray("any") : term.toUtf8()) + '-' + QByteArray::number(start + i);
+        matches += (matches.isEmpty() ? "" : ",") + QByteArray(R"({"id": ")") + id + R"(", "name": ")" + id +
+                   R"(", "zofs": {"count": 0, "this-user": "none"}})";
     }
-    return Testing::StandInResponse::Json(R"({"totalMatchCount": )" + QByteArray::number(matchCount)
-                                          + R"(, "matches": [)" + matches + "]}");
+    return Testing::StandInResponse::Json(R"({"totalMatchCount": )" + QByteArray::number(matchCount) +
+                                          R"(, "matches": [)" + matches + "]}");
 }
 
 // The search views' surroundings: the sample service on loopback (with a catalogue of 40
@@ -171,7 +172,8 @@ public:
     /// Switches on the first `count` courses of the service's metadata; their Ids.
     Q_INVOKABLE QStringList chooseCourses(int count)
     {
-        const std::optional<MetaData> data = QCoro::waitFor(MetadataService(std::make_shared<Testing::FixedPlatformService>()).GetData());
+        const std::optional<MetaData> data =
+            QCoro::waitFor(MetadataService(std::make_shared<Testing::FixedPlatformService>()).GetData());
         QStringList ids;
         for (const Course &course : data && data->Courses ? data->Courses->mid(0, count) : QList<Course>()) {
             m_service->ToggleFilter(course);

@@ -384,17 +384,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("webSite");
         QTest::addColumn<QString>("terms");
         QTest::addColumn<QString>("privacy");
-        QTest::newRow("trailing slash") << "https://www.orzola.example/" << "https://www.orzola.example/terms?layout=minimal"
+        QTest::newRow("trailing slash") << "https://www.orzola.example/"
+                                        << "https://www.orzola.example/terms?layout=minimal"
                                         << "https://www.orzola.example/privacy?layout=minimal";
-        QTest::newRow("no trailing slash") << "https://www.orzola.example" << "https://www.orzola.example/terms?layout=minimal"
+        QTest::newRow("no trailing slash") << "https://www.orzola.example"
+                                           << "https://www.orzola.example/terms?layout=minimal"
                                            << "https://www.orzola.example/privacy?layout=minimal";
-        QTest::newRow("with a path") << "https://orzola.example/en/" << "https://orzola.example/en/terms?layout=minimal"
+        QTest::newRow("with a path") << "https://orzola.example/en/"
+                                     << "https://orzola.example/en/terms?layout=minimal"
                                      << "https://orzola.example/en/privacy?layout=minimal";
-        QTest::newRow("plain http") << "http://www.orzola.example/" << "" << "";
-        QTest::newRow("local stand-in") << "http://127.0.0.1:8123/" << "http://127.0.0.1:8123/terms?layout=minimal"
+        QTest::newRow("plain http") << "http://www.orzola.example/"
+                                    << ""
+                                    << "";
+        QTest::newRow("local stand-in") << "http://127.0.0.1:8123/"
+                                        << "http://127.0.0.1:8123/terms?layout=minimal"
                                         << "http://127.0.0.1:8123/privacy?layout=minimal";
-        QTest::newRow("not an address") << "www.orzola.example" << "" << "";
-        QTest::newRow("empty") << "" << "" << "";
+        QTest::newRow("not an address") << "www.orzola.example"
+                                        << ""
+                                        << "";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "";
     }
 
     void theAboutTabsLinkTheWebSitesLegalPages()

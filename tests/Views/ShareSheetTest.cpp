@@ -44,9 +44,9 @@ private Q_SLOTS:
 
     void copyAsHtmlShowsMarkupInTheTitleLiterally()
     {
-        auto sheet = std::make_shared<ShareSheetViewModel>(
-            package(QStringLiteral("Fish <b>&</b> chips"), QStringLiteral("Crisp.\nGolden."),
-                    QStringLiteral("https://example.com/recipe/fish")));
+        auto sheet = std::make_shared<ShareSheetViewModel>(package(QStringLiteral("Fish <b>&</b> chips"),
+                                                                   QStringLiteral("Crisp.\nGolden."),
+                                                                   QStringLiteral("https://example.com/recipe/fish")));
         QCoro::Task<std::shared_ptr<ShareSheetViewModel>> shown = ViewModels::DialogManager::ShowDialogAsync(sheet);
 
         sheet->CopyAsHtml();
@@ -57,7 +57,8 @@ private Q_SLOTS:
         document.setHtml(data->html());
         QVERIFY(document.toPlainText().startsWith(QStringLiteral("Fish <b>&</b> chips\n")));
         QVERIFY(document.toPlainText().contains(QStringLiteral("https://example.com/recipe/fish")));
-        QCOMPARE(data->text(), QStringLiteral("Fish <b>&</b> chips\n\nCrisp.\nGolden.\n\nhttps://example.com/recipe/fish"));
+        QCOMPARE(data->text(),
+                 QStringLiteral("Fish <b>&</b> chips\n\nCrisp.\nGolden.\n\nhttps://example.com/recipe/fish"));
         // Every choice closes the sheet.
         QCOMPARE(Orzola::Testing::Await(std::move(shown)), sheet);
     }
@@ -77,15 +78,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("clipboard");
-        QTest::newRow("text") << "CopyAsText" << "Pie\n\nFlaky\n\nhttps://example.com/pie";
-        QTest::newRow("link") << "CopyLink" << "https://example.com/pie";
+        QTest::newRow("text") << "CopyAsText"
+                              << "Pie\n\nFlaky\n\nhttps://example.com/pie";
+        QTest::newRow("link") << "CopyLink"
+                              << "https://example.com/pie";
     }
 
     void copyLinkAndText()
     {
         QFETCH(QString, action);
         QFETCH(QString, clipboard);
-        ShareSheetViewModel sheet(package(QStringLiteral("Pie"), QStringLiteral("Flaky"), QStringLiteral("https://example.com/pie")));
+        ShareSheetViewModel sheet(
+            package(QStringLiteral("Pie"), QStringLiteral("Flaky"), QStringLiteral("https://example.com/pie")));
 
         QVERIFY(QMetaObject::invokeMethod(&sheet, action.toLatin1().constData()));
 
@@ -99,15 +103,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("link");
         QTest::addColumn<QByteArray>("mailto");
         QTest::newRow("reserved and non-ASCII")
-            << "Mac & cheese? 100%" << "Cheddar, über-creamy\nbake 20 min" << "https://example.com/r?id=1&s=2"
+            << "Mac & cheese? 100%"
+            << "Cheddar, über-creamy\nbake 20 min"
+            << "https://example.com/r?id=1&s=2"
             << QByteArray("mailto:?subject=Mac%20%26%20cheese%3F%20100%25"
                           "&body=Cheddar%2C%20%C3%BCber-creamy%0D%0Abake%2020%20min%0D%0A%0D%0A"
                           "https%3A%2F%2Fexample.com%2Fr%3Fid%3D1%26s%3D2");
         QTest::newRow("header injection stays in the subject")
-            << "Hi\r\nBcc: someone@example.com" << "" << ""
-            << QByteArray("mailto:?subject=Hi%0D%0ABcc%3A%20someone%40example.com&body=");
-        QTest::newRow("plus and hash") << "A+B #1" << "x=y" << ""
-                                       << QByteArray("mailto:?subject=A%2BB%20%231&body=x%3Dy");
+            << "Hi\r\nBcc: someone@example.com"
+            << ""
+            << "" << QByteArray("mailto:?subject=Hi%0D%0ABcc%3A%20someone%40example.com&body=");
+        QTest::newRow("plus and hash") << "A+B #1"
+                                       << "x=y"
+                                       << "" << QByteArray("mailto:?subject=A%2BB%20%231&body=x%3Dy");
     }
 
     void theMailLinkIsEncodedPerRfc6068()

@@ -4,8 +4,8 @@
 #include "Mvvm/IHandle.h"
 #include "Mvvm/IoC.h"
 #include "Mvvm/SimpleContainer.h"
-#include "ViewModels/Partials/LoginEmailViewModel.h"
 #include "Services/Platform/PlatformService.h"
+#include "ViewModels/Partials/LoginEmailViewModel.h"
 #include "ViewModels/Partials/RegisterEmailViewModel.h"
 #include "ViewModels/Screens/TourViewModel.h"
 #include "support/TemporaryHome.h"
@@ -63,7 +63,8 @@ private:
     Testing::TemporaryHome m_home;
     std::shared_ptr<Mvvm::SimpleContainer> m_container = std::make_shared<Mvvm::SimpleContainer>();
     std::shared_ptr<Mvvm::EventAggregator> m_events = std::make_shared<Mvvm::EventAggregator>();
-    std::unique_ptr<LoginEmailViewModel> m_login = std::make_unique<LoginEmailViewModel>(nullptr, nullptr, nullptr, nullptr);
+    std::unique_ptr<LoginEmailViewModel> m_login =
+        std::make_unique<LoginEmailViewModel>(nullptr, nullptr, nullptr, nullptr);
     std::unique_ptr<RegisterEmailViewModel> m_register =
         std::make_unique<RegisterEmailViewModel>(nullptr, nullptr, nullptr, nullptr);
     // Only the start slide is read from the installation; nothing here signs in or navigates.

@@ -28,8 +28,8 @@ public:
         m_process.setProcessEnvironment(environment);
         QObject::connect(&m_process, &QProcess::readyReadStandardError, &m_process, [this] { ReadLog(); });
         m_process.start(program, {QStringLiteral("--port-file"), portFile.fileName()});
-        if (!m_process.waitForStarted()
-            || !QTest::qWaitFor([&portFile] { return QFile(portFile.fileName()).size() > 0; }, 10000))
+        if (!m_process.waitForStarted() ||
+            !QTest::qWaitFor([&portFile] { return QFile(portFile.fileName()).size() > 0; }, 10000))
             return false;
         QFile port(portFile.fileName());
         if (!port.open(QIODevice::ReadOnly))
@@ -68,16 +68,10 @@ public:
     }
 
     /// Whether `request` came since the last TakeNewRequests().
-    bool Received(const QString &request)
-    {
-        return Requests().mid(m_taken).contains(request);
-    }
+    bool Received(const QString &request) { return Requests().mid(m_taken).contains(request); }
 
     /// Whether a request holding `part` came since the last TakeNewRequests().
-    bool ReceivedLike(const QString &part)
-    {
-        return !Requests().mid(m_taken).filter(part).isEmpty();
-    }
+    bool ReceivedLike(const QString &part) { return !Requests().mid(m_taken).filter(part).isEmpty(); }
 
 private:
     void ReadLog()

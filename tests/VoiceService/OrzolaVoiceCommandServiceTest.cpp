@@ -29,7 +29,10 @@ class OrzolaVoiceCommandServiceTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY2(QDBusConnection::sessionBus().isConnected(), "the test runs under dbus-run-session"); }
+    void initTestCase()
+    {
+        QVERIFY2(QDBusConnection::sessionBus().isConnected(), "the test runs under dbus-run-session");
+    }
 
     void init()
     {
@@ -67,7 +70,8 @@ private Q_SLOTS:
     void nothingIsLaunchedUntilCancelled_data()
     {
         QTest::addColumn<std::optional<AppServiceTriggerDetails>>("trigger");
-        QTest::newRow("another service") << std::optional(AppServiceTriggerDetails{QStringLiteral("OtherService"), QStringLiteral("x")});
+        QTest::newRow("another service") << std::optional(
+            AppServiceTriggerDetails{QStringLiteral("OtherService"), QStringLiteral("x")});
         QTest::newRow("a time trigger") << std::optional<AppServiceTriggerDetails>();
     }
 
@@ -91,7 +95,8 @@ private Q_SLOTS:
     void cancelledBeforeTheCommandArrivesLaunchesNothing()
     {
         OrzolaVoiceCommandService service(Launcher());
-        BackgroundTaskInstance instance(AppServiceTriggerDetails{QStringLiteral("OrzolaVoiceCommandService"), QStringLiteral("x")});
+        BackgroundTaskInstance instance(
+            AppServiceTriggerDetails{QStringLiteral("OrzolaVoiceCommandService"), QStringLiteral("x")});
         bool done = false;
         QCoro::Task<> running = RunToTheEnd(service, instance, done);
 
@@ -108,7 +113,8 @@ private Q_SLOTS:
     {
         m_server->Stop();
         OrzolaVoiceCommandService service(Launcher());
-        BackgroundTaskInstance instance(AppServiceTriggerDetails{QStringLiteral("OrzolaVoiceCommandService"), QStringLiteral("x")});
+        BackgroundTaskInstance instance(
+            AppServiceTriggerDetails{QStringLiteral("OrzolaVoiceCommandService"), QStringLiteral("x")});
         bool done = false;
         QCoro::Task<> running = RunToTheEnd(service, instance, done);
 

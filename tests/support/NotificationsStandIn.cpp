@@ -53,12 +53,12 @@ QStringList NotificationsStandIn::GetCapabilities()
     return m_capabilities;
 }
 
-uint NotificationsStandIn::Notify(const QString &appName, uint replacesId, const QString &appIcon, const QString &summary,
-                                  const QString &body, const QStringList &actions, const QVariantMap &hints,
-                                  int expireTimeout)
+uint NotificationsStandIn::Notify(const QString &appName, uint replacesId, const QString &appIcon,
+                                  const QString &summary, const QString &body, const QStringList &actions,
+                                  const QVariantMap &hints, int expireTimeout)
 {
-    ReceivedNotification notification{replacesId ? replacesId : m_nextId++, appName, appIcon, summary, body, actions,
-                                      hints, expireTimeout};
+    ReceivedNotification notification{
+        replacesId ? replacesId : m_nextId++, appName, appIcon, summary, body, actions, hints, expireTimeout};
     Received.append(notification);
     Q_EMIT Notified(notification);
     return notification.Id;

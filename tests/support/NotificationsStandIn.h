@@ -31,7 +31,8 @@ class NotificationsStandIn : public QObject
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 
 public:
-    explicit NotificationsStandIn(QStringList capabilities = {QStringLiteral("actions"), QStringLiteral("body-markup")});
+    explicit NotificationsStandIn(QStringList capabilities = {QStringLiteral("actions"),
+                                                              QStringLiteral("body-markup")});
     ~NotificationsStandIn() override;
 
     /// Takes the service name; false when the bus refused it.
@@ -48,7 +49,8 @@ public:
 public Q_SLOTS:
     Q_SCRIPTABLE QStringList GetCapabilities();
     Q_SCRIPTABLE uint Notify(const QString &appName, uint replacesId, const QString &appIcon, const QString &summary,
-                             const QString &body, const QStringList &actions, const QVariantMap &hints, int expireTimeout);
+                             const QString &body, const QStringList &actions, const QVariantMap &hints,
+                             int expireTimeout);
     Q_SCRIPTABLE void CloseNotification(uint id);
     Q_SCRIPTABLE QString GetServerInformation(QString &vendor, QString &version, QString &specVersion);
 

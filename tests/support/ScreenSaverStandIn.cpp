@@ -15,7 +15,7 @@ int nextConnection = 1;
 
 ScreenSaverStandIn::ScreenSaverStandIn()
     : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
-          QStringLiteral("orzola-screensaver-standin-%1").arg(nextConnection++)))
+                                          QStringLiteral("orzola-screensaver-standin-%1").arg(nextConnection++)))
 {
 }
 
@@ -27,8 +27,7 @@ ScreenSaverStandIn::~ScreenSaverStandIn()
 
 bool ScreenSaverStandIn::Start()
 {
-    return m_bus.registerObject(path, this, QDBusConnection::ExportScriptableSlots)
-        && m_bus.registerService(service);
+    return m_bus.registerObject(path, this, QDBusConnection::ExportScriptableSlots) && m_bus.registerService(service);
 }
 
 void ScreenSaverStandIn::Stop()

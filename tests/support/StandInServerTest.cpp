@@ -35,33 +35,36 @@ struct RawReply
 class RawClient
 {
 public:
-    bool Connect(const StandInServer& server)
+    bool Connect(const StandInServer &server)
     {
         m_socket.connectToHost(QHostAddress::LocalHost, server.Port());
-        return QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::ConnectedState; },
-                               waitMs);
+        return QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::ConnectedState; }, waitMs);
     }
 
-    void Send(const QByteArray& bytes) { m_socket.write(bytes); }
+    void Send(const QByteArray &bytes) { m_socket.write(bytes); }
 
     // One whole answer framed by its Content-Length, or none when the server closed first.
     std::optional<RawReply> Read(bool headOnly = false)
     {
         std::optional<RawReply> reply;
-        const bool settled = QTest::qWaitFor([&] {
-            m_buffer += m_socket.readAll();
-            reply = TakeReply(headOnly);
-            return reply.has_value() || m_socket.state() == QAbstractSocket::UnconnectedState;
-        }, waitMs);
+        const bool settled = QTest::qWaitFor(
+            [&] {
+                m_buffer += m_socket.readAll();
+                reply = TakeReply(headOnly);
+                return reply.has_value() || m_socket.state() == QAbstractSocket::UnconnectedState;
+            },
+            waitMs);
         return settled ? reply : std::nullopt;
     }
 
     bool WaitForClose()
     {
-        return QTest::qWaitFor([this] {
-            m_socket.readAll();
-            return m_socket.state() == QAbstractSocket::UnconnectedState;
-        }, waitMs);
+        return QTest::qWaitFor(
+            [this] {
+                m_socket.readAll();
+                return m_socket.state() == QAbstractSocket::UnconnectedState;
+            },
+            waitMs);
     }
 
 private:
@@ -90,7 +93,7 @@ private:
     QByteArray m_buffer;
 };
 
-std::unique_ptr<QNetworkReply> Finished(QNetworkReply* reply)
+std::unique_ptr<QNetworkReply> Finished(QNetworkReply *reply)
 {
     std::unique_ptr<QNetworkReply> owned(reply);
     if (!owned->isFinished())
@@ -98,7 +101,7 @@ std::unique_ptr<QNetworkReply> Finished(QNetworkReply* reply)
     return owned;
 }
 
-int StatusOf(const QNetworkReply& reply)
+int StatusOf(const QNetworkReply &reply)
 {
     return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
@@ -130,12 +133,12 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("path");
         QTest::addColumn<QByteArray>("query");
 
-        QTest::newRow("escaped caret and tilde") << QByteArray("/search?q=%5E%7E") << QByteArray("/search")
-                                                 << QByteArray("q=%5E%7E");
-        QTest::newRow("lower-case hex, escaped letter") << QByteArray("/s?a=%7e&b=%41") << QByteArray("/s")
-                                                        << QByteArray("a=%7e&b=%41");
-        QTest::newRow("escaped slash in path") << QByteArray("/a%2Fb%7E?x=a+b%20c") << QByteArray("/a%2Fb%7E")
-                                               << QByteArray("x=a+b%20c");
+        QTest::newRow("escaped caret and tilde")
+            << QByteArray("/search?q=%5E%7E") << QByteArray("/search") << QByteArray("q=%5E%7E");
+        QTest::newRow("lower-case hex, escaped letter")
+            << QByteArray("/s?a=%7e&b=%41") << QByteArray("/s") << QByteArray("a=%7e&b=%41");
+        QTest::newRow("escaped slash in path")
+            << QByteArray("/a%2Fb%7E?x=a+b%20c") << QByteArray("/a%2Fb%7E") << QByteArray("x=a+b%20c");
         QTest::newRow("second question mark") << QByteArray("/p?x=?y") << QByteArray("/p") << QByteArray("x=?y");
         QTest::newRow("empty query") << QByteArray("/p?") << QByteArray("/p") << QByteArray();
         QTest::newRow("no query") << QByteArray("/p") << QByteArray("/p") << QByteArray();
@@ -153,7 +156,7 @@ private Q_SLOTS:
         QVERIFY(client.Read());
 
         QCOMPARE(m_server->Requests().size(), 1);
-        const RecordedRequest& request = m_server->Requests().first();
+        const RecordedRequest &request = m_server->Requests().first();
         QCOMPARE(request.Method, QByteArray("GET"));
         QCOMPARE(request.Target, target);
         QCOMPARE(request.Path(), path);
@@ -201,12 +204,12 @@ private Q_SLOTS:
                     "\r\n");
         QVERIFY(client.Read());
 
-        const RecordedRequest& request = m_server->Requests().first();
-        const HttpHeaders expected { { "User-Agent", "Orzola-Linux/1.0" },
-                                     { "x-orzola-tracking-id", "" },
-                                     { "X-Orzola-Auth-Token", "secret" },
-                                     { "Host", "127.0.0.1" },
-                                     { "accept-encoding", "gzip" } };
+        const RecordedRequest &request = m_server->Requests().first();
+        const HttpHeaders expected{{"User-Agent", "Orzola-Linux/1.0"},
+                                   {"x-orzola-tracking-id", ""},
+                                   {"X-Orzola-Auth-Token", "secret"},
+                                   {"Host", "127.0.0.1"},
+                                   {"accept-encoding", "gzip"}};
         QCOMPARE(request.Headers.Fields(), expected.Fields());
         QCOMPARE(request.Header("x-orzola-auth-token"), QByteArray("secret"));
         QCOMPARE(request.Header("ACCEPT-ENCODING"), QByteArray("gzip"));
@@ -223,8 +226,8 @@ private Q_SLOTS:
         Finished(m_manager->get(request));
 
         QList<QByteArray> names = m_server->Requests().first().Headers.Names();
-        names.removeIf([](const QByteArray& name) { return !name.startsWith("x-") && !name.startsWith("X-"); });
-        QCOMPARE(names, (QList<QByteArray> { "x-orzola-device-info", "X-Orzola-Auth-Token", "x-orzola-locale" }));
+        names.removeIf([](const QByteArray &name) { return !name.startsWith("x-") && !name.startsWith("X-"); });
+        QCOMPARE(names, (QList<QByteArray>{"x-orzola-device-info", "X-Orzola-Auth-Token", "x-orzola-locale"}));
     }
 
     void recordsBodies_data()
@@ -266,7 +269,7 @@ private Q_SLOTS:
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
         Finished(m_manager->post(request, QByteArray("sweet=0.5&salty=%5E")));
 
-        const RecordedRequest& recorded = m_server->Requests().first();
+        const RecordedRequest &recorded = m_server->Requests().first();
         QCOMPARE(recorded.Method, QByteArray("POST"));
         QCOMPARE(recorded.Body, QByteArray("sweet=0.5&salty=%5E"));
         QCOMPARE(recorded.Header("Content-Length"), QByteArray("19"));
@@ -278,7 +281,8 @@ private Q_SLOTS:
 
         const auto reply = Finished(m_manager->get(QNetworkRequest(m_server->Url("/mapi/v6/example"))));
         QCOMPARE(reply->error(), QNetworkReply::NoError);
-        QCOMPARE(reply->header(QNetworkRequest::ContentTypeHeader).toString(), QStringLiteral("application/json; charset=utf-8"));
+        QCOMPARE(reply->header(QNetworkRequest::ContentTypeHeader).toString(),
+                 QStringLiteral("application/json; charset=utf-8"));
         QCOMPARE(reply->readAll(), Fixture("standin-example.json"));
     }
 
@@ -299,16 +303,16 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
 
         QTest::newRow("exact") << QByteArray("GET") << QByteArray("/recipes?q=1") << 200 << QByteArray("list");
-        QTest::newRow("exact is not a prefix") << QByteArray("GET") << QByteArray("/recipes/x") << 404
-                                               << QByteArray("no stand-in route\n");
+        QTest::newRow("exact is not a prefix")
+            << QByteArray("GET") << QByteArray("/recipes/x") << 404 << QByteArray("no stand-in route\n");
         QTest::newRow("other method") << QByteArray("DELETE") << QByteArray("/recipes") << 404
                                       << QByteArray("no stand-in route\n");
         QTest::newRow("prefix") << QByteArray("GET") << QByteArray("/recipe/lemon-tart?x=1") << 200
                                 << QByteArray("one");
-        QTest::newRow("later route wins") << QByteArray("GET") << QByteArray("/recipe/special") << 410
-                                          << QByteArray("gone");
-        QTest::newRow("handler reads the request") << QByteArray("POST") << QByteArray("/echo?q=%5E") << 201
-                                                   << QByteArray("q=%5E");
+        QTest::newRow("later route wins")
+            << QByteArray("GET") << QByteArray("/recipe/special") << 410 << QByteArray("gone");
+        QTest::newRow("handler reads the request")
+            << QByteArray("POST") << QByteArray("/echo?q=%5E") << 201 << QByteArray("q=%5E");
     }
 
     void choosesRouteByMethodAndPath()
@@ -321,9 +325,8 @@ private Q_SLOTS:
         m_server->Route("GET", "/recipes", StandInResponse::Json("list"));
         m_server->Route("GET", "/recipe/", StandInResponse::Json("one"), StandInServer::PathMatch::Prefix);
         m_server->Route("GET", "/recipe/special", StandInResponse::Text(410, "gone"));
-        m_server->Route("POST", "/echo", [](const RecordedRequest& request) {
-            return StandInResponse::Text(201, request.RawQuery());
-        });
+        m_server->Route("POST", "/echo",
+                        [](const RecordedRequest &request) { return StandInResponse::Text(201, request.RawQuery()); });
 
         QNetworkRequest request(m_server->Url(target));
         const auto reply = Finished(m_manager->sendCustomRequest(request, method, QByteArray()));
@@ -359,7 +362,7 @@ private Q_SLOTS:
     void delayedAnswerComesAfterRequestIsRecorded()
     {
         m_server->Route("GET", "/slow", StandInResponse::Json("{}").WithDelay(200));
-        QNetworkReply* pending = m_manager->get(QNetworkRequest(m_server->Url("/slow")));
+        QNetworkReply *pending = m_manager->get(QNetworkRequest(m_server->Url("/slow")));
 
         QVERIFY(m_server->WaitForRequests(1));
         QVERIFY(!pending->isFinished());
@@ -376,12 +379,11 @@ private Q_SLOTS:
         const QByteArray body = "{\"name\"}";
         QTest::newRow("closed mid-body") << body << Breakage::CloseMidBody << QNetworkReply::RemoteHostClosedError
                                          << QByteArray("{\"na");
-        QTest::newRow("closed before an empty body") << QByteArray() << Breakage::CloseMidBody
-                                                     << QNetworkReply::RemoteHostClosedError << QByteArray();
-        QTest::newRow("truncated") << body << Breakage::TruncatedBody << QNetworkReply::NoError
-                                   << QByteArray("{\"na");
-        QTest::newRow("wrong length") << body << Breakage::WrongContentLength
-                                      << QNetworkReply::OperationCanceledError << QByteArray();
+        QTest::newRow("closed before an empty body")
+            << QByteArray() << Breakage::CloseMidBody << QNetworkReply::RemoteHostClosedError << QByteArray();
+        QTest::newRow("truncated") << body << Breakage::TruncatedBody << QNetworkReply::NoError << QByteArray("{\"na");
+        QTest::newRow("wrong length") << body << Breakage::WrongContentLength << QNetworkReply::OperationCanceledError
+                                      << QByteArray();
     }
 
     void brokenBodyReachesClientAsFault()
@@ -468,8 +470,7 @@ private Q_SLOTS:
                                                           "zz\r\n")
                                             << 400;
         QTest::newRow("unknown coding") << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\n") << 501;
-        QTest::newRow("body too large") << QByteArray("POST / HTTP/1.1\r\nContent-Length: 999999999999\r\n\r\n")
-                                        << 413;
+        QTest::newRow("body too large") << QByteArray("POST / HTTP/1.1\r\nContent-Length: 999999999999\r\n\r\n") << 413;
     }
 
     void refusesMalformedRequest()
@@ -489,8 +490,8 @@ private Q_SLOTS:
 
     void gzipBodyInflatesToOriginal()
     {
-        const QByteArray original = QByteArray(R"({"recipes":[)") + QByteArray(R"({"name":"crème brûlée"},)").repeated(50)
-            + "{}]}";
+        const QByteArray original =
+            QByteArray(R"({"recipes":[)") + QByteArray(R"({"name":"crème brûlée"},)").repeated(50) + "{}]}";
         m_server->Route("GET", "/feed", StandInResponse::Json(original).Gzipped());
 
         RawClient client;

@@ -39,14 +39,16 @@ public:
     QCoro::Task<AuthenticationResult> RegisterAsync(QString firstName, QString lastName, QString email,
                                                     QString password) override
     {
-        return Target().RegisterAsync(std::move(firstName), std::move(lastName), std::move(email),
-                                      std::move(password));
+        return Target().RegisterAsync(std::move(firstName), std::move(lastName), std::move(email), std::move(password));
     }
     QCoro::Task<std::optional<User>> UpdateUserFromServerAsync() override
     {
         return Target().UpdateUserFromServerAsync();
     }
-    QCoro::Task<> UpdateCurrentUserAsync(User user) override { return Target().UpdateCurrentUserAsync(std::move(user)); }
+    QCoro::Task<> UpdateCurrentUserAsync(User user) override
+    {
+        return Target().UpdateCurrentUserAsync(std::move(user));
+    }
     QCoro::Task<> UpdateUserOnServerAsync(std::optional<User> user) override
     {
         return Target().UpdateUserOnServerAsync(std::move(user));

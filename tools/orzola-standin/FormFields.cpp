@@ -12,39 +12,39 @@ QString Decoded(QByteArray part)
 
 } // namespace
 
-FormFields::FormFields(const QByteArray& encoded)
+FormFields::FormFields(const QByteArray &encoded)
 {
-    for (const QByteArray& pair : encoded.split('&')) {
+    for (const QByteArray &pair : encoded.split('&')) {
         if (pair.isEmpty())
             continue;
         const qsizetype equals = pair.indexOf('=');
         if (equals < 0)
-            m_fields.append({ Decoded(pair), QString() });
+            m_fields.append({Decoded(pair), QString()});
         else
-            m_fields.append({ Decoded(pair.left(equals)), Decoded(pair.mid(equals + 1)) });
+            m_fields.append({Decoded(pair.left(equals)), Decoded(pair.mid(equals + 1))});
     }
 }
 
-QString FormFields::Value(const QString& key) const
+QString FormFields::Value(const QString &key) const
 {
-    for (const auto& [name, value] : m_fields) {
+    for (const auto &[name, value] : m_fields) {
         if (name == key)
             return value;
     }
     return {};
 }
 
-QStringList FormFields::Values(const QString& key) const
+QStringList FormFields::Values(const QString &key) const
 {
     QStringList values;
-    for (const auto& [name, value] : m_fields) {
+    for (const auto &[name, value] : m_fields) {
         if (name == key)
             values.append(value);
     }
     return values;
 }
 
-int FormFields::Number(const QString& key, int fallback) const
+int FormFields::Number(const QString &key, int fallback) const
 {
     bool ok = false;
     const int number = Value(key).toInt(&ok);

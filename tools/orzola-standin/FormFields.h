@@ -14,13 +14,13 @@ namespace Orzola::StandIn {
 class FormFields
 {
 public:
-    explicit FormFields(const QByteArray& encoded);
+    explicit FormFields(const QByteArray &encoded);
 
     /// The first value of the key, empty when it is absent.
-    QString Value(const QString& key) const;
-    QStringList Values(const QString& key) const;
+    QString Value(const QString &key) const;
+    QStringList Values(const QString &key) const;
     /// The first value read as a whole number, or the fallback when it is absent or not one.
-    int Number(const QString& key, int fallback) const;
+    int Number(const QString &key, int fallback) const;
 
 private:
     QList<std::pair<QString, QString>> m_fields;

@@ -7,7 +7,7 @@ namespace Orzola::StandIn {
 namespace {
 
 // Colours come from our own catalogue, but only well-formed ones go into the markup.
-QString SafeColour(const QString& colour, const char* fallback)
+QString SafeColour(const QString &colour, const char *fallback)
 {
     static const QRegularExpression hexColour(QStringLiteral("^#[0-9a-fA-F]{6}$"));
     return hexColour.match(colour).hasMatch() ? colour : QString::fromLatin1(fallback);
@@ -37,7 +37,8 @@ QString Drawing(PlateImage::Vessel vessel)
     case PlateImage::Vessel::Slice:
         return QStringLiteral(
             "<circle cx=\"50\" cy=\"44\" r=\"32\" fill=\"#ffffff\" stroke=\"#d8cfc4\" stroke-width=\"1.5\"/>"
-            "<path d=\"M34 58 L50 22 L66 58 Z\" fill=\"%1\" stroke=\"%2\" stroke-width=\"3\" stroke-linejoin=\"round\"/>"
+            "<path d=\"M34 58 L50 22 L66 58 Z\" fill=\"%1\" stroke=\"%2\" stroke-width=\"3\" "
+            "stroke-linejoin=\"round\"/>"
             "<circle cx=\"70\" cy=\"30\" r=\"4\" fill=\"%2\"/>");
     case PlateImage::Vessel::Glass:
         return QStringLiteral(
@@ -46,7 +47,8 @@ QString Drawing(PlateImage::Vessel vessel)
             "<path d=\"M56 40 L80 14\" stroke=\"%2\" stroke-width=\"3\" stroke-linecap=\"round\"/>");
     case PlateImage::Vessel::Board:
         return QStringLiteral(
-            "<rect x=\"14\" y=\"18\" width=\"72\" height=\"52\" rx=\"6\" fill=\"#c89f73\" stroke=\"#a47e57\" stroke-width=\"1.5\"/>"
+            "<rect x=\"14\" y=\"18\" width=\"72\" height=\"52\" rx=\"6\" fill=\"#c89f73\" stroke=\"#a47e57\" "
+            "stroke-width=\"1.5\"/>"
             "<circle cx=\"34\" cy=\"40\" r=\"10\" fill=\"%1\"/><circle cx=\"60\" cy=\"36\" r=\"8\" fill=\"%1\"/>"
             "<circle cx=\"56\" cy=\"56\" r=\"6\" fill=\"%2\"/><circle cx=\"74\" cy=\"52\" r=\"5\" fill=\"%2\"/>");
     case PlateImage::Vessel::Plate:
@@ -62,7 +64,7 @@ QString Drawing(PlateImage::Vessel vessel)
 
 } // namespace
 
-PlateImage::Vessel PlateImage::ForCourse(const QString& course)
+PlateImage::Vessel PlateImage::ForCourse(const QString &course)
 {
     if (course == QLatin1StringView("course-Soups"))
         return Vessel::Bowl;
@@ -77,17 +79,17 @@ PlateImage::Vessel PlateImage::ForCourse(const QString& course)
     return Vessel::Plate;
 }
 
-QByteArray PlateImage::Svg(const QString& title, const QString& foodColour, const QString& sideColour, int size,
+QByteArray PlateImage::Svg(const QString &title, const QString &foodColour, const QString &sideColour, int size,
                            Vessel vessel)
 {
     const QString food = SafeColour(foodColour, "#c0c0c0");
     const QString side = SafeColour(sideColour, "#e0e0e0");
-    const QString svg = QStringLiteral(
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%1\" viewBox=\"0 0 100 100\">"
-        "<title>%3</title><rect width=\"100\" height=\"100\" fill=\"#efe6da\"/>%2"
-        "</svg>")
-                              .arg(size)
-                              .arg(Drawing(vessel).arg(food, side), title.toHtmlEscaped());
+    const QString svg =
+        QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%1\" viewBox=\"0 0 100 100\">"
+                       "<title>%3</title><rect width=\"100\" height=\"100\" fill=\"#efe6da\"/>%2"
+                       "</svg>")
+            .arg(size)
+            .arg(Drawing(vessel).arg(food, side), title.toHtmlEscaped());
     return svg.toUtf8();
 }
 

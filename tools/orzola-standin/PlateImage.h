@@ -16,9 +16,9 @@ public:
     PlateImage() = delete;
 
     /// The vessel of a course identifier ("course-Soups"); a plate for any other.
-    static Vessel ForCourse(const QString& course);
+    static Vessel ForCourse(const QString &course);
     /// A square picture of the given edge length in pixels.
-    static QByteArray Svg(const QString& title, const QString& foodColour, const QString& sideColour, int size,
+    static QByteArray Svg(const QString &title, const QString &foodColour, const QString &sideColour, int size,
                           Vessel vessel = Vessel::Plate);
 };
 

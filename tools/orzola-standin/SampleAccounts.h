@@ -47,20 +47,20 @@ public:
 
     /// None when the password is not the sample one. Names given (a registration) replace
     /// those of the profile and mark it new.
-    std::optional<Grant> SignIn(const QString& email, const QString& password, const QString& firstName,
-                                const QString& lastName);
+    std::optional<Grant> SignIn(const QString &email, const QString &password, const QString &firstName,
+                                const QString &lastName);
     /// A sign-in with a Facebook ("fb") or Google ("google") token; any non-empty token passes.
-    std::optional<Grant> SignInExternally(const QString& provider, const QString& externalToken);
+    std::optional<Grant> SignInExternally(const QString &provider, const QString &externalToken);
 
     /// The profile a token belongs to, or null.
-    SampleProfile* ProfileOf(const QString& token);
+    SampleProfile *ProfileOf(const QString &token);
 
-    static nlohmann::ordered_json ProfileJson(const SampleProfile& profile);
+    static nlohmann::ordered_json ProfileJson(const SampleProfile &profile);
 
 private:
-    SampleProfile& ProfileFor(const QString& email);
-    Grant NewGrant(const QString& email);
-    QString UniqueUserName(const QString& email) const;
+    SampleProfile &ProfileFor(const QString &email);
+    Grant NewGrant(const QString &email);
+    QString UniqueUserName(const QString &email) const;
 
     QHash<QString, SampleProfile> m_profiles;
     QHash<QString, QString> m_emailsByToken;

@@ -18,7 +18,7 @@ constexpr auto sourceName = "Orzola Test Kitchen";
 struct NutrientUnit
 {
     std::string_view Code;
-    const char* Unit;
+    const char *Unit;
     /// The daily value in the display unit; 0 where there is none.
     double DailyValue;
     /// The service counts grams where the display shows milligrams.
@@ -26,15 +26,15 @@ struct NutrientUnit
 };
 
 constexpr NutrientUnit nutrientUnits[] = {
-    { "ENERC_KCAL", "kcal", 2000, 1 }, { "FAT_KCAL", "kcal", 0, 1 },   { "FAT", "g", 65, 1 },
-    { "FASAT", "g", 20, 1 },           { "FATRN", "g", 0, 1 },         { "CHOLE", "mg", 300, 0.001 },
-    { "NA", "mg", 2400, 0.001 },       { "K", "mg", 3500, 0.001 },     { "CHOCDF", "g", 300, 1 },
-    { "FIBTG", "g", 25, 1 },           { "SUGAR", "g", 0, 1 },         { "PROCNT", "g", 50, 1 },
-    { "VITA_IU", "IU", 5000, 1 },      { "VITC", "mg", 60, 0.001 },    { "CA", "mg", 1000, 0.001 },
-    { "FE", "mg", 18, 0.001 },
+    {"ENERC_KCAL", "kcal", 2000, 1}, {"FAT_KCAL", "kcal", 0, 1}, {"FAT", "g", 65, 1},
+    {"FASAT", "g", 20, 1},           {"FATRN", "g", 0, 1},       {"CHOLE", "mg", 300, 0.001},
+    {"NA", "mg", 2400, 0.001},       {"K", "mg", 3500, 0.001},   {"CHOCDF", "g", 300, 1},
+    {"FIBTG", "g", 25, 1},           {"SUGAR", "g", 0, 1},       {"PROCNT", "g", 50, 1},
+    {"VITA_IU", "IU", 5000, 1},      {"VITC", "mg", 60, 0.001},  {"CA", "mg", 1000, 0.001},
+    {"FE", "mg", 18, 0.001},
 };
 
-std::optional<SampleCatalogue::Json> ReadFile(const QString& name)
+std::optional<SampleCatalogue::Json> ReadFile(const QString &name)
 {
     QFile file(QStringLiteral(":/catalogue/") + name);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -49,44 +49,44 @@ std::optional<SampleCatalogue::Json> ReadFile(const QString& name)
     return json;
 }
 
-bool IsRecipe(const SampleCatalogue::Json& recipe)
+bool IsRecipe(const SampleCatalogue::Json &recipe)
 {
-    return recipe.is_object() && recipe.value("id", SampleCatalogue::Json()).is_string()
-        && recipe.value("name", SampleCatalogue::Json()).is_string();
+    return recipe.is_object() && recipe.value("id", SampleCatalogue::Json()).is_string() &&
+           recipe.value("name", SampleCatalogue::Json()).is_string();
 }
 
-std::string Utf8(const QString& text)
+std::string Utf8(const QString &text)
 {
     return text.toStdString();
 }
 
-SampleCatalogue::Json Amount(const SampleCatalogue::Json& authored, bool metric)
+SampleCatalogue::Json Amount(const SampleCatalogue::Json &authored, bool metric)
 {
     using Json = SampleCatalogue::Json;
     if (!authored.is_array() || authored.size() != 3)
         return Json::object();
     const bool hasUnit = !SampleCatalogue::Text(authored[1]).isEmpty();
-    const Json unit = { { "name", authored[1] }, { "plural", authored[2] }, { "decimal", metric && hasUnit } };
-    return Json { { "quantity", authored[0] }, { "unit", unit } };
+    const Json unit = {{"name", authored[1]}, {"plural", authored[2]}, {"decimal", metric && hasUnit}};
+    return Json{{"quantity", authored[0]}, {"unit", unit}};
 }
 
-SampleCatalogue::Json Nutrients(const SampleCatalogue::Json& authored)
+SampleCatalogue::Json Nutrients(const SampleCatalogue::Json &authored)
 {
     using Json = SampleCatalogue::Json;
     Json estimates = Json::array();
     if (!authored.is_object())
         return estimates;
-    for (const auto& [code, amount] : authored.items()) {
-        for (const NutrientUnit& unit : nutrientUnits) {
+    for (const auto &[code, amount] : authored.items()) {
+        for (const NutrientUnit &unit : nutrientUnits) {
             if (unit.Code != code || !amount.is_number())
                 continue;
             const double shown = amount.get<double>();
             const int percent = unit.DailyValue > 0 ? int(std::lround(shown / unit.DailyValue * 100)) : 0;
-            estimates.push_back({ { "attribute", code },
-                                  { "value", shown * unit.ToServiceValue },
-                                  { "display", { { "value", Utf8(QString::number(shown)) },
-                                                 { "unit", unit.Unit },
-                                                 { "percentDailyValue", percent } } } });
+            estimates.push_back(
+                {{"attribute", code},
+                 {"value", shown * unit.ToServiceValue},
+                 {"display",
+                  {{"value", Utf8(QString::number(shown))}, {"unit", unit.Unit}, {"percentDailyValue", percent}}}});
         }
     }
     return estimates;
@@ -116,43 +116,44 @@ std::optional<SampleCatalogue> SampleCatalogue::Load()
     return catalogue;
 }
 
-const SampleCatalogue::Json* SampleCatalogue::Find(const QString& id) const
+const SampleCatalogue::Json *SampleCatalogue::Find(const QString &id) const
 {
     const std::string wanted = Utf8(id);
-    for (const Json& recipe : m_recipes) {
+    for (const Json &recipe : m_recipes) {
         if (recipe["id"] == wanted)
             return &recipe;
     }
     return nullptr;
 }
 
-SampleCatalogue::Json SampleCatalogue::ServiceRecipe(const Json& recipe, const QString& baseUrl,
-                                                     const std::optional<QStringList>& collections) const
+SampleCatalogue::Json SampleCatalogue::ServiceRecipe(const Json &recipe, const QString &baseUrl,
+                                                     const std::optional<QStringList> &collections) const
 {
     const QString id = Text(recipe["id"]);
     const bool zoffed = collections && collections->contains(QStringLiteral("all-zofs"));
     Json lines = Json::array();
-    for (const Json& line : recipe.value("ingredients", Json::array())) {
-        lines.push_back({ { "ingredient", line.value("name", "") },
-                          { "wholeLine", line.value("line", "") },
-                          { "amount", { { "imperial", Amount(line.value("imperial", Json()), false) },
-                                        { "metric", Amount(line.value("metric", Json()), true) } } } });
+    for (const Json &line : recipe.value("ingredients", Json::array())) {
+        lines.push_back({{"ingredient", line.value("name", "")},
+                         {"wholeLine", line.value("line", "")},
+                         {"amount",
+                          {{"imperial", Amount(line.value("imperial", Json()), false)},
+                           {"metric", Amount(line.value("metric", Json()), true)}}}});
     }
     Json answer = {
-        { "id", recipe["id"] },
-        { "name", recipe["name"] },
-        { "source", { { "sourceDisplayName", sourceName }, { "sourceRecipeUrl", Utf8(baseUrl + QStringLiteral("sources/") + id) } } },
-        { "images", Json::array({ { { "resizableImageUrl", Utf8(ImageUrl(baseUrl, id)) } } }) },
-        { "zofs",
-          { { "count", recipe.value("zofs", 0) + (zoffed ? 1 : 0) }, { "this-user", zoffed ? "zoffed" : "none" } } },
-        { "numberOfServings", recipe.value("servings", 1) },
-        { "totalTimeInSeconds", recipe.value("minutes", 0) * 60 },
-        { "ingredientLines", lines },
-        { "nutritionEstimates", Nutrients(recipe.value("nutrition", Json())) },
+        {"id", recipe["id"]},
+        {"name", recipe["name"]},
+        {"source",
+         {{"sourceDisplayName", sourceName}, {"sourceRecipeUrl", Utf8(baseUrl + QStringLiteral("sources/") + id)}}},
+        {"images", Json::array({{{"resizableImageUrl", Utf8(ImageUrl(baseUrl, id))}}})},
+        {"zofs", {{"count", recipe.value("zofs", 0) + (zoffed ? 1 : 0)}, {"this-user", zoffed ? "zoffed" : "none"}}},
+        {"numberOfServings", recipe.value("servings", 1)},
+        {"totalTimeInSeconds", recipe.value("minutes", 0) * 60},
+        {"ingredientLines", lines},
+        {"nutritionEstimates", Nutrients(recipe.value("nutrition", Json()))},
     };
     if (collections) {
         Json names = Json::array();
-        for (const QString& name : *collections)
+        for (const QString &name : *collections)
             names.push_back(Utf8(name));
         answer["collections"] = names;
     }
@@ -163,22 +164,22 @@ SampleCatalogue::Json SampleCatalogue::Metadata() const
 {
     Json metadata = m_metadata;
     Json ingredients = Json::array();
-    for (const QString& name : IngredientNames()) {
+    for (const QString &name : IngredientNames()) {
         const std::string text = Utf8(name);
-        ingredients.push_back({ { "description", text },
-                                { "id", "ingredient-" + text },
-                                { "name", text },
-                                { "searchValue", text },
-                                { "type", "ingredient" } });
+        ingredients.push_back({{"description", text},
+                               {"id", "ingredient-" + text},
+                               {"name", text},
+                               {"searchValue", text},
+                               {"type", "ingredient"}});
     }
     metadata["en-US"]["ingredient"] = ingredients;
     return metadata;
 }
 
-QString SampleCatalogue::PreferenceId(const char* type, const QString& searchValue) const
+QString SampleCatalogue::PreferenceId(const char *type, const QString &searchValue) const
 {
     const std::string wanted = Utf8(searchValue);
-    for (const Json& filter : m_metadata["en-US"].value(type, Json::array())) {
+    for (const Json &filter : m_metadata["en-US"].value(type, Json::array())) {
         if (filter.value("searchValue", "") == wanted)
             return Text(filter.value("id", Json()));
     }
@@ -188,8 +189,8 @@ QString SampleCatalogue::PreferenceId(const char* type, const QString& searchVal
 QStringList SampleCatalogue::IngredientNames() const
 {
     QStringList names;
-    for (const Json& recipe : m_recipes) {
-        for (const Json& line : recipe.value("ingredients", Json::array())) {
+    for (const Json &recipe : m_recipes) {
+        for (const Json &line : recipe.value("ingredients", Json::array())) {
             const QString name = Text(line.value("name", Json()));
             if (!name.isEmpty() && !names.contains(name))
                 names.append(name);
@@ -198,31 +199,31 @@ QStringList SampleCatalogue::IngredientNames() const
     return names;
 }
 
-QString SampleCatalogue::ImageUrl(const QString& baseUrl, const QString& recipeId)
+QString SampleCatalogue::ImageUrl(const QString &baseUrl, const QString &recipeId)
 {
     return baseUrl + QStringLiteral("images/") + recipeId;
 }
 
-QByteArray SampleCatalogue::SourcePage(const Json& recipe)
+QByteArray SampleCatalogue::SourcePage(const Json &recipe)
 {
-    QString page = QStringLiteral(
-                       "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+    QString page =
+        QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
                        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>%1</title>"
                        "<style>body{font-family:sans-serif;margin:24px;line-height:1.5;color:#212121}"
                        "h1{font-size:24px}.facts{color:#616161}li{margin-bottom:6px}</style></head>"
                        "<body><h1>%1</h1><p class=\"facts\">%2 · Serves %3 · %4 minutes</p><h2>Ingredients</h2><ul>")
-                       .arg(Text(recipe["name"]).toHtmlEscaped(), QString::fromLatin1(sourceName),
-                            QString::number(recipe.value("servings", 1)), QString::number(recipe.value("minutes", 0)));
-    for (const Json& line : recipe.value("ingredients", Json::array()))
+            .arg(Text(recipe["name"]).toHtmlEscaped(), QString::fromLatin1(sourceName),
+                 QString::number(recipe.value("servings", 1)), QString::number(recipe.value("minutes", 0)));
+    for (const Json &line : recipe.value("ingredients", Json::array()))
         page += QStringLiteral("<li>%1</li>").arg(Text(line.value("line", Json())).toHtmlEscaped());
     page += QStringLiteral("</ul><h2>Directions</h2><ol>");
-    for (const Json& step : recipe.value("directions", Json::array()))
+    for (const Json &step : recipe.value("directions", Json::array()))
         page += QStringLiteral("<li>%1</li>").arg(Text(step).toHtmlEscaped());
     page += QStringLiteral("</ol></body></html>");
     return page.toUtf8();
 }
 
-QString SampleCatalogue::Text(const Json& value)
+QString SampleCatalogue::Text(const Json &value)
 {
     if (value.is_string())
         return QString::fromStdString(value.get<std::string>());

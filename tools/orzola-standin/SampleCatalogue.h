@@ -20,29 +20,29 @@ public:
     static std::optional<SampleCatalogue> Load();
 
     /// The recipes in catalogue order, in their authored form.
-    const Json& Recipes() const { return m_recipes; }
+    const Json &Recipes() const { return m_recipes; }
     /// The authored recipe of an identifier, or null.
-    const Json* Find(const QString& id) const;
+    const Json *Find(const QString &id) const;
 
     /// A recipe as the service sends it. Its image and source page lie under the base address
     /// ("http://host:port/"); collections are the URL names of the signed-in user's collections
     /// holding it, none without a user.
-    Json ServiceRecipe(const Json& recipe, const QString& baseUrl, const std::optional<QStringList>& collections) const;
+    Json ServiceRecipe(const Json &recipe, const QString &baseUrl, const std::optional<QStringList> &collections) const;
     /// The filter vocabulary, with the ingredients of every recipe as an "ingredient" list.
     Json Metadata() const;
     /// The identifier of a diet or an allergy ("diet-vegan") sent as a search value ("386^Vegan"),
     /// empty for an unknown value.
-    QString PreferenceId(const char* type, const QString& searchValue) const;
+    QString PreferenceId(const char *type, const QString &searchValue) const;
     /// The distinct ingredient names, in order of first use.
     QStringList IngredientNames() const;
     /// The collections every account starts with.
-    const Json& StartingCollections() const { return m_collections; }
+    const Json &StartingCollections() const { return m_collections; }
 
     /// Where the stand-in serves a recipe's picture; a size suffix ("=s300") may follow.
-    static QString ImageUrl(const QString& baseUrl, const QString& recipeId);
+    static QString ImageUrl(const QString &baseUrl, const QString &recipeId);
     /// A small HTML page with a recipe's ingredient lines and directions.
-    static QByteArray SourcePage(const Json& recipe);
-    static QString Text(const Json& value);
+    static QByteArray SourcePage(const Json &recipe);
+    static QString Text(const Json &value);
 
 private:
     Json m_recipes;

@@ -25,23 +25,23 @@ struct SampleCollection
 class SampleCollections
 {
 public:
-    static constexpr QLatin1StringView AllZofs{ "all-zofs" };
+    static constexpr QLatin1StringView AllZofs{"all-zofs"};
 
-    explicit SampleCollections(const nlohmann::ordered_json& startingCollections);
+    explicit SampleCollections(const nlohmann::ordered_json &startingCollections);
 
-    QList<SampleCollection>& Of(const QString& userName);
+    QList<SampleCollection> &Of(const QString &userName);
     /// The collection of a URL name, or null.
-    SampleCollection* Find(const QString& userName, const QString& urlName);
+    SampleCollection *Find(const QString &userName, const QString &urlName);
     /// The URL names of the collections holding the recipe.
-    QStringList Holding(const QString& userName, const QString& recipeId);
+    QStringList Holding(const QString &userName, const QString &recipeId);
 
     /// Puts the recipe first in the collection unless it is there already; false for an
     /// unknown collection.
-    bool Add(const QString& userName, const QString& urlName, const QString& recipeId);
+    bool Add(const QString &userName, const QString &urlName, const QString &recipeId);
     /// False for an unknown collection.
-    bool Remove(const QString& userName, const QString& urlName, const QString& recipeId);
+    bool Remove(const QString &userName, const QString &urlName, const QString &recipeId);
     /// An un-saved recipe leaves every collection.
-    void Unsave(const QString& userName, const QString& recipeId);
+    void Unsave(const QString &userName, const QString &recipeId);
 
 private:
     QList<SampleCollection> m_starting;

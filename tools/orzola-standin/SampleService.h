@@ -21,7 +21,7 @@ class SampleService
 {
 public:
     /// Routes the server's endpoints to this service, which must outlive the server's last request.
-    SampleService(SampleCatalogue catalogue, Testing::StandInServer& server);
+    SampleService(SampleCatalogue catalogue, Testing::StandInServer &server);
 
 private:
     using Json = SampleCatalogue::Json;
@@ -38,42 +38,42 @@ private:
         QStringList Allergies;
         QStringList Excluded;
 
-        bool Matches(const Json& recipe) const;
+        bool Matches(const Json &recipe) const;
     };
 
-    Response Search(const Request& request);
-    Response Suggestions(const Request& request) const;
-    Response HomeFeed(const Request& request);
-    Response RecipeById(const Request& request);
-    Response Authenticate(const Request& request);
-    Response UserProfile(const Request& request);
-    Response UpdateTaste(const Request& request);
-    Response ReadCollections(const Request& request);
-    Response ChangeCollections(const Request& request);
-    Response RemoveFromCollection(const Request& request);
-    Response Image(const Request& request) const;
-    Response SourcePage(const Request& request) const;
+    Response Search(const Request &request);
+    Response Suggestions(const Request &request) const;
+    Response HomeFeed(const Request &request);
+    Response RecipeById(const Request &request);
+    Response Authenticate(const Request &request);
+    Response UserProfile(const Request &request);
+    Response UpdateTaste(const Request &request);
+    Response ReadCollections(const Request &request);
+    Response ChangeCollections(const Request &request);
+    Response RemoveFromCollection(const Request &request);
+    Response Image(const Request &request) const;
+    Response SourcePage(const Request &request) const;
     /// A page of the service's web site: the terms of service or the privacy policy.
-    static Response LegalPage(const QString& title);
+    static Response LegalPage(const QString &title);
 
     /// The identifiers ("diet-vegan") of the diets or allergies ("diet", "allergy") named by their
     /// search values ("386^Vegan"), leaving out those the vocabulary does not know.
-    QStringList KnownPreferences(const char* type, const QStringList& searchValues) const;
+    QStringList KnownPreferences(const char *type, const QStringList &searchValues) const;
     /// The signed-in account of a request, by its token, or null.
-    SampleProfile* Caller(const Request& request);
+    SampleProfile *Caller(const Request &request);
     /// The account of a request whose address names it: null unless the token belongs to it.
-    SampleProfile* CallerNamed(const Request& request, const QString& userName);
-    Json RecipeFor(const Json& recipe, const SampleProfile* caller);
-    Json CollectionJson(const SampleCollection& collection, int imageLimit) const;
+    SampleProfile *CallerNamed(const Request &request, const QString &userName);
+    Json RecipeFor(const Json &recipe, const SampleProfile *caller);
+    Json CollectionJson(const SampleCollection &collection, int imageLimit) const;
 
-    static Response JsonAnswer(const Json& json, int status = 200);
+    static Response JsonAnswer(const Json &json, int status = 200);
     /// The decoded path segments after a prefix of the request path.
-    static QStringList SegmentsAfter(const Request& request, const QByteArray& prefix);
+    static QStringList SegmentsAfter(const Request &request, const QByteArray &prefix);
 
     SampleCatalogue m_catalogue;
     SampleAccounts m_accounts;
     SampleCollections m_collections;
-    Testing::StandInServer& m_server;
+    Testing::StandInServer &m_server;
 };
 
 } // namespace Orzola::StandIn

@@ -18,14 +18,14 @@ using Orzola::Testing::StandInServer;
 
 namespace {
 
-int Fail(const QString& message)
+int Fail(const QString &message)
 {
     std::fprintf(stderr, "orzola-standin: %s\n", qPrintable(message));
     return 2;
 }
 
 // Written whole or not at all, so a reader never sees half a number.
-bool WritePortFile(const QString& path, quint16 port)
+bool WritePortFile(const QString &path, quint16 port)
 {
     QSaveFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(QByteArray::number(port) + '\n') > 0 && file.commit();
@@ -33,7 +33,7 @@ bool WritePortFile(const QString& path, quint16 port)
 
 } // namespace
 
-int main(int argc, char* argv[])
+int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orzola-standin"));
@@ -41,21 +41,21 @@ int main(int argc, char* argv[])
     QLoggingCategory::setFilterRules(QStringLiteral("orzola.standin.debug=true"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "A local stand-in of the recipe service that serves a sample catalogue.\n"
-        "Every e-mail address signs in with the password \"%1\"; the demo account is %2.")
-        .arg(QLatin1StringView(Orzola::StandIn::SampleAccounts::SamplePassword),
-             QLatin1StringView(Orzola::StandIn::SampleAccounts::DemoEmail)));
+    parser.setApplicationDescription(
+        QStringLiteral("A local stand-in of the recipe service that serves a sample catalogue.\n"
+                       "Every e-mail address signs in with the password \"%1\"; the demo account is %2.")
+            .arg(QLatin1StringView(Orzola::StandIn::SampleAccounts::SamplePassword),
+                 QLatin1StringView(Orzola::StandIn::SampleAccounts::DemoEmail)));
     parser.addHelpOption();
     const QCommandLineOption portOption(QStringLiteral("port"),
-                                        QStringLiteral("Port to listen on; 0 picks a free one."),
-                                        QStringLiteral("n"), QStringLiteral("0"));
+                                        QStringLiteral("Port to listen on; 0 picks a free one."), QStringLiteral("n"),
+                                        QStringLiteral("0"));
     const QCommandLineOption portFileOption(QStringLiteral("port-file"),
                                             QStringLiteral("File to write the port into once listening."),
                                             QStringLiteral("path"));
     const QCommandLineOption hostOption(QStringLiteral("host"), QStringLiteral("Loopback address to listen on."),
                                         QStringLiteral("address"), QStringLiteral("127.0.0.1"));
-    parser.addOptions({ portOption, portFileOption, hostOption });
+    parser.addOptions({portOption, portFileOption, hostOption});
     parser.process(app);
 
     bool portOk = false;

@@ -18,14 +18,14 @@ public:
     HttpHeaders() = default;
     HttpHeaders(std::initializer_list<Field> fields);
 
-    void Append(const QByteArray& name, const QByteArray& value);
+    void Append(const QByteArray &name, const QByteArray &value);
     /// The first value of a field, its name compared without regard to case.
-    std::optional<QByteArray> Value(const QByteArray& name) const;
-    bool Contains(const QByteArray& name) const;
+    std::optional<QByteArray> Value(const QByteArray &name) const;
+    bool Contains(const QByteArray &name) const;
     /// Whether a comma-separated field such as "Connection" lists a token, case-insensitively.
-    bool HasToken(const QByteArray& name, const QByteArray& token) const;
+    bool HasToken(const QByteArray &name, const QByteArray &token) const;
     QList<QByteArray> Names() const;
-    const QList<Field>& Fields() const { return m_fields; }
+    const QList<Field> &Fields() const { return m_fields; }
 
 private:
     QList<Field> m_fields;

@@ -24,7 +24,7 @@ public:
     /// The bytes after the first "?", still percent-encoded.
     QByteArray RawQuery() const;
     /// The first value of a header, empty when it is absent (Headers.Contains tells the two apart).
-    QByteArray Header(const QByteArray& name) const { return Headers.Value(name).value_or(QByteArray()); }
+    QByteArray Header(const QByteArray &name) const { return Headers.Value(name).value_or(QByteArray()); }
 };
 
 } // namespace Orzola::Testing

@@ -24,23 +24,20 @@ bool IsToken(QByteArrayView text)
 
 bool IsNumber(QByteArrayView text, int base)
 {
-    return !text.isEmpty() && text.size() <= maxLengthDigits
-        && std::all_of(text.begin(), text.end(), [base](char c) {
-               const auto byte = static_cast<unsigned char>(c);
-               return base == 16 ? std::isxdigit(byte) != 0 : std::isdigit(byte) != 0;
-           });
+    return !text.isEmpty() && text.size() <= maxLengthDigits && std::all_of(text.begin(), text.end(), [base](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return base == 16 ? std::isxdigit(byte) != 0 : std::isdigit(byte) != 0;
+    });
 }
 
 bool HasControlCharacter(QByteArrayView text)
 {
-    return std::any_of(text.begin(), text.end(), [](char c) {
-        return c == '\r' || c == '\n' || c == '\0';
-    });
+    return std::any_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
 }
 
 } // namespace
 
-void RequestParser::Feed(const QByteArray& bytes)
+void RequestParser::Feed(const QByteArray &bytes)
 {
     if (m_failureStatus == 0)
         m_buffer += bytes;
@@ -98,7 +95,7 @@ std::optional<RecordedRequest> RequestParser::Fail(int status)
     return std::nullopt;
 }
 
-bool RequestParser::ParseHead(QByteArrayView head, RecordedRequest& request)
+bool RequestParser::ParseHead(QByteArrayView head, RecordedRequest &request)
 {
     qsizetype lineStart = 0;
     bool requestLine = true;
@@ -114,8 +111,7 @@ bool RequestParser::ParseHead(QByteArrayView head, RecordedRequest& request)
         if (requestLine) {
             requestLine = false;
             const QList<QByteArray> parts = line.toByteArray().split(' ');
-            if (parts.size() != 3 || !IsToken(parts[0]) || parts[1].isEmpty()
-                || !parts[2].startsWith("HTTP/1."))
+            if (parts.size() != 3 || !IsToken(parts[0]) || parts[1].isEmpty() || !parts[2].startsWith("HTTP/1."))
                 return false;
             request.Method = parts[0];
             request.Target = parts[1];
@@ -127,8 +123,7 @@ bool RequestParser::ParseHead(QByteArrayView head, RecordedRequest& request)
         // A blank before the colon or a folded line is refused rather than guessed at.
         if (colon <= 0 || !IsToken(line.first(colon)))
             return false;
-        request.Headers.Append(line.first(colon).toByteArray(),
-                               line.sliced(colon + 1).toByteArray().trimmed());
+        request.Headers.Append(line.first(colon).toByteArray(), line.sliced(colon + 1).toByteArray().trimmed());
     }
     return true;
 }
@@ -175,7 +170,7 @@ std::optional<std::pair<QByteArray, qsizetype>> RequestParser::ParseChunked(qsiz
                 const bool emptyLine = *trailerEnd == position;
                 position = *trailerEnd + crlf.size();
                 if (emptyLine)
-                    return std::pair { body, position };
+                    return std::pair{body, position};
             }
         }
 

@@ -13,7 +13,7 @@ namespace Orzola::Testing {
 class RequestParser
 {
 public:
-    void Feed(const QByteArray& bytes);
+    void Feed(const QByteArray &bytes);
     /// The next complete request, or none while more bytes are needed or after a failure.
     std::optional<RecordedRequest> Next();
     /// The status to answer with once the bytes could not be read as a request; 0 while fine.
@@ -21,7 +21,7 @@ public:
 
 private:
     std::optional<RecordedRequest> Fail(int status);
-    bool ParseHead(QByteArrayView head, RecordedRequest& request);
+    bool ParseHead(QByteArrayView head, RecordedRequest &request);
     /// Where the line starting at `from` ends; none while it is incomplete, and a failure
     /// with the status once it has grown too long.
     std::optional<qsizetype> FindLineEnd(qsizetype from, int tooLongStatus);

@@ -7,7 +7,7 @@ namespace Orzola::Testing {
 
 namespace {
 
-bool KeepsAlive(const RecordedRequest& request)
+bool KeepsAlive(const RecordedRequest &request)
 {
     if (request.Headers.HasToken("Connection", "close"))
         return false;
@@ -21,7 +21,7 @@ bool MayHaveBody(int status)
 
 } // namespace
 
-StandInConnection::StandInConnection(QTcpSocket* socket, int id, Responder responder, QObject* parent)
+StandInConnection::StandInConnection(QTcpSocket *socket, int id, Responder responder, QObject *parent)
     : QObject(parent)
     , m_socket(socket)
     , m_id(id)
@@ -43,7 +43,7 @@ void StandInConnection::ReadRequests()
     while (auto request = m_parser.Next()) {
         request->ConnectionId = m_id;
         const bool close = !KeepsAlive(*request);
-        m_answers.append({ m_responder(*request), request->Method == "HEAD", close });
+        m_answers.append({m_responder(*request), request->Method == "HEAD", close});
         if (close) {
             // Whatever a client sends after asking to close is not read.
             m_readingDone = true;
@@ -53,8 +53,7 @@ void StandInConnection::ReadRequests()
     if (!m_readingDone && m_parser.FailureStatus() != 0) {
         m_readingDone = true;
         const int status = m_parser.FailureStatus();
-        m_answers.append({ StandInResponse::Text(status, StandInResponse::ReasonPhrase(status) + '\n'),
-                           false, true });
+        m_answers.append({StandInResponse::Text(status, StandInResponse::ReasonPhrase(status) + '\n'), false, true});
     }
     SendNext();
 }
@@ -83,9 +82,9 @@ void StandInConnection::SendFirst()
     m_readingDone = true;
 }
 
-bool StandInConnection::Write(const Answer& answer)
+bool StandInConnection::Write(const Answer &answer)
 {
-    const StandInResponse& response = answer.Response;
+    const StandInResponse &response = answer.Response;
     QByteArray body = response.Body;
     qsizetype announced = body.size();
     bool close = answer.Close || response.Headers.HasToken("Connection", "close");
@@ -108,13 +107,13 @@ bool StandInConnection::Write(const Answer& answer)
     case StandInResponse::Breakage::EndlessChunks:
         break;
     }
-    const bool streams = response.Breaks == StandInResponse::Breakage::Trickle
-        || response.Breaks == StandInResponse::Breakage::EndlessChunks;
+    const bool streams = response.Breaks == StandInResponse::Breakage::Trickle ||
+                         response.Breaks == StandInResponse::Breakage::EndlessChunks;
 
     const bool hasBody = MayHaveBody(response.Status);
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.Status) + ' '
-        + StandInResponse::ReasonPhrase(response.Status) + "\r\n";
-    for (const auto& [name, value] : response.Headers.Fields())
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.Status) + ' ' +
+                      StandInResponse::ReasonPhrase(response.Status) + "\r\n";
+    for (const auto &[name, value] : response.Headers.Fields())
         head += name + ": " + value + "\r\n";
     if (response.Breaks == StandInResponse::Breakage::EndlessChunks)
         head += "Transfer-Encoding: chunked\r\n";
@@ -153,7 +152,7 @@ void StandInConnection::Stream(QByteArray rest, StandInResponse::Breakage breaka
         });
         return;
     }
-    auto* timer = new QTimer(this);
+    auto *timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, [this, timer, rest]() mutable {
         if (rest.isEmpty()) {
             timer->stop();

@@ -19,10 +19,10 @@ class StandInConnection : public QObject
     Q_OBJECT
 
 public:
-    using Responder = std::function<StandInResponse(const RecordedRequest&)>;
+    using Responder = std::function<StandInResponse(const RecordedRequest &)>;
 
     /// Takes ownership of the socket; the connection deletes itself once the socket closes.
-    StandInConnection(QTcpSocket* socket, int id, Responder responder, QObject* parent);
+    StandInConnection(QTcpSocket *socket, int id, Responder responder, QObject *parent);
 
 private:
     struct Answer
@@ -36,11 +36,11 @@ private:
     void SendNext();
     void SendFirst();
     /// Whether the connection takes further requests after this answer.
-    bool Write(const Answer& answer);
+    bool Write(const Answer &answer);
     /// Keeps sending what a trickling or endless answer has left, for as long as the client reads.
     void Stream(QByteArray rest, StandInResponse::Breakage breakage);
 
-    QTcpSocket* m_socket;
+    QTcpSocket *m_socket;
     int m_id;
     Responder m_responder;
     RequestParser m_parser;

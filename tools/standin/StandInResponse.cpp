@@ -9,7 +9,7 @@
 
 namespace Orzola::Testing {
 
-StandInResponse StandInResponse::Text(int status, const QByteArray& body)
+StandInResponse StandInResponse::Text(int status, const QByteArray &body)
 {
     StandInResponse response;
     response.Status = status;
@@ -19,7 +19,7 @@ StandInResponse StandInResponse::Text(int status, const QByteArray& body)
     return response;
 }
 
-StandInResponse StandInResponse::Json(const QByteArray& body, int status)
+StandInResponse StandInResponse::Json(const QByteArray &body, int status)
 {
     StandInResponse response;
     response.Status = status;
@@ -28,7 +28,7 @@ StandInResponse StandInResponse::Json(const QByteArray& body, int status)
     return response;
 }
 
-StandInResponse StandInResponse::File(const QString& path)
+StandInResponse StandInResponse::File(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -45,12 +45,12 @@ StandInResponse StandInResponse::File(const QString& path)
     return response;
 }
 
-StandInResponse StandInResponse::Redirect(const QByteArray& location, int status)
+StandInResponse StandInResponse::Redirect(const QByteArray &location, int status)
 {
     return Text(status).WithHeader("Location", location);
 }
 
-StandInResponse StandInResponse::WithHeader(const QByteArray& name, const QByteArray& value) const
+StandInResponse StandInResponse::WithHeader(const QByteArray &name, const QByteArray &value) const
 {
     StandInResponse response = *this;
     response.Headers.Append(name, value);
@@ -82,29 +82,52 @@ StandInResponse StandInResponse::Gzipped() const
 QByteArray StandInResponse::ReasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 304: return "Not Modified";
-    case 307: return "Temporary Redirect";
-    case 308: return "Permanent Redirect";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 409: return "Conflict";
-    case 413: return "Content Too Large";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 303:
+        return "See Other";
+    case 304:
+        return "Not Modified";
+    case 307:
+        return "Temporary Redirect";
+    case 308:
+        return "Permanent Redirect";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 408:
+        return "Request Timeout";
+    case 409:
+        return "Conflict";
+    case 413:
+        return "Content Too Large";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    default:
+        return "Status";
     }
 }
 

@@ -37,13 +37,13 @@ public:
     Breakage Breaks = Breakage::None;
 
     /// A plain-text answer; without a body it has no Content-Type either.
-    static StandInResponse Text(int status, const QByteArray& body = {});
-    static StandInResponse Json(const QByteArray& body, int status = 200);
+    static StandInResponse Text(int status, const QByteArray &body = {});
+    static StandInResponse Json(const QByteArray &body, int status = 200);
     /// The file's bytes with a content type after its name; 500 and a warning when it cannot be read.
-    static StandInResponse File(const QString& path);
-    static StandInResponse Redirect(const QByteArray& location, int status = 302);
+    static StandInResponse File(const QString &path);
+    static StandInResponse Redirect(const QByteArray &location, int status = 302);
 
-    [[nodiscard]] StandInResponse WithHeader(const QByteArray& name, const QByteArray& value) const;
+    [[nodiscard]] StandInResponse WithHeader(const QByteArray &name, const QByteArray &value) const;
     /// Waits this long before answering; later requests on the connection wait their turn.
     [[nodiscard]] StandInResponse WithDelay(int milliseconds) const;
     [[nodiscard]] StandInResponse BrokenBy(Breakage breakage) const;

@@ -9,13 +9,13 @@
 
 namespace Orzola::Testing {
 
-StandInServer::StandInServer(QObject* parent)
+StandInServer::StandInServer(QObject *parent)
     : QObject(parent)
 {
     connect(&m_listener, &QTcpServer::newConnection, this, &StandInServer::AcceptConnections);
 }
 
-bool StandInServer::Start(const QHostAddress& address, quint16 port)
+bool StandInServer::Start(const QHostAddress &address, quint16 port)
 {
     if (m_listener.listen(address, port))
         return true;
@@ -32,31 +32,31 @@ QString StandInServer::BaseUrl() const
 {
     const QHostAddress address = m_listener.serverAddress();
     const QString host = address.protocol() == QAbstractSocket::IPv6Protocol
-        ? QLatin1Char('[') + address.toString() + QLatin1Char(']')
-        : address.toString();
+                             ? QLatin1Char('[') + address.toString() + QLatin1Char(']')
+                             : address.toString();
     return QStringLiteral("http://%1:%2/").arg(host).arg(Port());
 }
 
-QUrl StandInServer::Url(const QByteArray& target) const
+QUrl StandInServer::Url(const QByteArray &target) const
 {
     QByteArray base = BaseUrl().toLatin1();
     base.chop(1);
     return QUrl::fromEncoded(base + target, QUrl::StrictMode);
 }
 
-void StandInServer::Route(const QByteArray& method, const QByteArray& path,
-                          const StandInResponse& response, PathMatch match)
-{
-    Route(method, path, [response](const RecordedRequest&) { return response; }, match);
-}
-
-void StandInServer::Route(const QByteArray& method, const QByteArray& path, Handler handler,
+void StandInServer::Route(const QByteArray &method, const QByteArray &path, const StandInResponse &response,
                           PathMatch match)
 {
-    m_routes.append({ method, path, match, std::move(handler) });
+    Route(
+        method, path, [response](const RecordedRequest &) { return response; }, match);
 }
 
-void StandInServer::ServeFile(const QByteArray& method, const QByteArray& path, const QString& filePath)
+void StandInServer::Route(const QByteArray &method, const QByteArray &path, Handler handler, PathMatch match)
+{
+    m_routes.append({method, path, match, std::move(handler)});
+}
+
+void StandInServer::ServeFile(const QByteArray &method, const QByteArray &path, const QString &filePath)
 {
     Route(method, path, StandInResponse::File(filePath));
 }
@@ -85,21 +85,20 @@ bool StandInServer::WaitForRequests(qsizetype count, int timeoutMs)
 
 void StandInServer::AcceptConnections()
 {
-    while (QTcpSocket* socket = m_listener.nextPendingConnection()) {
-        new StandInConnection(socket, ++m_connectionCount,
-                              [this](const RecordedRequest& request) { return Respond(request); }, this);
+    while (QTcpSocket *socket = m_listener.nextPendingConnection()) {
+        new StandInConnection(
+            socket, ++m_connectionCount, [this](const RecordedRequest &request) { return Respond(request); }, this);
     }
 }
 
-StandInResponse StandInServer::Respond(const RecordedRequest& request)
+StandInResponse StandInServer::Respond(const RecordedRequest &request)
 {
     m_requests.append(request);
     qCDebug(lcStandIn) << request.Method << request.Path();
     StandInResponse response = StandInResponse::Text(404, "no stand-in route\n");
     const QByteArray path = request.Path();
     for (auto route = m_routes.crbegin(); route != m_routes.crend(); ++route) {
-        const bool pathMatches = route->Match == PathMatch::Exact ? path == route->Path
-                                                                  : path.startsWith(route->Path);
+        const bool pathMatches = route->Match == PathMatch::Exact ? path == route->Path : path.startsWith(route->Path);
         if (route->Method == request.Method && pathMatches) {
             response = route->Answer(request);
             break;

@@ -21,7 +21,7 @@ ExceptionHandler::Hooks &hooks()
     return instance;
 }
 
-template<typename TException>
+template <typename TException>
 bool isA(std::exception_ptr ex)
 {
     try {

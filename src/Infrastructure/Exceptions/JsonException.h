@@ -12,8 +12,7 @@ class JsonException : public OrzolaException
 public:
     using OrzolaException::OrzolaException;
 
-    static inline const QString ParseMessage =
-        QStringLiteral("An error occurred while parsing the Json from Server.");
+    static inline const QString ParseMessage = QStringLiteral("An error occurred while parsing the Json from Server.");
 
     /// Runs read; any other failure of it becomes a JsonException with the fixed text, so the
     /// reported text never quotes the answer; the cause stays inside for the local log.

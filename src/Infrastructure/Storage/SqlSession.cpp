@@ -105,10 +105,10 @@ void SqlSession::Insert(const TableMapping &mapping, QVariant &entity)
         placeholders.append(QStringLiteral("?"));
         values.append(mapping.Value(entity, column));
     }
-    const QSqlQuery query = Execute(m_database, QStringLiteral("INSERT INTO %1(%2) VALUES (%3)")
-                                                    .arg(TableMapping::Quoted(mapping.Table()),
-                                                         names.join(QStringLiteral(", ")),
-                                                         placeholders.join(QStringLiteral(", "))),
+    const QSqlQuery query = Execute(m_database,
+                                    QStringLiteral("INSERT INTO %1(%2) VALUES (%3)")
+                                        .arg(TableMapping::Quoted(mapping.Table()), names.join(QStringLiteral(", ")),
+                                             placeholders.join(QStringLiteral(", "))),
                                     values);
     if (mapping.IsAutoIncrement(mapping.PrimaryKey()))
         mapping.SetValue(entity, mapping.PrimaryKey(), query.lastInsertId());
@@ -133,18 +133,18 @@ void SqlSession::Update(const TableMapping &mapping, const QVariant &entity)
         values.append(mapping.Value(entity, column));
     }
     values.append(mapping.Value(entity, mapping.PrimaryKey()));
-    Execute(m_database, QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                            .arg(TableMapping::Quoted(mapping.Table()),
-                                 AssignmentList(assigned, QStringLiteral(", ")),
-                                 TableMapping::Quoted(mapping.PrimaryKey().Name)),
+    Execute(m_database,
+            QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                .arg(TableMapping::Quoted(mapping.Table()), AssignmentList(assigned, QStringLiteral(", ")),
+                     TableMapping::Quoted(mapping.PrimaryKey().Name)),
             values);
 }
 
 void SqlSession::Delete(const TableMapping &mapping, const QVariant &entity)
 {
-    Execute(m_database, QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-                            .arg(TableMapping::Quoted(mapping.Table()),
-                                 TableMapping::Quoted(mapping.PrimaryKey().Name)),
+    Execute(m_database,
+            QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                .arg(TableMapping::Quoted(mapping.Table()), TableMapping::Quoted(mapping.PrimaryKey().Name)),
             {mapping.Value(entity, mapping.PrimaryKey())});
 }
 

@@ -22,8 +22,7 @@ public:
     /// Creates the table when it is missing; an existing table keeps its rows.
     void CreateTable(const TableMapping &mapping);
     /// The rows that pass every test, by ascending primary key; limit < 0 reads all.
-    QList<QVariant> Select(const TableMapping &mapping, const QList<ColumnEquals> &where = {},
-                           int limit = -1);
+    QList<QVariant> Select(const TableMapping &mapping, const QList<ColumnEquals> &where = {}, int limit = -1);
     /// Inserts entity as a new row and writes the assigned key back into it.
     void Insert(const TableMapping &mapping, QVariant &entity);
     /// Inserts every entity, all or none.

@@ -4,7 +4,7 @@
 
 namespace Orzola {
 
-void from_json(const nlohmann::ordered_json& json, Collection& collection)
+void from_json(const nlohmann::ordered_json &json, Collection &collection)
 {
     JsonMembers::Read(json, "Description", collection.Description);
     JsonMembers::Read(json, "Name", collection.Name);

@@ -32,6 +32,6 @@ public:
 
 /// Members by name regardless of letter case, RecipeImages from "recipes"; missing ones
 /// keep their values.
-void from_json(const nlohmann::ordered_json& json, Collection& collection);
+void from_json(const nlohmann::ordered_json &json, Collection &collection);
 
 } // namespace Orzola

@@ -6,17 +6,17 @@
 
 namespace Orzola {
 
-void ToggleFilter(QList<Filter>& filters, const Filter& filter)
+void ToggleFilter(QList<Filter> &filters, const Filter &filter)
 {
     const auto stored = std::find_if(filters.cbegin(), filters.cend(),
-                                     [&filter](const Filter& allowed) { return allowed.Id == filter.Id; });
+                                     [&filter](const Filter &allowed) { return allowed.Id == filter.Id; });
     if (stored == filters.cend())
         filters.append(filter);
     else
         filters.erase(stored);
 }
 
-void from_json(const nlohmann::ordered_json& json, Filter& filter)
+void from_json(const nlohmann::ordered_json &json, Filter &filter)
 {
     JsonMembers::Read(json, "Description", filter.Description);
     JsonMembers::Read(json, "Id", filter.Id);

@@ -29,9 +29,9 @@ public:
 };
 
 /// Removes the filter with the Id of `filter` from `filters` when there is one, else adds it.
-void ToggleFilter(QList<Filter>& filters, const Filter& filter);
+void ToggleFilter(QList<Filter> &filters, const Filter &filter);
 
 /// Members by name regardless of letter case; missing ones keep their values.
-void from_json(const nlohmann::ordered_json& json, Filter& filter);
+void from_json(const nlohmann::ordered_json &json, Filter &filter);
 
 } // namespace Orzola

@@ -4,14 +4,14 @@
 
 namespace Orzola {
 
-Ingredient::Ingredient(const QString& name)
+Ingredient::Ingredient(const QString &name)
     : Name(name)
     , Unit(QStringLiteral(""))
     , UnitPlural(QStringLiteral(""))
 {
 }
 
-void to_json(nlohmann::ordered_json& json, const Ingredient& ingredient)
+void to_json(nlohmann::ordered_json &json, const Ingredient &ingredient)
 {
     json = nlohmann::ordered_json::object();
     json["Name"] = JsonMembers::FromText(ingredient.Name);
@@ -23,7 +23,7 @@ void to_json(nlohmann::ordered_json& json, const Ingredient& ingredient)
     json["IsDecimal"] = ingredient.IsDecimal;
 }
 
-void from_json(const nlohmann::ordered_json& json, Ingredient& ingredient)
+void from_json(const nlohmann::ordered_json &json, Ingredient &ingredient)
 {
     JsonMembers::Read(json, "Name", ingredient.Name);
     JsonMembers::Read(json, "WholeLine", ingredient.WholeLine);

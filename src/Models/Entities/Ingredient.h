@@ -22,7 +22,7 @@ struct Ingredient
 
 public:
     Ingredient() = default;
-    explicit Ingredient(const QString& name);
+    explicit Ingredient(const QString &name);
 
     QString Name;
     QString WholeLine;
@@ -33,8 +33,8 @@ public:
     bool IsDecimal = false;
 };
 
-void to_json(nlohmann::ordered_json& json, const Ingredient& ingredient);
+void to_json(nlohmann::ordered_json &json, const Ingredient &ingredient);
 /// Members missing from `json` keep their values.
-void from_json(const nlohmann::ordered_json& json, Ingredient& ingredient);
+void from_json(const nlohmann::ordered_json &json, Ingredient &ingredient);
 
 } // namespace Orzola

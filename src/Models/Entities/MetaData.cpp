@@ -4,7 +4,7 @@
 
 namespace Orzola {
 
-void from_json(const nlohmann::ordered_json& json, MetaData& metaData)
+void from_json(const nlohmann::ordered_json &json, MetaData &metaData)
 {
     JsonMembers::Read(json, "course", metaData.Courses);
     JsonMembers::Read(json, "cuisine", metaData.Cuisines);

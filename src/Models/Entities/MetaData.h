@@ -22,6 +22,6 @@ struct MetaData
 };
 
 /// Courses from "course", Cuisines from "cuisine", Techniques from "technique".
-void from_json(const nlohmann::ordered_json& json, MetaData& metaData);
+void from_json(const nlohmann::ordered_json &json, MetaData &metaData);
 
 } // namespace Orzola

@@ -4,9 +4,9 @@
 
 namespace Orzola {
 
-void from_json(const nlohmann::ordered_json& json, MetaDataMessage& message)
+void from_json(const nlohmann::ordered_json &json, MetaDataMessage &message)
 {
-    const nlohmann::ordered_json* data = JsonMembers::Find(json, "en-US");
+    const nlohmann::ordered_json *data = JsonMembers::Find(json, "en-US");
     if (!data)
         return;
     if (data->is_null()) {

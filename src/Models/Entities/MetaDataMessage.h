@@ -16,6 +16,6 @@ struct MetaDataMessage
 };
 
 /// Data from "en-US".
-void from_json(const nlohmann::ordered_json& json, MetaDataMessage& message);
+void from_json(const nlohmann::ordered_json &json, MetaDataMessage &message);
 
 } // namespace Orzola

@@ -4,7 +4,7 @@
 
 namespace Orzola {
 
-Nutrient::Nutrient(const QString& name)
+Nutrient::Nutrient(const QString &name)
     : Name(name)
     , Unit(QStringLiteral(""))
     , m_displayQuantity(QStringLiteral(""))
@@ -18,12 +18,12 @@ QString Nutrient::DisplayQuantity() const
     return QString(m_displayQuantity).replace(QStringLiteral("less than"), QStringLiteral("<"));
 }
 
-void Nutrient::SetDisplayQuantity(const QString& displayQuantity)
+void Nutrient::SetDisplayQuantity(const QString &displayQuantity)
 {
     m_displayQuantity = displayQuantity;
 }
 
-void to_json(nlohmann::ordered_json& json, const Nutrient& nutrient)
+void to_json(nlohmann::ordered_json &json, const Nutrient &nutrient)
 {
     json = nlohmann::ordered_json::object();
     json["Name"] = JsonMembers::FromText(nutrient.Name);
@@ -33,7 +33,7 @@ void to_json(nlohmann::ordered_json& json, const Nutrient& nutrient)
     json["Quantity"] = JsonMembers::FromFloat(nutrient.Quantity);
 }
 
-void from_json(const nlohmann::ordered_json& json, Nutrient& nutrient)
+void from_json(const nlohmann::ordered_json &json, Nutrient &nutrient)
 {
     JsonMembers::Read(json, "Name", nutrient.Name);
     if (JsonMembers::Find(json, "DisplayQuantity")) {

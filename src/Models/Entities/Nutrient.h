@@ -19,12 +19,12 @@ class Nutrient
 
 public:
     Nutrient() = default;
-    explicit Nutrient(const QString& name);
+    explicit Nutrient(const QString &name);
 
     /// The stored text with every "less than" shown as "<"; null stays null.
     QString DisplayQuantity() const;
     /// Stores the text unchanged, words included.
-    void SetDisplayQuantity(const QString& displayQuantity);
+    void SetDisplayQuantity(const QString &displayQuantity);
 
     QString Name;
     QString Unit;
@@ -37,8 +37,8 @@ private:
 };
 
 /// Writes DisplayQuantity as its getter shows it.
-void to_json(nlohmann::ordered_json& json, const Nutrient& nutrient);
+void to_json(nlohmann::ordered_json &json, const Nutrient &nutrient);
 /// Members missing from `json` keep their values.
-void from_json(const nlohmann::ordered_json& json, Nutrient& nutrient);
+void from_json(const nlohmann::ordered_json &json, Nutrient &nutrient);
 
 } // namespace Orzola

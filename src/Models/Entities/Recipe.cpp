@@ -4,7 +4,7 @@
 
 namespace Orzola {
 
-void to_json(nlohmann::ordered_json& json, const Recipe& recipe)
+void to_json(nlohmann::ordered_json &json, const Recipe &recipe)
 {
     json = nlohmann::ordered_json::object();
     json["Id"] = recipe.Id;
@@ -27,7 +27,7 @@ void to_json(nlohmann::ordered_json& json, const Recipe& recipe)
     json["OriginalNumberOfServings"] = recipe.OriginalNumberOfServings;
 }
 
-void from_json(const nlohmann::ordered_json& json, Recipe& recipe)
+void from_json(const nlohmann::ordered_json &json, Recipe &recipe)
 {
     JsonMembers::Read(json, "Id", recipe.Id);
     JsonMembers::Read(json, "ServerId", recipe.ServerId);

@@ -64,8 +64,8 @@ public:
 
 /// Every member under its own name, in declaration order: nulls as null, the image as
 /// Base64 text, lists as arrays.
-void to_json(nlohmann::ordered_json& json, const Recipe& recipe);
+void to_json(nlohmann::ordered_json &json, const Recipe &recipe);
 /// Members missing from `json` keep their values.
-void from_json(const nlohmann::ordered_json& json, Recipe& recipe);
+void from_json(const nlohmann::ordered_json &json, Recipe &recipe);
 
 } // namespace Orzola

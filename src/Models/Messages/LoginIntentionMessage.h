@@ -12,7 +12,7 @@ struct LoginIntentionMessage
     Q_PROPERTY(QString Intention MEMBER Intention)
 
 public:
-    explicit LoginIntentionMessage(const QString& intention)
+    explicit LoginIntentionMessage(const QString &intention)
         : Intention(intention)
     {
     }

@@ -15,15 +15,42 @@ QString joined(const QString &first, const QString &second)
 
 } // namespace
 
-AnalyticsEventBuilder &AnalyticsEventBuilder::SignupFacebook() { return Set(accounts, "Signup", QStringLiteral("Facebook")); }
-AnalyticsEventBuilder &AnalyticsEventBuilder::SignupGoogle() { return Set(accounts, "Signup", QStringLiteral("Google")); }
-AnalyticsEventBuilder &AnalyticsEventBuilder::SignupEmail() { return Set(accounts, "Signup", QStringLiteral("Email")); }
-AnalyticsEventBuilder &AnalyticsEventBuilder::LoginFacebook() { return Set(accounts, "Login", QStringLiteral("Facebook")); }
-AnalyticsEventBuilder &AnalyticsEventBuilder::LoginGoogle() { return Set(accounts, "Login", QStringLiteral("Google")); }
-AnalyticsEventBuilder &AnalyticsEventBuilder::LoginEmail() { return Set(accounts, "Login", QStringLiteral("Email")); }
-AnalyticsEventBuilder &AnalyticsEventBuilder::LogoutFacebook() { return Set(accounts, "Logout", QStringLiteral("Facebook")); }
-AnalyticsEventBuilder &AnalyticsEventBuilder::LogoutGoogle() { return Set(accounts, "Logout", QStringLiteral("Google")); }
-AnalyticsEventBuilder &AnalyticsEventBuilder::LogoutEmail() { return Set(accounts, "Logout", QStringLiteral("Email")); }
+AnalyticsEventBuilder &AnalyticsEventBuilder::SignupFacebook()
+{
+    return Set(accounts, "Signup", QStringLiteral("Facebook"));
+}
+AnalyticsEventBuilder &AnalyticsEventBuilder::SignupGoogle()
+{
+    return Set(accounts, "Signup", QStringLiteral("Google"));
+}
+AnalyticsEventBuilder &AnalyticsEventBuilder::SignupEmail()
+{
+    return Set(accounts, "Signup", QStringLiteral("Email"));
+}
+AnalyticsEventBuilder &AnalyticsEventBuilder::LoginFacebook()
+{
+    return Set(accounts, "Login", QStringLiteral("Facebook"));
+}
+AnalyticsEventBuilder &AnalyticsEventBuilder::LoginGoogle()
+{
+    return Set(accounts, "Login", QStringLiteral("Google"));
+}
+AnalyticsEventBuilder &AnalyticsEventBuilder::LoginEmail()
+{
+    return Set(accounts, "Login", QStringLiteral("Email"));
+}
+AnalyticsEventBuilder &AnalyticsEventBuilder::LogoutFacebook()
+{
+    return Set(accounts, "Logout", QStringLiteral("Facebook"));
+}
+AnalyticsEventBuilder &AnalyticsEventBuilder::LogoutGoogle()
+{
+    return Set(accounts, "Logout", QStringLiteral("Google"));
+}
+AnalyticsEventBuilder &AnalyticsEventBuilder::LogoutEmail()
+{
+    return Set(accounts, "Logout", QStringLiteral("Email"));
+}
 
 AnalyticsEventBuilder &AnalyticsEventBuilder::Zof(const QString &source, const QString &recipeId)
 {

@@ -128,8 +128,8 @@ QString Preferences(const Json &attributes, std::string_view key, QLatin1StringV
 /// loaded over https, never over plain http.
 QString WithScheme(const QString &pictureUrl)
 {
-    if (pictureUrl.isEmpty() || pictureUrl.startsWith(QLatin1StringView("http:"), Qt::CaseInsensitive)
-        || pictureUrl.startsWith(QLatin1StringView("https:"), Qt::CaseInsensitive))
+    if (pictureUrl.isEmpty() || pictureUrl.startsWith(QLatin1StringView("http:"), Qt::CaseInsensitive) ||
+        pictureUrl.startsWith(QLatin1StringView("https:"), Qt::CaseInsensitive))
         return pictureUrl;
     return QLatin1StringView("https:") + pictureUrl;
 }

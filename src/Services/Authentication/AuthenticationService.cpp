@@ -57,9 +57,8 @@ QCoro::Task<QString> LocalIds(std::shared_ptr<IRepository> repository, QString n
     const QList<TEntry> rows = co_await all;
     QStringList ids;
     for (const QString &name : names.split(listSeparator, Qt::SkipEmptyParts)) {
-        const auto row = std::find_if(rows.cbegin(), rows.cend(), [&name](const TEntry &entry) {
-            return entry.ServerGetName == name;
-        });
+        const auto row = std::find_if(rows.cbegin(), rows.cend(),
+                                      [&name](const TEntry &entry) { return entry.ServerGetName == name; });
         if (row != rows.cend())
             ids.append(QString::number(row->Id));
     }
@@ -80,7 +79,8 @@ QCoro::Task<QList<QByteArray>> PreferencePairs(std::shared_ptr<IRepository> repo
             throw std::invalid_argument("A stored diet or allergy id is not a number.");
         const auto row = std::find_if(rows.cbegin(), rows.cend(), [id](const TEntry &entry) { return entry.Id == id; });
         if (row != rows.cend())
-            pairs.append(key + '=' + UriEncoding::FormUrlEncode(QStringLiteral("%1^%2").arg(row->Index).arg(row->ServerPostName)));
+            pairs.append(key + '=' +
+                         UriEncoding::FormUrlEncode(QStringLiteral("%1^%2").arg(row->Index).arg(row->ServerPostName)));
     }
     co_return pairs;
 }
@@ -131,8 +131,8 @@ QCoro::Task<AuthenticationResult> AuthenticationService::LoginAsync(QString emai
     co_return co_await handled;
 }
 
-QCoro::Task<AuthenticationResult> AuthenticationService::RegisterAsync(QString firstName, QString lastName, QString email,
-                                                                       QString password)
+QCoro::Task<AuthenticationResult> AuthenticationService::RegisterAsync(QString firstName, QString lastName,
+                                                                       QString email, QString password)
 {
     OrzolaAuthenticationClient client(_platformService);
     QCoro::Task<AuthenticationResult> registered = client.RegisterAsync(firstName, lastName, email, password);
@@ -141,8 +141,9 @@ QCoro::Task<AuthenticationResult> AuthenticationService::RegisterAsync(QString f
     co_return co_await handled;
 }
 
-QCoro::Task<AuthenticationResult> AuthenticationService::handleAuthenticationResult(OrzolaAuthenticationClient &client,
-                                                                                    AuthenticationResult authenticationResult)
+QCoro::Task<AuthenticationResult>
+AuthenticationService::handleAuthenticationResult(OrzolaAuthenticationClient &client,
+                                                  AuthenticationResult authenticationResult)
 {
     if (!authenticationResult.IsSuccessful)
         co_return authenticationResult;
@@ -223,7 +224,8 @@ void AuthenticationService::LoginOAuth(const QString &providerName, CompleteCall
         // The caller waits for an outcome: it comes later, as every sign-in's does.
         qCWarning(lcAuth) << "No sign-in provider is called" << providerName;
         QMetaObject::invokeMethod(
-            this, [this] { completeOAuth(AuthenticationResult(AuthenticationErrorCodes::Unknown)); }, Qt::QueuedConnection);
+            this, [this] { completeOAuth(AuthenticationResult(AuthenticationErrorCodes::Unknown)); },
+            Qt::QueuedConnection);
     }
 }
 

@@ -14,9 +14,9 @@ ExternalAuthUriBuilder::ExternalAuthUriBuilder(const QString &providerName, cons
 
 QUrl ExternalAuthUriBuilder::Build() const
 {
-    return UriEncoding::AbsoluteUrl(UriEncoding::EscapeAddress(AppSettings::ServerApiBaseUrl()) + "auth?type="
-                                    + UriEncoding::PercentEncode(_providerName)
-                                    + "&token=" + UriEncoding::PercentEncode(_externalToken));
+    return UriEncoding::AbsoluteUrl(UriEncoding::EscapeAddress(AppSettings::ServerApiBaseUrl()) +
+                                    "auth?type=" + UriEncoding::PercentEncode(_providerName) +
+                                    "&token=" + UriEncoding::PercentEncode(_externalToken));
 }
 
 } // namespace Orzola

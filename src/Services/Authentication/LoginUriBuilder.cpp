@@ -24,12 +24,12 @@ LoginUriBuilder::LoginUriBuilder(const QString &firstName, const QString &lastNa
 
 QUrl LoginUriBuilder::Build() const
 {
-    QByteArray address = UriEncoding::EscapeAddress(AppSettings::ServerApiBaseUrl())
-        + "auth?type=email&email-address=" + UriEncoding::FormUrlEncode(_email)
-        + "&password=" + UriEncoding::FormUrlEncode(_password) + "&app=mobile-shopping";
+    QByteArray address = UriEncoding::EscapeAddress(AppSettings::ServerApiBaseUrl()) +
+                         "auth?type=email&email-address=" + UriEncoding::FormUrlEncode(_email) +
+                         "&password=" + UriEncoding::FormUrlEncode(_password) + "&app=mobile-shopping";
     if (!_firstName.isEmpty() && !_lastName.isEmpty())
-        address += "&first-name=" + UriEncoding::FormUrlEncode(_firstName)
-            + "&last-name=" + UriEncoding::FormUrlEncode(_lastName);
+        address += "&first-name=" + UriEncoding::FormUrlEncode(_firstName) +
+                   "&last-name=" + UriEncoding::FormUrlEncode(_lastName);
     return UriEncoding::AbsoluteUrl(address);
 }
 

@@ -22,8 +22,8 @@ bool IsLoopback(const QString &host)
 
 bool SecureAddress::IsSecure(const QUrl &address)
 {
-    return address.scheme() == QLatin1String("https")
-        || (address.scheme() == QLatin1String("http") && IsLoopback(address.host()));
+    return address.scheme() == QLatin1String("https") ||
+           (address.scheme() == QLatin1String("http") && IsLoopback(address.host()));
 }
 
 void SecureAddress::Require(const QUrl &address)

@@ -27,8 +27,8 @@ QUrl CollectionsUriBuilder::Categories(const QString &username) const
 
 QUrl CollectionsUriBuilder::Collection(const QString &username, const QString &collectionName) const
 {
-    return UriEncoding::AbsoluteUrl(CollectionsUrl + segment(username, "username") + "/collection/"
-                                    + segment(collectionName, "collectionName") + "?expand-recipes=true");
+    return UriEncoding::AbsoluteUrl(CollectionsUrl + segment(username, "username") + "/collection/" +
+                                    segment(collectionName, "collectionName") + "?expand-recipes=true");
 }
 
 QUrl CollectionsUriBuilder::AddRecipe(const QString &collectionName) const
@@ -39,9 +39,9 @@ QUrl CollectionsUriBuilder::AddRecipe(const QString &collectionName) const
 QUrl CollectionsUriBuilder::RemoveRecipe(const QString &username, const QString &collectionName,
                                          const QString &recipeId) const
 {
-    return UriEncoding::AbsoluteUrl(CollectionsUrl + segment(username, "username") + "/collection/"
-                                    + segment(collectionName, "collectionName") + "/recipes/"
-                                    + segment(recipeId, "recipeId"));
+    return UriEncoding::AbsoluteUrl(CollectionsUrl + segment(username, "username") + "/collection/" +
+                                    segment(collectionName, "collectionName") + "/recipes/" +
+                                    segment(recipeId, "recipeId"));
 }
 
 } // namespace Orzola

@@ -25,16 +25,14 @@ public:
     /// Forgets the cached list, so that the next read asks the service.
     virtual void ClearMyZofCategories() = 0;
     virtual QCoro::Task<QList<Recipe>> GetMyZofsAllByCategory(QString collectionName, int imageSize) = 0;
-    virtual QCoro::Task<QList<Recipe>> GetMyZofsAsync(QString collectionName, int start, int limit,
-                                                      int imageSize) = 0;
+    virtual QCoro::Task<QList<Recipe>> GetMyZofsAsync(QString collectionName, int start, int limit, int imageSize) = 0;
     /// The cached list, read from the service when there is none; null after an empty answer.
     virtual QCoro::Task<CollectionList> GetMyZofCategoriesAsync() = 0;
     virtual bool IsNewUserForMyZofs() const = 0;
     virtual void SetIsNewUserForMyZofs(bool value) = 0;
     virtual bool IsNewUserForRecipeDetail() const = 0;
     virtual void SetIsNewUserForRecipeDetail(bool value) = 0;
-    virtual QCoro::Task<> RemoveRecipeFromCollection(QString collectionName, QString recipeId,
-                                                     QString imagePath) = 0;
+    virtual QCoro::Task<> RemoveRecipeFromCollection(QString collectionName, QString recipeId, QString imagePath) = 0;
     /// Takes the recipe out of all saved recipes; true when the service says it succeeded.
     virtual QCoro::Task<bool> YuckRecipeAsync(QString recipeId) = 0;
     /// Saves the recipe into all saved recipes; true when the service says it succeeded.

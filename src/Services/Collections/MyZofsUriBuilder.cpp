@@ -27,9 +27,9 @@ MyZofsUriBuilder &MyZofsUriBuilder::WithLimit(int limit)
 
 QUrl MyZofsUriBuilder::Build() const
 {
-    return UriEncoding::AbsoluteUrl(MyZofsUrl + _username + "/collection/" + _collectionName
-                                    + "?expand-recipes=true&offset=" + QByteArray::number(_start)
-                                    + "&limit=" + QByteArray::number(_limit));
+    return UriEncoding::AbsoluteUrl(MyZofsUrl + _username + "/collection/" + _collectionName +
+                                    "?expand-recipes=true&offset=" + QByteArray::number(_start) +
+                                    "&limit=" + QByteArray::number(_limit));
 }
 
 } // namespace Orzola

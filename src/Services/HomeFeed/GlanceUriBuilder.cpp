@@ -8,8 +8,8 @@ namespace Orzola {
 QUrl GlanceUriBuilder::Build() const
 {
     return UriEncoding::AbsoluteUrl(UriEncoding::EscapeAddress(
-        AppSettings::ServerApiBaseUrl()
-        + QLatin1StringView("homefeed?offset=0&limit=1&homefeedType=glance&ads=false&fetchUserCollections=false")));
+        AppSettings::ServerApiBaseUrl() +
+        QLatin1StringView("homefeed?offset=0&limit=1&homefeedType=glance&ads=false&fetchUserCollections=false")));
 }
 
 } // namespace Orzola

@@ -7,8 +7,9 @@
 
 namespace Orzola {
 
-QCoro::Task<QList<Recipe>> HomeFeedClient::GetRecipesAsync(std::shared_ptr<IAuthenticationService> authenticationService,
-                                                           std::shared_ptr<IPlatformService> platformService, QUrl url)
+QCoro::Task<QList<Recipe>>
+HomeFeedClient::GetRecipesAsync(std::shared_ptr<IAuthenticationService> authenticationService,
+                                std::shared_ptr<IPlatformService> platformService, QUrl url)
 {
     QCoro::Task<std::optional<User>> currentUser = authenticationService->GetCurrentUserAsync();
     const std::optional<User> user = co_await currentUser;

@@ -85,8 +85,8 @@ void HomeFeedJsonParser::LogUnexpectedJsonFormat(const QStringList &jsonUnexpect
         qCWarning(lcHomeFeed) << "Home feed JSON not as expected in" << jsonUnexpected.join(u',');
         return;
     }
-    _analyticsService->SendWarning(QStringLiteral("HomeFeed - unexpected json format. [") + jsonUnexpected.join(u',')
-                                   + QStringLiteral("] \r\n full json: \r\n") + JsonText::Capped(json));
+    _analyticsService->SendWarning(QStringLiteral("HomeFeed - unexpected json format. [") + jsonUnexpected.join(u',') +
+                                   QStringLiteral("] \r\n full json: \r\n") + JsonText::Capped(json));
 }
 
 } // namespace Orzola

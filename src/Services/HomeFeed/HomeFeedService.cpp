@@ -20,7 +20,8 @@ QStringList HomeFeedService::ExcludedSources()
 
 QCoro::Task<QList<Recipe>> HomeFeedService::GetHomeFeedAsync(int start, int limit, int imageSize)
 {
-    const QUrl url = HomeFeedUriBuilder().WithStart(start).WithLimit(limit).WithExcludedSources(ExcludedSources()).Build();
+    const QUrl url =
+        HomeFeedUriBuilder().WithStart(start).WithLimit(limit).WithExcludedSources(ExcludedSources()).Build();
     QCoro::Task<QList<Recipe>> read = HomeFeedClient::GetRecipesAsync(_authenticationService, _platformService, url);
     QList<Recipe> recipes = co_await read;
     if (AppSettings::RecipesWithImages())

@@ -30,8 +30,8 @@ HomeFeedUriBuilder &HomeFeedUriBuilder::WithExcludedSources(const QStringList &e
 
 QUrl HomeFeedUriBuilder::Build() const
 {
-    QByteArray address = HomeFeedUrl + "?start=" + QByteArray::number(_start) + "&limit=" + QByteArray::number(_limit)
-        + "&allowedContent[]=single_recipe";
+    QByteArray address = HomeFeedUrl + "?start=" + QByteArray::number(_start) + "&limit=" + QByteArray::number(_limit) +
+                         "&allowedContent[]=single_recipe";
     // A title is one query value: encoded, its "&" and "#" (also those of the references)
     // cannot start another key or cut the query short.
     for (const QString &title : _excludedSources.value_or(QStringList()))

@@ -19,8 +19,8 @@ int PortOf(const QUrl &url)
 bool IsApiHost(const QUrl &url)
 {
     const QUrl api(AppSettings::ServerApiBaseUrl());
-    return url.scheme() == api.scheme() && url.host().compare(api.host(), Qt::CaseInsensitive) == 0
-        && PortOf(url) == PortOf(api);
+    return url.scheme() == api.scheme() && url.host().compare(api.host(), Qt::CaseInsensitive) == 0 &&
+           PortOf(url) == PortOf(api);
 }
 
 } // namespace

@@ -94,8 +94,8 @@ private:
         constexpr std::uint64_t ones = 0x0101010101010101;
         constexpr std::uint64_t highs = 0x8080808080808080;
         const auto zeroBytes = [](std::uint64_t value) { return (value - ones) & ~value & highs; };
-        return (word & highs) | ((word - ones * 0x20) & ~word & highs) | zeroBytes(word ^ (ones * '"'))
-            | zeroBytes(word ^ (ones * '\\'));
+        return (word & highs) | ((word - ones * 0x20) & ~word & highs) | zeroBytes(word ^ (ones * '"')) |
+               zeroBytes(word ^ (ones * '\\'));
     }
 
     // Room for at least `bytes` more; the buffer keeps its size for the next text.
@@ -206,14 +206,22 @@ private:
             return out;
         };
         switch (byte) {
-        case '"': return two('"');
-        case '\\': return two('\\');
-        case '\b': return two('b');
-        case '\t': return two('t');
-        case '\n': return two('n');
-        case '\f': return two('f');
-        case '\r': return two('r');
-        default: break;
+        case '"':
+            return two('"');
+        case '\\':
+            return two('\\');
+        case '\b':
+            return two('b');
+        case '\t':
+            return two('t');
+        case '\n':
+            return two('n');
+        case '\f':
+            return two('f');
+        case '\r':
+            return two('r');
+        default:
+            break;
         }
         constexpr std::string_view hex = "0123456789abcdef";
         std::memcpy(out, "\\u00", 4);
@@ -273,7 +281,6 @@ private:
 };
 
 } // namespace
-
 
 QString JsonText::Compact(const Json &token)
 {

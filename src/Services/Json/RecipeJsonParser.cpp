@@ -291,7 +291,8 @@ void RecipeJsonParser::ParseIngredientsFromJToken(Recipe &recipe, const Json &ro
         const Json *lines = JsonTokens::Member(&root, ingredientLinesKey);
         if (JsonTokens::HasValues(lines)) {
             // Read once, not per line: each read of a setting reads the settings file.
-            const std::string_view system = AppSettings::MeasureUnit() == MeasureUnits::Imperial ? "imperial" : "metric";
+            const std::string_view system =
+                AppSettings::MeasureUnit() == MeasureUnits::Imperial ? "imperial" : "metric";
             for (const Json *line : JsonTokens::Children(*lines))
                 recipe.Ingredients.append(ReadIngredient(line, system, recipe.OriginalNumberOfServings, failed));
         } else {
@@ -357,9 +358,9 @@ void RecipeJsonParser::LogUnexpectedJsonFormat(const QStringList &jsonUnexpected
         qCWarning(lcJson) << "Recipe JSON not as expected in" << jsonUnexpected.join(u',');
         return;
     }
-    _analyticsService->SendWarning(QStringLiteral("RecipeJsonParser - unexpected json format. [")
-                                   + jsonUnexpected.join(u',') + QStringLiteral("] \r\n json: \r\n")
-                                   + JsonText::Capped(json));
+    _analyticsService->SendWarning(QStringLiteral("RecipeJsonParser - unexpected json format. [") +
+                                   jsonUnexpected.join(u',') + QStringLiteral("] \r\n json: \r\n") +
+                                   JsonText::Capped(json));
 }
 
 } // namespace Orzola

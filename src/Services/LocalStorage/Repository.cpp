@@ -84,9 +84,8 @@ QCoro::Task<QList<QVariant>> Repository::Select(TableMapping mapping, QList<Colu
                 throw std::invalid_argument("a protected column cannot be searched");
         }
     }
-    const QFuture<QList<QVariant>> selected = _connection.RunAsync([mapping, where, limit](SqlSession &session) {
-        return Read(mapping, session.Select(mapping, where, limit));
-    });
+    const QFuture<QList<QVariant>> selected = _connection.RunAsync(
+        [mapping, where, limit](SqlSession &session) { return Read(mapping, session.Select(mapping, where, limit)); });
     co_return co_await selected;
 }
 
@@ -115,15 +114,15 @@ QCoro::Task<QList<QVariant>> Repository::Overwrite(TableMapping mapping, QList<Q
 
 QCoro::Task<> Repository::Update(TableMapping mapping, QVariant row)
 {
-    const QFuture<void> done = _connection.RunAsync([mapping, row](SqlSession &session) {
-        session.Update(mapping, Stored(mapping, {row}).first());
-    });
+    const QFuture<void> done = _connection.RunAsync(
+        [mapping, row](SqlSession &session) { session.Update(mapping, Stored(mapping, {row}).first()); });
     co_await done;
 }
 
 QCoro::Task<> Repository::Delete(TableMapping mapping, QVariant row)
 {
-    const QFuture<void> done = _connection.RunAsync([mapping, row](SqlSession &session) { session.Delete(mapping, row); });
+    const QFuture<void> done =
+        _connection.RunAsync([mapping, row](SqlSession &session) { session.Delete(mapping, row); });
     co_await done;
 }
 

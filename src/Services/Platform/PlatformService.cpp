@@ -41,8 +41,8 @@ constexpr QLatin1StringView installationGuidSettingKey{"InstallationGuid"};
 constexpr QLatin1StringView sessionGuidSettingKey{"SessionGuid"};
 constexpr QLatin1StringView locationContainerName{"Location"};
 constexpr QLatin1StringView appVersionContainerName{"AppVersion"};
-constexpr std::array<QLatin1StringView, 4> versionPartKeys{
-    QLatin1StringView("Major"), QLatin1StringView("Minor"), QLatin1StringView("Build"), QLatin1StringView("Revision")};
+constexpr std::array<QLatin1StringView, 4> versionPartKeys{QLatin1StringView("Major"), QLatin1StringView("Minor"),
+                                                           QLatin1StringView("Build"), QLatin1StringView("Revision")};
 
 // The package version in its four parts: major, minor, build and revision.
 std::array<quint16, 4> packageVersion()
@@ -117,8 +117,8 @@ QCoro::Task<std::optional<QGeoCoordinate>> GetGeopositionAsync(std::unique_ptr<Q
         co_return std::nullopt;
     }
     const QGeoPositionInfo lastKnown = source->lastKnownPosition();
-    if (lastKnown.isValid()
-        && lastKnown.timestamp().secsTo(QDateTime::currentDateTimeUtc()) <= std::chrono::seconds(positionMaximumAge).count())
+    if (lastKnown.isValid() && lastKnown.timestamp().secsTo(QDateTime::currentDateTimeUtc()) <=
+                                   std::chrono::seconds(positionMaximumAge).count())
         co_return lastKnown.coordinate();
 
     // The wait carries no value: a finished future without a result cannot be awaited for one.

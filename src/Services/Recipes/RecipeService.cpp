@@ -22,15 +22,16 @@ namespace {
 
 bool IsGranted(Platform::BackgroundAccessStatus status)
 {
-    return status == Platform::BackgroundAccessStatus::AllowedWithAlwaysOnRealTimeConnectivity
-        || status == Platform::BackgroundAccessStatus::AllowedMayUseActiveRealTimeConnectivity;
+    return status == Platform::BackgroundAccessStatus::AllowedWithAlwaysOnRealTimeConnectivity ||
+           status == Platform::BackgroundAccessStatus::AllowedMayUseActiveRealTimeConnectivity;
 }
 
 // Replaces the whole file at once, so neither a shorter text nor an interrupted write leaves
 // a mix of two recipes for the reminder task.
 void WriteReminderFile(const QByteArray &text)
 {
-    if (!Platform::LocalFiles::WriteAtomically(Platform::LocalFiles::PathOf(Constants::RECIPE_REMINDER_FILE_NAME), text))
+    if (!Platform::LocalFiles::WriteAtomically(Platform::LocalFiles::PathOf(Constants::RECIPE_REMINDER_FILE_NAME),
+                                               text))
         throw StorageException(QStringLiteral("The reminder file cannot be written."));
 }
 
@@ -51,8 +52,8 @@ QCoro::Task<std::optional<Recipe>> RecipeService::GetById(QString recipeId)
         throw OrzolaException(NotLoggedInMessage);
     // The identifier may come from a link or a file: as one checked segment it cannot send the
     // user's token to another path.
-    const QUrl url = UriEncoding::AbsoluteUrl(UriEncoding::EscapeAddress(AppSettings::ServerApiBaseUrl()) + "recipe/"
-                                              + PathSegment::Encode(recipeId, QStringLiteral("recipeId")));
+    const QUrl url = UriEncoding::AbsoluteUrl(UriEncoding::EscapeAddress(AppSettings::ServerApiBaseUrl()) + "recipe/" +
+                                              PathSegment::Encode(recipeId, QStringLiteral("recipeId")));
     ServiceRequest request(_platformService, user);
     QCoro::Task<std::optional<Recipe>> reply =
         request.GetAsync(url, ServerException::RetrieveMessage, [](const HttpResponse &response) {
@@ -102,8 +103,8 @@ QCoro::Task<> RecipeService::RemindOfLastViewedRecipe()
         QCoro::Task<bool> unregistered = tasks.UnregisterAsync(task);
         co_await unregistered;
     }
-    QCoro::Task<bool> registration = tasks.RegisterAsync(
-        name, Constants::RECIPE_REMINDER_TASK_ENTRY_POINT, {Constants::RECIPE_REMINDER_TASK_INTERVAL, true});
+    QCoro::Task<bool> registration = tasks.RegisterAsync(name, Constants::RECIPE_REMINDER_TASK_ENTRY_POINT,
+                                                         {Constants::RECIPE_REMINDER_TASK_INTERVAL, true});
     co_await registration;
 }
 

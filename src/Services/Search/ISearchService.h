@@ -39,10 +39,10 @@ public:
     virtual void SetFatValue(double value) = 0;
     /// Query suggestions, then ingredient suggestions; none for an empty term or a cancelled call.
     virtual QCoro::Task<std::optional<QStringList>> GetSearchSuggestionsAsync(QString searchTerm,
-                                                                             CancellationToken token) = 0;
+                                                                              CancellationToken token) = 0;
     /// Ingredient suggestions only; none for an empty term or a cancelled call.
     virtual QCoro::Task<std::optional<QStringList>> GetIngredientsSuggestionsAsync(QString searchTerm,
-                                                                                  CancellationToken token) = 0;
+                                                                                   CancellationToken token) = 0;
     /// One page of results from index start; every recipe's ImageSize is imageSize.
     virtual QCoro::Task<SearchResult> GetRecipesAsync(QString searchTerm, int start, int limit, int imageSize) = 0;
     /// Step of the preparation-time scale, 0 to 13 (no limit).

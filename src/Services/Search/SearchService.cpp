@@ -304,11 +304,11 @@ QCoro::Task<SearchResult> SearchService::GetRecipesAsync(QString searchTerm, int
     QCoro::Task<QByteArray> preferences = preferenceParameters(user);
     const QByteArray preferenceText = co_await preferences;
     const bool withImages = AppSettings::RecipesWithImages();
-    const QUrl url = UriEncoding::AbsoluteUrl(
-        UriEncoding::EscapeAddress(AppSettings::ServerApiBaseUrl()) + recipesUrl
-        + UriEncoding::PercentEncode(searchTerm) + preferenceText + filterParameters() + "&start="
-        + QByteArray::number(start) + "&maxResult=" + QByteArray::number(limit)
-        + (withImages ? "&requirePictures=1" : "&requirePictures=0"));
+    const QUrl url =
+        UriEncoding::AbsoluteUrl(UriEncoding::EscapeAddress(AppSettings::ServerApiBaseUrl()) + recipesUrl +
+                                 UriEncoding::PercentEncode(searchTerm) + preferenceText + filterParameters() +
+                                 "&start=" + QByteArray::number(start) + "&maxResult=" + QByteArray::number(limit) +
+                                 (withImages ? "&requirePictures=1" : "&requirePictures=0"));
 
     QCoro::Task<HttpResponse> fetched = request.GetAsync(url, ServerException::RetrieveMessage);
     const HttpResponse response = co_await fetched;
@@ -323,21 +323,21 @@ QCoro::Task<SearchResult> SearchService::GetRecipesAsync(QString searchTerm, int
 }
 
 QCoro::Task<std::optional<QStringList>> SearchService::GetSearchSuggestionsAsync(QString searchTerm,
-                                                                                CancellationToken token)
+                                                                                 CancellationToken token)
 {
     QCoro::Task<std::optional<QStringList>> suggestions = GetSuggestionsAsync(std::move(searchTerm), false, token);
     co_return co_await suggestions;
 }
 
 QCoro::Task<std::optional<QStringList>> SearchService::GetIngredientsSuggestionsAsync(QString searchTerm,
-                                                                                     CancellationToken token)
+                                                                                      CancellationToken token)
 {
     QCoro::Task<std::optional<QStringList>> suggestions = GetSuggestionsAsync(std::move(searchTerm), true, token);
     co_return co_await suggestions;
 }
 
 QCoro::Task<std::optional<QStringList>> SearchService::GetSuggestionsAsync(QString searchTerm, bool useIngredients,
-                                                                          CancellationToken cancellationToken)
+                                                                           CancellationToken cancellationToken)
 {
     if (searchTerm.isEmpty())
         co_return std::nullopt;

@@ -36,9 +36,8 @@ class SearchService : public QObject,
 
 public:
     /// eventAggregator may be null (then no message reaches the instance).
-    SearchService(std::shared_ptr<IAuthenticationService> authenticationService,
-                  Mvvm::EventAggregator *eventAggregator, std::shared_ptr<IPlatformService> platformService,
-                  std::shared_ptr<IRepository> repository);
+    SearchService(std::shared_ptr<IAuthenticationService> authenticationService, Mvvm::EventAggregator *eventAggregator,
+                  std::shared_ptr<IPlatformService> platformService, std::shared_ptr<IRepository> repository);
 
     /// Recipe sources never to be returned: the deployment's excluded source, when it names one.
     static QStringList ExcludedSources();
@@ -58,9 +57,9 @@ public:
     double FatValue() const override { return _fatValue; }
     void SetFatValue(double value) override { _fatValue = value; }
     QCoro::Task<std::optional<QStringList>> GetSearchSuggestionsAsync(QString searchTerm,
-                                                                     CancellationToken token) override;
+                                                                      CancellationToken token) override;
     QCoro::Task<std::optional<QStringList>> GetIngredientsSuggestionsAsync(QString searchTerm,
-                                                                          CancellationToken token) override;
+                                                                           CancellationToken token) override;
     QCoro::Task<SearchResult> GetRecipesAsync(QString searchTerm, int start, int limit, int imageSize) override;
     double PrepTimeValue() const override { return _prepTimeValue; }
     void SetPrepTimeValue(double value) override { _prepTimeValue = value; }
@@ -94,7 +93,7 @@ private:
     void initializeData();
     void clearUserPrefs();
     QCoro::Task<std::optional<QStringList>> GetSuggestionsAsync(QString searchTerm, bool useIngredients,
-                                                               CancellationToken cancellationToken);
+                                                                CancellationToken cancellationToken);
     /// The preference parameters of a search, filling the caches where they are absent.
     QCoro::Task<QByteArray> preferenceParameters(std::optional<User> user);
     QByteArray filterParameters() const;

@@ -14,8 +14,8 @@ SuggestionsUriBuilder &SuggestionsUriBuilder::WithSearchTerm(const QString &sear
 
 QUrl SuggestionsUriBuilder::Build() const
 {
-    const QString address = AppSettings::ServerApiBaseUrl() + SuggestionsUrl
-                            + QString::fromLatin1(QUrl::toPercentEncoding(_searchTerm));
+    const QString address =
+        AppSettings::ServerApiBaseUrl() + SuggestionsUrl + QString::fromLatin1(QUrl::toPercentEncoding(_searchTerm));
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || url.isRelative())
         throw std::invalid_argument("The suggestions address is not absolute.");

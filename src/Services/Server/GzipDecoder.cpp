@@ -34,7 +34,8 @@ QByteArray GzipDecoder::Inflate(const QByteArray &compressed, qint64 maxBodyByte
     inflateEnd(&stream);
     inflated.squeeze();
     if (result != Z_STREAM_END) {
-        throw HttpRequestException(QStringLiteral("The gzip-encoded answer is corrupt."), QNetworkReply::ProtocolFailure);
+        throw HttpRequestException(QStringLiteral("The gzip-encoded answer is corrupt."),
+                                   QNetworkReply::ProtocolFailure);
     }
     return inflated;
 }

@@ -45,9 +45,9 @@ bool isRedirect(int status)
 
 bool isSameOrigin(const QUrl &from, const QUrl &to)
 {
-    return from.scheme() == to.scheme() && from.host() == to.host()
-        && from.port(from.scheme() == QLatin1String("https") ? 443 : 80)
-        == to.port(to.scheme() == QLatin1String("https") ? 443 : 80);
+    return from.scheme() == to.scheme() && from.host() == to.host() &&
+           from.port(from.scheme() == QLatin1String("https") ? 443 : 80) ==
+               to.port(to.scheme() == QLatin1String("https") ? 443 : 80);
 }
 
 } // namespace
@@ -124,9 +124,9 @@ QCoro::Task<HttpResponse> HttpClient::SendAsync(QByteArray method, QUrl url, QBy
         request.setDecompressedSafetyCheckThreshold(maxBodyBytes / 2);
         QNetworkAccessManager *manager = Platform::NetworkAccess::Manager();
         // Without data Qt sends no Content-Length, as a GET or DELETE should have.
-        std::unique_ptr<QNetworkReply, DeleteLater> reply(
-            body.isEmpty() && method != "POST" ? manager->sendCustomRequest(request, method)
-                                               : manager->sendCustomRequest(request, method, body));
+        std::unique_ptr<QNetworkReply, DeleteLater> reply(body.isEmpty() && method != "POST"
+                                                              ? manager->sendCustomRequest(request, method)
+                                                              : manager->sendCustomRequest(request, method, body));
         bool timedOut = false;
         bool tooLarge = false;
         QTimer limit;
@@ -216,8 +216,9 @@ QCoro::Task<HttpResponse> HttpClient::SendAsync(QByteArray method, QUrl url, QBy
                                        QNetworkReply::ProtocolFailure, response.StatusCode);
         }
         // Qt inflates only what it asked for itself; where we ask, we inflate.
-        if (request.hasRawHeader(acceptEncodingHeader)
-            && response.Header(QByteArrayLiteral("Content-Encoding")).trimmed().compare("gzip", Qt::CaseInsensitive) == 0) {
+        if (request.hasRawHeader(acceptEncodingHeader) &&
+            response.Header(QByteArrayLiteral("Content-Encoding")).trimmed().compare("gzip", Qt::CaseInsensitive) ==
+                0) {
             response.Body = GzipDecoder::Inflate(response.Body, maxBodyBytes);
         }
         co_return response;

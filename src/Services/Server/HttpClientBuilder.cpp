@@ -84,7 +84,8 @@ HttpClient HttpClientBuilder::Build() const
     const std::optional<double> latitude = platform.Latitude();
     const std::optional<double> longitude = platform.Longitude();
     if (latitude && longitude) {
-        add("x-orzola-tracking-lat-long", coordinateText(*latitude) + QStringLiteral(", ") + coordinateText(*longitude));
+        add("x-orzola-tracking-lat-long",
+            coordinateText(*latitude) + QStringLiteral(", ") + coordinateText(*longitude));
     }
     add("x-orzola-locale", platform.Locale());
     if (!_acceptedEncoding.isEmpty()) {

@@ -17,10 +17,10 @@ QByteArray PathSegment::Encode(const QString &identifier, const QString &paramNa
     const auto climbs = [](const QString &text) {
         return text == QLatin1StringView(".") || text.contains(QLatin1StringView(".."));
     };
-    if (identifier.contains(u'/') || identifier.contains(u'?') || identifier.contains(u'#') || climbs(identifier)
-        || climbs(decoded))
-        throw std::invalid_argument("The identifier " + paramName.toStdString()
-                                    + " may not hold \"/\", \"?\", \"#\" or \"..\", nor be \".\".");
+    if (identifier.contains(u'/') || identifier.contains(u'?') || identifier.contains(u'#') || climbs(identifier) ||
+        climbs(decoded))
+        throw std::invalid_argument("The identifier " + paramName.toStdString() +
+                                    " may not hold \"/\", \"?\", \"#\" or \"..\", nor be \".\".");
     return UriEncoding::PercentEncode(identifier);
 }
 

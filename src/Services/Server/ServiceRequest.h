@@ -46,7 +46,7 @@ public:
 private:
     template <typename Read>
     static QCoro::Task<std::invoke_result_t<Read &, const HttpResponse &>> Checked(QCoro::Task<HttpResponse> sent,
-                                                                                  QString failureText, Read read)
+                                                                                   QString failureText, Read read)
     {
         try {
             const HttpResponse response = co_await sent;

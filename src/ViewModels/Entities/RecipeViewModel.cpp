@@ -101,7 +101,7 @@ QList<QObject *> RecipeViewModel::DetailObjects() const
     return {_ingredients, _nutrition, _directions};
 }
 
-template<typename Change>
+template <typename Change>
 void RecipeViewModel::ChangeEntity(Change change)
 {
     Recipe recipe = Entity();

@@ -101,7 +101,7 @@ private:
     bool IsZoffedValue() const { return Entity().IsZoffed; }
     void SetIsZoffedValue(bool value) { SetIsZoffed(value); }
     QList<QObject *> DetailObjects() const;
-    template<typename Change>
+    template <typename Change>
     void ChangeEntity(Change change);
 
     double _itemSize;

@@ -7,7 +7,7 @@ namespace Orzola::ViewModels::Partials {
 /// Ends a view model's busy indication when the work that set it ends, however it ends: a
 /// failure on the way must not leave the form or the buttons disabled. Skipped when the view
 /// model is gone.
-template<typename TViewModel>
+template <typename TViewModel>
 class BusyReset
 {
 public:

@@ -91,8 +91,8 @@ QString IngredientViewModel::TransformQuantity(const Decimal &value) const
     const Decimal &lower = fractions.at(i - 1).Value;
     const Decimal &upper = fractions.at(i).Value;
     // A tie goes to the lower entry.
-    const QString chosen = QString::fromLatin1(frac - lower <= upper - frac ? fractions.at(i - 1).Text
-                                                                             : fractions.at(i).Text);
+    const QString chosen =
+        QString::fromLatin1(frac - lower <= upper - frac ? fractions.at(i - 1).Text : fractions.at(i).Text);
     if (chosen == QLatin1String("0"))
         return whole.ToString();
     if (whole == Decimal(0))

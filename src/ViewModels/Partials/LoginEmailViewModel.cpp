@@ -88,10 +88,10 @@ QCoro::Task<> LoginEmailViewModel::loginAsync()
         if (events)
             events->PublishOnUIThread(NetworkErrorMessage{});
     } else if (self) {
-        const bool refused = result.ErrorCode == AuthenticationErrorCodes::InvalidPassword
-                             || result.ErrorCode == AuthenticationErrorCodes::MissingName;
-        self->showErrorMessage(
-            self->_resourceLoader.GetString(refused ? QStringLiteral("Login_Incorrect") : QStringLiteral("Login_ServerError")));
+        const bool refused = result.ErrorCode == AuthenticationErrorCodes::InvalidPassword ||
+                             result.ErrorCode == AuthenticationErrorCodes::MissingName;
+        self->showErrorMessage(self->_resourceLoader.GetString(refused ? QStringLiteral("Login_Incorrect")
+                                                                       : QStringLiteral("Login_ServerError")));
         Q_EMIT self->LoginCompleted(false);
     }
 }

@@ -41,7 +41,8 @@ QCoro::Task<QList<std::shared_ptr<RecipeViewModel>>> PaginatedRecipeListViewMode
     QPointer<PaginatedRecipeListViewModel> alive(this);
     QList<Recipe> page;
     try {
-        QCoro::Task<QList<Recipe>> loaded = _recipeLoadingFunction(_currentLoadedRecipesIndex, _pageSize, _recipeImageSize);
+        QCoro::Task<QList<Recipe>> loaded =
+            _recipeLoadingFunction(_currentLoadedRecipesIndex, _pageSize, _recipeImageSize);
         page = co_await loaded;
     } catch (...) {
         // The list stays usable: no busy sign left behind, and a failed refresh leaves the

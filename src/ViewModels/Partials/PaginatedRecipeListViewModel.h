@@ -55,7 +55,10 @@ public:
     int PageSize() const { return _pageSize; }
     void SetPageSize(int value) { _pageSize = value; }
     bool IsLoadingMoreRecipes() const { return _isLoadingMoreRecipes; }
-    void SetIsLoadingMoreRecipes(bool value) { Set(_isLoadingMoreRecipes, value, QStringLiteral("IsLoadingMoreRecipes")); }
+    void SetIsLoadingMoreRecipes(bool value)
+    {
+        Set(_isLoadingMoreRecipes, value, QStringLiteral("IsLoadingMoreRecipes"));
+    }
     QList<Filter> AllowedFilters() const { return _allowedFilters; }
     int RecipeItemSize() const { return _recipeItemSize; }
 

@@ -85,9 +85,9 @@ QCoro::Task<> SearchBoxViewModel::getMoreSuggestionsAsync(QString searchTerm)
     std::optional<QStringList> answer;
     try {
         // A named task, not co_await inside ?: (see "Coroutines" in CONTRIBUTING.md).
-        QCoro::Task<std::optional<QStringList>> request = SearchIngredients
-            ? service->GetIngredientsSuggestionsAsync(searchTerm, token)
-            : service->GetSearchSuggestionsAsync(searchTerm, token);
+        QCoro::Task<std::optional<QStringList>> request =
+            SearchIngredients ? service->GetIngredientsSuggestionsAsync(searchTerm, token)
+                              : service->GetSearchSuggestionsAsync(searchTerm, token);
         answer = co_await request;
     } catch (const std::exception &failure) {
         // One alert per keystroke would bury the box; the next keystroke asks again.

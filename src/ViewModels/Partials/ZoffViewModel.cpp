@@ -82,7 +82,8 @@ QCoro::Task<> ZoffViewModel::zoffOrUnzofAsync(std::shared_ptr<RecipeViewModel> r
     bool accepted = false;
     std::exception_ptr failure;
     try {
-        QCoro::Task<bool> call = zoffed ? collections->ZoffRecipeAsync(serverId) : collections->YuckRecipeAsync(serverId);
+        QCoro::Task<bool> call =
+            zoffed ? collections->ZoffRecipeAsync(serverId) : collections->YuckRecipeAsync(serverId);
         accepted = co_await call;
     } catch (...) {
         failure = std::current_exception();

@@ -29,8 +29,8 @@ class ZoffViewModel : public Mvvm::PropertyChangedBase
     Q_PROPERTY(bool IsUserLoggedIn READ IsUserLoggedIn WRITE SetIsUserLoggedIn NOTIFY IsUserLoggedInChanged)
     Q_PROPERTY(bool CanZoff READ CanZoff WRITE SetCanZoff NOTIFY CanZoffChanged)
     Q_PROPERTY(bool IsZoffVisible READ IsZoffVisible WRITE SetIsZoffVisible NOTIFY IsZoffVisibleChanged)
-    Q_PROPERTY(bool IsAnimationEnabled READ IsAnimationEnabled WRITE SetIsAnimationEnabled NOTIFY
-                   IsAnimationEnabledChanged)
+    Q_PROPERTY(
+        bool IsAnimationEnabled READ IsAnimationEnabled WRITE SetIsAnimationEnabled NOTIFY IsAnimationEnabledChanged)
 
 public:
     ZoffViewModel(std::shared_ptr<ICollectionsService> collectionsService,

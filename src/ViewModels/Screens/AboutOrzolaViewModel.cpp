@@ -24,8 +24,8 @@ bool mayLoad(const QUrl &url)
         return true;
     }
     const QHostAddress host(url.host());
-    return url.scheme() == QLatin1String("http")
-           && (url.host() == QLatin1String("localhost") || (!host.isNull() && host.isLoopback()));
+    return url.scheme() == QLatin1String("http") &&
+           (url.host() == QLatin1String("localhost") || (!host.isNull() && host.isLoopback()));
 }
 
 QString pageOf(QString webSite, const QString &page)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ViewModels/Screens/AboutTab.h"
 #include "ViewModels/ScreenBaseViewModel.h"
+#include "ViewModels/Screens/AboutTab.h"
 
 #include <QList>
 #include <QVariantList>

@@ -59,8 +59,9 @@ QCoro::Task<> AddDislikedIngredientViewModel::LoadUserWithDislikedIngredients()
     if (!alive)
         co_return;
     _currentUser = std::move(user);
-    _dislikedIngredients.ReplaceAll(_currentUser ? DislikedIngredientViewModel::ListOf(_currentUser->DislikedIngredients)
-                                                 : QList<std::shared_ptr<DislikedIngredientViewModel>>());
+    _dislikedIngredients.ReplaceAll(_currentUser
+                                        ? DislikedIngredientViewModel::ListOf(_currentUser->DislikedIngredients)
+                                        : QList<std::shared_ptr<DislikedIngredientViewModel>>());
 }
 
 void AddDislikedIngredientViewModel::SearchBoxViewModel_SearchTermSelected(QObject *, const QString &searchTerm)
@@ -117,7 +118,8 @@ QCoro::Task<> AddDislikedIngredientViewModel::DeleteIngredientAsync(DislikedIngr
 QCoro::Task<> AddDislikedIngredientViewModel::UpdateUserDislikedIngredients()
 {
     const QPointer<AddDislikedIngredientViewModel> alive(this);
-    const QString text = DislikedIngredientViewModel::TextOf({_dislikedIngredients.begin(), _dislikedIngredients.end()});
+    const QString text =
+        DislikedIngredientViewModel::TextOf({_dislikedIngredients.begin(), _dislikedIngredients.end()});
     _currentUser->DislikedIngredients = text;
     _currentUser->IsDietaryPreferencesChanged = true;
     std::exception_ptr failure;

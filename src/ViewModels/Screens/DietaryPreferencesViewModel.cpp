@@ -26,7 +26,7 @@ using Entities::DislikedIngredientViewModel;
 namespace {
 
 // The catalogue rows to list: the first row of each resource key, with its display text.
-template<typename Entry>
+template <typename Entry>
 QList<Entry> Listed(const QList<Entry> &rows, const QString &keyFormat)
 {
     const Platform::ResourceLoader resources;

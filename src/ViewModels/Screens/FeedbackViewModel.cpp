@@ -109,9 +109,9 @@ Platform::EmailMessage FeedbackViewModel::FeedbackEmail() const
     }
     const QString body = QStringLiteral("Hi Orzola,\r\n\r\nHere's what I think:\r\n\r\n\r\n\r\n"
                                         "---------(type above this line)---------\r\n\r\n"
-                                        "Orzola Linux App Version: ")
-                         + version + QStringLiteral("\r\nDevice: ") + device + QStringLiteral("\r\nOS Version: ")
-                         + system;
+                                        "Orzola Linux App Version: ") +
+                         version + QStringLiteral("\r\nDevice: ") + device + QStringLiteral("\r\nOS Version: ") +
+                         system;
     return {supportAddress(), Subject, body};
 }
 
@@ -119,8 +119,8 @@ QUrl FeedbackViewModel::ReviewUrl()
 {
     const QUrl url(Platform::DeploymentSettings::Value(Platform::DeploymentKey::STORE_REVIEW_URL).trimmed(),
                    QUrl::StrictMode);
-    const bool web = url.isValid() && !url.host().isEmpty()
-                     && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
+    const bool web = url.isValid() && !url.host().isEmpty() &&
+                     (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
     return web ? url : QUrl();
 }
 

@@ -52,8 +52,7 @@ HomeViewModel::HomeViewModel(std::shared_ptr<IAuthenticationService> authService
                              std::shared_ptr<Mvvm::EventAggregator> eventAggregator,
                              std::shared_ptr<IAnalyticsService> analyticsService,
                              std::shared_ptr<ICollectionsService> collectionsService,
-                             std::shared_ptr<IHomeFeedService> homeFeedService,
-                             std::shared_ptr<IRepository> repository,
+                             std::shared_ptr<IHomeFeedService> homeFeedService, std::shared_ptr<IRepository> repository,
                              std::shared_ptr<IPlatformService> platformService, QObject *parent)
     : ScreenBaseViewModel(std::move(navigationService), authService, std::move(eventAggregator), analyticsService,
                           parent)
@@ -62,8 +61,8 @@ HomeViewModel::HomeViewModel(std::shared_ptr<IAuthenticationService> authService
     , _repository(std::move(repository))
     , _platformService(std::move(platformService))
     , _refreshViewModel(std::make_unique<Partials::RefreshViewModel>())
-    , _zoffViewModel(std::make_unique<Partials::ZoffViewModel>(_collectionsService, authService,
-                                                                analyticsService, _repository))
+    , _zoffViewModel(
+          std::make_unique<Partials::ZoffViewModel>(_collectionsService, authService, analyticsService, _repository))
     , _recipeListViewModel(std::make_unique<Partials::PaginatedRecipeListViewModel>(
           _platformService,
           [this](int start, int limit, int imageSize) { return serverLoadingRecipesFunc(start, limit, imageSize); }))
@@ -247,8 +246,8 @@ void HomeViewModel::refreshLastLoadedText()
     const QDateTime lastLoaded = AppSettings::RecipesLastLoaded();
     if (lastLoaded.date() == QDate(1, 1, 1))
         return;
-    _refreshViewModel->SetDisplayText(QStringLiteral("Last personalized ")
-                                      + RefreshState::LastLoadedPhrase(lastLoaded, QDateTime::currentDateTime()));
+    _refreshViewModel->SetDisplayText(QStringLiteral("Last personalized ") +
+                                      RefreshState::LastLoadedPhrase(lastLoaded, QDateTime::currentDateTime()));
 }
 
 void HomeViewModel::OnNewRecipesLoaded(const QList<Recipe> &recipes)
@@ -256,10 +255,11 @@ void HomeViewModel::OnNewRecipesLoaded(const QList<Recipe> &recipes)
     QPointer<HomeViewModel> alive(this);
     // Rows of a page that a refresh has since replaced key nothing.
     const int generation = _recipeListViewModel->Recipes().Generation();
-    Mvvm::Execute::FireAndForgetReportOnly(insertAll(_repository, recipes, [alive, generation](const QList<Recipe> &rows) {
-        if (alive && alive->_recipeListViewModel->Recipes().Generation() == generation)
-            alive->keyStoredRows(rows);
-    }));
+    Mvvm::Execute::FireAndForgetReportOnly(
+        insertAll(_repository, recipes, [alive, generation](const QList<Recipe> &rows) {
+            if (alive && alive->_recipeListViewModel->Recipes().Generation() == generation)
+                alive->keyStoredRows(rows);
+        }));
     _isRecipeListLoadedFromServer = true;
     AppSettings::SetRecipesLastLoaded(QDateTime::currentDateTime());
     refreshLastLoadedText();

@@ -29,8 +29,8 @@ class HomeViewModel : public ScreenBaseViewModel
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Screens come from the container")
-    Q_PROPERTY(Orzola::ViewModels::Partials::PaginatedRecipeListViewModel *RecipeListViewModel READ
-                   RecipeListViewModel CONSTANT)
+    Q_PROPERTY(Orzola::ViewModels::Partials::PaginatedRecipeListViewModel *RecipeListViewModel READ RecipeListViewModel
+                   CONSTANT)
     Q_PROPERTY(Orzola::ViewModels::Partials::ZoffViewModel *ZoffViewModel READ ZoffViewModel CONSTANT)
     Q_PROPERTY(Orzola::ViewModels::Partials::RefreshViewModel *RefreshViewModel READ RefreshViewModel CONSTANT)
     Q_PROPERTY(bool IsUserLoggedIn READ IsUserLoggedIn WRITE SetIsUserLoggedIn NOTIFY IsUserLoggedInChanged)

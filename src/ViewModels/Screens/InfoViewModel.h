@@ -22,8 +22,8 @@ public:
     InfoViewModel(std::shared_ptr<Mvvm::NavigationService> navigationService,
                   std::shared_ptr<IAuthenticationService> authService,
                   std::shared_ptr<Mvvm::EventAggregator> eventAggregator,
-                  std::shared_ptr<IAnalyticsService> analyticsService, std::shared_ptr<IPlatformService> platformService,
-                  QObject *parent = nullptr);
+                  std::shared_ptr<IAnalyticsService> analyticsService,
+                  std::shared_ptr<IPlatformService> platformService, QObject *parent = nullptr);
     ~InfoViewModel() override;
 
     /// The application's version, four numbers joined by points.

@@ -42,8 +42,7 @@ MyAccountViewModel::~MyAccountViewModel() = default;
 
 std::shared_ptr<EmailAlert> MyAccountViewModel::createLoginAlertEmailViewModel()
 {
-    auto alert = std::make_shared<EmailAlert>(_navigationService, _authService, _eventAggregator,
-                                              _analyticsService);
+    auto alert = std::make_shared<EmailAlert>(_navigationService, _authService, _eventAggregator, _analyticsService);
     connect(alert->LoginViewModel(), &Partials::LoginEmailViewModel::LoginCompleted, this,
             &MyAccountViewModel::Login_LoginCompleted);
     connect(alert->RegisterViewModel(), &Partials::RegisterEmailViewModel::RegisterCompleted, this,
@@ -90,8 +89,7 @@ QCoro::Task<> MyAccountViewModel::showLoginWithEmailAsync()
     const QPointer<MyAccountViewModel> alive(this);
     const std::shared_ptr<IAuthenticationService> auth = _authService;
     _loginWithEmailAlertViewModel = createLoginAlertEmailViewModel();
-    QCoro::Task<std::shared_ptr<EmailAlert>> shown =
-        DialogManager::ShowDialogAsync(_loginWithEmailAlertViewModel);
+    QCoro::Task<std::shared_ptr<EmailAlert>> shown = DialogManager::ShowDialogAsync(_loginWithEmailAlertViewModel);
     co_await shown;
     QCoro::Task<bool> checked = auth->CheckLoggedInLocallyAsync();
     const bool loggedIn = co_await checked;

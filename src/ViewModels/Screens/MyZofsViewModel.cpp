@@ -59,7 +59,7 @@ MyZofsViewModel::MyZofsViewModel(std::shared_ptr<IAuthenticationService> authSer
           std::move(platformService),
           [this](int start, int limit, int imageSize) { return recipeSearchingFunc(start, limit, imageSize); }))
     , _zoffViewModel(std::make_unique<Partials::ZoffViewModel>(_collectionsService, authService,
-                                                                std::move(analyticsService), std::move(repository)))
+                                                               std::move(analyticsService), std::move(repository)))
 {
     SetSelectedCollectionIndex(-1);
     _recipeListViewModel->SetPageSize(pageSize);
@@ -74,8 +74,8 @@ MyZofsViewModel::~MyZofsViewModel()
 void MyZofsViewModel::NavigateToRecipeDetails(QObject *recipe)
 {
     const auto &recipes = _recipeListViewModel->Recipes();
-    const auto found = std::find_if(recipes.begin(), recipes.end(),
-                                    [recipe](const auto &item) { return item.get() == recipe; });
+    const auto found =
+        std::find_if(recipes.begin(), recipes.end(), [recipe](const auto &item) { return item.get() == recipe; });
     if (found == recipes.end())
         return;
     _isNavigatingToRecipe = true;
@@ -195,8 +195,9 @@ QCoro::Task<> MyZofsViewModel::loadPage()
                                         [&name](const auto &collection) { return collection->Name() == name; });
         SetSelectedCollectionIndex(named == _collections.cend() ? -1 : int(named - _collections.cbegin()));
     }
-    SetPageTitle(_selectedCollectionIndex > 0 ? _collections.at(_selectedCollectionIndex)->Name()
-                                              : _resourceLoader.GetString(QStringLiteral("MyZofs_DefaultCategoryName")));
+    SetPageTitle(_selectedCollectionIndex > 0
+                     ? _collections.at(_selectedCollectionIndex)->Name()
+                     : _resourceLoader.GetString(QStringLiteral("MyZofs_DefaultCategoryName")));
 
     // The page is kept between visits: only a return to the collection whose recipe was opened
     // is a return; any other visit starts afresh.
@@ -357,11 +358,12 @@ QCoro::Task<> MyZofsViewModel::updateHtmlString()
         const QList<Recipe> recipes = co_await all;
         for (const Recipe &recipe : recipes) {
             const QString name = ShareEmail::Escape(recipe.Name);
-            html += QStringLiteral("<tr><td colspan=\"2\" style=\"%1\"><br><br><a style=\"font-weight:bold;%2\" "
-                                   "href=\"%3\">%4</a></td></tr>")
-                        .arg(ShareEmail::TextStyle, ShareEmail::LinkStyle,
-                             ShareEmail::Escape(ShareEmail::WebSiteAddress({QStringLiteral("recipe"), recipe.ServerId})),
-                             name);
+            html +=
+                QStringLiteral("<tr><td colspan=\"2\" style=\"%1\"><br><br><a style=\"font-weight:bold;%2\" "
+                               "href=\"%3\">%4</a></td></tr>")
+                    .arg(ShareEmail::TextStyle, ShareEmail::LinkStyle,
+                         ShareEmail::Escape(ShareEmail::WebSiteAddress({QStringLiteral("recipe"), recipe.ServerId})),
+                         name);
             // Only a web address is quoted as a picture; each row closes what it opens.
             if (IsWebAddress(recipe.ImagePath)) {
                 html += QStringLiteral("<tr><td colspan=\"2\" style=\"%1\"><img style=\"vertical-align:top\" "
@@ -409,7 +411,8 @@ QCoro::Task<> MyZofsViewModel::dataRequestedAsync(std::shared_ptr<Platform::Data
             const QString address = collectionAddress(user, *collection);
             data.Text = address.isEmpty()
                             ? QStringLiteral("Check out my %1 recipe collection on Orzola").arg(collection->Name())
-                            : QStringLiteral("Check out my %1 recipe collection on Orzola: %2").arg(collection->Name(), address);
+                            : QStringLiteral("Check out my %1 recipe collection on Orzola: %2")
+                                  .arg(collection->Name(), address);
         }
     } catch (const std::exception &e) {
         qCWarning(lcMyZofs) << "The collection's share content is incomplete:" << e.what();

@@ -50,8 +50,8 @@ RecipeDetailViewModel::RecipeDetailViewModel(std::shared_ptr<Mvvm::NavigationSer
     , _collectionsService(std::move(collectionsService))
     , _repository(std::move(repository))
     , _recipeService(std::move(recipeService))
-    , _zoffViewModel(std::make_unique<Partials::ZoffViewModel>(_collectionsService, authService, analyticsService,
-                                                                _repository))
+    , _zoffViewModel(
+          std::make_unique<Partials::ZoffViewModel>(_collectionsService, authService, analyticsService, _repository))
 {
     SetCurrentState(CategoryClosedState);
 }
@@ -370,7 +370,8 @@ QString RecipeDetailViewModel::ShareHtml() const
                 .arg(ShareEmail::Escape(directions->Value()), ShareEmail::Escape(directions->Unit()));
     html += QStringLiteral("Servings %1<br><br>").arg(ingredients->NumberOfServings());
     html += QStringLiteral("<b>View Recipe on <a style=\"%1\" href=\"%2\">Orzola</a></b></td></tr>")
-                .arg(ShareEmail::LinkStyle, ShareEmail::Escape(ShareEmail::WebSiteAddress({recipePath, recipe.ServerId()})));
+                .arg(ShareEmail::LinkStyle,
+                     ShareEmail::Escape(ShareEmail::WebSiteAddress({recipePath, recipe.ServerId()})));
     html += ShareEmail::Closing();
     return html;
 }

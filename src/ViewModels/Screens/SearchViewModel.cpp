@@ -15,8 +15,8 @@
 #include "Settings/AppSettings.h"
 #include "Settings/Constants.h"
 #include "ViewModels/DialogManager.h"
-#include "ViewModels/RecipeDragContent.h"
 #include "ViewModels/Partials/Alerts/ResetFilterAlertViewModel.h"
+#include "ViewModels/RecipeDragContent.h"
 #include "ViewModels/Screens/RecipeDetailViewModel.h"
 
 #include <QCoroQml>
@@ -95,7 +95,7 @@ bool isOfType(const Filter &filter, const QString &type)
     return filter.Type == type;
 }
 
-template<typename TOption>
+template <typename TOption>
 void appendOptions(Mvvm::BindableCollection<TOption> &collection, const std::optional<QList<TOption>> &options)
 {
     // Two taps may have loaded the same options at once; the first answer fills the list.
@@ -130,15 +130,12 @@ void registerQmlTask()
 
 } // namespace
 
-SearchViewModel::SearchViewModel(std::shared_ptr<Mvvm::NavigationService> navigationService,
-                                 std::shared_ptr<IAuthenticationService> authService,
-                                 std::shared_ptr<Mvvm::EventAggregator> eventAggregator,
-                                 std::shared_ptr<ICollectionsService> collectionsService,
-                                 std::shared_ptr<IAnalyticsService> analyticsService,
-                                 std::shared_ptr<ISearchService> searchService,
-                                 std::shared_ptr<IPlatformService> platformService,
-                                 std::shared_ptr<IRepository> repository,
-                                 std::shared_ptr<IMetadataService> metadataService, QObject *parent)
+SearchViewModel::SearchViewModel(
+    std::shared_ptr<Mvvm::NavigationService> navigationService, std::shared_ptr<IAuthenticationService> authService,
+    std::shared_ptr<Mvvm::EventAggregator> eventAggregator, std::shared_ptr<ICollectionsService> collectionsService,
+    std::shared_ptr<IAnalyticsService> analyticsService, std::shared_ptr<ISearchService> searchService,
+    std::shared_ptr<IPlatformService> platformService, std::shared_ptr<IRepository> repository,
+    std::shared_ptr<IMetadataService> metadataService, QObject *parent)
     : ScreenBaseViewModel(std::move(navigationService), authService, std::move(eventAggregator), analyticsService,
                           parent)
     , _searchService(std::move(searchService))
@@ -147,7 +144,7 @@ SearchViewModel::SearchViewModel(std::shared_ptr<Mvvm::NavigationService> naviga
           std::move(platformService),
           [this](int start, int limit, int imageSize) { return recipeSearchingFunc(start, limit, imageSize); }))
     , _zoffViewModel(std::make_unique<Partials::ZoffViewModel>(std::move(collectionsService), authService,
-                                                                analyticsService, std::move(repository)))
+                                                               analyticsService, std::move(repository)))
 {
     registerQmlTask();
     _recipeListViewModel->SetPageSize(SearchPageSize);
@@ -328,8 +325,8 @@ QCoro::Task<> SearchViewModel::activateAsync()
         co_return;
     _zoffViewModel->SetIsUserLoggedIn(loggedIn);
 
-    if (!sameText(_searchTerm, lastSearch) || AppSettings::SearchNeedsRefresh
-        || (_currentState == FilterOpenState && !_searchService->UserDiets())) {
+    if (!sameText(_searchTerm, lastSearch) || AppSettings::SearchNeedsRefresh ||
+        (_currentState == FilterOpenState && !_searchService->UserDiets())) {
         AppSettings::SearchNeedsRefresh = false;
         _isEmptySearch = lastSearch.isEmpty();
         selectSearchTerm(lastSearch);
@@ -640,8 +637,8 @@ void SearchViewModel::SetAllergiesText(const QString &value)
 
 bool SearchViewModel::IsFilterSetVisibility() const
 {
-    return !_coursesText.isEmpty() || !_cuisinesText.isEmpty() || !_nutritionText.isEmpty()
-        || !PrepTimeText().isEmpty() || !_tastesText.isEmpty() || !_techinquesText.isEmpty();
+    return !_coursesText.isEmpty() || !_cuisinesText.isEmpty() || !_nutritionText.isEmpty() ||
+           !PrepTimeText().isEmpty() || !_tastesText.isEmpty() || !_techinquesText.isEmpty();
 }
 
 void SearchViewModel::updateFilterUI()
@@ -769,9 +766,9 @@ QString SearchViewModel::getFilterNameFromType(FilterTypes type)
 
 QCoro::Task<std::optional<QList<Filter>>> SearchViewModel::LoadFilterOptionsAsync(FilterTypes type)
 {
-    const bool emptyKind = (type == FilterTypes::Cuisines && _cuisines.isEmpty())
-                        || (type == FilterTypes::Courses && _courses.isEmpty())
-                        || (type == FilterTypes::Techniques && _techniques.isEmpty());
+    const bool emptyKind = (type == FilterTypes::Cuisines && _cuisines.isEmpty()) ||
+                           (type == FilterTypes::Courses && _courses.isEmpty()) ||
+                           (type == FilterTypes::Techniques && _techniques.isEmpty());
     if (!emptyKind)
         co_return std::nullopt;
 
@@ -873,8 +870,8 @@ void SearchViewModel::ResetTastes()
 
 QCoro::Task<> SearchViewModel::resetTastesAsync()
 {
-    const std::array<double, 6> tastes{SaltyValue(), SavoryValue(), SourValue(), BitterValue(), SweetValue(),
-                                       SpicyValue()};
+    const std::array<double, 6> tastes{SaltyValue(),  SavoryValue(), SourValue(),
+                                       BitterValue(), SweetValue(),  SpicyValue()};
     if (std::all_of(tastes.begin(), tastes.end(), [](double v) { return v == Constants::TASTE_DEFAULT; }))
         co_return;
     QPointer<SearchViewModel> alive(this);
@@ -918,8 +915,8 @@ void SearchViewModel::ResetNutrition()
 
 QCoro::Task<> SearchViewModel::resetNutritionAsync()
 {
-    if (CaloriesValue() == Constants::CALORIES_DEFAULT && CarbsValue() == Constants::CARBS_DEFAULT
-        && FatValue() == Constants::FAT_DEFAULT && CholesterolValue() == Constants::CHOLESTEROL_DEFAULT)
+    if (CaloriesValue() == Constants::CALORIES_DEFAULT && CarbsValue() == Constants::CARBS_DEFAULT &&
+        FatValue() == Constants::FAT_DEFAULT && CholesterolValue() == Constants::CHOLESTEROL_DEFAULT)
         co_return;
     QPointer<SearchViewModel> alive(this);
     QCoro::Task<bool> confirmed = confirmResetAsync(QStringLiteral("nutrition filters"));

@@ -54,8 +54,8 @@ class SearchViewModel : public ScreenBaseViewModel,
     Q_PROPERTY(bool IsWelcomeVisible READ IsWelcomeVisible NOTIFY IsWelcomeVisibleChanged)
     Q_PROPERTY(int NumberOfResults READ NumberOfResults NOTIFY NumberOfResultsChanged)
     Q_PROPERTY(QString CurrentState READ CurrentState WRITE SetCurrentState NOTIFY CurrentStateChanged)
-    Q_PROPERTY(Orzola::ViewModels::Partials::PaginatedRecipeListViewModel *RecipeListViewModel READ
-                   RecipeListViewModel CONSTANT)
+    Q_PROPERTY(Orzola::ViewModels::Partials::PaginatedRecipeListViewModel *RecipeListViewModel READ RecipeListViewModel
+                   CONSTANT)
     Q_PROPERTY(Orzola::ViewModels::Partials::ZoffViewModel *ZoffViewModel READ ZoffViewModel CONSTANT)
 
     // Filter values, kept by the search service.
@@ -111,8 +111,8 @@ class SearchViewModel : public ScreenBaseViewModel,
     Q_PROPERTY(bool PrepTimeVisibility READ PrepTimeVisibility NOTIFY PrepTimeVisibilityChanged)
     Q_PROPERTY(bool IsFilterSetVisibility READ IsFilterSetVisibility NOTIFY IsFilterSetVisibilityChanged)
     Q_PROPERTY(bool UseDietPrefVisibility READ UseDietPrefVisibility NOTIFY UseDietPrefVisibilityChanged)
-    Q_PROPERTY(bool UseDietPrefInverseVisibility READ UseDietPrefInverseVisibility NOTIFY
-                   UseDietPrefInverseVisibilityChanged)
+    Q_PROPERTY(
+        bool UseDietPrefInverseVisibility READ UseDietPrefInverseVisibility NOTIFY UseDietPrefInverseVisibilityChanged)
 
     // The options of the three list kinds, loaded once per process.
     Q_PROPERTY(Orzola::Mvvm::BindableCollectionBase *Courses READ CoursesModel CONSTANT)
@@ -130,10 +130,9 @@ public:
                     std::shared_ptr<IAuthenticationService> authService,
                     std::shared_ptr<Mvvm::EventAggregator> eventAggregator,
                     std::shared_ptr<ICollectionsService> collectionsService,
-                    std::shared_ptr<IAnalyticsService> analyticsService,
-                    std::shared_ptr<ISearchService> searchService, std::shared_ptr<IPlatformService> platformService,
-                    std::shared_ptr<IRepository> repository, std::shared_ptr<IMetadataService> metadataService,
-                    QObject *parent = nullptr);
+                    std::shared_ptr<IAnalyticsService> analyticsService, std::shared_ptr<ISearchService> searchService,
+                    std::shared_ptr<IPlatformService> platformService, std::shared_ptr<IRepository> repository,
+                    std::shared_ptr<IMetadataService> metadataService, QObject *parent = nullptr);
     ~SearchViewModel() override;
 
     QString SearchTerm() const { return _searchTerm; }

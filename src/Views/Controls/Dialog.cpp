@@ -131,9 +131,9 @@ void Dialog::onSlideFinished()
     case SlideEnd::None:
         break;
     case SlideEnd::FocusFirstButton:
-        if (QQuickItem *button = nullptr; m_overlay
-            && Helpers::VisualTreeHelperExtensions::FindChildByType(
-                m_overlay->property("contentHolder").value<QQuickItem *>(), QStringLiteral("Button"), button)) {
+        if (QQuickItem *button = nullptr; m_overlay && Helpers::VisualTreeHelperExtensions::FindChildByType(
+                                                           m_overlay->property("contentHolder").value<QQuickItem *>(),
+                                                           QStringLiteral("Button"), button)) {
             button->forceActiveFocus(Qt::OtherFocusReason);
         }
         break;

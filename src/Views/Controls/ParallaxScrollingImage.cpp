@@ -16,7 +16,8 @@ QList<QPointer<ParallaxScrollingImage>> instances;
 
 ParallaxScrollingImage::ParallaxScrollingImage(QQuickItem *parent)
     : QQuickItem(parent)
-    , _watcher(new Helpers::ScrollPositionWatcher(this, [this] { reposition(); }, this))
+    , _watcher(new Helpers::ScrollPositionWatcher(
+          this, [this] { reposition(); }, this))
 {
     instances.append(this);
 }

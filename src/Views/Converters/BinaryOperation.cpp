@@ -6,8 +6,7 @@
 
 namespace Orzola::Views::Converters {
 
-BinaryOperation::BinaryOperation(QChar operation, std::unique_ptr<IExpression> left,
-                                 std::unique_ptr<IExpression> right)
+BinaryOperation::BinaryOperation(QChar operation, std::unique_ptr<IExpression> left, std::unique_ptr<IExpression> right)
     : _left(std::move(left))
     , _right(std::move(right))
 {

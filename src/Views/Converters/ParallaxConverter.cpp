@@ -7,7 +7,8 @@ ParallaxConverter::ParallaxConverter(QObject *parent)
 {
 }
 
-double ParallaxConverter::Convert(const QVariant &value, double width, int index, double factor, double startIndex) const
+double ParallaxConverter::Convert(const QVariant &value, double width, int index, double factor,
+                                  double startIndex) const
 {
     if (value.typeId() != QMetaType::Double) {
         return 0.0;

@@ -32,10 +32,10 @@ std::unique_ptr<IExpression> Parser::Parse(const QString &text)
         RequireEndOfText();
         return std::move(parsed.expression);
     } catch (const std::exception &failure) {
-        std::throw_with_nested(std::invalid_argument(
-            QStringLiteral("MathConverter: error parsing expression '%1'. %2 at position %3")
-                .arg(text, QString::fromStdString(failure.what()), QString::number(pos))
-                .toStdString()));
+        std::throw_with_nested(
+            std::invalid_argument(QStringLiteral("MathConverter: error parsing expression '%1'. %2 at position %3")
+                                      .arg(text, QString::fromStdString(failure.what()), QString::number(pos))
+                                      .toStdString()));
     }
 }
 

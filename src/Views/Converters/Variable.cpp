@@ -75,10 +75,9 @@ Decimal DecimalFromValue(const QVariant &value)
     default:
         if (value.metaType() == QMetaType::fromType<Decimal>())
             return value.value<Decimal>();
-        throw std::invalid_argument(
-            QStringLiteral("A value of type %1 does not convert to a decimal number")
-                .arg(QString::fromLatin1(value.metaType().name()))
-                .toStdString());
+        throw std::invalid_argument(QStringLiteral("A value of type %1 does not convert to a decimal number")
+                                        .arg(QString::fromLatin1(value.metaType().name()))
+                                        .toStdString());
     }
 }
 
@@ -88,8 +87,7 @@ Variable::Variable(QStringView indexText)
 {
     const std::optional<int> index = ParsedIndex(indexText);
     if (!index)
-        throw std::invalid_argument(
-            QStringLiteral("'%1' is not a valid parameter index").arg(indexText).toStdString());
+        throw std::invalid_argument(QStringLiteral("'%1' is not a valid parameter index").arg(indexText).toStdString());
     _index = *index;
 }
 

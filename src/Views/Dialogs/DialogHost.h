@@ -21,7 +21,8 @@ public:
 
     /// Throws std::runtime_error, leaving the layer as it was, when the view model has no
     /// view or its view cannot be made.
-    std::shared_ptr<ViewModels::IDialog> CreateDialog(const std::shared_ptr<ViewModels::AlertBaseViewModel> &viewModel) override;
+    std::shared_ptr<ViewModels::IDialog>
+    CreateDialog(const std::shared_ptr<ViewModels::AlertBaseViewModel> &viewModel) override;
 
 private:
     QQmlEngine &m_engine;

@@ -18,7 +18,8 @@ public:
 
     /// Rows 0, 2, 4… take `alternating`, rows 1, 3, 5… `row`, and `fallback` where the chosen
     /// one is null; undefined (the row keeps its own) when neither is set.
-    Q_INVOKABLE QVariant At(int index, const QVariant &row, const QVariant &alternating, const QVariant &fallback) const;
+    Q_INVOKABLE QVariant At(int index, const QVariant &row, const QVariant &alternating,
+                            const QVariant &fallback) const;
 };
 
 } // namespace Orzola::Views::Helpers

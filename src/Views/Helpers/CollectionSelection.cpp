@@ -34,8 +34,9 @@ void CollectionSelection::selectRecipeCollections()
     const auto &holding = m_recipe ? m_recipe->Entity().Collections : std::optional<QStringList>();
     if (m_recipe && m_recipe->Entity().IsZoffed && holding && !holding->isEmpty() && m_collections) {
         for (int row = 0; row < m_collections->rowCount(); ++row) {
-            const auto *collection = m_collections->data(m_collections->index(row), Mvvm::BindableCollectionBase::ItemRole)
-                                         .value<QObject *>();
+            const auto *collection =
+                m_collections->data(m_collections->index(row), Mvvm::BindableCollectionBase::ItemRole)
+                    .value<QObject *>();
             const QString urlName = collection ? collection->property("UrlName").toString() : QString();
             if (!urlName.isEmpty() && holding->contains(urlName) && !selected.contains(urlName))
                 selected.append(urlName);

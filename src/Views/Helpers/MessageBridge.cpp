@@ -13,38 +13,27 @@ namespace Orzola::Views {
 
 namespace {
 
-template<typename... TMessages>
+template <typename... TMessages>
 struct MessageTypes
 {
 };
 
-using BridgedMessages = MessageTypes<
-                                  AllergiesAndDietsRefreshMessage,
-                                  AllergiesClearMessage,
-                                  CollectionsClearMessage,
-                                  CollectionsLoadedMessage,
-                                  DataRequestedClearMessage,
-                                  DataRequestedReaddMessage,
-                                  DietsClearMessage,
-                                  FilterClearMessage,
-                                  FilterPanelCloseMessage,
-                                  FilterPanelToggleMessage,
-                                  LoginIntentionMessage,
-                                  SearchClearMessage,
-                                  SearchNewMessage,
-                                  SearchResultsMessage,
-                                  SearchSubmittedMessage,
-                                  SystemNavBackRefreshMessage>;
+using BridgedMessages =
+    MessageTypes<AllergiesAndDietsRefreshMessage, AllergiesClearMessage, CollectionsClearMessage,
+                 CollectionsLoadedMessage, DataRequestedClearMessage, DataRequestedReaddMessage, DietsClearMessage,
+                 FilterClearMessage, FilterPanelCloseMessage, FilterPanelToggleMessage, LoginIntentionMessage,
+                 SearchClearMessage, SearchNewMessage, SearchResultsMessage, SearchSubmittedMessage,
+                 SystemNavBackRefreshMessage>;
 
 std::shared_ptr<Mvvm::EventAggregator> eventAggregator()
 {
     const auto container = Mvvm::IoC::TryContainer();
     return container && container->HasHandler<Mvvm::EventAggregator>() ? container->GetInstance<Mvvm::EventAggregator>()
-                                                                          : nullptr;
+                                                                       : nullptr;
 }
 
 // Sets `properties` on `message`; false, with a QML error, where one does not fit.
-template<typename TMessage>
+template <typename TMessage>
 bool assign(TMessage &message, const QVariantMap &properties, const QObject *context)
 {
     const QMetaObject &type = TMessage::staticMetaObject;
@@ -59,7 +48,7 @@ bool assign(TMessage &message, const QVariantMap &properties, const QObject *con
 }
 
 // A sign-in intention has no default; its text comes with the properties.
-template<typename TMessage>
+template <typename TMessage>
 TMessage emptyMessage()
 {
     if constexpr (std::is_default_constructible_v<TMessage>) {
@@ -69,7 +58,7 @@ TMessage emptyMessage()
     }
 }
 
-template<typename TMessage, typename... TOthers>
+template <typename TMessage, typename... TOthers>
 bool publishAs(const QString &messageType, const QVariantMap &properties, const QObject *context,
                Mvvm::EventAggregator &aggregator)
 {
@@ -88,7 +77,7 @@ bool publishAs(const QString &messageType, const QVariantMap &properties, const 
     }
 }
 
-template<typename... TMessages>
+template <typename... TMessages>
 bool publishOneOf(MessageTypes<TMessages...>, const QString &messageType, const QVariantMap &properties,
                   const QObject *context, Mvvm::EventAggregator &aggregator)
 {
@@ -136,9 +125,7 @@ void MessageBridge::publish(const QString &messageType, const QVariantMap &prope
     }
 }
 
-void MessageBridge::classBegin()
-{
-}
+void MessageBridge::classBegin() {}
 
 void MessageBridge::componentComplete()
 {

@@ -16,7 +16,7 @@ namespace {
 
 constexpr qsizetype directionsIndex = 2;
 
-template<typename TService>
+template <typename TService>
 std::shared_ptr<TService> lookUp()
 {
     const auto container = Mvvm::IoC::TryContainer();

@@ -37,8 +37,10 @@ class RecipeDetailTabController : public QObject
     /// The tab items in order: ingredients, nutrition, directions.
     Q_PROPERTY(QVariantList items READ Items WRITE SetItems NOTIFY itemsChanged)
     Q_PROPERTY(QObject *selectedItem READ SelectedItem WRITE SetSelectedItem NOTIFY selectedItemChanged)
-    Q_PROPERTY(Orzola::Views::ManipulationInputProcessor *recipeArea READ RecipeArea WRITE SetRecipeArea NOTIFY recipeAreaChanged)
-    Q_PROPERTY(Orzola::Views::ManipulationInputProcessor *tabPanel READ TabPanel WRITE SetTabPanel NOTIFY tabPanelChanged)
+    Q_PROPERTY(Orzola::Views::ManipulationInputProcessor *recipeArea READ RecipeArea WRITE SetRecipeArea NOTIFY
+                   recipeAreaChanged)
+    Q_PROPERTY(
+        Orzola::Views::ManipulationInputProcessor *tabPanel READ TabPanel WRITE SetTabPanel NOTIFY tabPanelChanged)
 
     // What the page shows.
     Q_PROPERTY(Orzola::Enumerations::RecipeDetailTabState tabState READ TabState NOTIFY tabStateChanged)

@@ -49,7 +49,12 @@ void ScrollPositionWatcher::rewire()
     // A new parent anywhere up the chain means other ancestors to follow.
     const auto reparented = [this, moved] {
         QMetaObject::invokeMethod(
-            this, [this, moved] { rewire(); moved(); }, Qt::QueuedConnection);
+            this,
+            [this, moved] {
+                rewire();
+                moved();
+            },
+            Qt::QueuedConnection);
     };
     for (QQuickItem *ancestor = m_item; ancestor; ancestor = ancestor->parentItem()) {
         m_connections.append(connect(ancestor, &QQuickItem::parentChanged, this, reparented));

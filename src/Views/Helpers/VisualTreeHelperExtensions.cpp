@@ -54,12 +54,14 @@ QString VisualTreeHelperExtensions::TypeName(const QQuickItem *item)
 
 bool VisualTreeHelperExtensions::FindChildByType(const QQuickItem *parent, const QString &typeName, QQuickItem *&child)
 {
-    return findChild(parent, [&typeName](const QQuickItem *item) { return TypeName(item) == typeName; }, child);
+    return findChild(
+        parent, [&typeName](const QQuickItem *item) { return TypeName(item) == typeName; }, child);
 }
 
 bool VisualTreeHelperExtensions::FindChildByName(const QQuickItem *parent, const QString &name, QQuickItem *&child)
 {
-    return findChild(parent, [&name](const QQuickItem *item) { return item->objectName() == name; }, child);
+    return findChild(
+        parent, [&name](const QQuickItem *item) { return item->objectName() == name; }, child);
 }
 
 } // namespace Orzola::Views::Helpers

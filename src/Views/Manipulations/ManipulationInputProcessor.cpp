@@ -139,8 +139,8 @@ bool ManipulationInputProcessor::Handle(QPointerEvent *event, QQuickItem *grabbe
     }
     if (!m_tracking) {
         const QEventPoint &first = event->point(0);
-        const bool leftOrTouch = !event->isSinglePointEvent()
-            || static_cast<QSinglePointEvent *>(event)->button() == Qt::LeftButton;
+        const bool leftOrTouch =
+            !event->isSinglePointEvent() || static_cast<QSinglePointEvent *>(event)->button() == Qt::LeftButton;
         if (first.state() == QEventPoint::Pressed && event->isBeginEvent() && leftOrTouch) {
             Press(first, event);
         }

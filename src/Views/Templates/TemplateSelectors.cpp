@@ -10,7 +10,6 @@
 #include "Views/Data/ListViewGroupChildItem.h"
 #include "Views/Data/ListViewGroupItem.h"
 
-
 namespace Orzola::Views::Templates {
 
 QString TemplateSelectors::TypeName(const QVariant &item)

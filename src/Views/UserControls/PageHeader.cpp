@@ -21,7 +21,7 @@ namespace Orzola::Views::UserControls {
 
 namespace {
 
-template<typename T>
+template <typename T>
 std::shared_ptr<T> fromContainer()
 {
     const auto container = Mvvm::IoC::TryContainer();

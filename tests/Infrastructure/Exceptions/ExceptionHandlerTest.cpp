@@ -26,7 +26,9 @@ using namespace Orzola;
 
 namespace {
 
-class AlertRecorder : public QObject, public Mvvm::IHandle<ServerErrorMessage>, public Mvvm::IHandle<NetworkErrorMessage>
+class AlertRecorder : public QObject,
+                      public Mvvm::IHandle<ServerErrorMessage>,
+                      public Mvvm::IHandle<NetworkErrorMessage>
 {
 public:
     void Handle(const ServerErrorMessage &) override { Messages.append(QStringLiteral("server")); }
@@ -104,7 +106,8 @@ private Q_SLOTS:
 
     void decisionFromAWorkerRunsOnTheUIThread()
     {
-        QThread *worker = QThread::create([] { ExceptionHandler::HandleException(failureOfKind(QStringLiteral("other"))); });
+        QThread *worker =
+            QThread::create([] { ExceptionHandler::HandleException(failureOfKind(QStringLiteral("other"))); });
         worker->start();
         QTRY_VERIFY(worker->isFinished());
         delete worker;
@@ -134,7 +137,8 @@ private Q_SLOTS:
 
     void sendExceptionPassesPropertiesOn()
     {
-        const QMap<QString, QString> properties{{QStringLiteral("message"), QStringLiteral("Google Authnetication Client login")}};
+        const QMap<QString, QString> properties{
+            {QStringLiteral("message"), QStringLiteral("Google Authnetication Client login")}};
         ExceptionHandler::SendException(failureOfKind(QStringLiteral("other")), properties);
         QCOMPARE(m_analytics->Exceptions, 1);
         QCOMPARE(m_analytics->LastProperties, properties);

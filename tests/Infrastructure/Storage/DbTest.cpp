@@ -50,12 +50,15 @@ const QStringList allergyRows = {
     QStringLiteral("10|392|WheatFree|wheat-free|Wheat-Free"),
 };
 
-const QString selectCatalogue =
-    QStringLiteral("SELECT \"Id\", \"Index\", \"ResourceKey\", \"ServerGetName\", \"ServerPostName\" FROM \"%1\" ORDER BY \"Id\"");
+const QString selectCatalogue = QStringLiteral(
+    "SELECT \"Id\", \"Index\", \"ResourceKey\", \"ServerGetName\", \"ServerPostName\" FROM \"%1\" ORDER BY \"Id\"");
 
 const QStringList catalogueColumns = {
-    QStringLiteral("Id|integer|1"), QStringLiteral("Index|integer|0"), QStringLiteral("ResourceKey|varchar|0"),
-    QStringLiteral("ServerGetName|varchar|0"), QStringLiteral("ServerPostName|varchar|0"),
+    QStringLiteral("Id|integer|1"),
+    QStringLiteral("Index|integer|0"),
+    QStringLiteral("ResourceKey|varchar|0"),
+    QStringLiteral("ServerGetName|varchar|0"),
+    QStringLiteral("ServerPostName|varchar|0"),
 };
 
 QCoro::Task<QList<QVariant>> SelectDiets()
@@ -92,11 +95,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("columns");
         QTest::newRow("Recipe") << QStringLiteral("Recipe")
-                                << QStringList{QStringLiteral("Id|integer|1"), QStringLiteral("ServerId|varchar|0"),
-                                               QStringLiteral("Name|varchar|0"), QStringLiteral("GroupName|varchar|0"),
-                                               QStringLiteral("SourceName|varchar|0"), QStringLiteral("ImagePath|varchar|0"),
-                                               QStringLiteral("Zofs|integer|0"), QStringLiteral("IsZoffed|integer|0"),
-                                               QStringLiteral("Json|varchar|0"), QStringLiteral("ImageBytes|blob|0")};
+                                << QStringList{
+                                       QStringLiteral("Id|integer|1"),         QStringLiteral("ServerId|varchar|0"),
+                                       QStringLiteral("Name|varchar|0"),       QStringLiteral("GroupName|varchar|0"),
+                                       QStringLiteral("SourceName|varchar|0"), QStringLiteral("ImagePath|varchar|0"),
+                                       QStringLiteral("Zofs|integer|0"),       QStringLiteral("IsZoffed|integer|0"),
+                                       QStringLiteral("Json|varchar|0"),       QStringLiteral("ImageBytes|blob|0")};
         QTest::newRow("User") << QStringLiteral("User")
                               << QStringList{QStringLiteral("Id|integer|1"),
                                              QStringLiteral("IsNewUser|integer|0"),
@@ -125,13 +129,15 @@ private Q_SLOTS:
         Await(Db::CreateDbAsync());
 
         QCOMPARE(Raw(Db::FullPath(), QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
-                                                     "AND name NOT LIKE 'sqlite_%' ORDER BY rowid")),
+                                                    "AND name NOT LIKE 'sqlite_%' ORDER BY rowid")),
                  (QStringList{QStringLiteral("Recipe"), QStringLiteral("User"), QStringLiteral("Diet"),
                               QStringLiteral("Allergy")}));
-        QCOMPARE(Raw(Db::FullPath(), QStringLiteral("SELECT name, lower(type), pk FROM pragma_table_info('%1')").arg(table)),
-                 columns);
+        QCOMPARE(
+            Raw(Db::FullPath(), QStringLiteral("SELECT name, lower(type), pk FROM pragma_table_info('%1')").arg(table)),
+            columns);
         QCOMPARE(Raw(Db::FullPath(), QStringLiteral("SELECT sql LIKE '%\"Id\" integer primary key autoincrement%' "
-                                                     "FROM sqlite_master WHERE name = '%1'").arg(table)),
+                                                    "FROM sqlite_master WHERE name = '%1'")
+                                         .arg(table)),
                  QStringList{QStringLiteral("1")});
     }
 
@@ -160,7 +166,8 @@ private Q_SLOTS:
 
         QCOMPARE(Raw(Db::FullPath(), selectCatalogue.arg(QStringLiteral("Diet"))), dietRows);
         QCOMPARE(Raw(Db::FullPath(), selectCatalogue.arg(QStringLiteral("Allergy"))), allergyRows);
-        QCOMPARE(Raw(Db::FullPath(), QStringLiteral("SELECT \"Name\" FROM \"Recipe\"")), QStringList{QStringLiteral("Soup")});
+        QCOMPARE(Raw(Db::FullPath(), QStringLiteral("SELECT \"Name\" FROM \"Recipe\"")),
+                 QStringList{QStringLiteral("Soup")});
     }
 
     void seedingFailureFailsCreationAndStoresNoCatalogue()
@@ -173,7 +180,8 @@ private Q_SLOTS:
 
         QVERIFY_THROWS_EXCEPTION(StorageException, Await(Db::CreateDbAsync()));
 
-        QCOMPARE(Raw(Db::FullPath(), QStringLiteral("SELECT count(*) FROM \"Diet\"")), QStringList{QStringLiteral("0")});
+        QCOMPARE(Raw(Db::FullPath(), QStringLiteral("SELECT count(*) FROM \"Diet\"")),
+                 QStringList{QStringLiteral("0")});
     }
 
     void statementOnMissingFileFailsAndCreatesNoFile()
@@ -254,7 +262,8 @@ private Q_SLOTS:
         }
         QSqlDatabase::removeDatabase(name);
         QVERIFY(!QFile::exists(Db::FullPath() + QStringLiteral(".corrupt")));
-        QCOMPARE(Raw(Db::FullPath(), QStringLiteral("SELECT ServerId FROM Recipe")), QStringList{QStringLiteral("kept")});
+        QCOMPARE(Raw(Db::FullPath(), QStringLiteral("SELECT ServerId FROM Recipe")),
+                 QStringList{QStringLiteral("kept")});
     }
 
     // Another process (a background task, or the application beside one) holds the write lock
@@ -284,7 +293,8 @@ private Q_SLOTS:
             QTimer::singleShot(300, this, [&other] { QSqlQuery(other).exec(QStringLiteral("COMMIT")); });
 
             QCOMPARE(Await(AwaitFuture(written)), qsizetype(6));
-            QCOMPARE(Raw(Db::FullPath(), QStringLiteral("SELECT COUNT(*) FROM \"Allergy\"")), QStringList{QStringLiteral("9")});
+            QCOMPARE(Raw(Db::FullPath(), QStringLiteral("SELECT COUNT(*) FROM \"Allergy\"")),
+                     QStringList{QStringLiteral("9")});
             other.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("other-process"));
@@ -298,7 +308,8 @@ private Q_SLOTS:
         QThread *resumedOn = nullptr;
         const DbConnection connection = Db::GetConnection();
         Await([&]() -> QCoro::Task<> {
-            const QFuture<QThread *> thread = connection.RunAsync([](SqlSession &) { return QThread::currentThread(); });
+            const QFuture<QThread *> thread =
+                connection.RunAsync([](SqlSession &) { return QThread::currentThread(); });
             ranOn = co_await thread;
             resumedOn = QThread::currentThread();
         }());

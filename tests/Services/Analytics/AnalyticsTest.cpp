@@ -62,30 +62,48 @@ private Q_SLOTS:
             QTest::newRow(name) << make << QString::fromLatin1(category) << QString::fromLatin1(action)
                                 << QString::fromUtf8(label);
         };
-        row("SignupFacebook", [](auto &b) -> auto & { return b.SignupFacebook(); }, "Accounts", "Signup", "Facebook");
-        row("SignupGoogle", [](auto &b) -> auto & { return b.SignupGoogle(); }, "Accounts", "Signup", "Google");
-        row("SignupEmail", [](auto &b) -> auto & { return b.SignupEmail(); }, "Accounts", "Signup", "Email");
-        row("LoginFacebook", [](auto &b) -> auto & { return b.LoginFacebook(); }, "Accounts", "Login", "Facebook");
-        row("LoginGoogle", [](auto &b) -> auto & { return b.LoginGoogle(); }, "Accounts", "Login", "Google");
-        row("LoginEmail", [](auto &b) -> auto & { return b.LoginEmail(); }, "Accounts", "Login", "Email");
-        row("LogoutFacebook", [](auto &b) -> auto & { return b.LogoutFacebook(); }, "Accounts", "Logout", "Facebook");
-        row("LogoutGoogle", [](auto &b) -> auto & { return b.LogoutGoogle(); }, "Accounts", "Logout", "Google");
-        row("LogoutEmail", [](auto &b) -> auto & { return b.LogoutEmail(); }, "Accounts", "Logout", "Email");
-        row("Zof", [](auto &b) -> auto & { return b.Zof(QStringLiteral("Food52"), QStringLiteral("r-1")); },
-            "Recipes", "Zof", "Food52 - r-1");
-        row("Zof, empty source", [](auto &b) -> auto & { return b.Zof(QString(), QStringLiteral("r-1")); },
-            "Recipes", "Zof", " - r-1");
-        row("Zof, no recipe id", [](auto &b) -> auto & { return b.Zof(QStringLiteral("Food52"), QString()); },
+        row(
+            "SignupFacebook", [](auto &b) -> auto & { return b.SignupFacebook(); }, "Accounts", "Signup", "Facebook");
+        row(
+            "SignupGoogle", [](auto &b) -> auto & { return b.SignupGoogle(); }, "Accounts", "Signup", "Google");
+        row(
+            "SignupEmail", [](auto &b) -> auto & { return b.SignupEmail(); }, "Accounts", "Signup", "Email");
+        row(
+            "LoginFacebook", [](auto &b) -> auto & { return b.LoginFacebook(); }, "Accounts", "Login", "Facebook");
+        row(
+            "LoginGoogle", [](auto &b) -> auto & { return b.LoginGoogle(); }, "Accounts", "Login", "Google");
+        row(
+            "LoginEmail", [](auto &b) -> auto & { return b.LoginEmail(); }, "Accounts", "Login", "Email");
+        row(
+            "LogoutFacebook", [](auto &b) -> auto & { return b.LogoutFacebook(); }, "Accounts", "Logout", "Facebook");
+        row(
+            "LogoutGoogle", [](auto &b) -> auto & { return b.LogoutGoogle(); }, "Accounts", "Logout", "Google");
+        row(
+            "LogoutEmail", [](auto &b) -> auto & { return b.LogoutEmail(); }, "Accounts", "Logout", "Email");
+        row(
+            "Zof", [](auto &b) -> auto & { return b.Zof(QStringLiteral("Food52"), QStringLiteral("r-1")); }, "Recipes",
+            "Zof", "Food52 - r-1");
+        row(
+            "Zof, empty source", [](auto &b) -> auto & { return b.Zof(QString(), QStringLiteral("r-1")); }, "Recipes",
+            "Zof", " - r-1");
+        row(
+            "Zof, no recipe id", [](auto &b) -> auto & { return b.Zof(QStringLiteral("Food52"), QString()); },
             "Recipes", "Zof", "Food52 - ");
-        row("Unzof", [](auto &b) -> auto & { return b.Unzof(QStringLiteral(" a "), QStringLiteral("r-2")); },
-            "Recipes", "Unzof", " a  - r-2");
-        row("Collect", [](auto &b) -> auto & { return b.Collect(QStringLiteral("Home"), QStringLiteral("r-3")); },
+        row(
+            "Unzof", [](auto &b) -> auto & { return b.Unzof(QStringLiteral(" a "), QStringLiteral("r-2")); }, "Recipes",
+            "Unzof", " a  - r-2");
+        row(
+            "Collect", [](auto &b) -> auto & { return b.Collect(QStringLiteral("Home"), QStringLiteral("r-3")); },
             "Recipes", "Collect", "Home - r-3");
-        row("SearchQuery", [](auto &b) -> auto & { return b.SearchQuery(QStringLiteral("lemon tart")); },
-            "Search", "Search Query", "lemon tart");
-        row("SearchQuery, empty", [](auto &b) -> auto & { return b.SearchQuery(QString()); },
-            "Search", "Search Query", "");
-        row("SearchFilter", [](auto &b) -> auto & { return b.SearchFilter(QStringLiteral("cuisine"), QStringLiteral("Thai")); },
+        row(
+            "SearchQuery", [](auto &b) -> auto & { return b.SearchQuery(QStringLiteral("lemon tart")); }, "Search",
+            "Search Query", "lemon tart");
+        row(
+            "SearchQuery, empty", [](auto &b) -> auto & { return b.SearchQuery(QString()); }, "Search", "Search Query",
+            "");
+        row(
+            "SearchFilter",
+            [](auto &b) -> auto & { return b.SearchFilter(QStringLiteral("cuisine"), QStringLiteral("Thai")); },
             "Search", "Search Filter", "cuisine - Thai");
     }
 
@@ -107,11 +125,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("installed");
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("with installation")
-            << true
-            << QByteArray(R"({"branch_key":"key_live_abcdefghijklmnopqrstuvwxyz012345",)"
-                          R"("hardware_id":"0f8fad5b-d9cb-469f-a165-70867728950e",)"
-                          R"("link-identifier":null,"sdk_version":"Windows 10 1.0"})");
+        QTest::newRow("with installation") << true
+                                           << QByteArray(R"({"branch_key":"key_live_abcdefghijklmnopqrstuvwxyz012345",)"
+                                                         R"("hardware_id":"0f8fad5b-d9cb-469f-a165-70867728950e",)"
+                                                         R"("link-identifier":null,"sdk_version":"Windows 10 1.0"})");
         QTest::newRow("before the installation identifier")
             << false
             << QByteArray(R"({"branch_key":"key_live_abcdefghijklmnopqrstuvwxyz012345","hardware_id":"",)"
@@ -162,14 +179,17 @@ private Q_SLOTS:
             << withheld;
         QTest::newRow("request failure with a URL")
             << std::make_exception_ptr(HttpRequestException(
-                   QStringLiteral("Request to https://api.example.test/login?user=a&password=SECRET failed; password=SECRET"),
+                   QStringLiteral(
+                       "Request to https://api.example.test/login?user=a&password=SECRET failed; password=SECRET"),
                    QNetworkReply::ContentAccessDenied))
             << QByteArray("https://api.example.test/login failed; password=***");
         QTest::newRow("own failure quoting a form")
-            << std::make_exception_ptr(ServerException(QStringLiteral("refused: email%3Da%26password%3DSECRET, Bearer SECRET")))
+            << std::make_exception_ptr(
+                   ServerException(QStringLiteral("refused: email%3Da%26password%3DSECRET, Bearer SECRET")))
             << QByteArray("password%3D***");
         QTest::newRow("own failure naming a local file")
-            << std::make_exception_ptr(StorageException(QStringLiteral("cannot open /home/SECRET/.local/share/orzola.db")))
+            << std::make_exception_ptr(
+                   StorageException(QStringLiteral("cannot open /home/SECRET/.local/share/orzola.db")))
             << QByteArray("cannot open <local path>");
     }
 

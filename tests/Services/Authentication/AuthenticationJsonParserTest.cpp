@@ -66,10 +66,7 @@ class AuthenticationJsonParserTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        AppSettings::UserFacebookId.reset();
-    }
+    void init() { AppSettings::UserFacebookId.reset(); }
 
     void parseAuthenticationResult_data()
     {
@@ -77,13 +74,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("token");
         QTest::addColumn<qint64>("expiry");
 
-        QTest::newRow("number") << R"({"access_token":"t0k","expires":900})" << "t0k" << qint64(900);
-        QTest::newRow("digits as text") << R"({"access_token":"t0k","expires":"900"})" << "t0k" << qint64(900);
-        QTest::newRow("blanks and a sign") << R"({"access_token":"t0k","expires":" +900 "})" << "t0k" << qint64(900);
-        QTest::newRow("negative") << R"({"access_token":"t0k","expires":"-5"})" << "t0k" << qint64(-5);
-        QTest::newRow("beyond 32 bits") << R"({"access_token":"t0k","expires":1734567890123})" << "t0k"
-                                        << qint64(1734567890123);
-        QTest::newRow("extra keys") << R"({"expires":1,"access_token":"t0k","user":{}})" << "t0k" << qint64(1);
+        QTest::newRow("number") << R"({"access_token":"t0k","expires":900})"
+                                << "t0k" << qint64(900);
+        QTest::newRow("digits as text") << R"({"access_token":"t0k","expires":"900"})"
+                                        << "t0k" << qint64(900);
+        QTest::newRow("blanks and a sign") << R"({"access_token":"t0k","expires":" +900 "})"
+                                           << "t0k" << qint64(900);
+        QTest::newRow("negative") << R"({"access_token":"t0k","expires":"-5"})"
+                                  << "t0k" << qint64(-5);
+        QTest::newRow("beyond 32 bits") << R"({"access_token":"t0k","expires":1734567890123})"
+                                        << "t0k" << qint64(1734567890123);
+        QTest::newRow("extra keys") << R"({"expires":1,"access_token":"t0k","user":{}})"
+                                    << "t0k" << qint64(1);
     }
 
     void parseAuthenticationResult()
@@ -136,9 +138,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("json");
         QTest::addColumn<QString>("code");
 
-        QTest::newRow("code") << R"({"errorCode":"invalid-password","message":"No."})" << "invalid-password";
-        QTest::newRow("null") << R"({"errorCode":null})" << "";
-        QTest::newRow("number") << R"({"errorCode":42})" << "42";
+        QTest::newRow("code") << R"({"errorCode":"invalid-password","message":"No."})"
+                              << "invalid-password";
+        QTest::newRow("null") << R"({"errorCode":null})"
+                              << "";
+        QTest::newRow("number") << R"({"errorCode":42})"
+                                << "42";
     }
 
     void parseAuthError()
@@ -195,28 +200,28 @@ private Q_SLOTS:
         QTest::newRow("null text") << Replace("/email", nullptr) << QByteArray("Email") << "";
         QTest::newRow("number as text") << Replace("/userName", 1234) << QByteArray("Username") << "1234";
         QTest::newRow("fraction as text") << Replace("/userName", 2.5) << QByteArray("Username") << "2.5";
-        QTest::newRow("picture without scheme gets https") << Replace("/pictureUrl", "//images.example.org/a.png")
-            << QByteArray("PictureUrl") << "https://images.example.org/a.png";
+        QTest::newRow("picture without scheme gets https")
+            << Replace("/pictureUrl", "//images.example.org/a.png") << QByteArray("PictureUrl")
+            << "https://images.example.org/a.png";
         QTest::newRow("http picture stays") << Replace("/pictureUrl", "http://images.example.org/a.png")
-            << QByteArray("PictureUrl") << "http://images.example.org/a.png";
+                                            << QByteArray("PictureUrl") << "http://images.example.org/a.png";
         QTest::newRow("upper-case scheme stays") << Replace("/pictureUrl", "HTTPS://images.example.org/a.png")
-            << QByteArray("PictureUrl") << "HTTPS://images.example.org/a.png";
+                                                 << QByteArray("PictureUrl") << "HTTPS://images.example.org/a.png";
         QTest::newRow("empty picture stays empty") << Replace("/pictureUrl", "") << QByteArray("PictureUrl") << "";
         QTest::newRow("null picture is empty") << Replace("/pictureUrl", nullptr) << QByteArray("PictureUrl") << "";
         QTest::newRow("new user") << Replace("/newUser", true) << QByteArray("IsNewUser") << "true";
         QTest::newRow("new user as text") << Replace("/newUser", "True") << QByteArray("IsNewUser") << "true";
-        QTest::newRow("empty dislikes") << Replace("/dislikes", Json::array())
-                                        << QByteArray("DislikedIngredients") << "";
+        QTest::newRow("empty dislikes") << Replace("/dislikes", Json::array()) << QByteArray("DislikedIngredients")
+                                        << "";
         QTest::newRow("null dislikes") << Replace("/dislikes", nullptr) << QByteArray("DislikedIngredients") << "";
         QTest::newRow("dislikes keep their prefixes") << Replace("/dislikes", Json::parse(R"(["diet-soda",7])"))
-            << QByteArray("DislikedIngredients") << "diet-soda,7";
+                                                      << QByteArray("DislikedIngredients") << "diet-soda,7";
         QTest::newRow("no diets") << Remove("/attributes/diet-preference") << QByteArray("Diets") << noText;
-        QTest::newRow("empty attributes") << Replace("/attributes", Json::object())
-                                          << QByteArray("Allergies") << noText;
-        QTest::newRow("null diets") << Replace("/attributes/diet-preference", nullptr)
-                                    << QByteArray("Diets") << noText;
-        QTest::newRow("empty diets") << Replace("/attributes/diet-preference", Json::array())
-                                     << QByteArray("Diets") << "";
+        QTest::newRow("empty attributes")
+            << Replace("/attributes", Json::object()) << QByteArray("Allergies") << noText;
+        QTest::newRow("null diets") << Replace("/attributes/diet-preference", nullptr) << QByteArray("Diets") << noText;
+        QTest::newRow("empty diets") << Replace("/attributes/diet-preference", Json::array()) << QByteArray("Diets")
+                                     << "";
         QTest::newRow("every prefix occurrence removed")
             << Replace("/attributes/diet-preference", Json::parse(R"(["diet-lacto-diet-vegetarian","ketogenic"])"))
             << QByteArray("Diets") << "lacto-vegetarian,ketogenic";
@@ -267,8 +272,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("patch");
 
-        for (const char *key : {"email", "firstName", "lastName", "pictureUrl", "userName", "newUser", "dislikes",
-                                "attributes"}) {
+        for (const char *key :
+             {"email", "firstName", "lastName", "pictureUrl", "userName", "newUser", "dislikes", "attributes"}) {
             QTest::addRow("no %s", key) << Remove(QByteArrayLiteral("/") + key);
         }
         QTest::newRow("null new user") << Replace("/newUser", nullptr);

@@ -21,6 +21,7 @@
 #include <stdexcept>
 
 using namespace Orzola;
+using Orzola::Testing::Await;
 using Orzola::Testing::FixedPlatformService;
 using SignInTesting::ContainerServices;
 using SignInTesting::Fixture;
@@ -31,7 +32,6 @@ using SignInTesting::StandInProviders;
 using SignInTesting::StandInResponse;
 using SignInTesting::StandInServer;
 using SignInTesting::UnansweredUrl;
-using Orzola::Testing::Await;
 using StorageTesting::Raw;
 
 namespace {
@@ -59,7 +59,13 @@ public:
     int Logouts = 0;
 };
 
-enum class SocialFault { ProviderDeclines, ExchangeRefused, ProviderUnreachable, ProfileUnreadable, ServiceUnreachable };
+enum class SocialFault {
+    ProviderDeclines,
+    ExchangeRefused,
+    ProviderUnreachable,
+    ProfileUnreadable,
+    ServiceUnreachable
+};
 
 } // namespace
 
@@ -158,7 +164,10 @@ private Q_SLOTS:
         QCOMPARE(stored.Token, QStringLiteral("svc-token"));
         QCOMPARE(stored.TokenExpiration, qint64(900));
         QVERIFY(stored.ExternalToken.isEmpty());
-        QCOMPARE(Raw(Db::FullPath(), QStringLiteral("SELECT Token FROM User")).value(0).contains(QStringLiteral("svc-token")), false);
+        QCOMPARE(Raw(Db::FullPath(), QStringLiteral("SELECT Token FROM User"))
+                     .value(0)
+                     .contains(QStringLiteral("svc-token")),
+                 false);
 
         const std::optional<User> current = Await(m_service->GetCurrentUserAsync());
         QVERIFY(current);
@@ -206,7 +215,8 @@ private Q_SLOTS:
             StorageTesting::RefuseInsertsInto(Db::FullPath(), QStringLiteral("User"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Signed in, but")));
 
-        const AuthenticationResult result = Await(m_service->LoginAsync(QStringLiteral("ada@example.org"), QStringLiteral("pw")));
+        const AuthenticationResult result =
+            Await(m_service->LoginAsync(QStringLiteral("ada@example.org"), QStringLiteral("pw")));
 
         QVERIFY(!result.IsSuccessful);
         QVERIFY(result.NoResponse);
@@ -221,7 +231,8 @@ private Q_SLOTS:
     {
         m_platform->Online = false;
 
-        const AuthenticationResult result = Await(m_service->LoginAsync(QStringLiteral("ada@example.org"), QStringLiteral("pw")));
+        const AuthenticationResult result =
+            Await(m_service->LoginAsync(QStringLiteral("ada@example.org"), QStringLiteral("pw")));
 
         QVERIFY(result.NoResponse);
         QVERIFY(m_api.Requests().isEmpty());
@@ -275,13 +286,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("diets");
         QTest::addColumn<QString>("allergies");
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("one ingredient, one diet") << QStringLiteral("blue cheese") << QStringLiteral("6") << QString()
-                                                  << QByteArray("dislikedIng[]=blue+cheese&diet-preference[]=386%5EVegan");
-        QTest::newRow("unknown id and empty piece")
-            << QString() << QStringLiteral("6,,99,4") << QStringLiteral("3")
-            << QByteArray("diet-preference[]=386%5EVegan&diet-preference[]=403%5EPaleo&allergy-preference[]=393%5EGluten-Free");
-        QTest::newRow("several ingredients") << QStringLiteral("olives,,crème fraîche") << QString() << QString()
-                                             << QByteArray("dislikedIng[]=olives&dislikedIng[]=cr%C3%A8me+fra%C3%AEche");
+        QTest::newRow("one ingredient, one diet")
+            << QStringLiteral("blue cheese") << QStringLiteral("6") << QString()
+            << QByteArray("dislikedIng[]=blue+cheese&diet-preference[]=386%5EVegan");
+        QTest::newRow("unknown id and empty piece") << QString() << QStringLiteral("6,,99,4") << QStringLiteral("3")
+                                                    << QByteArray("diet-preference[]=386%5EVegan&diet-preference[]=403%"
+                                                                  "5EPaleo&allergy-preference[]=393%5EGluten-Free");
+        QTest::newRow("several ingredients")
+            << QStringLiteral("olives,,crème fraîche") << QString() << QString()
+            << QByteArray("dislikedIng[]=olives&dislikedIng[]=cr%C3%A8me+fra%C3%AEche");
         QTest::newRow("nothing to send") << QString() << QString() << QString() << QByteArray();
     }
 
@@ -317,7 +330,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("requests");
         QTest::addColumn<QString>("failure");
         QTest::newRow("refused") << 500 << QStringLiteral("6") << 1 << QStringLiteral("request");
-        QTest::newRow("stored id is not a number") << 204 << QStringLiteral("6,vegan") << 0 << QStringLiteral("argument");
+        QTest::newRow("stored id is not a number")
+            << 204 << QStringLiteral("6,vegan") << 0 << QStringLiteral("argument");
     }
 
     void failedTasteProfileUpdateReachesTheCaller()
@@ -393,8 +407,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("storedProvider");
         QTest::addColumn<QString>("externalToken");
         QTest::addColumn<qint64>("externalExpiration");
-        QTest::newRow("Facebook") << QStringLiteral("Facebook") << QByteArray("type=fb&token=EAAG%2Ftoken42") << QStringLiteral("fb")
-                                  << QStringLiteral("EAAG/token42") << qint64(900);
+        QTest::newRow("Facebook") << QStringLiteral("Facebook") << QByteArray("type=fb&token=EAAG%2Ftoken42")
+                                  << QStringLiteral("fb") << QStringLiteral("EAAG/token42") << qint64(900);
         QTest::newRow("Google") << QStringLiteral("Google") << QByteArray("type=google&token=ya29.first-token")
                                 << QStringLiteral("google") << StandInProviders::GoogleFirstToken << qint64(3600);
     }
@@ -434,8 +448,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("unhandled");
         const QString facebookFailed = QStringLiteral("FacebookLogin Failed");
         const QString googleFailed = QStringLiteral("GoogleLogin Failed");
-        QTest::newRow("Facebook declined") << QStringLiteral("Facebook") << SocialFault::ProviderDeclines << facebookFailed << false
-                                           << QStringList() << 0 << 0 << 0;
+        QTest::newRow("Facebook declined") << QStringLiteral("Facebook") << SocialFault::ProviderDeclines
+                                           << facebookFailed << false << QStringList() << 0 << 0 << 0;
         QTest::newRow("Facebook exchange refused")
             << QStringLiteral("Facebook") << SocialFault::ExchangeRefused << QStringLiteral("Unauthorized") << false
             << QStringList{QStringLiteral("Orzola External Auth Login Failed:: FACEBOOK")} << 0 << 0 << 0;
@@ -443,12 +457,13 @@ private Q_SLOTS:
                                                      << facebookFailed << true << QStringList() << 0 << 1 << 0;
         QTest::newRow("Facebook exchange unreachable") << QStringLiteral("Facebook") << SocialFault::ServiceUnreachable
                                                        << facebookFailed << false << QStringList() << 0 << 0 << 1;
-        QTest::newRow("Google declined") << QStringLiteral("Google") << SocialFault::ProviderDeclines << googleFailed << false
-                                         << QStringList() << 0 << 0 << 0;
-        QTest::newRow("Google exchange refused") << QStringLiteral("Google") << SocialFault::ExchangeRefused
-                                                 << QStringLiteral("Unauthorized") << false << QStringList() << 0 << 0 << 0;
-        QTest::newRow("Google unreachable") << QStringLiteral("Google") << SocialFault::ProviderUnreachable << googleFailed << false
-                                            << QStringList() << 1 << 0 << 0;
+        QTest::newRow("Google declined") << QStringLiteral("Google") << SocialFault::ProviderDeclines << googleFailed
+                                         << false << QStringList() << 0 << 0 << 0;
+        QTest::newRow("Google exchange refused")
+            << QStringLiteral("Google") << SocialFault::ExchangeRefused << QStringLiteral("Unauthorized") << false
+            << QStringList() << 0 << 0 << 0;
+        QTest::newRow("Google unreachable") << QStringLiteral("Google") << SocialFault::ProviderUnreachable
+                                            << googleFailed << false << QStringList() << 1 << 0 << 0;
     }
 
     void failedSocialSignInCompletesOnce()

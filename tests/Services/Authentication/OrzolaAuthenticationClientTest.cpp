@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 using namespace Orzola;
+using Orzola::Testing::Await;
 using Orzola::Testing::FixedPlatformService;
 using SignInTesting::ContainerServices;
 using SignInTesting::Fixture;
@@ -21,7 +22,6 @@ using SignInTesting::RecordedRequest;
 using SignInTesting::StandInResponse;
 using SignInTesting::StandInServer;
 using SignInTesting::UnansweredUrl;
-using Orzola::Testing::Await;
 
 class OrzolaAuthenticationClientTest : public QObject
 {
@@ -44,8 +44,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("registration");
         QTest::addColumn<QByteArray>("query");
-        QTest::newRow("sign-in") << false
-                                 << QByteArray("type=email&email-address=ada%40example.org&password=a%2Bb+c&app=mobile-shopping");
+        QTest::newRow("sign-in")
+            << false << QByteArray("type=email&email-address=ada%40example.org&password=a%2Bb+c&app=mobile-shopping");
         QTest::newRow("registration")
             << true
             << QByteArray("type=email&email-address=ada%40example.org&password=a%2Bb+c&app=mobile-shopping"
@@ -73,14 +73,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("rejected");
-        QTest::newRow("sign-in without e-mail") << QStringList{QString(), QStringLiteral("pw")} << QStringLiteral("email");
-        QTest::newRow("sign-in without password") << QStringList{QStringLiteral("a@b.c"), QString()} << QStringLiteral("password");
+        QTest::newRow("sign-in without e-mail")
+            << QStringList{QString(), QStringLiteral("pw")} << QStringLiteral("email");
+        QTest::newRow("sign-in without password")
+            << QStringList{QStringLiteral("a@b.c"), QString()} << QStringLiteral("password");
         QTest::newRow("registration without e-mail")
-            << QStringList{QStringLiteral("Ada"), QStringLiteral("Byron"), QString(), QStringLiteral("pw")} << QStringLiteral("email");
+            << QStringList{QStringLiteral("Ada"), QStringLiteral("Byron"), QString(), QStringLiteral("pw")}
+            << QStringLiteral("email");
         QTest::newRow("registration without first name")
-            << QStringList{QString(), QStringLiteral("Byron"), QStringLiteral("a@b.c"), QStringLiteral("pw")} << QStringLiteral("firstName");
+            << QStringList{QString(), QStringLiteral("Byron"), QStringLiteral("a@b.c"), QStringLiteral("pw")}
+            << QStringLiteral("firstName");
         QTest::newRow("registration without last name")
-            << QStringList{QStringLiteral("Ada"), QString(), QStringLiteral("a@b.c"), QStringLiteral("pw")} << QStringLiteral("lastName");
+            << QStringList{QStringLiteral("Ada"), QString(), QStringLiteral("a@b.c"), QStringLiteral("pw")}
+            << QStringLiteral("lastName");
     }
 
     void emptyArgumentFailsWithoutARequest()
@@ -107,18 +112,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("successful");
         QTest::addColumn<QString>("errorCode");
         QTest::addColumn<bool>("reported");
-        QTest::newRow("accepted") << 200 << QByteArray(R"({"access_token":"svc-token","expires":"900"})") << true << QString()
-                                  << false;
+        QTest::newRow("accepted") << 200 << QByteArray(R"({"access_token":"svc-token","expires":"900"})") << true
+                                  << QString() << false;
         QTest::newRow("wrong password") << 401 << QByteArray(R"({"errorCode":"invalid-password"})") << false
                                         << QStringLiteral("invalid-password") << false;
-        QTest::newRow("server failure with a text") << 500 << QByteArray("Service down") << false << QStringLiteral("Service down")
-                                                    << false;
+        QTest::newRow("server failure with a text")
+            << 500 << QByteArray("Service down") << false << QStringLiteral("Service down") << false;
         QTest::newRow("server failure with JSON") << 503 << QByteArray(R"({"errorCode":"busy"})") << false
                                                   << QStringLiteral(R"({"errorCode":"busy"})") << false;
         QTest::newRow("accepted, not JSON") << 200 << QByteArray("<html>") << false << QString() << true;
         QTest::newRow("refused, not JSON") << 401 << QByteArray("Unauthorized") << false << QString() << true;
-        QTest::newRow("accepted, fractional expiry") << 200 << QByteArray(R"({"access_token":"t","expires":9.5})") << false
-                                                     << QString() << true;
+        QTest::newRow("accepted, fractional expiry")
+            << 200 << QByteArray(R"({"access_token":"t","expires":9.5})") << false << QString() << true;
     }
 
     void signInOutcomeFollowsTheAnswer()
@@ -170,7 +175,8 @@ private Q_SLOTS:
     void cutOffAnswerIsReported()
     {
         m_server.Route("GET", "/mapi/v6/auth",
-                       StandInResponse::Json(R"({"access_token":"t","expires":1})").BrokenBy(StandInResponse::Breakage::CloseMidBody));
+                       StandInResponse::Json(R"({"access_token":"t","expires":1})")
+                           .BrokenBy(StandInResponse::Breakage::CloseMidBody));
 
         const AuthenticationResult result = Await(m_client->LoginAsync(QStringLiteral("a@b.c"), QStringLiteral("pw")));
 
@@ -185,7 +191,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("socialToken");
         QTest::newRow("password to a remote host") << QStringLiteral("http://api.example.org/mapi/v6/") << false;
         QTest::newRow("social token to a remote host") << QStringLiteral("http://api.example.org/mapi/v6/") << true;
-        QTest::newRow("password to a host named like loopback") << QStringLiteral("http://127.0.0.1.example.org/mapi/v6/") << false;
+        QTest::newRow("password to a host named like loopback")
+            << QStringLiteral("http://127.0.0.1.example.org/mapi/v6/") << false;
     }
 
     void secretsAreNotSentOverPlainHttp()
@@ -194,9 +201,10 @@ private Q_SLOTS:
         QFETCH(bool, socialToken);
         UseApiBase(base);
 
-        QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
-                                 socialToken ? Await(m_client->ExternalAuthLoginAsync(QStringLiteral("fb"), QStringLiteral("tok")))
-                                             : Await(m_client->LoginAsync(QStringLiteral("a@b.c"), QStringLiteral("pw"))));
+        QVERIFY_THROWS_EXCEPTION(
+            std::invalid_argument,
+            socialToken ? Await(m_client->ExternalAuthLoginAsync(QStringLiteral("fb"), QStringLiteral("tok")))
+                        : Await(m_client->LoginAsync(QStringLiteral("a@b.c"), QStringLiteral("pw"))));
         QCOMPARE(m_services->Analytics->Exceptions, 0);
     }
 
@@ -236,7 +244,8 @@ private Q_SLOTS:
         QFETCH(QString, errorCode);
         m_server.Route("GET", "/mapi/v6/auth", StandInResponse::Json(R"({"errorCode":"oauth-unauthorized"})", status));
 
-        const AuthenticationResult result = Await(m_client->ExternalAuthLoginAsync(QStringLiteral("google"), QStringLiteral("t")));
+        const AuthenticationResult result =
+            Await(m_client->ExternalAuthLoginAsync(QStringLiteral("google"), QStringLiteral("t")));
 
         QVERIFY(!result.IsSuccessful);
         QCOMPARE(result.ErrorCode, errorCode);
@@ -279,7 +288,8 @@ private Q_SLOTS:
         QFETCH(bool, reachable);
         QFETCH(int, status);
         if (reachable)
-            m_server.Route("GET", "/mapi/v6/user", StandInResponse::Json(Fixture(QStringLiteral("profile.json")), status));
+            m_server.Route("GET", "/mapi/v6/user",
+                           StandInResponse::Json(Fixture(QStringLiteral("profile.json")), status));
         else
             UseApiBase(QString::fromLatin1(UnansweredUrl("/mapi/v6/")));
 

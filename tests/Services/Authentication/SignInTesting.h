@@ -9,11 +9,11 @@
 #include "Mvvm/SimpleContainer.h"
 #include "Platform/WebAuthenticationBroker.h"
 #include "Services/Analytics/FailurePolicyHooks.h"
-#include "Services/Authentication/AuthenticationResult.h"
 #include "Services/Analytics/IAnalyticsService.h"
+#include "Services/Authentication/AuthenticationResult.h"
+#include "standin/StandInServer.h"
 #include "support/Fixtures.h"
 #include "support/RecordingAnalyticsService.h"
-#include "standin/StandInServer.h"
 
 #include <QCoroNetworkReply>
 #include <QCryptographicHash>
@@ -99,7 +99,8 @@ public:
 
     ~ContainerServices() { Orzola::Mvvm::Execute::SetFailureHook({}); }
 
-    std::shared_ptr<Orzola::RecordingAnalyticsService> Analytics = std::make_shared<Orzola::RecordingAnalyticsService>();
+    std::shared_ptr<Orzola::RecordingAnalyticsService> Analytics =
+        std::make_shared<Orzola::RecordingAnalyticsService>();
     std::shared_ptr<Orzola::Mvvm::EventAggregator> Events = std::make_shared<Orzola::Mvvm::EventAggregator>();
     MessageRecorder Messages;
     int UnhandledFailures = 0;
@@ -184,9 +185,8 @@ public:
         qputenv("ORZOLA_GOOGLE_CLIENT_CONFIG", ORZOLA_FIXTURES_DIR "/Authentication/google-client.json");
         qputenv("ORZOLA_FACEBOOK_APP_ID", "4242");
 
-        Server.Route("GET", "/dialog/oauth", [this](const RecordedRequest &request) {
-            return BackToTheCallback(request, FacebookAnswer);
-        });
+        Server.Route("GET", "/dialog/oauth",
+                     [this](const RecordedRequest &request) { return BackToTheCallback(request, FacebookAnswer); });
         Server.Route("GET", "/logout.php", StandInResponse::Text(200, "signed out"));
         Server.Route("GET", "/o/oauth2/auth", [this](const RecordedRequest &request) {
             m_codeChallenge = QueryValue(request.RawQuery(), QStringLiteral("code_challenge")).toLatin1();
@@ -248,8 +248,9 @@ private:
         const QByteArray verifier = QueryValue(request.Body, QStringLiteral("code_verifier")).toLatin1();
         const QByteArray challenge = QCryptographicHash::hash(verifier, QCryptographicHash::Sha256)
                                          .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-        if (grant != QLatin1String("authorization_code") || QueryValue(request.Body, QStringLiteral("code")) != QLatin1String("4/0Ab-code")
-            || verifier.isEmpty() || challenge != m_codeChallenge)
+        if (grant != QLatin1String("authorization_code") ||
+            QueryValue(request.Body, QStringLiteral("code")) != QLatin1String("4/0Ab-code") || verifier.isEmpty() ||
+            challenge != m_codeChallenge)
             return InvalidGrant();
         return Json({{QStringLiteral("access_token"), GoogleFirstToken},
                      {QStringLiteral("expires_in"), 3600},
@@ -261,7 +262,10 @@ private:
         return StandInResponse::Json(QJsonDocument(object).toJson(QJsonDocument::Compact), status);
     }
 
-    static StandInResponse InvalidGrant() { return Json({{QStringLiteral("error"), QStringLiteral("invalid_grant")}}, 400); }
+    static StandInResponse InvalidGrant()
+    {
+        return Json({{QStringLiteral("error"), QStringLiteral("invalid_grant")}}, 400);
+    }
 
     QByteArray m_codeChallenge;
 };

@@ -47,15 +47,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QByteArray>("query");
 
-        QTest::newRow("plus and blank") << "ada@example.org" << "a+b c"
+        QTest::newRow("plus and blank") << "ada@example.org"
+                                        << "a+b c"
                                         << QByteArray("type=email&email-address=ada%40example.org&password=a%2Bb+c"
                                                       "&app=mobile-shopping");
         QTest::newRow("delimiters cannot add keys")
-            << "ada@example.org" << "x&app=other#f"
-            << QByteArray("type=email&email-address=ada%40example.org&password=x%26app%3Dother%23f&app=mobile-shopping");
+            << "ada@example.org"
+            << "x&app=other#f"
+            << QByteArray(
+                   "type=email&email-address=ada%40example.org&password=x%26app%3Dother%23f&app=mobile-shopping");
         // The encoder writes %7E; QUrl, like the network stack after it, normalises that
         // unreserved escape back to "~", which means the same to the service.
-        QTest::newRow("tilde") << "ada@example.org" << "a~b"
+        QTest::newRow("tilde") << "ada@example.org"
+                               << "a~b"
                                << QByteArray("type=email&email-address=ada%40example.org&password=a~b"
                                              "&app=mobile-shopping");
     }
@@ -88,11 +92,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("token");
         QTest::addColumn<QByteArray>("query");
 
-        QTest::newRow("facebook") << "fb" << "EAAB1x" << QByteArray("type=fb&token=EAAB1x");
-        QTest::newRow("blank") << "google" << "ya29 a" << QByteArray("type=google&token=ya29%20a");
+        QTest::newRow("facebook") << "fb"
+                                  << "EAAB1x" << QByteArray("type=fb&token=EAAB1x");
+        QTest::newRow("blank") << "google"
+                               << "ya29 a" << QByteArray("type=google&token=ya29%20a");
         QTest::newRow("delimiters cannot add keys")
-            << "fb" << "t&type=google#x" << QByteArray("type=fb&token=t%26type%3Dgoogle%23x");
-        QTest::newRow("plus and slash") << "google" << "1/a+b=" << QByteArray("type=google&token=1%2Fa%2Bb%3D");
+            << "fb"
+            << "t&type=google#x" << QByteArray("type=fb&token=t%26type%3Dgoogle%23x");
+        QTest::newRow("plus and slash") << "google"
+                                        << "1/a+b=" << QByteArray("type=google&token=1%2Fa%2Bb%3D");
     }
 
     void externalAuthAddress()
@@ -131,11 +139,12 @@ private Q_SLOTS:
         const QString name = QStringLiteral("Ada");
 
         QTest::newRow("sign-in, no e-mail") << Construction([=] { LoginUriBuilder(QString(), password); }) << "email";
-        QTest::newRow("sign-in, empty e-mail") << Construction([=] { LoginUriBuilder(QStringLiteral(""), password); })
-                                               << "email";
-        QTest::newRow("sign-in, e-mail first") << Construction([] { LoginUriBuilder(QString(), QString()); }) << "email";
-        QTest::newRow("sign-in, empty password") << Construction([=] { LoginUriBuilder(email, QStringLiteral("")); })
-                                                 << "password";
+        QTest::newRow("sign-in, empty e-mail")
+            << Construction([=] { LoginUriBuilder(QStringLiteral(""), password); }) << "email";
+        QTest::newRow("sign-in, e-mail first")
+            << Construction([] { LoginUriBuilder(QString(), QString()); }) << "email";
+        QTest::newRow("sign-in, empty password")
+            << Construction([=] { LoginUriBuilder(email, QStringLiteral("")); }) << "password";
         QTest::newRow("registration, credentials first")
             << Construction([=] { LoginUriBuilder(QString(), QString(), email, QString()); }) << "password";
         QTest::newRow("registration, no first name")

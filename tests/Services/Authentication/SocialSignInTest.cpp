@@ -13,13 +13,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
 using namespace Orzola;
+using Orzola::Testing::Await;
 using SignInTesting::ContainerServices;
 using SignInTesting::Outcomes;
 using SignInTesting::QueryValue;
@@ -28,7 +29,6 @@ using SignInTesting::SignInBrowser;
 using SignInTesting::StandInProviders;
 using SignInTesting::StandInResponse;
 using SignInTesting::UnansweredUrl;
-using Orzola::Testing::Await;
 using State = SignInTesting::StandInProviders::StateReturned;
 
 Q_DECLARE_METATYPE(State)
@@ -110,29 +110,31 @@ private Q_SLOTS:
         QTest::addColumn<QString>("errorCode");
         QTest::addColumn<bool>("reported");
 
-        QTest::newRow("token and lifetime") << QByteArray("#access_token=EAAG%2Ftoken42&expires_in=900") << State::Own << false
-                                            << QStringLiteral("EAAG/token42") << qint64(900) << QString() << false;
+        QTest::newRow("token and lifetime")
+            << QByteArray("#access_token=EAAG%2Ftoken42&expires_in=900") << State::Own << false
+            << QStringLiteral("EAAG/token42") << qint64(900) << QString() << false;
         QTest::newRow("lifetime first") << QByteArray("#expires_in=60&access_token=EAAtoken") << State::Own << false
                                         << QStringLiteral("EAAtoken") << qint64(60) << QString() << false;
-        QTest::newRow("token with an encoded separator") << QByteArray("#access_token=EAA%26expires_in%3D1&expires_in=60")
-                                                         << State::Own << false << QStringLiteral("EAA&expires_in=1") << qint64(60)
-                                                         << QString() << false;
-        QTest::newRow("user declined") << QByteArray("?error=access_denied&error_code=200&error_reason=user_denied") << State::Own
-                                       << false << QString() << qint64(0) << QStringLiteral("user-cancel") << false;
-        QTest::newRow("lifetime not a number") << QByteArray("#access_token=EAAtoken&expires_in=soon") << State::Own << false
-                                               << QString() << qint64(0) << QStringLiteral("unknown") << true;
-        QTest::newRow("fractional lifetime") << QByteArray("#access_token=EAAtoken&expires_in=9.5") << State::Own << false
-                                             << QString() << qint64(0) << QStringLiteral("unknown") << true;
+        QTest::newRow("token with an encoded separator")
+            << QByteArray("#access_token=EAA%26expires_in%3D1&expires_in=60") << State::Own << false
+            << QStringLiteral("EAA&expires_in=1") << qint64(60) << QString() << false;
+        QTest::newRow("user declined") << QByteArray("?error=access_denied&error_code=200&error_reason=user_denied")
+                                       << State::Own << false << QString() << qint64(0) << QStringLiteral("user-cancel")
+                                       << false;
+        QTest::newRow("lifetime not a number") << QByteArray("#access_token=EAAtoken&expires_in=soon") << State::Own
+                                               << false << QString() << qint64(0) << QStringLiteral("unknown") << true;
+        QTest::newRow("fractional lifetime") << QByteArray("#access_token=EAAtoken&expires_in=9.5") << State::Own
+                                             << false << QString() << qint64(0) << QStringLiteral("unknown") << true;
         QTest::newRow("no token") << QByteArray("#expires_in=60") << State::Own << false << QString() << qint64(0)
                                   << QStringLiteral("unknown") << true;
-        QTest::newRow("other error") << QByteArray("?error=server_error") << State::Own << false << QString() << qint64(0)
-                                     << QStringLiteral("unknown") << true;
+        QTest::newRow("other error") << QByteArray("?error=server_error") << State::Own << false << QString()
+                                     << qint64(0) << QStringLiteral("unknown") << true;
         QTest::newRow("forged state") << QByteArray("#access_token=EAAforged&expires_in=900") << State::Forged << false
                                       << QString() << qint64(0) << QStringLiteral("user-cancel") << false;
-        QTest::newRow("no state") << QByteArray("#access_token=EAAforged&expires_in=900") << State::None << false << QString()
-                                  << qint64(0) << QStringLiteral("user-cancel") << false;
-        QTest::newRow("closed browser") << QByteArray("#access_token=EAAtoken&expires_in=900") << State::Own << true << QString()
-                                        << qint64(0) << QStringLiteral("user-cancel") << false;
+        QTest::newRow("no state") << QByteArray("#access_token=EAAforged&expires_in=900") << State::None << false
+                                  << QString() << qint64(0) << QStringLiteral("user-cancel") << false;
+        QTest::newRow("closed browser") << QByteArray("#access_token=EAAtoken&expires_in=900") << State::Own << true
+                                        << QString() << qint64(0) << QStringLiteral("user-cancel") << false;
     }
 
     void facebookAnswerIsReadByName()
@@ -191,13 +193,15 @@ private Q_SLOTS:
 
         const QByteArray authorization = m_providers.RequestsTo("/o/oauth2/auth").value(0).RawQuery();
         QCOMPARE(QueryValue(authorization, QStringLiteral("response_type")), QStringLiteral("code"));
-        QCOMPARE(QueryValue(authorization, QStringLiteral("client_id")), QStringLiteral("orzola-test.apps.example.org"));
+        QCOMPARE(QueryValue(authorization, QStringLiteral("client_id")),
+                 QStringLiteral("orzola-test.apps.example.org"));
         QCOMPARE(QueryValue(authorization, QStringLiteral("code_challenge_method")), QStringLiteral("S256"));
         QCOMPARE(QueryValue(authorization, QStringLiteral("scope")).replace(QLatin1Char('+'), QLatin1Char(' ')),
                  QStringLiteral("https://www.googleapis.com/auth/userinfo.email"));
         const QByteArray exchange = m_providers.RequestsTo("/token").value(0).Body;
         QCOMPARE(QueryValue(exchange, QStringLiteral("client_secret")), QStringLiteral("test-client-secret"));
-        QCOMPARE(QueryValue(exchange, QStringLiteral("redirect_uri")), QueryValue(authorization, QStringLiteral("redirect_uri")));
+        QCOMPARE(QueryValue(exchange, QStringLiteral("redirect_uri")),
+                 QueryValue(authorization, QStringLiteral("redirect_uri")));
 
         // Kept sealed, and used again without the browser.
         QFile stored(m_store.FilePath());
@@ -217,14 +221,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("token");
         QTest::addColumn<qint64>("expiresIn");
         QTest::addColumn<QString>("errorCode");
-        QTest::newRow("expired") << qint64(3601) << std::optional<qint64>(3600) << false << StandInProviders::GoogleRenewedToken
-                                 << qint64(3599) << QString();
-        QTest::newRow("expired, renewal refused") << qint64(3601) << std::optional<qint64>(3600) << true << QString() << qint64(0)
-                                                  << QStringLiteral("Google Login - refresh token failed");
-        QTest::newRow("still valid") << qint64(60) << std::optional<qint64>(3600) << false << QStringLiteral("ya29.stored-token")
-                                     << qint64(3600) << QString();
-        QTest::newRow("no lifetime") << qint64(86400) << std::optional<qint64>() << false << QStringLiteral("ya29.stored-token")
-                                     << qint64(0) << QString();
+        QTest::newRow("expired") << qint64(3601) << std::optional<qint64>(3600) << false
+                                 << StandInProviders::GoogleRenewedToken << qint64(3599) << QString();
+        QTest::newRow("expired, renewal refused") << qint64(3601) << std::optional<qint64>(3600) << true << QString()
+                                                  << qint64(0) << QStringLiteral("Google Login - refresh token failed");
+        QTest::newRow("still valid") << qint64(60) << std::optional<qint64>(3600) << false
+                                     << QStringLiteral("ya29.stored-token") << qint64(3600) << QString();
+        QTest::newRow("no lifetime") << qint64(86400) << std::optional<qint64>() << false
+                                     << QStringLiteral("ya29.stored-token") << qint64(0) << QString();
     }
 
     void googleStoredCredentialIsRenewedWhenExpired()
@@ -264,21 +268,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("warning");
         const QByteArray code = "?code=4%2F0Ab-code";
         const QByteArray config = ORZOLA_FIXTURES_DIR "/Authentication/google-client.json";
-        QTest::newRow("closed browser") << code << State::Own << true << config << true << QString() << false << false << QString();
-        QTest::newRow("user declined") << QByteArray("?error=access_denied") << State::Own << false << config << true << QString()
-                                       << false << false << QString();
+        QTest::newRow("closed browser") << code << State::Own << true << config << true << QString() << false << false
+                                        << QString();
+        QTest::newRow("user declined") << QByteArray("?error=access_denied") << State::Own << false << config << true
+                                       << QString() << false << false << QString();
         QTest::newRow("forged state") << code << State::Forged << false << config << true << QString() << false << false
                                       << QString();
         QTest::newRow("other error") << QByteArray("?error=invalid_scope") << State::Own << false << config << true
                                      << QStringLiteral("Google Login - credential is null") << false << false
                                      << QStringLiteral("no authorization code");
-        QTest::newRow("no client configuration") << code << State::Own << false << QByteArray(ORZOLA_FIXTURES_DIR "/none.json")
-                                                 << true << QStringLiteral("Google Login - credential is null") << false << false
-                                                 << QStringLiteral("client configuration");
-        QTest::newRow("code refused") << QByteArray("?code=stolen") << State::Own << false << config << true << QString() << false
-                                      << true << QString();
-        QTest::newRow("token endpoint unreachable") << code << State::Own << false << config << false << QString() << true << false
-                                                    << QString();
+        QTest::newRow("no client configuration")
+            << code << State::Own << false << QByteArray(ORZOLA_FIXTURES_DIR "/none.json") << true
+            << QStringLiteral("Google Login - credential is null") << false << false
+            << QStringLiteral("client configuration");
+        QTest::newRow("code refused") << QByteArray("?code=stolen") << State::Own << false << config << true
+                                      << QString() << false << true << QString();
+        QTest::newRow("token endpoint unreachable")
+            << code << State::Own << false << config << false << QString() << true << false << QString();
     }
 
     void googleSignInWithoutCredential()
@@ -337,7 +343,8 @@ private Q_SLOTS:
             qputenv("ORZOLA_GOOGLE_REVOKE_URL", m_providers.Server.Url("/revoke").toEncoded());
             qputenv("ORZOLA_FACEBOOK_WEB_URL", m_providers.Server.Url("/").toEncoded());
         });
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Refused to send a secret|must use https")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("Refused to send a secret|must use https")));
 
         if (operation == QLatin1String("google sign-in")) {
             m_providers.GoogleAnswer = "?code=4%2F0Ab-code";
@@ -424,11 +431,14 @@ private Q_SLOTS:
         // A folder where the credential file belongs.
         QVERIFY(QDir().mkpath(m_store.FilePath()));
         const auto removeFolder = qScopeGuard([this] { QDir(m_store.FilePath()).removeRecursively(); });
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("google-credential-user.dat cannot be written")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("google-credential-user.dat cannot be written")));
         QVERIFY_THROWS_EXCEPTION(StorageException, Await(m_store.SaveAsync(StoredCredential(60, 3600))));
 
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("stored Google sign-in could not be opened")));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("google-credential-user.dat cannot be written")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("stored Google sign-in could not be opened")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("google-credential-user.dat cannot be written")));
         GoogleAuthenticationClient client;
         const QList<AuthenticationResult> outcomes = SignIn(client);
 

@@ -112,20 +112,20 @@ private Q_SLOTS:
         QTest::addColumn<Construction>("construct");
         QTest::addColumn<QString>("paramName");
 
-        QTest::newRow("collection user")
-            << Construction([] { MyZofsUriBuilder(QString(), QStringLiteral("all-zofs")); }) << "username";
-        QTest::newRow("collection name")
-            << Construction([] { MyZofsUriBuilder(QStringLiteral("ada"), QStringLiteral("")); }) << "collectionName";
+        QTest::newRow("collection user") << Construction([] {
+            MyZofsUriBuilder(QString(), QStringLiteral("all-zofs"));
+        }) << "username";
+        QTest::newRow("collection name") << Construction([] {
+            MyZofsUriBuilder(QStringLiteral("ada"), QStringLiteral(""));
+        }) << "collectionName";
         QTest::newRow("zof user") << Construction([] { ZoffUriBuilder{QString()}; }) << "username";
-        QTest::newRow("un-zof recipe")
-            << Construction([] { YuckUriBuilder(QStringLiteral("ada"), QString()); }) << "recipeId";
+        QTest::newRow("un-zof recipe") << Construction([] { YuckUriBuilder(QStringLiteral("ada"), QString()); })
+                                       << "recipeId";
         QTest::newRow("collections user")
             << Construction([] { CollectionsUriBuilder().Categories(QString()); }) << "username";
-        QTest::newRow("collection to remove from")
-            << Construction([] {
-                   CollectionsUriBuilder().RemoveRecipe(QStringLiteral("ada"), QString(), QStringLiteral("x"));
-               })
-            << "collectionName";
+        QTest::newRow("collection to remove from") << Construction([] {
+            CollectionsUriBuilder().RemoveRecipe(QStringLiteral("ada"), QString(), QStringLiteral("x"));
+        }) << "collectionName";
     }
 
     void emptyIdentifiersAreRefused()

@@ -11,9 +11,9 @@
 #include "Services/Server/FixedPlatformService.h"
 #include "Services/Server/HttpRequestException.h"
 #include "Settings/AppSettings.h"
+#include "standin/StandInServer.h"
 #include "support/Await.h"
 #include "support/Fixtures.h"
-#include "standin/StandInServer.h"
 #include "support/SwitchableSignIn.h"
 #include "support/TemporaryHome.h"
 
@@ -28,12 +28,12 @@
 #include <vector>
 
 using namespace Orzola;
+using Orzola::Testing::Await;
 using Orzola::Testing::FixedPlatformService;
 using Orzola::Testing::RecordedRequest;
 using Orzola::Testing::StandInResponse;
 using Orzola::Testing::StandInServer;
 using Orzola::Testing::SwitchableSignIn;
-using Orzola::Testing::Await;
 
 using Operation = std::function<QCoro::Task<>(ICollectionsService &)>;
 Q_DECLARE_METATYPE(Operation)
@@ -50,7 +50,7 @@ QString FixturePath(const QString &name)
     return Orzola::Testing::FixturePath(QStringLiteral("collections/") + name);
 }
 
-template<typename T>
+template <typename T>
 QCoro::Task<> Discard(QCoro::Task<T> task)
 {
     co_await task;
@@ -216,11 +216,11 @@ private Q_SLOTS:
             << Page(QStringLiteral("Soups & Stews"), 0, 10) << QByteArray("GET")
             << collections + "cook42/collection/Soups%20%26%20Stews?expand-recipes=true&offset=0&limit=10"
             << QByteArray();
-        QTest::newRow("whole collection") << AllOf(QStringLiteral("weeknight")) << QByteArray("GET")
-                                          << collections + "cook42/collection/weeknight?expand-recipes=true"
-                                          << QByteArray();
-        QTest::newRow("zof") << Zof(QStringLiteral("Lemon-Tart-1")) << QByteArray("POST")
-                             << collections + "cook42/zof" << QByteArray("recipe=Lemon-Tart-1");
+        QTest::newRow("whole collection")
+            << AllOf(QStringLiteral("weeknight")) << QByteArray("GET")
+            << collections + "cook42/collection/weeknight?expand-recipes=true" << QByteArray();
+        QTest::newRow("zof") << Zof(QStringLiteral("Lemon-Tart-1")) << QByteArray("POST") << collections + "cook42/zof"
+                             << QByteArray("recipe=Lemon-Tart-1");
         QTest::newRow("zof of a form-encoded id")
             << Zof(QString::fromUtf8("Crème brûlée&x=1")) << QByteArray("POST") << collections + "cook42/zof"
             << QByteArray("recipe=Cr%C3%A8me+br%C3%BBl%C3%A9e%26x%3D1");
@@ -229,9 +229,8 @@ private Q_SLOTS:
         QTest::newRow("un-zof of an encoded id")
             << Yuck(QStringLiteral("tart 100%")) << QByteArray("DELETE")
             << collections + "cook42/collection/all-zofs/recipes/tart%20100%25" << QByteArray();
-        QTest::newRow("add") << Add(QStringLiteral("weeknight"), QStringLiteral("Lemon-Tart-1"))
-                             << QByteArray("POST") << collections + "weeknight/recipe"
-                             << QByteArray("recipe=Lemon-Tart-1");
+        QTest::newRow("add") << Add(QStringLiteral("weeknight"), QStringLiteral("Lemon-Tart-1")) << QByteArray("POST")
+                             << collections + "weeknight/recipe" << QByteArray("recipe=Lemon-Tart-1");
         QTest::newRow("remove") << Remove(QStringLiteral("weeknight"), QStringLiteral("Lemon-Tart-1"))
                                 << QByteArray("DELETE")
                                 << collections + "cook42/collection/weeknight/recipes/Lemon-Tart-1" << QByteArray();
@@ -339,8 +338,8 @@ private Q_SLOTS:
         QTest::newRow("list refused") << List() << QByteArray("GET") << refused << retrieve;
         QTest::newRow("page cut off") << Page(QStringLiteral("weeknight"), 0, 10) << QByteArray("GET") << cut
                                       << retrieve;
-        QTest::newRow("whole collection refused") << AllOf(QStringLiteral("weeknight")) << QByteArray("GET")
-                                                  << refused << retrieve;
+        QTest::newRow("whole collection refused")
+            << AllOf(QStringLiteral("weeknight")) << QByteArray("GET") << refused << retrieve;
         QTest::newRow("zof refused") << Zof(QStringLiteral("Lemon-Tart-1")) << QByteArray("POST") << refused << send;
         QTest::newRow("zof cut off") << Zof(QStringLiteral("Lemon-Tart-1")) << QByteArray("POST") << cut << send;
         QTest::newRow("un-zof refused") << Yuck(QStringLiteral("Lemon-Tart-1")) << QByteArray("DELETE") << refused
@@ -504,9 +503,9 @@ private Q_SLOTS:
         const QString allZofs = QStringLiteral("all-zofs");
         const QString weeknight = QStringLiteral("weeknight");
         // As read: all-zofs "12|https://images.invalid/a,null", weeknight "3|" (no previews).
-        QTest::newRow("add a new image")
-            << Add(allZofs, id, b) << QStringLiteral("13|https://images.invalid/b,https://images.invalid/a")
-            << QStringLiteral("3|");
+        QTest::newRow("add a new image") << Add(allZofs, id, b)
+                                         << QStringLiteral("13|https://images.invalid/b,https://images.invalid/a")
+                                         << QStringLiteral("3|");
         QTest::newRow("add a known image")
             << Add(allZofs, id, a) << QStringLiteral("13|https://images.invalid/a,null") << QStringLiteral("3|");
         QTest::newRow("add to a collection without previews")
@@ -520,8 +519,7 @@ private Q_SLOTS:
         QTest::newRow("remove an unknown image")
             << Remove(allZofs, id, b) << QStringLiteral("11|https://images.invalid/a,null") << QStringLiteral("3|");
         QTest::newRow("remove from a collection without previews")
-            << Remove(weeknight, id, a) << QStringLiteral("12|https://images.invalid/a,null")
-            << QStringLiteral("2|");
+            << Remove(weeknight, id, a) << QStringLiteral("12|https://images.invalid/a,null") << QStringLiteral("2|");
         QTest::newRow("remove from an unknown collection")
             << Remove(QStringLiteral("brunch"), id, a) << QStringLiteral("12|https://images.invalid/a,null")
             << QStringLiteral("3|");
@@ -547,8 +545,8 @@ private Q_SLOTS:
         AnswerEveryCollectionRequest();
         const QString image = QStringLiteral("https://images.invalid/b");
         Await(m_service->AddRecipeToCollection(QStringLiteral("all-zofs"), QStringLiteral("Lemon-Tart-1"), image));
-        Await(m_service->RemoveRecipeFromCollection(QStringLiteral("weeknight"), QStringLiteral("Lemon-Tart-1"),
-                                                    image));
+        Await(
+            m_service->RemoveRecipeFromCollection(QStringLiteral("weeknight"), QStringLiteral("Lemon-Tart-1"), image));
 
         const auto collections = Await(m_service->GetMyZofCategoriesAsync());
 

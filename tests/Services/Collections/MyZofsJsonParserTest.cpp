@@ -97,8 +97,7 @@ private Q_SLOTS:
             MyZofsJsonParser().ParseCollections(Fixture(QStringLiteral("collections-list.json")));
 
         QCOMPARE(collections.size(), 2);
-        QCOMPARE(Described(collections[0]),
-                 QStringLiteral("All Zofs|all-zofs|12|all|Every saved recipe"));
+        QCOMPARE(Described(collections[0]), QStringLiteral("All Zofs|all-zofs|12|all|Every saved recipe"));
         QCOMPARE(collections[0].RecipeImages, (QStringList{QStringLiteral("https://images.invalid/a"), QString()}));
         QVERIFY(collections[0].RecipeImages[1].isNull());
         QCOMPARE(Described(collections[1]), QStringLiteral("Weeknight|weeknight|3||"));
@@ -131,8 +130,8 @@ private Q_SLOTS:
 
         QTest::newRow("true") << QStringLiteral(R"({"success": true})") << true;
         QTest::newRow("text in capitals with blanks") << QStringLiteral(R"({"success": " TRUE "})") << true;
-        QTest::newRow("among other members") << QStringLiteral(R"({"message": "ok", "count": 2, "success": "True"})")
-                                             << true;
+        QTest::newRow("among other members")
+            << QStringLiteral(R"({"message": "ok", "count": 2, "success": "True"})") << true;
         QTest::newRow("false") << QStringLiteral(R"({"success": false})") << false;
         QTest::newRow("false as text") << QStringLiteral(R"({"success": "False"})") << false;
         QTest::newRow("not a Boolean text") << QStringLiteral(R"({"success": "yes"})") << false;

@@ -6,10 +6,10 @@
 #include "Services/HomeFeed/HomeFeedJsonParser.h"
 #include "Services/HomeFeed/SignedInHome.h"
 #include "Settings/AppSettings.h"
+#include "standin/StandInServer.h"
 #include "support/Await.h"
 #include "support/Fixtures.h"
 #include "support/RecordingAnalyticsService.h"
-#include "standin/StandInServer.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -17,11 +17,11 @@
 #include <memory>
 
 using namespace Orzola;
+using Orzola::Testing::Await;
 using Orzola::Testing::FixedPlatformService;
 using Orzola::Testing::SignedInHome;
 using Orzola::Testing::StandInResponse;
 using Orzola::Testing::StandInServer;
-using Orzola::Testing::Await;
 
 namespace {
 
@@ -88,9 +88,11 @@ private Q_SLOTS:
             << QByteArray("start=40&limit=20&allowedContent[]=single_recipe&excludedSource[]=Tarts%20%26amp%3B%20Co"
                           "&requirePictures=1");
         QTest::newRow("no excluded title, pictures not required")
-            << QByteArray() << false << QByteArray("start=40&limit=20&allowedContent[]=single_recipe&requirePictures=0");
+            << QByteArray() << false
+            << QByteArray("start=40&limit=20&allowedContent[]=single_recipe&requirePictures=0");
         QTest::newRow("blank title excludes nothing")
-            << QByteArray("  ") << true << QByteArray("start=40&limit=20&allowedContent[]=single_recipe&requirePictures=1");
+            << QByteArray("  ") << true
+            << QByteArray("start=40&limit=20&allowedContent[]=single_recipe&requirePictures=1");
     }
 
     void feedPageAddressCarriesStartLimitExcludedSourceAndPictures()
@@ -113,9 +115,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("withImages");
         QTest::addColumn<QStringList>("recipes");
 
-        QTest::newRow("pictures required") << true << QStringList{QStringLiteral("Lemon-Tart-1"), QStringLiteral("Fig-Jam-3")};
+        QTest::newRow("pictures required")
+            << true << QStringList{QStringLiteral("Lemon-Tart-1"), QStringLiteral("Fig-Jam-3")};
         QTest::newRow("pictures not required")
-            << false << QStringList{QStringLiteral("Pea-Soup-2"), QStringLiteral("Lemon-Tart-1"), QStringLiteral("Fig-Jam-3")};
+            << false
+            << QStringList{QStringLiteral("Pea-Soup-2"), QStringLiteral("Lemon-Tart-1"), QStringLiteral("Fig-Jam-3")};
     }
 
     void feedDropsRecipesWithoutImagesOnlyWhenPicturesAreRequired()
@@ -124,7 +128,8 @@ private Q_SLOTS:
         QFETCH(QStringList, recipes);
         AppSettings::SetRecipesWithImages(withImages);
 
-        const QList<Recipe> page = Await(HomeFeedService(m_home->SignIn(std::nullopt), m_platform).GetHomeFeedAsync(0, 10, 360));
+        const QList<Recipe> page =
+            Await(HomeFeedService(m_home->SignIn(std::nullopt), m_platform).GetHomeFeedAsync(0, 10, 360));
 
         QCOMPARE(ServerIds(page), recipes);
         for (const Recipe &recipe : page)
@@ -140,7 +145,8 @@ private Q_SLOTS:
         QTest::newRow("first has no image") << Fixture("glance.json") << true << QStringLiteral("Lemon-Tart-1");
         QTest::newRow("first has no image, pictures not required")
             << Fixture("glance.json") << false << QStringLiteral("Lemon-Tart-1");
-        QTest::newRow("no recipe with an image, pictures not required") << Fixture("no-images.json") << false << QString();
+        QTest::newRow("no recipe with an image, pictures not required")
+            << Fixture("no-images.json") << false << QString();
         QTest::newRow("empty feed") << StandInResponse::Json("{\"feed\": []}") << true << QString();
         QTest::newRow("no feed") << StandInResponse::Json("{}") << true << QString();
     }
@@ -153,7 +159,8 @@ private Q_SLOTS:
         AppSettings::SetRecipesWithImages(withImages);
         m_server.Route("GET", feedPath, answer);
 
-        const std::optional<Recipe> glance = Await(GlanceService(m_home->SignIn(std::nullopt), m_platform).GetRecipeAsync(310));
+        const std::optional<Recipe> glance =
+            Await(GlanceService(m_home->SignIn(std::nullopt), m_platform).GetRecipeAsync(310));
 
         QCOMPARE(glance ? glance->ServerId : QString(), recipe);
         if (glance)
@@ -178,9 +185,9 @@ private Q_SLOTS:
     {
         QFETCH(Feed, feed);
         QFETCH(bool, signedIn);
-        const auto authentication =
-            m_home->SignIn(signedIn ? std::optional(SignedInHome::Cook(QStringLiteral("cook42"), QStringLiteral("tok-feed")))
-                                    : std::nullopt);
+        const auto authentication = m_home->SignIn(
+            signedIn ? std::optional(SignedInHome::Cook(QStringLiteral("cook42"), QStringLiteral("tok-feed")))
+                     : std::nullopt);
 
         if (feed == Feed::Page)
             Await(HomeFeedService(authentication, m_platform).GetHomeFeedAsync(0, 10, 360));
@@ -190,7 +197,8 @@ private Q_SLOTS:
         QCOMPARE(m_server.Requests().size(), 1);
         const auto &headers = m_server.Requests().first().Headers;
         QCOMPARE(headers.Value("X-Orzola-Auth-Token"), signedIn ? std::optional<QByteArray>("tok-feed") : std::nullopt);
-        QCOMPARE(headers.Value("x-orzola-tracking-username"), signedIn ? std::optional<QByteArray>("cook42") : std::nullopt);
+        QCOMPARE(headers.Value("x-orzola-tracking-username"),
+                 signedIn ? std::optional<QByteArray>("cook42") : std::nullopt);
     }
 
     void unusableAnswersFailWithTheirTexts_data()
@@ -202,7 +210,8 @@ private Q_SLOTS:
         QTest::newRow("feed page, status 500") << Feed::Page << StandInResponse::Text(500, "down") << true;
         QTest::newRow("glance, status 404") << Feed::Glance << StandInResponse::Text(404) << true;
         QTest::newRow("feed page, not JSON") << Feed::Page << StandInResponse::Text(200, "<html>") << false;
-        QTest::newRow("glance, entry not an object") << Feed::Glance << StandInResponse::Json("{\"feed\": [3]}") << false;
+        QTest::newRow("glance, entry not an object")
+            << Feed::Glance << StandInResponse::Json("{\"feed\": [3]}") << false;
     }
 
     void unusableAnswersFailWithTheirTexts()

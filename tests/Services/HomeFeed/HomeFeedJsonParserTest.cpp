@@ -1,8 +1,8 @@
 #include "Services/HomeFeed/HomeFeedJsonParser.h"
 
+#include "Infrastructure/Exceptions/JsonException.h"
 #include "support/Fixtures.h"
 #include "support/RecordingAnalyticsService.h"
-#include "Infrastructure/Exceptions/JsonException.h"
 
 #include <QTest>
 
@@ -97,8 +97,8 @@ private Q_SLOTS:
         HomeFeedJsonParser::ParseHomeFeed(QStringLiteral(R"({"feed":[],"page":{"start":0}})"));
 
         QCOMPARE(m_analytics->Warnings,
-                 QStringList{warningPrefix + QStringLiteral("feed") + warningSeparator
-                             + QStringLiteral("{\n  \"feed\": [],\n  \"page\": {\n    \"start\": 0\n  }\n}")});
+                 QStringList{warningPrefix + QStringLiteral("feed") + warningSeparator +
+                             QStringLiteral("{\n  \"feed\": [],\n  \"page\": {\n    \"start\": 0\n  }\n}")});
     }
 
     void logUnexpectedJsonFormatComposesWarning()
@@ -123,8 +123,8 @@ private Q_SLOTS:
         QTest::newRow("feed an object") << QStringLiteral(R"({"feed": {"content": {"id": "A"}}})");
         QTest::newRow("display an array")
             << QStringLiteral(R"({"feed": [{"content": {"id": "A", "zofs": {}}, "display": ["x"]}]})");
-        QTest::newRow("flag an object")
-            << QStringLiteral(R"({"feed": [{"content": {"id": "A", "zofs": {}}, "display": {"flag": {"a": 1}}}]})");
+        QTest::newRow("flag an object") << QStringLiteral(
+            R"({"feed": [{"content": {"id": "A", "zofs": {}}, "display": {"flag": {"a": 1}}}]})");
     }
 
     void unreadableAnswerFails()

@@ -24,7 +24,8 @@ public:
     SignedInHome()
     {
         // The stored tokens are then protected with a key file here, never in the developer's keyring.
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(m_home.FilePath(QStringLiteral("no-bus"))));
+        qputenv("DBUS_SESSION_BUS_ADDRESS",
+                "unix:path=" + QFile::encodeName(m_home.FilePath(QStringLiteral("no-bus"))));
         const QString folder = m_home.FilePath(QStringLiteral("db"));
         m_valid = m_home.IsValid() && QDir().mkpath(folder);
         Db::SetFolder(folder);

@@ -9,9 +9,9 @@
 #include "Services/Server/FixedPlatformService.h"
 #include "Services/Server/HttpClient.h"
 #include "Services/Server/HttpClientBuilder.h"
+#include "standin/StandInServer.h"
 #include "support/Await.h"
 #include "support/RecordingAnalyticsService.h"
-#include "standin/StandInServer.h"
 
 #include <QTcpServer>
 #include <QTest>
@@ -21,10 +21,10 @@
 #include <stdexcept>
 
 using namespace Orzola;
+using Orzola::Testing::Await;
 using Orzola::Testing::FixedPlatformService;
 using Orzola::Testing::StandInResponse;
 using Orzola::Testing::StandInServer;
-using Orzola::Testing::Await;
 
 namespace {
 
@@ -71,13 +71,13 @@ private Q_SLOTS:
 
         QTest::newRow("no size") << QByteArray("/img/tart") << -1 << QByteArray("/img/tart");
         QTest::newRow("size 300") << QByteArray("/img/tart") << 300 << QByteArray("/img/tart=s300");
-        QTest::newRow("blank in the address") << QByteArray("/img/lemon tart") << 300
-            << QByteArray("/img/lemon%20tart=s300");
-        QTest::newRow("existing escape kept") << QByteArray("/img/lemon%20tart") << -1
-            << QByteArray("/img/lemon%20tart");
+        QTest::newRow("blank in the address")
+            << QByteArray("/img/lemon tart") << 300 << QByteArray("/img/lemon%20tart=s300");
+        QTest::newRow("existing escape kept")
+            << QByteArray("/img/lemon%20tart") << -1 << QByteArray("/img/lemon%20tart");
         QTest::newRow("letters beyond ASCII") << QByteArray("/img/crème") << -1 << QByteArray("/img/cr%C3%A8me");
-        QTest::newRow("characters an address may not hold") << QByteArray("/img/a\"b<c>d^e|f") << -1
-                                                            << QByteArray("/img/a%22b%3Cc%3Ed%5Ee%7Cf");
+        QTest::newRow("characters an address may not hold")
+            << QByteArray("/img/a\"b<c>d^e|f") << -1 << QByteArray("/img/a%22b%3Cc%3Ed%5Ee%7Cf");
     }
 
     void imageIsAskedForAtItsSizedAddress()
@@ -150,7 +150,8 @@ private Q_SLOTS:
 
     void tooLargeImageGivesNone()
     {
-        m_server.Route("GET", "/img/huge", StandInResponse::Text(200, QByteArray(HttpClient::MaxImageBodyBytes + 1, 'x')));
+        m_server.Route("GET", "/img/huge",
+                       StandInResponse::Text(200, QByteArray(HttpClient::MaxImageBodyBytes + 1, 'x')));
 
         QVERIFY(!Await(m_service->DownloadImageAsync(m_server.BaseUrl() + QStringLiteral("img/huge"), std::nullopt)));
         QCOMPARE(m_analytics->Exceptions, 1);

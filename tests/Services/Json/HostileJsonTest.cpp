@@ -36,8 +36,10 @@ const QHash<QString, Reader> &Readers()
         {QStringLiteral("saved recipes"), [](const QString &text) { MyZofsJsonParser().ParseMyZofs(text); }},
         {QStringLiteral("collections"), [](const QString &text) { MyZofsJsonParser().ParseCollections(text); }},
         {QStringLiteral("zof answer"), [](const QString &text) { MyZofsJsonParser().ParseSuccess(text); }},
-        {QStringLiteral("suggestions"), [](const QString &text) { SuggestionsJsonParser::ParseSuggestions(text, false); }},
-        {QStringLiteral("sign-in"), [](const QString &text) { AuthenticationJsonParser().ParseAuthenticationResult(text); }},
+        {QStringLiteral("suggestions"),
+         [](const QString &text) { SuggestionsJsonParser::ParseSuggestions(text, false); }},
+        {QStringLiteral("sign-in"),
+         [](const QString &text) { AuthenticationJsonParser().ParseAuthenticationResult(text); }},
         {QStringLiteral("sign-in error"), [](const QString &text) { AuthenticationJsonParser().ParseAuthError(text); }},
         {QStringLiteral("profile"), [](const QString &text) { AuthenticationJsonParser().ParseUser(text); }},
     };
@@ -138,14 +140,15 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, answer);
 
-        QVERIFY_THROWS_EXCEPTION(JsonException, SuggestionsJsonParser::ParseSuggestions(QString::fromUtf8(answer), false));
+        QVERIFY_THROWS_EXCEPTION(JsonException,
+                                 SuggestionsJsonParser::ParseSuggestions(QString::fromUtf8(answer), false));
     }
 
     // Brackets inside texts are no nesting, and an escaped quote does not end a text.
     void bracketsInsideTextsAreNoNesting()
     {
-        const QString answer = QStringLiteral("{\"searches\":[\"") + QString(200, u'[') + QStringLiteral("\\\"")
-                             + QString(200, u'{') + QStringLiteral("\"]}");
+        const QString answer = QStringLiteral("{\"searches\":[\"") + QString(200, u'[') + QStringLiteral("\\\"") +
+                               QString(200, u'{') + QStringLiteral("\"]}");
 
         QCOMPARE(SuggestionsJsonParser::ParseSuggestions(answer, false).size(), 1);
     }

@@ -33,8 +33,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<Json>("token");
 
-        QTest::newRow("recipe fixture")
-            << Json::parse(Orzola::Testing::Fixture("recipes/complete-recipe.json").toStdString());
+        QTest::newRow("recipe fixture") << Json::parse(
+            Orzola::Testing::Fixture("recipes/complete-recipe.json").toStdString());
         QTest::newRow("nested and empty containers")
             << Json::parse(R"({"b":1,"a":{"c":[],"d":{},"e":[[],[{}],[1,[2,{"f":null}]]]},"":true})");
         QTest::newRow("empty object") << Json::object();
@@ -42,7 +42,8 @@ private Q_SLOTS:
         QTest::newRow("scalars at the top") << Json::parse(R"([null,true,false,"",0,-0,1])");
         QTest::newRow("integers at the limits")
             << Json::parse(R"([-9223372036854775808,9223372036854775807,18446744073709551615])");
-        QTest::newRow("floats") << Json::parse(R"([0.1,355.0,-0.0,1e21,1.5e-7,12.5,1e300,2.2250738585072014e-308,123456789012345678.0])");
+        QTest::newRow("floats") << Json::parse(
+            R"([0.1,355.0,-0.0,1e21,1.5e-7,12.5,1e300,2.2250738585072014e-308,123456789012345678.0])");
         QTest::newRow("float not finite") << Json::array({std::nan(""), INFINITY, -INFINITY});
         QTest::newRow("escapes") << Json::array({"q\"b\\s/l\b\f\n\r\t", Bytes({0x01, 0x1f, 0x7f}), "end\\"});
         QTest::newRow("escapes in keys") << Json::object({{"a\"b\n", Bytes({0x00})}});

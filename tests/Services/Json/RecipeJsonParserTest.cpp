@@ -1,9 +1,9 @@
 #include "Services/Json/RecipeJsonParser.h"
 
 #include "Infrastructure/Exceptions/JsonException.h"
+#include "Settings/AppSettings.h"
 #include "support/Fixtures.h"
 #include "support/RecordingAnalyticsService.h"
-#include "Settings/AppSettings.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -48,8 +48,11 @@ QString Described(const QString &text)
 
 QString Described(const Ingredient &ingredient)
 {
-    return QStringList{Described(ingredient.Name), Described(ingredient.WholeLine), ingredient.Quantity.ToString(),
-                       Described(ingredient.Unit), Described(ingredient.UnitPlural),
+    return QStringList{Described(ingredient.Name),
+                       Described(ingredient.WholeLine),
+                       ingredient.Quantity.ToString(),
+                       Described(ingredient.Unit),
+                       Described(ingredient.UnitPlural),
                        ingredient.IsDecimal ? QStringLiteral("decimal") : QStringLiteral("fraction"),
                        QString::number(ingredient.OriginalNumberOfServings)}
         .join(u'|');
@@ -129,10 +132,7 @@ private Q_SLOTS:
         Orzola::AppSettings::SetMeasureUnit(MeasureUnits::Imperial);
     }
 
-    void cleanup()
-    {
-        QCOMPARE(m_analytics->OtherSends, QStringList());
-    }
+    void cleanup() { QCOMPARE(m_analytics->OtherSends, QStringList()); }
 
     void loadRecipeReadsFieldsTolerantly_data()
     {
@@ -150,12 +150,23 @@ private Q_SLOTS:
 
         row("complete", "", unchanged, {});
         row("extra fields", R"([{"op":"add","path":"/rating","value":{"stars":4}},
-                                {"op":"add","path":"/zofs/extra","value":[1,2]}])", unchanged, {});
-        row("no zofs", R"([{"op":"remove","path":"/zofs"}])", [](RecipeFields &f) { f.Zofs = 0; }, {QStringLiteral("zofs")});
-        row("zofs count as text and another user", R"([{"op":"replace","path":"/zofs","value":{"count":"3","this-user":"someone"}}])",
-            [](RecipeFields &f) { f.Zofs = 3; f.IsZoffed = true; }, {});
+                                {"op":"add","path":"/zofs/extra","value":[1,2]}])",
+            unchanged, {});
+        row("no zofs", R"([{"op":"remove","path":"/zofs"}])", [](RecipeFields &f) { f.Zofs = 0; },
+            {QStringLiteral("zofs")});
+        row("zofs count as text and another user",
+            R"([{"op":"replace","path":"/zofs","value":{"count":"3","this-user":"someone"}}])",
+            [](RecipeFields &f) {
+                f.Zofs = 3;
+                f.IsZoffed = true;
+            },
+            {});
         row("zofs count alone counts as saved", R"([{"op":"replace","path":"/zofs","value":{"count":5}}])",
-            [](RecipeFields &f) { f.Zofs = 5; f.IsZoffed = true; }, {});
+            [](RecipeFields &f) {
+                f.Zofs = 5;
+                f.IsZoffed = true;
+            },
+            {});
         row("zofs empty", R"([{"op":"replace","path":"/zofs","value":{}}])", [](RecipeFields &f) { f.Zofs = 0; }, {});
         row("zofs null", R"([{"op":"replace","path":"/zofs","value":null}])", [](RecipeFields &f) { f.Zofs = 0; }, {});
         row("zofs count not an integer", R"([{"op":"replace","path":"/zofs/count","value":"lots"}])",
@@ -166,16 +177,26 @@ private Q_SLOTS:
             unchanged, {QStringLiteral("zofs")});
         row("zofs an array", R"([{"op":"replace","path":"/zofs","value":[1]}])", [](RecipeFields &f) { f.Zofs = 0; },
             {QStringLiteral("zofs")});
-        row("entities in the name", R"([{"op":"replace","path":"/name","value":"Mom&rsquo;s &#34;Cr&egrave;me&#x22; &frac12;"}])",
+        row("entities in the name",
+            R"([{"op":"replace","path":"/name","value":"Mom&rsquo;s &#34;Cr&egrave;me&#x22; &frac12;"}])",
             [](RecipeFields &f) { f.Name = QStringLiteral("Mom\u2019s \"Crème\" \u00BD"); }, {});
         row("id an object", R"([{"op":"replace","path":"/id","value":{"v":1}}])",
             [](RecipeFields &f) { f.ServerId = QString(); }, {QStringLiteral("id")});
         row("id a number", R"([{"op":"replace","path":"/id","value":12345}])",
             [](RecipeFields &f) { f.ServerId = QStringLiteral("12345"); }, {});
-        row("id and zofs failing in order", R"([{"op":"replace","path":"/id","value":[]},{"op":"remove","path":"/zofs"}])",
-            [](RecipeFields &f) { f.ServerId = QString(); f.Zofs = 0; }, {QStringLiteral("id"), QStringLiteral("zofs")});
+        row("id and zofs failing in order",
+            R"([{"op":"replace","path":"/id","value":[]},{"op":"remove","path":"/zofs"}])",
+            [](RecipeFields &f) {
+                f.ServerId = QString();
+                f.Zofs = 0;
+            },
+            {QStringLiteral("id"), QStringLiteral("zofs")});
         row("no id and null name", R"([{"op":"remove","path":"/id"},{"op":"replace","path":"/name","value":null}])",
-            [](RecipeFields &f) { f.ServerId = QString(); f.Name = QString(); }, {});
+            [](RecipeFields &f) {
+                f.ServerId = QString();
+                f.Name = QString();
+            },
+            {});
         row("name an array", R"([{"op":"replace","path":"/name","value":["a"]}])",
             [](RecipeFields &f) { f.Name = QString(); }, {QStringLiteral("name")});
         row("empty name", R"([{"op":"replace","path":"/name","value":""}])",
@@ -195,7 +216,8 @@ private Q_SLOTS:
             [](RecipeFields &f) { f.ImagePath = QString(); }, {QStringLiteral("resizableImageUrl")});
         row("first image without address", R"([{"op":"replace","path":"/images/0","value":{}}])",
             [](RecipeFields &f) { f.ImagePath = QString(); }, {});
-        row("image address with entities", R"([{"op":"replace","path":"/images/0/resizableImageUrl","value":"https://i.example/a?x=1&amp;y=2"}])",
+        row("image address with entities",
+            R"([{"op":"replace","path":"/images/0/resizableImageUrl","value":"https://i.example/a?x=1&amp;y=2"}])",
             [](RecipeFields &f) { f.ImagePath = QStringLiteral("https://i.example/a?x=1&y=2"); }, {});
         row("null collections", R"([{"op":"replace","path":"/collections","value":null}])",
             [](RecipeFields &f) { f.Collections.reset(); }, {});
@@ -204,7 +226,10 @@ private Q_SLOTS:
         row("empty collections", R"([{"op":"replace","path":"/collections","value":[]}])",
             [](RecipeFields &f) { f.Collections = QStringList(); }, {});
         row("collections with a number and null", R"([{"op":"replace","path":"/collections","value":["A",7,null]}])",
-            [](RecipeFields &f) { f.Collections = QStringList{QStringLiteral("A"), QStringLiteral("7"), QString()}; }, {});
+            [](RecipeFields &f) {
+                f.Collections = QStringList{QStringLiteral("A"), QStringLiteral("7"), QString()};
+            },
+            {});
     }
 
     void loadRecipeReadsFieldsTolerantly()
@@ -249,13 +274,14 @@ private Q_SLOTS:
 
     void loadRecipeKeepsJsonCompactInMemberOrder()
     {
-        const Json json = RecipeJsonParser::LoadJsonFromString(
-            QStringLiteral(R"({"zofs":{"this-user":"none","count":1},"name":"Pie &amp; Tea","id":"p","images":[],"a":{}})"));
+        const Json json = RecipeJsonParser::LoadJsonFromString(QStringLiteral(
+            R"({"zofs":{"this-user":"none","count":1},"name":"Pie &amp; Tea","id":"p","images":[],"a":{}})"));
 
         const Recipe recipe = RecipeJsonParser::LoadRecipeFromJToken(json);
 
         QCOMPARE(recipe.Json,
-                 QStringLiteral(R"({"zofs":{"this-user":"none","count":1},"name":"Pie &amp; Tea","id":"p","images":[],"a":{}})"));
+                 QStringLiteral(
+                     R"({"zofs":{"this-user":"none","count":1},"name":"Pie &amp; Tea","id":"p","images":[],"a":{}})"));
     }
 
     void warningNamesTheFailedKeysAndTheJson()
@@ -289,7 +315,8 @@ private Q_SLOTS:
         QFETCH(QString, text);
 
         QCOMPARE(JsonFailureOf([&] { RecipeJsonParser::LoadJsonFromString(text); }), JsonException::ParseMessage);
-        QCOMPARE(JsonFailureOf([&] { RecipeJsonParser::LoadJsonFromUtf8(text.toUtf8()); }), JsonException::ParseMessage);
+        QCOMPARE(JsonFailureOf([&] { RecipeJsonParser::LoadJsonFromUtf8(text.toUtf8()); }),
+                 JsonException::ParseMessage);
     }
 
     void loadJsonFromUtf8ReadsAsTheDecodedText_data()
@@ -305,7 +332,8 @@ private Q_SLOTS:
     void loadJsonFromUtf8ReadsAsTheDecodedText()
     {
         QFETCH(QByteArray, bytes);
-        QVERIFY(RecipeJsonParser::LoadJsonFromUtf8(bytes) == RecipeJsonParser::LoadJsonFromString(QString::fromUtf8(bytes)));
+        QVERIFY(RecipeJsonParser::LoadJsonFromUtf8(bytes) ==
+                RecipeJsonParser::LoadJsonFromString(QString::fromUtf8(bytes)));
     }
 
     void parseIngredientsReadsLinesTolerantly_data()
@@ -321,14 +349,16 @@ private Q_SLOTS:
             return QStringLiteral("butter|1/2 cup butter|%1|cup|cups|fraction|8").arg(QLatin1StringView(quantity));
         };
         const auto quantityRow = [&](const char *name, const char *quantity, const char *expected) {
-            QTest::newRow(name) << QStringLiteral(R"([{"op":"replace","path":"/ingredientLines/0/amount/imperial/quantity","value":%1}])")
-                                       .arg(QLatin1StringView(quantity))
-                                       .toUtf8()
-                                << MeasureUnits::Imperial << 8 << QStringList{butter(expected), lemons} << QStringList();
+            QTest::newRow(name)
+                << QStringLiteral(
+                       R"([{"op":"replace","path":"/ingredientLines/0/amount/imperial/quantity","value":%1}])")
+                       .arg(QLatin1StringView(quantity))
+                       .toUtf8()
+                << MeasureUnits::Imperial << 8 << QStringList{butter(expected), lemons} << QStringList();
         };
 
-        QTest::newRow("imperial") << QByteArray() << MeasureUnits::Imperial << 8
-                                  << QStringList{butter("0.5"), lemons} << QStringList();
+        QTest::newRow("imperial") << QByteArray() << MeasureUnits::Imperial << 8 << QStringList{butter("0.5"), lemons}
+                                  << QStringList();
         QTest::newRow("metric") << QByteArray() << MeasureUnits::Metric << 8
                                 << QStringList{QStringLiteral("butter|1/2 cup butter|113.4|g|g|decimal|8"), lemons}
                                 << QStringList();
@@ -345,7 +375,8 @@ private Q_SLOTS:
         quantityRow("quantity true gives 0", "true", "0");
         QTest::newRow("quantity an object")
             << QByteArray(R"([{"op":"replace","path":"/ingredientLines/0/amount/imperial/quantity","value":{"v":1}}])")
-            << MeasureUnits::Imperial << 8 << QStringList{butter("0"), lemons} << QStringList{QStringLiteral("quantity")};
+            << MeasureUnits::Imperial << 8 << QStringList{butter("0"), lemons}
+            << QStringList{QStringLiteral("quantity")};
         QTest::newRow("metric chosen, imperial only")
             << QByteArray(R"([{"op":"remove","path":"/ingredientLines/0/amount/metric"}])") << MeasureUnits::Metric << 8
             << QStringList{QStringLiteral("butter|1/2 cup butter|0|||fraction|8"), lemons}
@@ -356,22 +387,26 @@ private Q_SLOTS:
             << MeasureUnits::Imperial << 8
             << QStringList{QStringLiteral("butter|1/2 cup butter|0|||fraction|8"),
                            QStringLiteral("lemons|3 lemons|0|||fraction|8")}
-            << QStringList{QStringLiteral("quantity"), QStringLiteral("unit"), QStringLiteral("quantity"), QStringLiteral("unit")};
-        QTest::newRow("no unit")
-            << QByteArray(R"([{"op":"remove","path":"/ingredientLines/0/amount/imperial/unit"}])")
-            << MeasureUnits::Imperial << 8 << QStringList{QStringLiteral("butter|1/2 cup butter|0.5|||fraction|8"), lemons}
-            << QStringList{QStringLiteral("unit")};
+            << QStringList{QStringLiteral("quantity"), QStringLiteral("unit"), QStringLiteral("quantity"),
+                           QStringLiteral("unit")};
+        QTest::newRow("no unit") << QByteArray(R"([{"op":"remove","path":"/ingredientLines/0/amount/imperial/unit"}])")
+                                 << MeasureUnits::Imperial << 8
+                                 << QStringList{QStringLiteral("butter|1/2 cup butter|0.5|||fraction|8"), lemons}
+                                 << QStringList{QStringLiteral("unit")};
         QTest::newRow("unit decimal as text")
-            << QByteArray(R"([{"op":"replace","path":"/ingredientLines/0/amount/imperial/unit/decimal","value":"True"}])")
-            << MeasureUnits::Imperial << 8 << QStringList{QStringLiteral("butter|1/2 cup butter|0.5|cup|cups|decimal|8"), lemons}
-            << QStringList();
+            << QByteArray(
+                   R"([{"op":"replace","path":"/ingredientLines/0/amount/imperial/unit/decimal","value":"True"}])")
+            << MeasureUnits::Imperial << 8
+            << QStringList{QStringLiteral("butter|1/2 cup butter|0.5|cup|cups|decimal|8"), lemons} << QStringList();
         QTest::newRow("unit decimal not a Boolean keeps name and plural")
-            << QByteArray(R"([{"op":"replace","path":"/ingredientLines/0/amount/imperial/unit/decimal","value":"yes"}])")
+            << QByteArray(
+                   R"([{"op":"replace","path":"/ingredientLines/0/amount/imperial/unit/decimal","value":"yes"}])")
             << MeasureUnits::Imperial << 8 << QStringList{butter("0.5"), lemons} << QStringList{QStringLiteral("unit")};
         QTest::newRow("unit plural an object stops the unit reads")
             << QByteArray(R"([{"op":"replace","path":"/ingredientLines/0/amount/metric/unit/plural","value":{}}])")
             << MeasureUnits::Metric << 8
-            << QStringList{QStringLiteral("butter|1/2 cup butter|113.4|g||fraction|8"), lemons} << QStringList{QStringLiteral("unit")};
+            << QStringList{QStringLiteral("butter|1/2 cup butter|113.4|g||fraction|8"), lemons}
+            << QStringList{QStringLiteral("unit")};
         QTest::newRow("three bad units record three keys")
             << QByteArray(R"([{"op":"replace","path":"/ingredientLines","value":[
                    {"ingredient":"a","wholeLine":"a","amount":{"imperial":{"quantity":1,"unit":[]}}},
@@ -401,40 +436,46 @@ private Q_SLOTS:
             << QByteArray(R"([{"op":"replace","path":"/ingredientLines","value":{"a":{"ingredient":"x"},"b":1}}])")
             << MeasureUnits::Imperial << 8
             << QStringList{QStringLiteral("||0|||fraction|8"), QStringLiteral("||0|||fraction|8")}
-            << QStringList{QStringLiteral("ingredient"), QStringLiteral("wholeLine"), QStringLiteral("amount"), QStringLiteral("ingredient"), QStringLiteral("wholeLine"), QStringLiteral("amount")};
+            << QStringList{QStringLiteral("ingredient"), QStringLiteral("wholeLine"), QStringLiteral("amount"),
+                           QStringLiteral("ingredient"), QStringLiteral("wholeLine"), QStringLiteral("amount")};
         QTest::newRow("no lines") << QByteArray(R"([{"op":"remove","path":"/ingredientLines"}])")
-                                  << MeasureUnits::Imperial << 8 << QStringList() << QStringList{QStringLiteral("ingredientLines")};
+                                  << MeasureUnits::Imperial << 8 << QStringList()
+                                  << QStringList{QStringLiteral("ingredientLines")};
         QTest::newRow("empty lines") << QByteArray(R"([{"op":"replace","path":"/ingredientLines","value":[]}])")
-                                     << MeasureUnits::Imperial << 8 << QStringList() << QStringList{QStringLiteral("ingredientLines")};
+                                     << MeasureUnits::Imperial << 8 << QStringList()
+                                     << QStringList{QStringLiteral("ingredientLines")};
         QTest::newRow("servings as text")
             << QByteArray(R"([{"op":"replace","path":"/numberOfServings","value":" 6 "},
                               {"op":"remove","path":"/ingredientLines/1"}])")
-            << MeasureUnits::Imperial << 6 << QStringList{QStringLiteral("butter|1/2 cup butter|0.5|cup|cups|fraction|6")}
-            << QStringList();
+            << MeasureUnits::Imperial << 6
+            << QStringList{QStringLiteral("butter|1/2 cup butter|0.5|cup|cups|fraction|6")} << QStringList();
         QTest::newRow("fractional servings text")
             << QByteArray(R"([{"op":"replace","path":"/numberOfServings","value":"4.5"},
                               {"op":"remove","path":"/ingredientLines/1"}])")
-            << MeasureUnits::Imperial << 0 << QStringList{QStringLiteral("butter|1/2 cup butter|0.5|cup|cups|fraction|0")}
+            << MeasureUnits::Imperial << 0
+            << QStringList{QStringLiteral("butter|1/2 cup butter|0.5|cup|cups|fraction|0")}
             << QStringList{QStringLiteral("numberOfServings")};
         QTest::newRow("fractional servings number")
             << QByteArray(R"([{"op":"replace","path":"/numberOfServings","value":4.5},
                               {"op":"remove","path":"/ingredientLines/1"}])")
-            << MeasureUnits::Imperial << 0 << QStringList{QStringLiteral("butter|1/2 cup butter|0.5|cup|cups|fraction|0")}
+            << MeasureUnits::Imperial << 0
+            << QStringList{QStringLiteral("butter|1/2 cup butter|0.5|cup|cups|fraction|0")}
             << QStringList{QStringLiteral("numberOfServings")};
         QTest::newRow("servings beyond 32 bits")
             << QByteArray(R"([{"op":"replace","path":"/numberOfServings","value":4294967296},
                               {"op":"remove","path":"/ingredientLines/1"}])")
-            << MeasureUnits::Imperial << 0 << QStringList{QStringLiteral("butter|1/2 cup butter|0.5|cup|cups|fraction|0")}
+            << MeasureUnits::Imperial << 0
+            << QStringList{QStringLiteral("butter|1/2 cup butter|0.5|cup|cups|fraction|0")}
             << QStringList{QStringLiteral("numberOfServings")};
         QTest::newRow("empty servings keep the earlier value")
             << QByteArray(R"([{"op":"replace","path":"/numberOfServings","value":""},
                               {"op":"remove","path":"/ingredientLines/1"}])")
-            << MeasureUnits::Imperial << 7 << QStringList{QStringLiteral("butter|1/2 cup butter|0.5|cup|cups|fraction|7")}
-            << QStringList();
+            << MeasureUnits::Imperial << 7
+            << QStringList{QStringLiteral("butter|1/2 cup butter|0.5|cup|cups|fraction|7")} << QStringList();
         QTest::newRow("no servings keep the earlier value")
             << QByteArray(R"([{"op":"remove","path":"/numberOfServings"},{"op":"remove","path":"/ingredientLines/1"}])")
-            << MeasureUnits::Imperial << 7 << QStringList{QStringLiteral("butter|1/2 cup butter|0.5|cup|cups|fraction|7")}
-            << QStringList();
+            << MeasureUnits::Imperial << 7
+            << QStringList{QStringLiteral("butter|1/2 cup butter|0.5|cup|cups|fraction|7")} << QStringList();
     }
 
     void parseIngredientsReadsLinesTolerantly()
@@ -476,36 +517,47 @@ private Q_SLOTS:
                             {"display":{"value":"2"}},{"attribute":null},{"attribute":"NA","display":{"value":"5"}}])")
             << QStringList{QStringLiteral("Sodium|5||-1|0")} << QStringList();
         QTest::newRow("percent not an integer keeps what was read before")
-            << estimates(R"([{"attribute":"CHOLE","display":{"value":"less than 5","unit":"mg","percentDailyValue":"n/a"}}])")
+            << estimates(
+                   R"([{"attribute":"CHOLE","display":{"value":"less than 5","unit":"mg","percentDailyValue":"n/a"}}])")
             << QStringList{QStringLiteral("Cholesterol|< 5|mg|-1|0")} << QStringList{QStringLiteral("display")};
-        QTest::newRow("no display")
-            << estimates(R"([{"attribute":"SUGAR","value":3},{"attribute":"K","display":"12 mg"}])")
-            << QStringList{QStringLiteral("Sugar|||-1|3"), QStringLiteral("Potassium|||-1|0")}
-            << QStringList{QStringLiteral("display"), QStringLiteral("display")};
+        QTest::newRow("no display") << estimates(
+                                           R"([{"attribute":"SUGAR","value":3},{"attribute":"K","display":"12 mg"}])")
+                                    << QStringList{QStringLiteral("Sugar|||-1|3"), QStringLiteral("Potassium|||-1|0")}
+                                    << QStringList{QStringLiteral("display"), QStringLiteral("display")};
         QTest::newRow("numeric value that is not a number")
             << estimates(R"([{"attribute":"FE","value":"1.2","display":{"value":"1.2","unit":"mg"}}])")
             << QStringList{QStringLiteral("Iron|1.2|mg|-1|0")} << QStringList();
         QTest::newRow("attribute an object")
             << estimates(R"([{"attribute":{"code":"FAT"}},{"attribute":"CA","display":{"percentDailyValue":4}}])")
             << QStringList{QStringLiteral("Calcium|||4|0")} << QStringList{QStringLiteral("attribute")};
-        QTest::newRow("an estimate that is a text") << estimates(R"(["FAT"])") << QStringList() << QStringList{QStringLiteral("attribute")};
+        QTest::newRow("an estimate that is a text")
+            << estimates(R"(["FAT"])") << QStringList() << QStringList{QStringLiteral("attribute")};
         QTest::newRow("estimates an object are walked over their members")
             << estimates(R"({"FAT":{"attribute":"FAT"},"NA":{}})") << QStringList()
             << QStringList{QStringLiteral("attribute"), QStringLiteral("attribute")};
         QTest::newRow("no estimates") << QByteArray(R"([{"op":"remove","path":"/nutritionEstimates"}])")
                                       << QStringList() << QStringList{QStringLiteral("nutritionEstimates")};
-        QTest::newRow("empty estimates") << estimates("[]") << QStringList() << QStringList{QStringLiteral("nutritionEstimates")};
+        QTest::newRow("empty estimates") << estimates("[]") << QStringList()
+                                         << QStringList{QStringLiteral("nutritionEstimates")};
         QTest::newRow("every code, in the order given")
             << estimates(R"([{"attribute":"FE"},{"attribute":"CA"},{"attribute":"VITC"},{"attribute":"VITA_IU"},
                             {"attribute":"PROCNT"},{"attribute":"SUGAR"},{"attribute":"FIBTG"},{"attribute":"CHOCDF"},
                             {"attribute":"K"},{"attribute":"NA"},{"attribute":"CHOLE"},{"attribute":"FATRN"},
                             {"attribute":"FASAT"},{"attribute":"FAT"},{"attribute":"FAT_KCAL"},{"attribute":"ENERC_KCAL"}])")
-            << QStringList{QStringLiteral("Iron|||-1|0"),         QStringLiteral("Calcium|||-1|0"),     QStringLiteral("VitaminC|||-1|0"),     QStringLiteral("VitaminA|||-1|0"),
-                           QStringLiteral("Protein|||-1|0"),      QStringLiteral("Sugar|||-1|0"),       QStringLiteral("DietaryFiber|||-1|0"), QStringLiteral("Carbohydrate|||-1|0"),
-                           QStringLiteral("Potassium|||-1|0"),    QStringLiteral("Sodium|||-1|0"),      QStringLiteral("Cholesterol|||-1|0"),  QStringLiteral("TransFat|||-1|0"),
-                           QStringLiteral("SaturatedFat|||-1|0"), QStringLiteral("TotalFat|||-1|0"),    QStringLiteral("FatCalories|||-1|0"),  QStringLiteral("Calories|||-1|0")}
-            << QStringList{QStringLiteral("display"), QStringLiteral("display"), QStringLiteral("display"), QStringLiteral("display"), QStringLiteral("display"), QStringLiteral("display"), QStringLiteral("display"), QStringLiteral("display"),
-                           QStringLiteral("display"), QStringLiteral("display"), QStringLiteral("display"), QStringLiteral("display"), QStringLiteral("display"), QStringLiteral("display"), QStringLiteral("display"), QStringLiteral("display")};
+            << QStringList{QStringLiteral("Iron|||-1|0"),         QStringLiteral("Calcium|||-1|0"),
+                           QStringLiteral("VitaminC|||-1|0"),     QStringLiteral("VitaminA|||-1|0"),
+                           QStringLiteral("Protein|||-1|0"),      QStringLiteral("Sugar|||-1|0"),
+                           QStringLiteral("DietaryFiber|||-1|0"), QStringLiteral("Carbohydrate|||-1|0"),
+                           QStringLiteral("Potassium|||-1|0"),    QStringLiteral("Sodium|||-1|0"),
+                           QStringLiteral("Cholesterol|||-1|0"),  QStringLiteral("TransFat|||-1|0"),
+                           QStringLiteral("SaturatedFat|||-1|0"), QStringLiteral("TotalFat|||-1|0"),
+                           QStringLiteral("FatCalories|||-1|0"),  QStringLiteral("Calories|||-1|0")}
+            << QStringList{QStringLiteral("display"), QStringLiteral("display"), QStringLiteral("display"),
+                           QStringLiteral("display"), QStringLiteral("display"), QStringLiteral("display"),
+                           QStringLiteral("display"), QStringLiteral("display"), QStringLiteral("display"),
+                           QStringLiteral("display"), QStringLiteral("display"), QStringLiteral("display"),
+                           QStringLiteral("display"), QStringLiteral("display"), QStringLiteral("display"),
+                           QStringLiteral("display")};
     }
 
     void parseNutrientsReadsEstimatesTolerantly()
@@ -539,14 +591,16 @@ private Q_SLOTS:
                                 << displayName << url << expected << keys;
         };
 
-        QTest::newRow("complete, display name not decoded") << QByteArray() << displayName << url << 4500 << QStringList();
+        QTest::newRow("complete, display name not decoded")
+            << QByteArray() << displayName << url << 4500 << QStringList();
         timeRow("time as text", R"("3600")", 3600, {});
         timeRow("time null", "null", 0, {});
         timeRow("time empty text", R"("")", 0, {});
-        timeRow("time not an integer keeps the earlier value", R"("an hour")", 99, {QStringLiteral("totalTimeInSeconds")});
+        timeRow("time not an integer keeps the earlier value", R"("an hour")", 99,
+                {QStringLiteral("totalTimeInSeconds")});
         timeRow("time an array keeps the earlier value", "[1]", 99, {QStringLiteral("totalTimeInSeconds")});
-        QTest::newRow("no time") << QByteArray(R"([{"op":"remove","path":"/totalTimeInSeconds"}])") << displayName << url
-                                 << 0 << QStringList();
+        QTest::newRow("no time") << QByteArray(R"([{"op":"remove","path":"/totalTimeInSeconds"}])") << displayName
+                                 << url << 0 << QStringList();
         QTest::newRow("no source") << QByteArray(R"([{"op":"remove","path":"/source"}])") << QString() << QString()
                                    << 4500 << QStringList();
         QTest::newRow("source an array") << QByteArray(R"([{"op":"replace","path":"/source","value":[1]}])")
@@ -580,8 +634,8 @@ private Q_SLOTS:
         QTest::newRow("complete") << QByteArray();
         QTest::newRow("servings not a number")
             << QByteArray(R"([{"op":"replace","path":"/numberOfServings","value":"four"}])");
-        QTest::newRow("estimates and lines missing")
-            << QByteArray(R"([{"op":"remove","path":"/nutritionEstimates"},{"op":"remove","path":"/ingredientLines"}])");
+        QTest::newRow("estimates and lines missing") << QByteArray(
+            R"([{"op":"remove","path":"/nutritionEstimates"},{"op":"remove","path":"/ingredientLines"}])");
         QTest::newRow("source an array") << QByteArray(R"([{"op":"replace","path":"/source","value":[1]}])");
         QTest::newRow("attribute a number")
             << QByteArray(R"([{"op":"replace","path":"/nutritionEstimates/0/attribute","value":7}])");
@@ -658,8 +712,10 @@ private Q_SLOTS:
         QTest::newRow("ingredients without Json") << ingredients << QString();
         QTest::newRow("ingredients of truncated Json") << ingredients << truncated;
         QTest::newRow("ingredients of an array") << ingredients << QStringLiteral("[]");
-        QTest::newRow("ingredients with servings an object") << ingredients << QStringLiteral(R"({"numberOfServings":{}})");
-        QTest::newRow("ingredients with servings an array") << ingredients << QStringLiteral(R"({"numberOfServings":[4]})");
+        QTest::newRow("ingredients with servings an object")
+            << ingredients << QStringLiteral(R"({"numberOfServings":{}})");
+        QTest::newRow("ingredients with servings an array")
+            << ingredients << QStringLiteral(R"({"numberOfServings":[4]})");
         QTest::newRow("nutrients without Json") << nutrients << QString();
         QTest::newRow("nutrients of truncated Json") << nutrients << truncated;
         QTest::newRow("nutrients of a number") << nutrients << QStringLiteral("4");
@@ -685,8 +741,9 @@ private Q_SLOTS:
 
         RecipeJsonParser::ParseNutrients(recipe);
 
-        QCOMPARE(m_analytics->Warnings, QStringList{warningPrefix + QStringLiteral("nutritionEstimates") + warningSeparator
-                                                    + QStringLiteral("{\n  \"b\": 1,\n  \"a\": {\n    \"c\": []\n  }\n}")});
+        QCOMPARE(m_analytics->Warnings,
+                 QStringList{warningPrefix + QStringLiteral("nutritionEstimates") + warningSeparator +
+                             QStringLiteral("{\n  \"b\": 1,\n  \"a\": {\n    \"c\": []\n  }\n}")});
     }
 
     void analyticsServiceIsCreatedOnceOnFirstWarning()
@@ -709,7 +766,8 @@ private Q_SLOTS:
     void warningsWithoutAnalyticsGoToTheLogWithoutJson()
     {
         RecipeJsonParser::SetAnalyticsServiceFactory(nullptr);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Recipe JSON not as expected in \"id,zofs\"$")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^Recipe JSON not as expected in \"id,zofs\"$")));
 
         const Recipe recipe = RecipeJsonParser::LoadRecipeFromJToken(Json::parse(R"({"id":[],"name":"secret"})"));
 

@@ -54,8 +54,9 @@ QStringList ResourceKeys(const QList<Diet> &diets)
     return keys;
 }
 
-const QString refuseBadDiets = QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"Diet\" "
-                                              "WHEN NEW.\"ResourceKey\" = 'Bad' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+const QString refuseBadDiets =
+    QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"Diet\" "
+                   "WHEN NEW.\"ResourceKey\" = 'Bad' BEGIN SELECT RAISE(ABORT, 'refused'); END");
 
 } // namespace
 
@@ -135,7 +136,8 @@ private Q_SLOTS:
         Await(repository.InsertAsync(user));
         QCOMPARE(user.Token, token);
 
-        const QStringList raw = Raw(Db::FullPath(), QStringLiteral("SELECT \"Token\", \"ExternalToken\" FROM \"User\""));
+        const QStringList raw =
+            Raw(Db::FullPath(), QStringLiteral("SELECT \"Token\", \"ExternalToken\" FROM \"User\""));
         QCOMPARE(raw.size(), 1);
         QVERIFY(!raw.first().contains(token));
         QVERIFY(!raw.first().contains(externalToken));
@@ -172,7 +174,9 @@ private Q_SLOTS:
         Repository repository;
         User user = SignedInUser(QStringLiteral("user@example.org"));
         Await(repository.InsertAsync(user));
-        Raw(Db::FullPath(), QStringLiteral("UPDATE \"User\" SET \"Token\" = 'c2VhbGVkIGJ5IGFub3RoZXIga2V5IGxvbmcgZW5vdWdoIHRvIHBhc3M='"));
+        Raw(Db::FullPath(),
+            QStringLiteral(
+                "UPDATE \"User\" SET \"Token\" = 'c2VhbGVkIGJ5IGFub3RoZXIga2V5IGxvbmcgZW5vdWdoIHRvIHBhc3M='"));
 
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be read")));
         const std::optional<User> read = Await(repository.FirstOrDefaultAsync<User>());

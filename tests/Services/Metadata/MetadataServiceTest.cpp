@@ -3,9 +3,9 @@
 #include "Infrastructure/Exceptions/JsonException.h"
 #include "Infrastructure/Exceptions/ServerException.h"
 #include "Services/Server/FixedPlatformService.h"
+#include "standin/StandInServer.h"
 #include "support/Await.h"
 #include "support/Fixtures.h"
-#include "standin/StandInServer.h"
 
 #include <QLocale>
 #include <QTest>
@@ -13,10 +13,10 @@
 #include <memory>
 
 using namespace Orzola;
+using Orzola::Testing::Await;
 using Orzola::Testing::FixedPlatformService;
 using Orzola::Testing::StandInResponse;
 using Orzola::Testing::StandInServer;
-using Orzola::Testing::Await;
 
 namespace {
 
@@ -66,8 +66,10 @@ private Q_SLOTS:
         const std::optional<MetaData> second = Await(service.GetData());
 
         QVERIFY(first);
-        QCOMPARE(Ids(first->Courses), (QStringList{QStringLiteral("course-Desserts"), QStringLiteral("course-Main Dishes")}));
-        QCOMPARE(Ids(first->Cuisines), (QStringList{QStringLiteral("cuisine-american"), QStringLiteral("cuisine-thai")}));
+        QCOMPARE(Ids(first->Courses),
+                 (QStringList{QStringLiteral("course-Desserts"), QStringLiteral("course-Main Dishes")}));
+        QCOMPARE(Ids(first->Cuisines),
+                 (QStringList{QStringLiteral("cuisine-american"), QStringLiteral("cuisine-thai")}));
         QVERIFY(!first->Techniques);
         QVERIFY(second);
         QCOMPARE(Ids(second->Cuisines), Ids(first->Cuisines));
@@ -87,7 +89,8 @@ private Q_SLOTS:
         const std::optional<MetaData> data = Await(service.GetData());
 
         QVERIFY(data);
-        QCOMPARE(Ids(data->Techniques), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("e1"), QStringLiteral("e2"), QStringLiteral("z")}));
+        QCOMPARE(Ids(data->Techniques), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("e1"),
+                                                     QStringLiteral("e2"), QStringLiteral("z")}));
         QVERIFY(data->Courses && data->Courses->isEmpty());
         QVERIFY(!data->Cuisines);
     }

@@ -5,9 +5,9 @@
 #include "Platform/LocalFiles.h"
 #include "Platform/LocalSettings.h"
 #include "Platform/TileUpdater.h"
+#include "standin/StandInServer.h"
 #include "support/Await.h"
 #include "support/TemporaryHome.h"
-#include "standin/StandInServer.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -21,9 +21,9 @@ using Orzola::PlatformService;
 using Orzola::Platform::LocalFiles;
 using Orzola::Platform::LocalSettings;
 using Orzola::Platform::TileUpdater;
+using Orzola::Testing::Await;
 using Orzola::Testing::StandInResponse;
 using Orzola::Testing::StandInServer;
-using Orzola::Testing::Await;
 using StorageTesting::Raw;
 
 // Start-up preparation: which database work each installation state leads to, and the
@@ -44,10 +44,7 @@ class AppSetupTest : public QObject
         version.SetValue(QStringLiteral("Revision"), revision);
     }
 
-    static QStringList markerRows()
-    {
-        return Raw(Db::FullPath(), QStringLiteral("SELECT ServerId FROM Recipe"));
-    }
+    static QStringList markerRows() { return Raw(Db::FullPath(), QStringLiteral("SELECT ServerId FROM Recipe")); }
 
 private Q_SLOTS:
     void init()
@@ -92,8 +89,8 @@ private Q_SLOTS:
             Raw(Db::FullPath(), QStringLiteral("INSERT INTO Recipe (ServerId) VALUES ('marker')"));
             QCOMPARE(markerRows(), QStringList{QStringLiteral("marker")});
         }
-        if (installation == Installation::SameVersion || installation == Installation::ChangedRevision
-            || installation == Installation::VersionWithoutMajor)
+        if (installation == Installation::SameVersion || installation == Installation::ChangedRevision ||
+            installation == Installation::VersionWithoutMajor)
             platform.SetIsNewApp(false);
         if (installation == Installation::ChangedRevision)
             storeVersion(quint16(1), 1);
@@ -154,14 +151,16 @@ private Q_SLOTS:
             // The lock beside the settings holds a process id only.
             if (entry.fileName().endsWith(QLatin1String(".lock")))
                 continue;
-            const QFileDevice::Permissions expected = entry.isDir() ? LocalFiles::PrivateFolder : LocalFiles::PrivateFile;
-            const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
-                | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+            const QFileDevice::Permissions expected =
+                entry.isDir() ? LocalFiles::PrivateFolder : LocalFiles::PrivateFile;
+            const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                    QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                    QFileDevice::WriteOther | QFileDevice::ExeOther;
             QVERIFY2((entry.permissions() & (expected | others)) == expected, qPrintable(entry.filePath()));
             checked.append(entry.fileName());
         }
-        for (const QString &name : {QStringLiteral("orzola.db"), QStringLiteral("settings.json"), QStringLiteral("sf.dat"),
-                                    QStringLiteral("rr.zof")})
+        for (const QString &name : {QStringLiteral("orzola.db"), QStringLiteral("settings.json"),
+                                    QStringLiteral("sf.dat"), QStringLiteral("rr.zof")})
             QVERIFY2(checked.contains(name), qPrintable(checked.join(u',')));
     }
 

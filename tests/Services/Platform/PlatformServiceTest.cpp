@@ -1,13 +1,13 @@
 #include "Services/Platform/PlatformService.h"
 
 #include "Platform/LocalSettings.h"
-#include "support/TemporaryHome.h"
 #include "Platform/NetworkStatus.h"
 #include "Platform/TileUpdater.h"
+#include "support/TemporaryHome.h"
 
-#include <QFile>
 #include <QBuffer>
 #include <QCoroTask>
+#include <QFile>
 #include <QGeoPositionInfoSource>
 #include <QNmeaPositionInfoSource>
 #include <QRegularExpression>
@@ -244,17 +244,26 @@ private Q_SLOTS:
 
         const QString installationKey = QStringLiteral("InstallationGuid");
         const QString sessionKey = QStringLiteral("SessionGuid");
-        QTest::newRow("installation missing") << QString() << installationKey << installation << std::optional<SettingValue>() << QVariant();
-        QTest::newRow("installation GUID") << QString() << installationKey << installation << std::optional<SettingValue>(guid) << QVariant(guid);
+        QTest::newRow("installation missing")
+            << QString() << installationKey << installation << std::optional<SettingValue>() << QVariant();
+        QTest::newRow("installation GUID")
+            << QString() << installationKey << installation << std::optional<SettingValue>(guid) << QVariant(guid);
         QTest::newRow("installation text") << QString() << installationKey << installation
                                            << std::optional<SettingValue>(guid.toString()) << QVariant();
-        QTest::newRow("session missing") << QString() << sessionKey << session << std::optional<SettingValue>() << QVariant();
-        QTest::newRow("session GUID") << QString() << sessionKey << session << std::optional<SettingValue>(guid) << QVariant(guid);
-        QTest::newRow("session number") << QString() << sessionKey << session << std::optional<SettingValue>(qint32(7)) << QVariant();
-        QTest::newRow("latitude missing") << location << latitude << readLatitude << std::optional<SettingValue>() << QVariant();
-        QTest::newRow("latitude double") << location << latitude << readLatitude << std::optional<SettingValue>(52.5) << QVariant(52.5);
-        QTest::newRow("latitude integer") << location << latitude << readLatitude << std::optional<SettingValue>(qint32(52)) << QVariant();
-        QTest::newRow("longitude double") << location << longitude << readLongitude << std::optional<SettingValue>(-13.25) << QVariant(-13.25);
+        QTest::newRow("session missing") << QString() << sessionKey << session << std::optional<SettingValue>()
+                                         << QVariant();
+        QTest::newRow("session GUID") << QString() << sessionKey << session << std::optional<SettingValue>(guid)
+                                      << QVariant(guid);
+        QTest::newRow("session number") << QString() << sessionKey << session << std::optional<SettingValue>(qint32(7))
+                                        << QVariant();
+        QTest::newRow("latitude missing")
+            << location << latitude << readLatitude << std::optional<SettingValue>() << QVariant();
+        QTest::newRow("latitude double") << location << latitude << readLatitude << std::optional<SettingValue>(52.5)
+                                         << QVariant(52.5);
+        QTest::newRow("latitude integer")
+            << location << latitude << readLatitude << std::optional<SettingValue>(qint32(52)) << QVariant();
+        QTest::newRow("longitude double")
+            << location << longitude << readLongitude << std::optional<SettingValue>(-13.25) << QVariant(-13.25);
         QTest::newRow("longitude text") << location << longitude << readLongitude
                                         << std::optional<SettingValue>(QStringLiteral("13.25")) << QVariant();
     }
@@ -268,16 +277,14 @@ private Q_SLOTS:
         QFETCH(QVariant, expected);
 
         if (stored) {
-            LocalSettings settings = container.isEmpty() ? LocalSettings::Default() : LocalSettings::Default().Container(container);
+            LocalSettings settings =
+                container.isEmpty() ? LocalSettings::Default() : LocalSettings::Default().Container(container);
             settings.SetValue(key, *stored);
         }
         QCOMPARE(read(PlatformService()), expected);
     }
 
-    void appVersionHasFourParts()
-    {
-        QCOMPARE(PlatformService().AppVersion(), QStringLiteral("1.0.0.0"));
-    }
+    void appVersionHasFourParts() { QCOMPARE(PlatformService().AppVersion(), QStringLiteral("1.0.0.0")); }
 
     void deviceFactsAreSingleLinesAndNeverEmpty_data()
     {
@@ -347,7 +354,8 @@ private Q_SLOTS:
 
         QCOMPARE(service.SourcesCreated(), 1);
         const std::optional<double> storedLatitude = LocalSettings::Default().Container(location).Get<double>(latitude);
-        const std::optional<double> storedLongitude = LocalSettings::Default().Container(location).Get<double>(longitude);
+        const std::optional<double> storedLongitude =
+            LocalSettings::Default().Container(location).Get<double>(longitude);
         QVERIFY(storedLatitude && storedLongitude);
         QVERIFY(qAbs(*storedLatitude - (52 + 31.0 / 60)) < 1e-9);
         QVERIFY(qAbs(*storedLongitude - (13 + 23.0 / 60)) < 1e-9);
@@ -415,14 +423,16 @@ private Q_SLOTS:
         QTest::newRow("plain") << QStringLiteral("Apple Pie") << image << QStringLiteral("Apple Pie");
         QTest::newRow("ampersand") << QStringLiteral("Mac & Cheese") << image << QStringLiteral("Mac & Cheese");
         QTest::newRow("markup") << QStringLiteral("<b>Bold</b> & <i>") << image << QStringLiteral("<b>Bold</b> & <i>");
-        QTest::newRow("quotes") << QStringLiteral("Mom's \"best\" stew") << image << QStringLiteral("Mom's \"best\" stew");
-        QTest::newRow("line breaks") << QStringLiteral("Soup\r\nof\tthe day") << image << QStringLiteral("Soup\r\nof\tthe day");
-        QTest::newRow("beyond the basic plane") << QStringLiteral("Taco \U0001F32E night") << image
-                                                << QStringLiteral("Taco \U0001F32E night");
-        QTest::newRow("characters XML cannot carry") << QStringLiteral("Bad\x01 byte") + QChar(0xD800) << image
-                                                     << QStringLiteral("Bad byte");
-        QTest::newRow("address with query") << QStringLiteral("Pie") << QStringLiteral("https://images.example/i?w=1&h=2'")
-                                            << QStringLiteral("Pie");
+        QTest::newRow("quotes") << QStringLiteral("Mom's \"best\" stew") << image
+                                << QStringLiteral("Mom's \"best\" stew");
+        QTest::newRow("line breaks") << QStringLiteral("Soup\r\nof\tthe day") << image
+                                     << QStringLiteral("Soup\r\nof\tthe day");
+        QTest::newRow("beyond the basic plane")
+            << QStringLiteral("Taco \U0001F32E night") << image << QStringLiteral("Taco \U0001F32E night");
+        QTest::newRow("characters XML cannot carry")
+            << QStringLiteral("Bad\x01 byte") + QChar(0xD800) << image << QStringLiteral("Bad byte");
+        QTest::newRow("address with query")
+            << QStringLiteral("Pie") << QStringLiteral("https://images.example/i?w=1&h=2'") << QStringLiteral("Pie");
     }
 
     void tileDocumentCarriesAnyTitle()
@@ -433,7 +443,8 @@ private Q_SLOTS:
 
         PlatformService().UpdateAppTile(title, imageUrl);
 
-        const QList<TileBinding> bindings = ReadTileBindings(TileUpdater::CreateTileUpdaterForApplication().DocumentPath());
+        const QList<TileBinding> bindings =
+            ReadTileBindings(TileUpdater::CreateTileUpdaterForApplication().DocumentPath());
         QCOMPARE(bindings.size(), 3);
         const QStringList templates{QStringLiteral("TileSquare150x150PeekImageAndText04"),
                                     QStringLiteral("TileWide310x150PeekImage03"),

@@ -2,8 +2,8 @@
 
 #include "Infrastructure/Exceptions/ServerException.h"
 #include "Services/HomeFeed/SignedInHome.h"
-#include "support/Await.h"
 #include "standin/StandInServer.h"
+#include "support/Await.h"
 #include "support/fake-systemd/FakeSystemd.h"
 
 #include <QCoreApplication>
@@ -19,12 +19,12 @@
 #include <memory>
 
 using namespace Orzola;
+using Orzola::Testing::Await;
 using Orzola::Testing::FakeSystemd;
 using Orzola::Testing::FixedPlatformService;
 using Orzola::Testing::SignedInHome;
 using Orzola::Testing::StandInResponse;
 using Orzola::Testing::StandInServer;
-using Orzola::Testing::Await;
 
 namespace {
 
@@ -71,8 +71,12 @@ QStringList Keys(const nlohmann::ordered_json &object)
 
 QStringList ReminderRegistration()
 {
-    return {QStringLiteral("--user"), QStringLiteral("--unit=orzola-task-RecipeReminderTask"), QStringLiteral("--collect"),
-            QStringLiteral("--on-active=1380min"), QCoreApplication::applicationFilePath(), QStringLiteral("--run-task"),
+    return {QStringLiteral("--user"),
+            QStringLiteral("--unit=orzola-task-RecipeReminderTask"),
+            QStringLiteral("--collect"),
+            QStringLiteral("--on-active=1380min"),
+            QCoreApplication::applicationFilePath(),
+            QStringLiteral("--run-task"),
             QStringLiteral("Orzola.BackgroundTasks.RecipeReminderTask")};
 }
 
@@ -92,7 +96,8 @@ private Q_SLOTS:
         QVERIFY(m_home->IsValid());
         qputenv(baseVariable, m_server.BaseUrl().toUtf8() + "mapi/v6/");
         m_server.ClearRequests();
-        m_server.Route("GET", recipePath, StandInResponse::File(QStringLiteral(ORZOLA_FIXTURES_DIR "/recipes/complete-recipe.json")),
+        m_server.Route("GET", recipePath,
+                       StandInResponse::File(QStringLiteral(ORZOLA_FIXTURES_DIR "/recipes/complete-recipe.json")),
                        StandInServer::PathMatch::Prefix);
     }
 
@@ -146,7 +151,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("segment");
 
         QTest::newRow("plain") << QStringLiteral("Lemon-Tart-1") << QByteArray("Lemon-Tart-1");
-        QTest::newRow("blank and accents") << QString::fromUtf8("Crème Brûlée 7") << QByteArray("Cr%C3%A8me%20Br%C3%BBl%C3%A9e%207");
+        QTest::newRow("blank and accents")
+            << QString::fromUtf8("Crème Brûlée 7") << QByteArray("Cr%C3%A8me%20Br%C3%BBl%C3%A9e%207");
         QTest::newRow("percent and ampersand") << QStringLiteral("50%-Off&More") << QByteArray("50%25-Off%26More");
     }
 
@@ -193,7 +199,8 @@ private Q_SLOTS:
             Await(service.GetById(QStringLiteral("Lemon-Tart-1")));
             QFAIL("the answer was accepted");
         } catch (const ServerException &e) {
-            QCOMPARE(e.Message(), QStringLiteral("An error occurred while trying to retrieve the content from Server."));
+            QCOMPARE(e.Message(),
+                     QStringLiteral("An error occurred while trying to retrieve the content from Server."));
             QVERIFY(e.InnerException());
         }
     }
@@ -222,8 +229,8 @@ private Q_SLOTS:
         Await(service.Suspend());
 
         // Only the access request reached systemd.
-        QCOMPARE(systemd.Calls().last(), QStringList({QStringLiteral("systemctl"), QStringLiteral("--user"), QStringLiteral("show"),
-                                                      QStringLiteral("--property=Version")}));
+        QCOMPARE(systemd.Calls().last(), QStringList({QStringLiteral("systemctl"), QStringLiteral("--user"),
+                                                      QStringLiteral("show"), QStringLiteral("--property=Version")}));
         QCOMPARE(Text(ReminderFile(), "ServerId"), QStringLiteral("Lemon-Tart-1"));
         QCOMPARE(systemd.Units(), QStringList{reminderUnit});
         QCOMPARE(systemd.CallsOf(QStringLiteral("systemd-run")).size(), 1);
@@ -234,14 +241,15 @@ private Q_SLOTS:
         FakeSystemd systemd;
         QVERIFY(systemd.IsValid());
         RecipeService service(Nobody(), m_platform);
-        service.SaveLastRecipeViewedInDetail(
-            Opened(QStringLiteral("Slow-Roasted-Tomato-And-Garlic-Soup-99"), QStringLiteral("Slow-roasted tomato and garlic soup")));
+        service.SaveLastRecipeViewedInDetail(Opened(QStringLiteral("Slow-Roasted-Tomato-And-Garlic-Soup-99"),
+                                                    QStringLiteral("Slow-roasted tomato and garlic soup")));
         Await(service.Suspend());
         service.SaveLastRecipeViewedInDetail(Opened(QStringLiteral("Fig-3"), QStringLiteral("Fig")));
         Await(service.Suspend());
 
         QCOMPARE(systemd.Units(), QStringList{reminderUnit});
-        QCOMPARE(systemd.CallsOf(QStringLiteral("systemd-run")), QList<QStringList>({ReminderRegistration(), ReminderRegistration()}));
+        QCOMPARE(systemd.CallsOf(QStringLiteral("systemd-run")),
+                 QList<QStringList>({ReminderRegistration(), ReminderRegistration()}));
         const QList<QStringList> calls = systemd.Calls();
         QCOMPARE(calls.value(calls.size() - 2).mid(0, 3),
                  QStringList({QStringLiteral("systemctl"), QStringLiteral("--user"), QStringLiteral("stop")}));
@@ -265,14 +273,17 @@ private Q_SLOTS:
         Await(service.Suspend());
 
         const nlohmann::ordered_json reminder = ReminderFile();
-        QCOMPARE(Keys(reminder),
-                 QStringLiteral("Id,ServerId,Name,GroupName,SourceName,ImagePath,ImageSize,Zofs,IsZoffed,Json,ImageBytes,"
-                                "Ingredients,Nutrients,Collections,SourceDisplayName,SourceRecipeUrl,TotalTimeInSeconds,"
-                                "OriginalNumberOfServings")
-                     .split(u','));
-        QCOMPARE(Keys(reminder.at("Ingredients").at(0)),
-                 QStringLiteral("Name,WholeLine,Quantity,Unit,UnitPlural,OriginalNumberOfServings,IsDecimal").split(u','));
-        QCOMPARE(Keys(reminder.at("Nutrients").at(0)), QStringLiteral("Name,DisplayQuantity,Unit,Percent,Quantity").split(u','));
+        QCOMPARE(
+            Keys(reminder),
+            QStringLiteral("Id,ServerId,Name,GroupName,SourceName,ImagePath,ImageSize,Zofs,IsZoffed,Json,ImageBytes,"
+                           "Ingredients,Nutrients,Collections,SourceDisplayName,SourceRecipeUrl,TotalTimeInSeconds,"
+                           "OriginalNumberOfServings")
+                .split(u','));
+        QCOMPARE(
+            Keys(reminder.at("Ingredients").at(0)),
+            QStringLiteral("Name,WholeLine,Quantity,Unit,UnitPlural,OriginalNumberOfServings,IsDecimal").split(u','));
+        QCOMPARE(Keys(reminder.at("Nutrients").at(0)),
+                 QStringLiteral("Name,DisplayQuantity,Unit,Percent,Quantity").split(u','));
         QCOMPARE(Text(reminder, "ImageBytes"), QStringLiteral("iVBORw=="));
         QVERIFY(reminder.at("Collections") == nlohmann::ordered_json::array({"Desserts"}));
         QVERIFY(reminder.at("GroupName").is_null());
@@ -290,8 +301,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("warning");
 
         QTest::newRow("registration fails") << Breakage::NoSystemdRun << true << QStringLiteral("cannot be registered");
-        QTest::newRow("file cannot be written") << Breakage::UnwritableLocalFolder << false
-                                                << QStringLiteral("The recipe reminder is not set up: The reminder file cannot be written");
+        QTest::newRow("file cannot be written")
+            << Breakage::UnwritableLocalFolder << false
+            << QStringLiteral("The recipe reminder is not set up: The reminder file cannot be written");
     }
 
     void aFailureOnTheWayEndsTheSuspensionQuietly()
@@ -299,8 +311,9 @@ private Q_SLOTS:
         QFETCH(Breakage, breakage);
         QFETCH(bool, fileWritten);
         QFETCH(QString, warning);
-        FakeSystemd systemd(breakage == Breakage::NoSystemdRun ? QStringList{QStringLiteral("systemctl")}
-                                                               : QStringList{QStringLiteral("systemctl"), QStringLiteral("systemd-run")});
+        FakeSystemd systemd(breakage == Breakage::NoSystemdRun
+                                ? QStringList{QStringLiteral("systemctl")}
+                                : QStringList{QStringLiteral("systemctl"), QStringLiteral("systemd-run")});
         QVERIFY(systemd.IsValid());
         if (breakage == Breakage::UnwritableLocalFolder) {
             // A file where the local folder belongs.
@@ -308,7 +321,8 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(QFileInfo(folder).path()));
             QFile blocker(folder);
             QVERIFY(blocker.open(QIODevice::WriteOnly));
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("rr.zof cannot be written: the folder")));
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("rr.zof cannot be written: the folder")));
         }
         RecipeService service(Nobody(), m_platform);
         service.SaveLastRecipeViewedInDetail(Opened(QStringLiteral("Lemon-Tart-1"), QStringLiteral("Lemon Tart")));

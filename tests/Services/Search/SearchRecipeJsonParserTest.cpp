@@ -1,9 +1,9 @@
 #include "Services/Search/SearchRecipeJsonParser.h"
 
-#include "support/RecordingAnalyticsService.h"
-#include "support/Fixtures.h"
 #include "Infrastructure/Exceptions/JsonException.h"
 #include "Services/Json/RecipeJsonParser.h"
+#include "support/Fixtures.h"
+#include "support/RecordingAnalyticsService.h"
 
 #include <QTest>
 
@@ -37,8 +37,8 @@ private Q_SLOTS:
 
         QTest::newRow("count a number") << QByteArray(R"({"totalMatchCount":12,"matches":[{},{}]})") << 12 << 2;
         QTest::newRow("count a text") << QByteArray(R"({"totalMatchCount":"12","matches":[{}]})") << 12 << 1;
-        QTest::newRow("count a text with blanks and sign") << QByteArray(R"({"totalMatchCount":" -3 ","matches":[]})")
-                                                           << -3 << 0;
+        QTest::newRow("count a text with blanks and sign")
+            << QByteArray(R"({"totalMatchCount":" -3 ","matches":[]})") << -3 << 0;
         QTest::newRow("count a whole float") << QByteArray(R"({"totalMatchCount":7.0,"matches":[]})") << 7 << 0;
         QTest::newRow("count missing") << QByteArray(R"({"matches":[{}]})") << 0 << 1;
         QTest::newRow("count null") << QByteArray(R"({"totalMatchCount":null,"matches":[]})") << 0 << 0;

@@ -14,10 +14,10 @@
 #include "Services/Server/HttpRequestException.h"
 #include "Settings/AppSettings.h"
 #include "Settings/Constants.h"
+#include "standin/StandInServer.h"
 #include "support/Await.h"
 #include "support/Fixtures.h"
 #include "support/RecordingAnalyticsService.h"
-#include "standin/StandInServer.h"
 #include "support/SwitchableSignIn.h"
 #include "support/TemporaryHome.h"
 
@@ -33,13 +33,13 @@
 #include <memory>
 
 using namespace Orzola;
+using Orzola::Testing::Await;
 using Orzola::Testing::FixedPlatformService;
 using Orzola::Testing::RecordedRequest;
 using Orzola::Testing::StandInResponse;
 using Orzola::Testing::StandInServer;
 using Orzola::Testing::SwitchableSignIn;
 using Orzola::Testing::TemporaryHome;
-using Orzola::Testing::Await;
 
 namespace {
 
@@ -101,8 +101,8 @@ QStringList Ids(const QList<Filter> &filters)
 
 QString SavedFiltersPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + u'/'
-         + Constants::SEARCH_FILTER_FILE;
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + u'/' +
+           Constants::SEARCH_FILTER_FILE;
 }
 
 void WriteFile(const QString &path, const QByteArray &bytes)
@@ -179,29 +179,38 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("settings");
         QTest::addColumn<QByteArray>("parameters");
 
-        QTest::newRow("cholesterol 30 mg as grams") << QStringList{QStringLiteral("cholesterol=30")}
-            << QByteArray("&nutrition.CHOLE.max=0.03");
-        QTest::newRow("calories 800") << QStringList{QStringLiteral("calories=800")} << QByteArray("&nutrition.ENERC_KCAL.max=800");
-        QTest::newRow("carbs 50.5") << QStringList{QStringLiteral("carbs=50.5")} << QByteArray("&nutrition.CHOCDF.max=50.5");
+        QTest::newRow("cholesterol 30 mg as grams")
+            << QStringList{QStringLiteral("cholesterol=30")} << QByteArray("&nutrition.CHOLE.max=0.03");
+        QTest::newRow("calories 800") << QStringList{QStringLiteral("calories=800")}
+                                      << QByteArray("&nutrition.ENERC_KCAL.max=800");
+        QTest::newRow("carbs 50.5") << QStringList{QStringLiteral("carbs=50.5")}
+                                    << QByteArray("&nutrition.CHOCDF.max=50.5");
         QTest::newRow("fat 10") << QStringList{QStringLiteral("fat=10")} << QByteArray("&nutrition.FASAT.max=10");
-        QTest::newRow("prep step 0") << QStringList{QStringLiteral("prep=0")} << QByteArray("&maxTotalTimeInSeconds=300");
-        QTest::newRow("prep step 6.7 truncated") << QStringList{QStringLiteral("prep=6.7")}
-            << QByteArray("&maxTotalTimeInSeconds=2700");
-        QTest::newRow("prep step 12") << QStringList{QStringLiteral("prep=12")} << QByteArray("&maxTotalTimeInSeconds=43200");
-        QTest::newRow("prep step beyond the scale") << QStringList{QStringLiteral("prep=20")} << QByteArray("&maxTotalTimeInSeconds=");
-        QTest::newRow("salty 1") << QStringList{QStringLiteral("salty=1")} << QByteArray("&flavor.salty.min=0&flavor.salty.max=0.4");
-        QTest::newRow("sour 0") << QStringList{QStringLiteral("sour=0")} << QByteArray("&flavor.sour.min=0&flavor.sour.max=0.16");
+        QTest::newRow("prep step 0") << QStringList{QStringLiteral("prep=0")}
+                                     << QByteArray("&maxTotalTimeInSeconds=300");
+        QTest::newRow("prep step 6.7 truncated")
+            << QStringList{QStringLiteral("prep=6.7")} << QByteArray("&maxTotalTimeInSeconds=2700");
+        QTest::newRow("prep step 12") << QStringList{QStringLiteral("prep=12")}
+                                      << QByteArray("&maxTotalTimeInSeconds=43200");
+        QTest::newRow("prep step beyond the scale")
+            << QStringList{QStringLiteral("prep=20")} << QByteArray("&maxTotalTimeInSeconds=");
+        QTest::newRow("salty 1") << QStringList{QStringLiteral("salty=1")}
+                                 << QByteArray("&flavor.salty.min=0&flavor.salty.max=0.4");
+        QTest::newRow("sour 0") << QStringList{QStringLiteral("sour=0")}
+                                << QByteArray("&flavor.sour.min=0&flavor.sour.max=0.16");
         QTest::newRow("bitter 2") << QStringList{QStringLiteral("bitter=2")}
-            << QByteArray("&flavor.bitter.min=0&flavor.bitter.max=0.66");
-        QTest::newRow("sweet 4") << QStringList{QStringLiteral("sweet=4")} << QByteArray("&flavor.sweet.min=0.4&flavor.sweet.max=1");
-        QTest::newRow("savory 5 as meaty") << QStringList{QStringLiteral("savory=5")}
-            << QByteArray("&flavor.meaty.min=0.66&flavor.meaty.max=1");
-        QTest::newRow("spicy 6 as piquant") << QStringList{QStringLiteral("spicy=6")}
-                                            << QByteArray("&flavor.piquant.min=0.83&flavor.piquant.max=1");
-        QTest::newRow("taste beyond the scale") << QStringList{QStringLiteral("salty=7")}
-            << QByteArray("&flavor.salty.min=&flavor.salty.max=");
+                                  << QByteArray("&flavor.bitter.min=0&flavor.bitter.max=0.66");
+        QTest::newRow("sweet 4") << QStringList{QStringLiteral("sweet=4")}
+                                 << QByteArray("&flavor.sweet.min=0.4&flavor.sweet.max=1");
+        QTest::newRow("savory 5 as meaty")
+            << QStringList{QStringLiteral("savory=5")} << QByteArray("&flavor.meaty.min=0.66&flavor.meaty.max=1");
+        QTest::newRow("spicy 6 as piquant")
+            << QStringList{QStringLiteral("spicy=6")} << QByteArray("&flavor.piquant.min=0.83&flavor.piquant.max=1");
+        QTest::newRow("taste beyond the scale")
+            << QStringList{QStringLiteral("salty=7")} << QByteArray("&flavor.salty.min=&flavor.salty.max=");
         QTest::newRow("fixed order whatever the setting order")
-            << QStringList{QStringLiteral("spicy=0"), QStringLiteral("salty=6"), QStringLiteral("cholesterol=102"), QStringLiteral("prep=1"), QStringLiteral("calories=0")}
+            << QStringList{QStringLiteral("spicy=0"), QStringLiteral("salty=6"), QStringLiteral("cholesterol=102"),
+                           QStringLiteral("prep=1"), QStringLiteral("calories=0")}
             << QByteArray("&maxTotalTimeInSeconds=600&nutrition.ENERC_KCAL.max=0&nutrition.CHOLE.max=0.102"
                           "&flavor.salty.min=0.83&flavor.salty.max=1&flavor.piquant.min=0&flavor.piquant.max=0.16");
     }
@@ -228,10 +237,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("term");
         QTest::addColumn<QByteArray>("sent");
 
-        QTest::newRow("ampersand, hash, caret") << QStringLiteral("salt & pepper #1 ^")
-            << QByteArray("salt%20%26%20pepper%20%231%20%5E");
-        QTest::newRow("letters beyond ASCII") << QStringLiteral("crème brûlée")
-            << QByteArray("cr%C3%A8me%20br%C3%BBl%C3%A9e");
+        QTest::newRow("ampersand, hash, caret")
+            << QStringLiteral("salt & pepper #1 ^") << QByteArray("salt%20%26%20pepper%20%231%20%5E");
+        QTest::newRow("letters beyond ASCII")
+            << QStringLiteral("crème brûlée") << QByteArray("cr%C3%A8me%20br%C3%BBl%C3%A9e");
         QTest::newRow("trailing blank kept") << QStringLiteral("tart ") << QByteArray("tart%20");
         QTest::newRow("plus, equals, slash") << QStringLiteral("a+b=c/d") << QByteArray("a%2Bb%3Dc%2Fd");
         QTest::newRow("unreserved marks") << QStringLiteral("a-b_c.d~e") << QByteArray("a-b_c.d~e");
@@ -260,9 +269,9 @@ private Q_SLOTS:
         Await(service.GetRecipesAsync(QStringLiteral("tart"), 30, 15, 300));
 
         QCOMPARE(AfterTerm(m_server.Requests().first(), "tart"),
-                 noPreferences + excludedSourceParameter
-                     + "&allowedAttribute[]=cuisine%5Ecuisine-thai&allowedAttribute[]=cuisine%5Ecuisine-italian"
-                     + "&start=30&maxResult=15&requirePictures=1");
+                 noPreferences + excludedSourceParameter +
+                     "&allowedAttribute[]=cuisine%5Ecuisine-thai&allowedAttribute[]=cuisine%5Ecuisine-italian" +
+                     "&start=30&maxResult=15&requirePictures=1");
     }
 
     void signedInUsersPreferencesFilterTheSearch_data()
@@ -274,14 +283,21 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("preferences");
 
         QTest::newRow("diet, allergy and disliked ingredients")
-            << true << "2" << "3" << "Garlic,,Pine Nuts"
+            << true << "2"
+            << "3"
+            << "Garlic,,Pine Nuts"
             << QByteArray("&allowedAllergy[]=393%5EGluten-Free&allowedDiet[]=387%5ELacto-ovo%20vegetarian"
                           "&excludedIngredient[]=garlic&excludedIngredient[]=pine%20nuts");
         QTest::newRow("rows in table order, unknown ids and damaged pieces left out")
-            << true << "6,x,1,99" << "" << ""
-            << QByteArray("&allowedDiet[]=388%5ELacto%20vegetarian&allowedDiet[]=386%5EVegan");
-        QTest::newRow("nothing chosen") << true << "" << "" << "" << QByteArray();
-        QTest::newRow("nobody signed in") << false << "" << "" << "" << QByteArray();
+            << true << "6,x,1,99"
+            << ""
+            << "" << QByteArray("&allowedDiet[]=388%5ELacto%20vegetarian&allowedDiet[]=386%5EVegan");
+        QTest::newRow("nothing chosen") << true << ""
+                                        << ""
+                                        << "" << QByteArray();
+        QTest::newRow("nobody signed in") << false << ""
+                                          << ""
+                                          << "" << QByteArray();
     }
 
     void signedInUsersPreferencesFilterTheSearch()
@@ -437,9 +453,11 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QByteArray>("pictures");
 
-        QTest::newRow("pictures required") << true << QStringList{QStringLiteral("Lemon Tart")} << QByteArray("&requirePictures=1");
-        QTest::newRow("pictures optional") << false << QStringList{QStringLiteral("Lemon Tart"), QStringLiteral("Plum Tart")}
-                                           << QByteArray("&requirePictures=0");
+        QTest::newRow("pictures required")
+            << true << QStringList{QStringLiteral("Lemon Tart")} << QByteArray("&requirePictures=1");
+        QTest::newRow("pictures optional")
+            << false << QStringList{QStringLiteral("Lemon Tart"), QStringLiteral("Plum Tart")}
+            << QByteArray("&requirePictures=0");
     }
 
     void picturesSettingNarrowsTheRecipesAndEverySizeIsTheOneAskedFor()
@@ -567,14 +585,17 @@ private Q_SLOTS:
 
         service.ToggleFilter(thai);
         service.ToggleFilter(italian);
-        QCOMPARE(Ids(service.AllowedFilters()), (QStringList{QStringLiteral("cuisine-thai"), QStringLiteral("cuisine-italian")}));
+        QCOMPARE(Ids(service.AllowedFilters()),
+                 (QStringList{QStringLiteral("cuisine-thai"), QStringLiteral("cuisine-italian")}));
         service.ToggleFilter(otherThai);
         QCOMPARE(Ids(service.AllowedFilters()), QStringList{QStringLiteral("cuisine-italian")});
         service.ToggleFilter(thai);
-        QCOMPARE(Ids(service.AllowedFilters()), (QStringList{QStringLiteral("cuisine-italian"), QStringLiteral("cuisine-thai")}));
+        QCOMPARE(Ids(service.AllowedFilters()),
+                 (QStringList{QStringLiteral("cuisine-italian"), QStringLiteral("cuisine-thai")}));
         service.ToggleFilter(italian);
         service.ToggleFilter(italian);
-        QCOMPARE(Ids(service.AllowedFilters()), (QStringList{QStringLiteral("cuisine-thai"), QStringLiteral("cuisine-italian")}));
+        QCOMPARE(Ids(service.AllowedFilters()),
+                 (QStringList{QStringLiteral("cuisine-thai"), QStringLiteral("cuisine-italian")}));
     }
 
     void suggestionsFollowTheAnswer_data()
@@ -584,8 +605,11 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected");
 
         QTest::newRow("queries, then ingredients")
-            << false << 200 << QStringList{QStringLiteral("apple pie"), QStringLiteral("apple crumble"), QStringLiteral("apple cake"), QStringLiteral("apple"), QStringLiteral("apple juice")};
-        QTest::newRow("ingredients only") << true << 200 << QStringList{QStringLiteral("apple"), QStringLiteral("apple juice")};
+            << false << 200
+            << QStringList{QStringLiteral("apple pie"), QStringLiteral("apple crumble"), QStringLiteral("apple cake"),
+                           QStringLiteral("apple"), QStringLiteral("apple juice")};
+        QTest::newRow("ingredients only")
+            << true << 200 << QStringList{QStringLiteral("apple"), QStringLiteral("apple juice")};
         QTest::newRow("request time-out gives none") << false << 408 << QStringList();
     }
 
@@ -637,8 +661,8 @@ private Q_SLOTS:
         QFETCH(int, lateStatus);
         const QByteArray answer = Orzola::Testing::Fixture("search/suggestions.json");
         m_server.Route("GET", suggestPath, [answer, lateStatus](const RecordedRequest &request) {
-            const StandInResponse response = lateStatus == 200 ? StandInResponse::Json(answer)
-                                                               : StandInResponse::Text(lateStatus, "down");
+            const StandInResponse response =
+                lateStatus == 200 ? StandInResponse::Json(answer) : StandInResponse::Text(lateStatus, "down");
             return request.RawQuery() == "q=ap" ? response.WithDelay(300) : StandInResponse::Json(answer);
         });
         SearchService &service = Service();

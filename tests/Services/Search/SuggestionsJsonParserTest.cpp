@@ -30,15 +30,15 @@ private Q_SLOTS:
 
         QTest::newRow("query search") << answer << false
                                       << QStringList{QStringLiteral("apple pie"), QStringLiteral("apple crumble"),
-                                                     QStringLiteral("apple cake")} + ingredients;
+                                                     QStringLiteral("apple cake")} +
+                                             ingredients;
         QTest::newRow("ingredient search") << answer << true << ingredients;
         QTest::newRow("searches empty") << withSearches("[]") << false << ingredients;
         QTest::newRow("searches missing") << u'{' + onlyIngredients + u'}' << false << ingredients;
         QTest::newRow("searches null") << withSearches("null") << false << ingredients;
         QTest::newRow("searches a single text") << withSearches(R"("apple pie")") << false << ingredients;
         QTest::newRow("searches an empty object") << withSearches("{}") << false << ingredients;
-        QTest::newRow("searches unread for an ingredient search") << withSearches(R"({"a":{}})") << true
-                                                                   << ingredients;
+        QTest::newRow("searches unread for an ingredient search") << withSearches(R"({"a":{}})") << true << ingredients;
         QTest::newRow("numbers as texts") << QStringLiteral(R"({"ingredients":[7,1.5]})") << false
                                           << QStringList{QStringLiteral("7"), QStringLiteral("1.5")};
         QTest::newRow("non-ASCII kept") << QStringLiteral(R"({"searches":["cr\u00e8me br\u00fbl\u00e9e"]})") << false
@@ -77,7 +77,8 @@ private Q_SLOTS:
         QFETCH(QString, answer);
         QFETCH(bool, useOnlyIngredients);
 
-        QVERIFY_THROWS_EXCEPTION(Orzola::JsonException, SuggestionsJsonParser::ParseSuggestions(answer, useOnlyIngredients));
+        QVERIFY_THROWS_EXCEPTION(Orzola::JsonException,
+                                 SuggestionsJsonParser::ParseSuggestions(answer, useOnlyIngredients));
     }
 };
 

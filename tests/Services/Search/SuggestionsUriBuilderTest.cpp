@@ -46,11 +46,11 @@ private Q_SLOTS:
 
         QTest::newRow("plain") << QStringLiteral("apple") << QByteArray("apple");
         QTest::newRow("trailing blank while typing") << QStringLiteral("apple ") << QByteArray("apple%20");
-        QTest::newRow("ampersand and hash") << QStringLiteral("mac & cheese #1")
-                                            << QByteArray("mac%20%26%20cheese%20%231");
+        QTest::newRow("ampersand and hash")
+            << QStringLiteral("mac & cheese #1") << QByteArray("mac%20%26%20cheese%20%231");
         QTest::newRow("caret") << QStringLiteral("a^b") << QByteArray("a%5Eb");
-        QTest::newRow("non-ASCII letters") << QStringLiteral("crème brûlée")
-                                           << QByteArray("cr%C3%A8me%20br%C3%BBl%C3%A9e");
+        QTest::newRow("non-ASCII letters")
+            << QStringLiteral("crème brûlée") << QByteArray("cr%C3%A8me%20br%C3%BBl%C3%A9e");
         QTest::newRow("letters outside Latin") << QStringLiteral("日本") << QByteArray("%E6%97%A5%E6%9C%AC");
         QTest::newRow("plus and percent") << QStringLiteral("1+1%") << QByteArray("1%2B1%25");
         QTest::newRow("address delimiters") << QStringLiteral("a=b?c/d;e") << QByteArray("a%3Db%3Fc%2Fd%3Be");

@@ -24,7 +24,7 @@ const QList<QByteArray> qtAddedHeaders{"Host", "Connection", "Accept-Language"};
 const QDateTime fixedMoment = QDateTime::fromMSecsSinceEpoch(1765800000400, Qt::UTC);
 
 // QCoro's waitFor does not come back from a task that throws; this one rethrows.
-template<typename T>
+template <typename T>
 T await(QCoro::Task<T> task)
 {
     std::exception_ptr failure;
@@ -70,16 +70,22 @@ private Q_SLOTS:
         QTest::addColumn<bool>("installed");
         QTest::addColumn<QList<QByteArray>>("expected");
 
-        const QList<QByteArray> base{"User-Agent",          "x-orzola-device-info", "x-orzola-tracking-time-stamp",
-                                     "x-orzola-tracking-id", "x-orzola-tracking-session", "x-orzola-time-zone",
-                                     "x-orzola-tracking-lat-long", "x-orzola-locale", "Accept-Encoding"};
+        const QList<QByteArray> base{"User-Agent",
+                                     "x-orzola-device-info",
+                                     "x-orzola-tracking-time-stamp",
+                                     "x-orzola-tracking-id",
+                                     "x-orzola-tracking-session",
+                                     "x-orzola-time-zone",
+                                     "x-orzola-tracking-lat-long",
+                                     "x-orzola-locale",
+                                     "Accept-Encoding"};
         QList<QByteArray> withoutPosition = base;
         withoutPosition.removeAll("x-orzola-tracking-lat-long");
 
         QTest::newRow("no user") << false << QString() << false << true << base;
-        QTest::newRow("signed-in user")
-            << true << QStringLiteral("tok123") << false << true
-            << base + QList<QByteArray>{"X-Orzola-Auth-Token", "X-Orzola-Auth-Type", "x-orzola-tracking-username"};
+        QTest::newRow("signed-in user") << true << QStringLiteral("tok123") << false << true
+                                        << base + QList<QByteArray>{"X-Orzola-Auth-Token", "X-Orzola-Auth-Type",
+                                                                    "x-orzola-tracking-username"};
         QTest::newRow("empty token, user name set")
             << true << QString() << false << true << base + QList<QByteArray>{"x-orzola-tracking-username"};
         QTest::newRow("latitude alone") << false << QString() << true << true << withoutPosition;
@@ -106,9 +112,8 @@ private Q_SLOTS:
             user->Username = QStringLiteral("cook42");
         }
 
-        const RecordedRequest request = Get(HttpClientBuilder(m_platform, [] { return fixedMoment; })
-                                                .WithAuthenticationHeaders(user)
-                                                .Build());
+        const RecordedRequest request =
+            Get(HttpClientBuilder(m_platform, [] { return fixedMoment; }).WithAuthenticationHeaders(user).Build());
 
         QList<QByteArray> ours;
         QList<QByteArray> others;
@@ -259,7 +264,8 @@ private Q_SLOTS:
     void answerCutOffAfterItsStatusFails()
     {
         m_server.Route("GET", "/cut",
-                       StandInResponse::Json(R"({"matches":[1,2,3,4,5,6,7,8]})").BrokenBy(StandInResponse::Breakage::CloseMidBody));
+                       StandInResponse::Json(R"({"matches":[1,2,3,4,5,6,7,8]})")
+                           .BrokenBy(StandInResponse::Breakage::CloseMidBody));
         HttpClient client = HttpClientBuilder(m_platform).Build();
         try {
             await(client.GetStringAsync(m_server.Url("/cut")));

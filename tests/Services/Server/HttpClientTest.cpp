@@ -79,14 +79,14 @@ private Q_SLOTS:
 
         const QByteArray bomb(maxBody * 16, '0');
         QTest::newRow("never answers") << StandInResponse::Json("{}").WithDelay(600000) << false;
-        QTest::newRow("status line, then stall") << StandInResponse::Text(200).BrokenBy(Breakage::WrongContentLength)
-                                                 << false;
+        QTest::newRow("status line, then stall")
+            << StandInResponse::Text(200).BrokenBy(Breakage::WrongContentLength) << false;
         QTest::newRow("trickle past the time-out")
             << StandInResponse::Json(QByteArray(1000, ' ')).BrokenBy(Breakage::Trickle) << false;
         QTest::newRow("Content-Length above the maximum")
             << StandInResponse::Json("{").WithHeader("Content-Length", QByteArray::number(maxBody * 64)) << false;
-        QTest::newRow("chunked body growing past it") << StandInResponse::Json({}).BrokenBy(Breakage::EndlessChunks)
-                                                      << false;
+        QTest::newRow("chunked body growing past it")
+            << StandInResponse::Json({}).BrokenBy(Breakage::EndlessChunks) << false;
         QTest::newRow("gzip bomb, our Accept-Encoding") << StandInResponse::Json(bomb).Gzipped() << true;
         QTest::newRow("gzip bomb, decoded by Qt") << StandInResponse::Json(bomb).Gzipped() << false;
     }
@@ -221,8 +221,8 @@ private Q_SLOTS:
         QTest::newRow("proxy time-out") << QNetworkReply::ProxyTimeoutError << 0 << true;
         QTest::newRow("proxy sign-in") << QNetworkReply::ProxyAuthenticationRequiredError << 0 << true;
         QTest::newRow("unknown proxy failure") << QNetworkReply::UnknownProxyError << 0 << true;
-        QTest::newRow("proxy sign-in asked by the service") << QNetworkReply::ProxyAuthenticationRequiredError << 407
-                                                            << false;
+        QTest::newRow("proxy sign-in asked by the service")
+            << QNetworkReply::ProxyAuthenticationRequiredError << 407 << false;
         QTest::newRow("corrupt gzip body") << QNetworkReply::ProtocolFailure << 0 << false;
         QTest::newRow("answer of a failed status") << QNetworkReply::UnknownContentError << 0 << false;
     }

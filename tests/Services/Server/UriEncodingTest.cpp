@@ -60,12 +60,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("address");
         QTest::addColumn<QByteArray>("escaped");
 
-        QTest::newRow("blanks around dropped, inside escaped")
-            << " https://api.example.test/m api/ \n" << QByteArray("https://api.example.test/m%20api/");
+        QTest::newRow("blanks around dropped, inside escaped") << " https://api.example.test/m api/ \n"
+                                                               << QByteArray("https://api.example.test/m%20api/");
         QTest::newRow("reserved characters stay")
             << "https://h.test/p?a=1&b=2#f" << QByteArray("https://h.test/p?a=1&b=2#f");
         QTest::newRow("escapes are not escaped twice") << "https://h.test/a%20b" << QByteArray("https://h.test/a%20b");
-        QTest::newRow("non-ASCII as UTF-8") << QString::fromUtf8("https://h.test/é") << QByteArray("https://h.test/%C3%A9");
+        QTest::newRow("non-ASCII as UTF-8")
+            << QString::fromUtf8("https://h.test/é") << QByteArray("https://h.test/%C3%A9");
     }
 
     void escapeAddress()

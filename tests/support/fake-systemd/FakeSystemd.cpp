@@ -22,7 +22,8 @@ FakeSystemd::FakeSystemd(const QStringList &programs)
     if (!folder.mkdir(QStringLiteral("bin")) || !folder.mkdir(QStringLiteral("units")))
         return;
     for (const QString &program : programs) {
-        if (!QFile::link(QStringLiteral(ORZOLA_FAKE_SYSTEMD_DIR "/") + program, folder.filePath(QStringLiteral("bin/") + program)))
+        if (!QFile::link(QStringLiteral(ORZOLA_FAKE_SYSTEMD_DIR "/") + program,
+                         folder.filePath(QStringLiteral("bin/") + program)))
             return;
     }
     qputenv("PATH", QFile::encodeName(folder.filePath(QStringLiteral("bin"))));

@@ -43,9 +43,10 @@ QString WebAddress(const QString &path)
 
 QCoro::Task<> SignOutAsync(QString token)
 {
-    const QUrl logoutAddress = WithQuery(WebAddress(QStringLiteral("logout.php")),
-                                         {{QStringLiteral("next"), WebAddress(QStringLiteral("connect/login_success.html"))},
-                                          {QStringLiteral("access_token"), token}});
+    const QUrl logoutAddress =
+        WithQuery(WebAddress(QStringLiteral("logout.php")),
+                  {{QStringLiteral("next"), WebAddress(QStringLiteral("connect/login_success.html"))},
+                   {QStringLiteral("access_token"), token}});
     if (!SecureAddress::IsSecure(logoutAddress)) {
         qCWarning(lcFacebook) << "Facebook sign-out not sent: its address must use https";
         co_return;
@@ -110,7 +111,8 @@ QCoro::Task<> FacebookAuthenticationClient::SignInAsync(std::shared_ptr<Complete
         (*callback)(result);
 }
 
-AuthenticationResult FacebookAuthenticationClient::ParseAuthenticationResult(const Platform::WebAuthenticationResult &response)
+AuthenticationResult
+FacebookAuthenticationClient::ParseAuthenticationResult(const Platform::WebAuthenticationResult &response)
 {
     switch (response.ResponseStatus) {
     case Platform::WebAuthenticationStatus::Success:

@@ -20,14 +20,15 @@ const QString accessTokenNotAvailable = QStringLiteral("google tokenResponse Acc
 GoogleOAuthClient Authorization()
 {
     return GoogleOAuthClient(Platform::DeploymentSettings::Value(Platform::DeploymentKey::GOOGLE_CLIENT_CONFIG),
-                             {QStringLiteral("https://www.googleapis.com/auth/userinfo.email")}, QStringLiteral("user"));
+                             {QStringLiteral("https://www.googleapis.com/auth/userinfo.email")},
+                             QStringLiteral("user"));
 }
 
 // Called inside a handler: reports the failure being handled.
 void ReportSignInFailure()
 {
-    ExceptionHandler::SendException(std::current_exception(),
-                                    {{QStringLiteral("message"), QStringLiteral("Google Authnetication Client login")}});
+    ExceptionHandler::SendException(
+        std::current_exception(), {{QStringLiteral("message"), QStringLiteral("Google Authnetication Client login")}});
 }
 
 } // namespace
@@ -42,7 +43,8 @@ void GoogleAuthenticationClient::Logout(const QString &)
     Mvvm::Execute::FireAndForget(SignOutAsync());
 }
 
-AuthenticationResult GoogleAuthenticationClient::ParseAuthenticationResult(const std::optional<GoogleCredential> &tokenResponse)
+AuthenticationResult
+GoogleAuthenticationClient::ParseAuthenticationResult(const std::optional<GoogleCredential> &tokenResponse)
 {
     if (!tokenResponse || tokenResponse->AccessToken.isEmpty())
         return AuthenticationResult(accessTokenNotAvailable);

@@ -66,28 +66,30 @@ QCoro::Task<std::optional<GoogleCredential>> GoogleCredentialStore::LoadAsync() 
 {
     // The key of the data protection may have to be fetched from the Secret Service first: the
     // database thread, where the stored user's tokens are sealed, does it.
-    QFuture<std::optional<GoogleCredential>> loaded = DbThread::Instance().RunAsync([path = FilePath()]() -> std::optional<GoogleCredential> {
-        QFile file(path);
-        if (!file.exists())
-            return std::nullopt;
-        if (!file.open(QIODevice::ReadOnly)) {
-            qCWarning(lcGoogle) << "The stored Google sign-in could not be opened:" << file.errorString();
-            return std::nullopt;
-        }
-        const std::optional<QString> plain =
-            Platform::DataProtection::ForCurrentUser().Unprotect(QString::fromLatin1(file.readAll()));
-        std::optional<GoogleCredential> credential = plain ? FromJson(*plain) : std::nullopt;
-        if (!credential)
-            qCWarning(lcGoogle) << "The stored Google sign-in is unreadable and is not used";
-        return credential;
-    });
+    QFuture<std::optional<GoogleCredential>> loaded =
+        DbThread::Instance().RunAsync([path = FilePath()]() -> std::optional<GoogleCredential> {
+            QFile file(path);
+            if (!file.exists())
+                return std::nullopt;
+            if (!file.open(QIODevice::ReadOnly)) {
+                qCWarning(lcGoogle) << "The stored Google sign-in could not be opened:" << file.errorString();
+                return std::nullopt;
+            }
+            const std::optional<QString> plain =
+                Platform::DataProtection::ForCurrentUser().Unprotect(QString::fromLatin1(file.readAll()));
+            std::optional<GoogleCredential> credential = plain ? FromJson(*plain) : std::nullopt;
+            if (!credential)
+                qCWarning(lcGoogle) << "The stored Google sign-in is unreadable and is not used";
+            return credential;
+        });
     co_return co_await loaded;
 }
 
 QCoro::Task<> GoogleCredentialStore::SaveAsync(GoogleCredential credential) const
 {
     QFuture<void> saved = DbThread::Instance().RunAsync([path = FilePath(), credential] {
-        const QString sealed = Platform::DataProtection::ForCurrentUser().Protect(QString::fromUtf8(ToJson(credential)));
+        const QString sealed =
+            Platform::DataProtection::ForCurrentUser().Protect(QString::fromUtf8(ToJson(credential)));
         if (!Platform::LocalFiles::WriteAtomically(path, sealed.toLatin1()))
             throw StorageException(QStringLiteral("The Google sign-in could not be stored."));
     });

@@ -122,8 +122,8 @@ QCoro::Task<GoogleOAuthClient::Authorization> GoogleOAuthClient::AuthorizeAsync(
         {QStringLiteral("code_challenge_method"), QStringLiteral("S256")},
         {QStringLiteral("access_type"), QStringLiteral("offline")},
     };
-    const QUrl startUri = UriEncoding::AbsoluteUrl(UriEncoding::EscapeAddress(Endpoint(Platform::DeploymentKey::GOOGLE_AUTH_URL))
-                                                   + '?' + FormEncoded(parameters));
+    const QUrl startUri = UriEncoding::AbsoluteUrl(
+        UriEncoding::EscapeAddress(Endpoint(Platform::DeploymentKey::GOOGLE_AUTH_URL)) + '?' + FormEncoded(parameters));
     QCoro::Task<Platform::WebAuthenticationResult> authenticated = broker.AuthenticateAsync(startUri);
     const Platform::WebAuthenticationResult response = co_await authenticated;
     if (response.ResponseStatus == Platform::WebAuthenticationStatus::UserCancel)
@@ -142,13 +142,14 @@ QCoro::Task<GoogleOAuthClient::Authorization> GoogleOAuthClient::AuthorizeAsync(
         co_return Authorization{};
     }
 
-    QCoro::Task<HttpResponse> exchanged = PostForm(Platform::DeploymentKey::GOOGLE_TOKEN_URL,
-                                                   {{QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
-                                                    {QStringLiteral("code"), code},
-                                                    {QStringLiteral("redirect_uri"), redirectUri},
-                                                    {QStringLiteral("client_id"), secrets->ClientId},
-                                                    {QStringLiteral("client_secret"), secrets->ClientSecret},
-                                                    {QStringLiteral("code_verifier"), QString::fromLatin1(verifier)}});
+    QCoro::Task<HttpResponse> exchanged =
+        PostForm(Platform::DeploymentKey::GOOGLE_TOKEN_URL,
+                 {{QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
+                  {QStringLiteral("code"), code},
+                  {QStringLiteral("redirect_uri"), redirectUri},
+                  {QStringLiteral("client_id"), secrets->ClientId},
+                  {QStringLiteral("client_secret"), secrets->ClientSecret},
+                  {QStringLiteral("code_verifier"), QString::fromLatin1(verifier)}});
     const HttpResponse tokenAnswer = co_await exchanged;
     if (!tokenAnswer.IsSuccessStatusCode())
         Refused(tokenAnswer);
@@ -192,7 +193,8 @@ QCoro::Task<bool> GoogleOAuthClient::RevokeAsync(GoogleCredential credential)
 {
     // Revoking the refresh token ends the whole grant, its access tokens included.
     const QString token = credential.RefreshToken.isEmpty() ? credential.AccessToken : credential.RefreshToken;
-    QCoro::Task<HttpResponse> revoked = PostForm(Platform::DeploymentKey::GOOGLE_REVOKE_URL, {{QStringLiteral("token"), token}});
+    QCoro::Task<HttpResponse> revoked =
+        PostForm(Platform::DeploymentKey::GOOGLE_REVOKE_URL, {{QStringLiteral("token"), token}});
     const HttpResponse response = co_await revoked;
     co_return response.IsSuccessStatusCode();
 }
@@ -211,8 +213,8 @@ std::optional<GoogleOAuthClient::ClientSecrets> GoogleOAuthClient::ReadClientSec
     }
     const Json config = Platform::BoundedJson::ParseOrDiscarded<Json>(file.readAll().toStdString());
     const auto installed = config.is_object() ? config.find("installed") : config.end();
-    if (!config.is_object() || installed == config.end() || !installed->is_object()
-        || TextOf(*installed, "client_id").isEmpty()) {
+    if (!config.is_object() || installed == config.end() || !installed->is_object() ||
+        TextOf(*installed, "client_id").isEmpty()) {
         qCWarning(lcGoogle) << "The Google client configuration has no installed client with a client_id";
         return std::nullopt;
     }
@@ -233,8 +235,8 @@ void GoogleOAuthClient::ReadTokenAnswer(const QByteArray &answerText, GoogleCred
         credential.RefreshToken = refreshToken;
     const auto expiresIn = answer.find("expires_in");
     credential.ExpiresInSeconds = expiresIn != answer.end() && expiresIn->is_number_integer()
-        ? std::optional<qint64>(expiresIn->get<qint64>())
-        : std::nullopt;
+                                      ? std::optional<qint64>(expiresIn->get<qint64>())
+                                      : std::nullopt;
     credential.Issued = QDateTime::currentDateTimeUtc();
 }
 

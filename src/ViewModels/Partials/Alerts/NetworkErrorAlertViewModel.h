@@ -14,7 +14,8 @@ class NetworkErrorAlertViewModel : public AlertBaseViewModel
     QML_UNCREATABLE("Alerts are shown by the dialog manager")
 
 public:
-    explicit NetworkErrorAlertViewModel(std::shared_ptr<Mvvm::EventAggregator> eventAggregator, QObject *parent = nullptr);
+    explicit NetworkErrorAlertViewModel(std::shared_ptr<Mvvm::EventAggregator> eventAggregator,
+                                        QObject *parent = nullptr);
     ~NetworkErrorAlertViewModel() override;
 
 protected:

@@ -61,7 +61,8 @@ QString ShareSheetViewModel::HtmlOf(const Platform::DataPackage &package)
             body += QStringLiteral("<p><a href=\"%1\">%1</a></p>").arg(link);
         }
     }
-    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head><body>%2</body></html>")
+    return QStringLiteral(
+               "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head><body>%2</body></html>")
         .arg(package.Title.toHtmlEscaped(), body);
 }
 
