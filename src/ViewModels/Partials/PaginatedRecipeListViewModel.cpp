@@ -103,6 +103,15 @@ void PaginatedRecipeListViewModel::SetPreloadedRecipes(const QList<Recipe> &prel
     _recipes.ReplaceAll(items);
 }
 
+void PaginatedRecipeListViewModel::RecipeListSizeChanged(double previousWidth, double newWidth)
+{
+    if (previousWidth < 0) {
+        RecipeListSizeChanged(std::nullopt);
+        return;
+    }
+    RecipeListSizeChanged(SizeChangedEventArgs{QSizeF(previousWidth, 0), QSizeF(newWidth, 0)});
+}
+
 void PaginatedRecipeListViewModel::RecipeListSizeChanged(const std::optional<SizeChangedEventArgs> &args)
 {
     if (args && args->PreviousSize.width() == args->NewSize.width())

@@ -73,6 +73,8 @@ public:
     void SetPreloadedRecipes(const QList<Recipe> &preloadedRecipes);
     /// A change of the list's width may change the tile size; none always recomputes.
     void RecipeListSizeChanged(const std::optional<SizeChangedEventArgs> &args);
+    /// The views' form: the widths alone, a negative previous width meaning none.
+    void RecipeListSizeChanged(double previousWidth, double newWidth);
     void ToggleFilter(const Filter &filter);
 
 Q_SIGNALS:

@@ -17,7 +17,6 @@
 #include <QDateTime>
 #include <QHash>
 #include <QPointer>
-#include <QSizeF>
 
 #include <exception>
 #include <functional>
@@ -87,12 +86,7 @@ void HomeViewModel::RecipeListScrolled(int direction)
 
 void HomeViewModel::RecipeListSizeChanged(double previousWidth, double newWidth)
 {
-    if (previousWidth < 0) {
-        _recipeListViewModel->RecipeListSizeChanged(std::nullopt);
-        return;
-    }
-    _recipeListViewModel->RecipeListSizeChanged(
-        Partials::PaginatedRecipeListViewModel::SizeChangedEventArgs{QSizeF(previousWidth, 0), QSizeF(newWidth, 0)});
+    _recipeListViewModel->RecipeListSizeChanged(previousWidth, newWidth);
 }
 
 QString HomeViewModel::RecipeListDragItemsStarting(const QVariantList &items)

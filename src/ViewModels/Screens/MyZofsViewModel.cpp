@@ -95,12 +95,7 @@ void MyZofsViewModel::NavigateBack()
 
 void MyZofsViewModel::RecipeListSizeChanged(double previousWidth, double newWidth)
 {
-    if (previousWidth < 0) {
-        _recipeListViewModel->RecipeListSizeChanged(std::nullopt);
-        return;
-    }
-    _recipeListViewModel->RecipeListSizeChanged(
-        Partials::PaginatedRecipeListViewModel::SizeChangedEventArgs{QSizeF(previousWidth, 0), QSizeF(newWidth, 0)});
+    _recipeListViewModel->RecipeListSizeChanged(previousWidth, newWidth);
 }
 
 QString MyZofsViewModel::RecipeListDragItemsStarting(const QVariantList &items)

@@ -359,12 +359,7 @@ void SearchViewModel::NavigateToRecipeDetails(Entities::RecipeViewModel *recipe)
 
 void SearchViewModel::RecipeListSizeChanged(double previousWidth, double newWidth)
 {
-    if (previousWidth < 0) {
-        _recipeListViewModel->RecipeListSizeChanged(std::nullopt);
-        return;
-    }
-    _recipeListViewModel->RecipeListSizeChanged(
-        Partials::PaginatedRecipeListViewModel::SizeChangedEventArgs{QSizeF(previousWidth, 0), QSizeF(newWidth, 0)});
+    _recipeListViewModel->RecipeListSizeChanged(previousWidth, newWidth);
 }
 
 QString SearchViewModel::RecipeListDragItemsStarting(const QVariantList &items)
