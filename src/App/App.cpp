@@ -1,6 +1,7 @@
 #include "App/App.h"
 
 #include "App/ActivationArguments.h"
+#include "App/AppIcon.h"
 #include "App/AppLogging.h"
 #include "App/CommandLine.h"
 
@@ -101,6 +102,8 @@ App::App(QObject *parent)
     // (alert, report as the policy decides), one that was only reported stays a report.
     ExceptionHandler::SetHooks(FailurePolicyHooks());
     ExceptionHandler::Install();
+    // The splash's picture, which the window shows before anything is configured.
+    Engine().addImageProvider(AppIcon::ProviderId, new AppIcon);
 }
 
 App::~App()

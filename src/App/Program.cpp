@@ -1,6 +1,7 @@
 #include "App/Program.h"
 
 #include "App/App.h"
+#include "App/AppIcon.h"
 #include "App/AppLogging.h"
 #include "App/CommandLine.h"
 #include "App/GuardedApplication.h"
@@ -11,7 +12,6 @@
 #include "Platform/VoiceCommandDefinitionManager.h"
 #include "Settings/Constants.h"
 
-#include <QIcon>
 #include <QQuickWindow>
 #include <QSocketNotifier>
 
@@ -141,7 +141,7 @@ int Program::Main(int argc, char *argv[])
     GuardedApplication application(argc, argv);
     SetApplicationNames();
     GuardedApplication::setDesktopFileName(QStringLiteral("orzola"));
-    GuardedApplication::setWindowIcon(QIcon(QStringLiteral(":/qt/qml/Orzola/Views/Assets/orzola.svg")));
+    GuardedApplication::setWindowIcon(AppIcon::WindowIcon());
 
     // Qt's own options are gone from arguments() by now.
     const CommandLine commandLine = CommandLine::Parse(QCoreApplication::arguments());

@@ -1,13 +1,16 @@
 import QtQuick
-import Orzola.Views
 
-// What the window shows while the start is prepared: the icon on the page background.
+// What the window shows while the start is prepared: the icon on the page background. It
+// takes nothing from this module (the theme among it), whose loading would hold back the
+// window's first frame; its colours are the theme's page background.
 Rectangle {
-    color: Theme.pageBackground
+    readonly property SystemPalette palette: SystemPalette {}
+
+    color: palette.window.hslLightness < 0.5 ? "#151515" : "#FAF8F5"
 
     Image {
         anchors.centerIn: parent
-        source: Theme.assets + "orzola.svg"
+        source: "image://appicon/splash"
         sourceSize: Qt.size(128, 128)
         Accessible.ignored: true
     }
