@@ -25,7 +25,7 @@ QImage ReadRendition(int pixels)
 }
 
 /// The icon at a side of `pixels`: the smallest rendition at least that large (the largest if
-/// none is), scaled down to it; the largest when no side is asked for (0 or less).
+/// none is), scaled to it; the largest when no side is asked for (0 or less).
 QImage Rendition(int pixels)
 {
     const auto rendition = std::ranges::find_if(AppIcon::Sizes, [pixels](int side) { return side >= pixels; });

@@ -23,7 +23,7 @@ public:
     /// Every rendition, each decoded when a size of it is asked for.
     static QIcon WindowIcon();
     /// The smallest rendition at least as large as the larger side asked for (the largest if
-    /// none is), scaled down to that side; the largest rendition when no size is asked for.
+    /// none is), scaled to that side; the largest rendition when no size is asked for.
     QImage requestImage(const QString &id, QSize *size, const QSize &requestedSize) override;
 };
 

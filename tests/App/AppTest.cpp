@@ -16,11 +16,14 @@
 #include "support/TemporaryHome.h"
 #include "support/fake-systemd/FakeSystemd.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QQmlComponent>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -28,6 +31,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 using namespace Orzola;
@@ -132,6 +136,16 @@ private Q_SLOTS:
         QVERIFY(m_app->Window() && m_app->Window()->isVisible());
         QVERIFY(m_app->RootFrame() && !m_app->RootFrame()->Content());
         QCOMPARE(m_app->Window()->property("splashSource").toUrl().fileName(), QStringLiteral("SplashView.qml"));
+        // The icon on the page background, though the splash takes nothing from the theme.
+        QQuickItem *picture = nullptr;
+        for (QQuickItem *item : m_app->Window()->findChildren<QQuickItem *>()) {
+            if (item->inherits("QQuickImage"))
+                picture = item;
+        }
+        QVERIFY(picture && picture->parentItem());
+        QCOMPARE(picture->property("status").toInt(), 1); // Ready, at once
+        QCOMPARE(picture->property("paintedWidth").toReal(), 128.0);
+        const QColor splashBackground = picture->parentItem()->property("color").value<QColor>();
         QVERIFY(!QFile::exists(database));
 
         QTRY_VERIFY_WITH_TIMEOUT(m_app->RootFrame() != nullptr, 20000);
@@ -142,6 +156,13 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(database));
         QVERIFY(countRows(database, QStringLiteral("Diet")) > 0);
         QCOMPARE(countRows(database, QStringLiteral("User")), 0);
+
+        QQmlComponent themeReader(&m_app->Engine());
+        themeReader.setData(
+            "import QtQuick\nimport Orzola.Views\nQtObject { property color page: Theme.pageBackground }", QUrl());
+        const std::unique_ptr<QObject> theme(themeReader.create());
+        QVERIFY2(theme, qPrintable(themeReader.errorString()));
+        QCOMPARE(splashBackground, theme->property("page").value<QColor>());
     }
 
     // After the launch: the parsers report through the configured application's own service.
