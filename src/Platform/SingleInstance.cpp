@@ -2,17 +2,23 @@
 
 #include "Platform/PlatformLogging.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 #include <QtEndian>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <optional>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace Orzola::Platform {
 
@@ -46,6 +52,43 @@ std::optional<QStringList> ReadPayload(const QByteArray &payload)
     return message;
 }
 
+/// An exclusive flock() on a file beside the socket, for as long as it lives; the file stays.
+/// The kernel drops the lock with the process that holds it, so a crash leaves no stale lock
+/// behind; and taking it writes nothing, where a lock file's contents must reach the disk
+/// first, which costs a start milliseconds when the runtime folder is not in memory.
+class StartLock
+{
+public:
+    StartLock(const QString &path, std::chrono::milliseconds timeout)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600))
+    {
+        constexpr unsigned long retryMilliseconds = 5;
+        const QDeadlineTimer deadline(timeout);
+        while (m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) {
+                ::close(m_fd);
+                m_fd = -1;
+            } else {
+                QThread::msleep(retryMilliseconds);
+            }
+        }
+    }
+
+    ~StartLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+    StartLock(const StartLock &) = delete;
+    StartLock &operator=(const StartLock &) = delete;
+
+    bool IsHeld() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
 } // namespace
 
 SingleInstance::SingleInstance(const QString &name, std::chrono::milliseconds timeout, QObject *parent)
@@ -67,10 +110,10 @@ SingleInstance::Role SingleInstance::Start(const QStringList &message)
     const QByteArray frame = Frame(message);
     // Only one starting process at a time decides whether a socket file is stale, so that no
     // process ever removes the socket of one that has just begun to listen.
-    QLockFile lock(m_serverName + QStringLiteral(".lock"));
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(static_cast<int>(m_timeout.count())))
-        qCWarning(lcInstance) << "Starting without the start-up lock:" << lock.error();
+    // Not ".lock": earlier versions wait for the removal of a lock file by that name.
+    const StartLock lock(m_serverName + QStringLiteral(".startlock"), m_timeout);
+    if (!lock.IsHeld())
+        qCWarning(lcInstance) << "Starting without the start-up lock";
 
     constexpr int attempts = 3;
     for (int attempt = 0; attempt < attempts; ++attempt) {
