@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQmlApplicationEngine>
@@ -115,7 +116,7 @@ public:
         : m_path(root + QLatin1Char('/') + name)
         , m_cache(cache)
     {
-        QDir().mkpath(m_path);
+        Make();
     }
 
     QProcessEnvironment Environment() const
@@ -126,6 +127,9 @@ public:
         environment.insert(QStringLiteral("XDG_DATA_HOME"), m_path + QStringLiteral("/data"));
         // The caches of the desktop (fonts, shaders) are warm on any user account.
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_cache);
+        // A running Orzola (the user's, or another measurement's) would otherwise be handed
+        // each start's arguments, and the start would end without a window.
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), RuntimeFolder());
         // The stored sign-in is sealed with a key file in the home, never the desktop's keyring;
         // the services answer from nowhere, so the screens show what the home holds.
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
@@ -139,10 +143,20 @@ public:
     void Clear() const
     {
         QDir(m_path).removeRecursively();
-        QDir().mkpath(m_path);
+        Make();
     }
 
 private:
+    QString RuntimeFolder() const { return m_path + QStringLiteral("/runtime"); }
+
+    void Make() const
+    {
+        QDir().mkpath(RuntimeFolder());
+        // As a session's runtime folder is; Qt refuses one that others may read.
+        QFile::setPermissions(RuntimeFolder(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
     QString m_path;
     QString m_cache;
 };
