@@ -2,6 +2,7 @@
 
 #include "Platform/BoundedJson.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -92,11 +93,15 @@ public:
         if (level.count > Bounds::MaxMembers)
             return false;
         m_length += key.size() + 3;
-        const auto [member, added] = level.container->get_ptr<Json::object_t *>()->emplace(key, Json());
-        // A repeated key keeps one member, which the compact text writes once.
-        if (!added)
+        Members &members = m_members[m_depth - 1];
+        const auto same = std::ranges::find(members, std::string_view(key), &Members::value_type::first);
+        if (same == members.end()) {
+            m_member = &members.emplace_back(key, Json()).second;
+        } else {
+            // A repeated key keeps its first place and its last value, written once.
             m_differs = true;
-        m_member = &member->second;
+            m_member = &same->second;
+        }
         m_keyIsSliced = m_depth == 1 && key == m_arrayKey;
         return true;
     }
@@ -188,6 +193,16 @@ private:
     {
         ++m_length;
         --m_depth;
+        if (!m_levels[m_depth].isArray) {
+            // The object's members go in at once: growing it member by member copies the
+            // members so far, keys being constant.
+            Members &members = m_members[m_depth];
+            auto &object = *m_levels[m_depth].container->get_ptr<Json::object_t *>();
+            object.reserve(members.size());
+            for (auto &[key, value] : members)
+                object.emplace_back(std::move(key), std::move(value));
+            members.clear();
+        }
         AfterValue(m_depth > 0 ? &m_levels[m_depth - 1] : nullptr);
         return true;
     }
@@ -195,6 +210,9 @@ private:
     Json &m_root;
     std::string_view m_arrayKey;
     std::array<Level, Bounds::MaxDepth> m_levels{};
+    // The members of the object open at each depth, held until it closes.
+    using Members = std::vector<std::pair<std::string, Json>>;
+    std::array<Members, Bounds::MaxDepth> m_members;
     std::size_t m_depth = 0;
     Json *m_member = nullptr;
     bool m_keyIsSliced = false;
