@@ -7,10 +7,10 @@
 
 namespace Orzola {
 
-/// A service answer read as Platform::BoundedJson reads it, with the compact text of each
-/// element of one array of its root object cut from the answer itself when the answer is
-/// exactly the compact text of its tree, as most are; a page of recipes keeps every recipe's
-/// text, and writing those again costs a good part of reading the page.
+/// A service answer read as Platform::BoundedJson reads it (the same tree, bounds and
+/// failures), with the compact text of each element of one array of its root object cut from
+/// the answer itself when the answer is exactly its tree's compact text, as a compact answer
+/// is: writing a page's recipes again took a good part of reading the page.
 class SlicedJson
 {
 public:
