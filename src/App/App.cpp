@@ -102,8 +102,8 @@ App::App(QObject *parent)
     // (alert, report as the policy decides), one that was only reported stays a report.
     ExceptionHandler::SetHooks(FailurePolicyHooks());
     ExceptionHandler::Install();
-    // The splash's picture, which the window shows before anything is configured.
-    Engine().addImageProvider(AppIcon::ProviderId, new AppIcon);
+    // Before the window, whose splash shows the icon through it.
+    ConfigureEngine(Engine());
 }
 
 App::~App()
@@ -136,6 +136,7 @@ void App::ConfigureEngine(QQmlEngine &engine)
     // Qt 6.4 does not look there by itself; the modules' QML types are found through it.
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.addImageProvider(ViewModels::StoredImages::ProviderId, new Views::StoredImageProvider);
+    engine.addImageProvider(AppIcon::ProviderId, new AppIcon);
 }
 
 void App::AddCustomConventions()
@@ -183,7 +184,6 @@ void App::Configure()
         }
     });
     AddCustomConventions();
-    ConfigureEngine(Engine());
     Mvvm::Execute::FireAndForget(initializeGeoPositionAsync());
 }
 

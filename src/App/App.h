@@ -43,8 +43,8 @@ public:
     /// identifiers; fails with whatever failed there.
     static QCoro::Task<std::shared_ptr<PlatformService>> initPlatformService();
 
-    /// What every engine that shows the application's views needs: the modules' import path
-    /// and the provider of stored image bytes.
+    /// What every engine that shows the application's views needs: the modules' import path,
+    /// the provider of stored image bytes and that of the application's icon.
     static void ConfigureEngine(QQmlEngine &engine);
 
     /// Ties view models to views by name: screens of "ViewModels.Screens" to pages of "Views",
