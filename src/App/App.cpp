@@ -19,6 +19,7 @@
 #include "Platform/DeploymentSettings.h"
 #include "Platform/DisplayRequest.h"
 #include "Platform/TelemetryClient.h"
+#include "Platform/TimeZoneDatabase.h"
 #include "Platform/VoiceCommandDefinitionManager.h"
 #include "Services/Analytics/AnalyticsService.h"
 #include "Services/Analytics/FailurePolicyHooks.h"
@@ -61,10 +62,13 @@
 #include "Views/Helpers/StoredImageProvider.h"
 #include "Views/NavigationRootPage.h"
 
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 #include <QtQml/QQmlExtensionPlugin>
@@ -283,6 +287,23 @@ void App::preloadShell()
         return;
     for (const QUrl &url : shellViews)
         m_preloaded.push_back(std::make_unique<QQmlComponent>(&Engine(), url, QQmlComponent::Asynchronous));
+    // The check's first request reads the time-zone table; a worker reads it meanwhile.
+    QThreadPool::globalInstance()->start([] { Platform::TimeZoneDatabase::CanonicalId(QString()); });
+    // Runs once the check waits for the database, which leaves this thread free.
+    QTimer::singleShot(0, this, &App::warmFonts);
+}
+
+void App::warmFonts()
+{
+    // A face costs the first text that uses it several milliseconds (the icon font comes
+    // compressed); any size loads it. The icon font is the one Icon.qml names.
+    QFont icons(QStringLiteral("Material Icons"));
+    QFont bold = QGuiApplication::font();
+    bold.setBold(true);
+    for (const QFont &font : {icons, bold}) {
+        QFontMetricsF(font).height();
+        m_warmFonts.append(font);
+    }
 }
 
 QCoro::Task<> App::launchAsync()
@@ -478,6 +499,7 @@ void App::navigateNow(const Target &target)
 void App::showRootView(const QString &pageType)
 {
     DisplayRootView(pageType);
+    m_warmFonts.clear();
     Mvvm::Frame *frame = RootFrame();
     if (pageType != rootPage && frame && frame->SourcePageType() != pageType) {
         // Never an empty window: the shell stands in for a page that cannot be shown.
