@@ -149,20 +149,26 @@ ItemDelegate {
                         // The item holds the state asked for before the action runs.
                         if (tile.item.IsZoffed !== checked)
                             tile.item.IsZoffed = checked
-                        zoffText.tag = checked && canToggle
-                        zoffText.startAnimation()
+                        zoffText.active = true
+                        zoffText.item.tag = checked && canToggle
+                        zoffText.item.startAnimation()
                         tile.zoffViewModel.ZoffRecipe(tile.item)
                     }
 
-                    ZoffTextAnimation {
+                    // Made at the tile's first Zof: a grid builds many tiles, few are Zoffed.
+                    Loader {
                         id: zoffText
 
+                        active: false
                         anchors.bottom: parent.top
                         anchors.horizontalCenter: parent.horizontalCenter
-                        enabled: !!tile.zoffViewModel && tile.zoffViewModel.IsAnimationEnabled
                         width: 72
                         height: 36
                         z: 10
+
+                        sourceComponent: ZoffTextAnimation {
+                            enabled: !!tile.zoffViewModel && tile.zoffViewModel.IsAnimationEnabled
+                        }
                     }
                 }
 
