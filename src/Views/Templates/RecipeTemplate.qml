@@ -128,11 +128,16 @@ ItemDelegate {
                     Layout.fillWidth: true
                 }
 
-                Icon {
-                    visible: !tile.zoffViewModel
-                    name: tile.item && tile.item.IsZoffed ? "favorite" : "favorite_border"
-                    color: Theme.accent
-                    size: 18
+                // Where the screen has no Zof action; the Zof button shows the state elsewhere.
+                Loader {
+                    active: !tile.zoffViewModel
+                    visible: active
+
+                    sourceComponent: Icon {
+                        name: tile.item && tile.item.IsZoffed ? "favorite" : "favorite_border"
+                        color: Theme.accent
+                        size: 18
+                    }
                 }
 
                 ZoffButton {
