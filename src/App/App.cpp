@@ -289,8 +289,6 @@ void App::preloadShell()
         m_preloaded.push_back(std::make_unique<QQmlComponent>(&Engine(), url, QQmlComponent::Asynchronous));
     // The check's first request reads the time-zone table; a worker reads it meanwhile.
     QThreadPool::globalInstance()->start([] { Platform::TimeZoneDatabase::CanonicalId(QString()); });
-    // Runs once the check waits for the database, which leaves this thread free.
-    QTimer::singleShot(0, this, &App::warmFonts);
 }
 
 void App::warmFonts()
@@ -346,6 +344,8 @@ QCoro::Task<> App::installLaunchTasksAsync()
 
 QCoro::Task<bool> App::startUpSignInCheckAsync()
 {
+    // The application object may be gone after any wait (the process is ending).
+    const QPointer<App> self(this);
     QCoro::Task<std::shared_ptr<PlatformService>> prepared = initPlatformService();
     const std::shared_ptr<PlatformService> platformService = co_await prepared;
     AuthenticationService authenticationService(nullptr, std::make_shared<Repository>(), platformService);
@@ -354,6 +354,10 @@ QCoro::Task<bool> App::startUpSignInCheckAsync()
     if (signedIn) {
         // Kept as stored when the service cannot be reached.
         QCoro::Task<std::optional<User>> refreshed = authenticationService.UpdateUserFromServerAsync();
+        // The refresh waits for the database and the service, and the engine's loader thread
+        // still prepares the shell: this thread is free for the faces the shell's texts need.
+        if (self)
+            self->warmFonts();
         co_await refreshed;
     }
     co_return signedIn;

@@ -100,7 +100,7 @@ private:
     static Target targetOf(const Mvvm::ActivatedEventArgs &args);
     /// Prepares the data and reports whether a user is signed in locally, whose profile is then
     /// refreshed; with services of its own, outside the container.
-    static QCoro::Task<bool> startUpSignInCheckAsync();
+    QCoro::Task<bool> startUpSignInCheckAsync();
     void registerServices();
     QCoro::Task<> initializeGeoPositionAsync();
     QCoro::Task<> launchAsync();
@@ -109,7 +109,7 @@ private:
     /// Compiles the shell's and the home screen's components on the engine's loader thread
     /// while the start-up check runs, so showing them later only creates them.
     void preloadShell();
-    /// Loads the font faces the first texts of the root view need while the check waits.
+    /// Loads the font faces the first texts of the shell need.
     void warmFonts();
 
     std::unique_ptr<Views::Dialogs::DialogHost> _dialogHost;
