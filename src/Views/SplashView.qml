@@ -4,9 +4,9 @@ import QtQuick
 // takes nothing from this module (the theme among it), whose loading would hold back the
 // window's first frame; its colours are the theme's page background.
 Rectangle {
-    readonly property SystemPalette palette: SystemPalette {}
+    readonly property SystemPalette systemPalette: SystemPalette {}
 
-    color: palette.window.hslLightness < 0.5 ? "#151515" : "#FAF8F5"
+    color: systemPalette.window.hslLightness < 0.5 ? "#151515" : "#FAF8F5"
 
     Image {
         anchors.centerIn: parent
