@@ -72,6 +72,9 @@
 #include <chrono>
 #include <memory>
 #include <utility>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 Q_IMPORT_QML_PLUGIN(Orzola_ViewModelsPlugin)
 Q_IMPORT_QML_PLUGIN(Orzola_ViewsPlugin)
@@ -91,11 +94,24 @@ const QUrl shellViews[] = {QUrl(QStringLiteral("qrc:/qt/qml/Orzola/Views/Navigat
 constexpr std::chrono::milliseconds firstFrameWait{1000};
 constexpr std::chrono::milliseconds launchTasksDelay{1000};
 
+/// Large blocks (decoded pictures, a software renderer's textures) keep a mapping of their own,
+/// returned to the system when freed. glibc would otherwise raise its threshold after the first
+/// such block is freed and serve the next ones from the heap, where freed pages stay resident.
+void KeepLargeBlocksMapped()
+{
+#ifdef __GLIBC__
+    // glibc's own starting threshold, held there.
+    constexpr int largeBlockBytes = 128 * 1024;
+    mallopt(M_MMAP_THRESHOLD, largeBlockBytes);
+#endif
+}
+
 } // namespace
 
 App::App(QObject *parent)
     : Mvvm::ApplicationBase(parent)
 {
+    KeepLargeBlocksMapped();
     initializeTrackers();
     // Every event-style entry point ends in these hooks: a failure nobody awaits is handled
     // (alert, report as the policy decides), one that was only reported stays a report.
