@@ -18,6 +18,7 @@
 #include "Platform/DataTransferManager.h"
 #include "Platform/DeploymentSettings.h"
 #include "Platform/DisplayRequest.h"
+#include "Platform/ProcessHeap.h"
 #include "Platform/TelemetryClient.h"
 #include "Platform/VoiceCommandDefinitionManager.h"
 #include "Services/Analytics/AnalyticsService.h"
@@ -72,9 +73,6 @@
 #include <chrono>
 #include <memory>
 #include <utility>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 Q_IMPORT_QML_PLUGIN(Orzola_ViewModelsPlugin)
 Q_IMPORT_QML_PLUGIN(Orzola_ViewsPlugin)
@@ -94,24 +92,12 @@ const QUrl shellViews[] = {QUrl(QStringLiteral("qrc:/qt/qml/Orzola/Views/Navigat
 constexpr std::chrono::milliseconds firstFrameWait{1000};
 constexpr std::chrono::milliseconds launchTasksDelay{1000};
 
-/// Large blocks (decoded pictures, a software renderer's textures) keep a mapping of their own,
-/// returned to the system when freed. glibc would otherwise raise its threshold after the first
-/// such block is freed and serve the next ones from the heap, where freed pages stay resident.
-void KeepLargeBlocksMapped()
-{
-#ifdef __GLIBC__
-    // glibc's own starting threshold, held there.
-    constexpr int largeBlockBytes = 128 * 1024;
-    mallopt(M_MMAP_THRESHOLD, largeBlockBytes);
-#endif
-}
-
 } // namespace
 
 App::App(QObject *parent)
     : Mvvm::ApplicationBase(parent)
+    , m_heap(new Platform::ProcessHeap(this))
 {
-    KeepLargeBlocksMapped();
     initializeTrackers();
     // Every event-style entry point ends in these hooks: a failure nobody awaits is handled
     // (alert, report as the policy decides), one that was only reported stays a report.
@@ -278,6 +264,7 @@ void App::PrepareViewFirst(Mvvm::Frame *rootFrame)
     }
     connect(rootFrame, &Mvvm::Frame::Navigated, this,
             [](const QString &pageType) { Platform::TelemetryClient().TrackPageView(pageType); });
+    connect(rootFrame, &Mvvm::Frame::Navigated, m_heap, &Platform::ProcessHeap::ReleaseFreePagesSoon);
 }
 
 void App::OnLaunched(const Mvvm::ActivatedEventArgs &args)
@@ -534,6 +521,7 @@ void App::RegisterFrame(Mvvm::Frame *frame)
     }
     _container->Instance(std::make_shared<Mvvm::NavigationService>(frame, _container));
     m_shellFrame = frame;
+    connect(frame, &Mvvm::Frame::Navigated, m_heap, &Platform::ProcessHeap::ReleaseFreePagesSoon, Qt::UniqueConnection);
 
     if (!_activationSearch.isEmpty()) {
         AppSettings::LastSearch = _activationSearch;
