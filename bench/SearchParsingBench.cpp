@@ -1,6 +1,6 @@
-// Prints how fast search answers are read: a page of 15 and a large answer, each against a bare
-// ordered_json parse of the same bytes, then each recipe's ingredient lines and nutrient
-// estimates. Runs alternate between the two sides and medians are printed. It measures and
+// Prints how fast search answers are read: a page of 15, a large answer and the page indented,
+// each against a bare ordered_json parse of the same bytes, then each recipe's ingredient lines
+// and nutrient estimates. Runs alternate between the two sides and medians are printed. It measures and
 // prints; it checks nothing.
 
 #include "GeneratedSearchAnswer.h"
@@ -71,9 +71,12 @@ struct PageFigures
     Comparison text;  // the answer decoded to a text first
 };
 
-void PrintPage(QTextStream &out, int recipes, int runs, int repetitions)
+// A compact answer keeps each recipe's text as it came; an indented one has them written again.
+void PrintPage(QTextStream &out, int recipes, int runs, int repetitions, bool indented = false)
 {
-    const QString answer = OrzolaBench::GeneratedSearchAnswer(recipes);
+    QString answer = OrzolaBench::GeneratedSearchAnswer(recipes);
+    if (indented)
+        answer = QString::fromStdString(nlohmann::ordered_json::parse(answer.toStdString()).dump(2));
     const QByteArray bytes = answer.toUtf8();
     volatile qsizetype sink = 0;
     const auto bare = [&] { sink = qsizetype(nlohmann::ordered_json::parse(bytes.cbegin(), bytes.cend()).size()); };
@@ -83,7 +86,8 @@ void PrintPage(QTextStream &out, int recipes, int runs, int repetitions)
     figures.text = Compare([&] { sink = SearchRecipeJsonParser::ParseSearchResult(answer).Recipes.size(); }, bare, runs,
                            repetitions);
 
-    out << "Search answer of " << recipes << " recipes (medians of " << runs << " interleaved runs):\n"
+    out << "Search answer of " << recipes << " recipes" << (indented ? ", indented" : "") << " (medians of " << runs
+        << " interleaved runs):\n"
         << Qt::fixed << qSetRealNumberPrecision(3) << "  bare ordered_json parse:        " << figures.bytes.bare / 1e6
         << " ms\n"
         << "  ParseSearchResult, UTF-8 body:  " << figures.bytes.measured / 1e6 << " ms ("
@@ -119,6 +123,7 @@ int main(int argc, char *argv[])
 
     PrintPage(out, pageSize, 41, 20);
     PrintPage(out, largeCount, 7, 1);
+    PrintPage(out, pageSize, 41, 20, true);
 
     const QString answer = OrzolaBench::GeneratedSearchAnswer(largeCount);
     SearchResult result = SearchRecipeJsonParser::ParseSearchResult(answer);

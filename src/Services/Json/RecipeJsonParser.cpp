@@ -204,6 +204,43 @@ const Json &TreeOf(const QString &json)
     return *tree;
 }
 
+// A recipe from its object; makeText gives its Json.
+template <typename MakeText>
+Recipe LoadRecipe(const Json &itemContent, MakeText makeText)
+{
+    return AsJsonException([&] {
+        const Json *item = &itemContent;
+        FailedKeys failed;
+        Recipe recipe;
+        failed.Guard(idKey, [&] { recipe.ServerId = HtmlEntityDecoder::Decode(TextOf(item, idKey)); });
+        if (const Json *collections = JsonTokens::Member(item, collectionsKey); collections && !collections->is_null())
+            recipe.Collections = TextList(*collections);
+        failed.Guard(nameKey, [&] { recipe.Name = HtmlEntityDecoder::Decode(TextOf(item, nameKey)); });
+        failed.Guard(sourceKey, [&] {
+            if (const Json *source = JsonTokens::Member(item, sourceKey); JsonTokens::HasValues(source))
+                recipe.SourceName = HtmlEntityDecoder::Decode(TextOf(source, "sourceDisplayName"));
+        });
+        if (const Json *images = JsonTokens::Member(item, imagesKey); JsonTokens::HasValues(images)) {
+            const Json *firstImage = JsonTokens::Children(*images).front();
+            failed.Guard(resizableImageUrlKey, [&] {
+                recipe.ImagePath = HtmlEntityDecoder::Decode(TextOf(firstImage, resizableImageUrlKey));
+            });
+        }
+        failed.Guard(zofsKey, [&] {
+            const Json *zofs = JsonTokens::Member(item, zofsKey);
+            if (!zofs)
+                throw std::invalid_argument("the recipe has no zofs block");
+            if (JsonTokens::HasValues(zofs)) {
+                recipe.Zofs = JsonTokens::ToInt32(TextOf(zofs, "count"));
+                recipe.IsZoffed = TextOf(zofs, "this-user") != QLatin1StringView("none");
+            }
+        });
+        recipe.Json = makeText();
+        failed.Report(itemContent);
+        return recipe;
+    });
+}
+
 } // namespace
 
 void RecipeJsonParser::SetAnalyticsServiceFactory(AnalyticsServiceFactory factory)
@@ -234,37 +271,13 @@ Json RecipeJsonParser::LoadJsonFromUtf8(const QByteArray &utf8)
 
 Recipe RecipeJsonParser::LoadRecipeFromJToken(const Json &itemContent)
 {
-    return AsJsonException([&] {
-        const Json *item = &itemContent;
-        FailedKeys failed;
-        Recipe recipe;
-        failed.Guard(idKey, [&] { recipe.ServerId = HtmlEntityDecoder::Decode(TextOf(item, idKey)); });
-        if (const Json *collections = JsonTokens::Member(item, collectionsKey); collections && !collections->is_null())
-            recipe.Collections = TextList(*collections);
-        failed.Guard(nameKey, [&] { recipe.Name = HtmlEntityDecoder::Decode(TextOf(item, nameKey)); });
-        failed.Guard(sourceKey, [&] {
-            if (const Json *source = JsonTokens::Member(item, sourceKey); JsonTokens::HasValues(source))
-                recipe.SourceName = HtmlEntityDecoder::Decode(TextOf(source, "sourceDisplayName"));
-        });
-        if (const Json *images = JsonTokens::Member(item, imagesKey); JsonTokens::HasValues(images)) {
-            const Json *firstImage = JsonTokens::Children(*images).front();
-            failed.Guard(resizableImageUrlKey, [&] {
-                recipe.ImagePath = HtmlEntityDecoder::Decode(TextOf(firstImage, resizableImageUrlKey));
-            });
-        }
-        failed.Guard(zofsKey, [&] {
-            const Json *zofs = JsonTokens::Member(item, zofsKey);
-            if (!zofs)
-                throw std::invalid_argument("the recipe has no zofs block");
-            if (JsonTokens::HasValues(zofs)) {
-                recipe.Zofs = JsonTokens::ToInt32(TextOf(zofs, "count"));
-                recipe.IsZoffed = TextOf(zofs, "this-user") != QLatin1StringView("none");
-            }
-        });
-        recipe.Json = JsonText::Compact(itemContent);
-        failed.Report(itemContent);
-        return recipe;
-    });
+    return LoadRecipe(itemContent, [&] { return JsonText::Compact(itemContent); });
+}
+
+Recipe RecipeJsonParser::LoadRecipeFromJToken(const Json &itemContent, std::string_view compactText)
+{
+    return LoadRecipe(itemContent,
+                      [&] { return QString::fromUtf8(compactText.data(), qsizetype(compactText.size())); });
 }
 
 void RecipeJsonParser::ParseIngredients(Recipe &recipe)

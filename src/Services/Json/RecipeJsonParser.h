@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 
 namespace Orzola {
 
@@ -35,8 +36,10 @@ public:
     /// LoadJsonFromString of the text the bytes decode to, without decoding them when they are
     /// UTF-8 already, as an answer's body is.
     static Json LoadJsonFromUtf8(const QByteArray &utf8);
-    /// A new recipe from one recipe object; its `Json` is the object as indented text.
+    /// A new recipe from one recipe object; its `Json` is the object as compact text.
     static Recipe LoadRecipeFromJToken(const Json &itemContent);
+    /// LoadRecipeFromJToken for a caller that holds the object's compact text, UTF-8.
+    static Recipe LoadRecipeFromJToken(const Json &itemContent, std::string_view compactText);
     /// Replaces the recipe's `Ingredients`, in the measure system of the settings, and sets
     /// its `OriginalNumberOfServings`.
     static void ParseIngredients(Recipe &recipe);

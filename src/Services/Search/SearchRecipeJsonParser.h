@@ -8,8 +8,6 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include <functional>
-
 namespace Orzola {
 
 /// Reads the search endpoint's answer into a `SearchResult`.
@@ -26,10 +24,6 @@ public:
     static SearchResult ParseSearchResult(const QString &jsonString);
     /// ParseSearchResult of the answer's body as it came, UTF-8.
     static SearchResult ParseSearchResult(const QByteArray &utf8);
-
-private:
-    static SearchResult ParseSearchResult(const std::function<Json()> &load);
-    static QList<Recipe> LoadRecipesFromJToken(const Json &jsonRoot);
 };
 
 } // namespace Orzola

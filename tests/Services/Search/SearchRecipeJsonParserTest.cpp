@@ -115,6 +115,39 @@ private Q_SLOTS:
         QVERIFY(result.Recipes[1].ImagePath.isEmpty());
     }
 
+    // Whether the answer is compact or not, each recipe keeps its match as the library's compact text.
+    void everyRecipeKeepsItsMatchAsCompactText_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+
+        const QByteArray page = Orzola::Testing::Fixture("search/page.json");
+        QTest::newRow("indented page") << page;
+        QTest::newRow("compact page") << QByteArray::fromStdString(Json::parse(page.toStdString()).dump());
+        QTest::newRow("compact with escapes and numbers written otherwise")
+            << QByteArray(R"({"matches":[{"id":"a","u":"https:\/\/x.example","n":"Cr\u00e8me\n","q":[1.50,1e2,-0]},)"
+                          R"({"id":"b","q":12.5}],"totalMatchCount":2})");
+        QTest::newRow("compact with characters beyond ASCII")
+            << QByteArray(R"({"totalMatchCount":1,"matches":[{"id":"Crème-brûlée-😀","name":"日本","zofs":{}}]})");
+        QTest::newRow("compact with bytes that are no UTF-8") << QByteArray("{\"matches\":[{\"id\":\"a\xff\"},{}]}");
+    }
+
+    void everyRecipeKeepsItsMatchAsCompactText()
+    {
+        QFETCH(QByteArray, answer);
+        const Json matches = Json::parse(QString::fromUtf8(answer).toStdString()).at("matches");
+
+        const SearchResult fromText = SearchRecipeJsonParser::ParseSearchResult(QString::fromUtf8(answer));
+        const SearchResult fromBytes = SearchRecipeJsonParser::ParseSearchResult(answer);
+
+        QCOMPARE(fromText.Recipes.size(), qsizetype(matches.size()));
+        QCOMPARE(fromBytes.Recipes.size(), qsizetype(matches.size()));
+        for (std::size_t i = 0; i < matches.size(); ++i) {
+            const QString compact = QString::fromStdString(matches[i].dump());
+            QCOMPARE(fromText.Recipes[qsizetype(i)].Json, compact);
+            QCOMPARE(fromBytes.Recipes[qsizetype(i)].Json, compact);
+        }
+    }
+
     void recipeNotAsExpectedIsKeptAndReported()
     {
         const QByteArray answer = Orzola::Testing::Fixture("search/page.json");
