@@ -96,8 +96,8 @@ constexpr std::chrono::milliseconds launchTasksDelay{1000};
 
 App::App(QObject *parent)
     : Mvvm::ApplicationBase(parent)
-    , m_heap(new Platform::ProcessHeap(this))
 {
+    Platform::ProcessHeap::KeepLargeBlocksMapped();
     initializeTrackers();
     // Every event-style entry point ends in these hooks: a failure nobody awaits is handled
     // (alert, report as the policy decides), one that was only reported stays a report.
@@ -264,7 +264,6 @@ void App::PrepareViewFirst(Mvvm::Frame *rootFrame)
     }
     connect(rootFrame, &Mvvm::Frame::Navigated, this,
             [](const QString &pageType) { Platform::TelemetryClient().TrackPageView(pageType); });
-    connect(rootFrame, &Mvvm::Frame::Navigated, m_heap, &Platform::ProcessHeap::ReleaseFreePagesSoon);
 }
 
 void App::OnLaunched(const Mvvm::ActivatedEventArgs &args)
@@ -521,7 +520,6 @@ void App::RegisterFrame(Mvvm::Frame *frame)
     }
     _container->Instance(std::make_shared<Mvvm::NavigationService>(frame, _container));
     m_shellFrame = frame;
-    connect(frame, &Mvvm::Frame::Navigated, m_heap, &Platform::ProcessHeap::ReleaseFreePagesSoon, Qt::UniqueConnection);
 
     if (!_activationSearch.isEmpty()) {
         AppSettings::LastSearch = _activationSearch;

@@ -20,10 +20,6 @@ namespace Orzola {
 
 class PlatformService;
 
-namespace Platform {
-class ProcessHeap;
-}
-
 namespace Views::Dialogs {
 class DialogHost;
 }
@@ -133,8 +129,6 @@ private:
     /// The root frame's navigation, kept for pages shown there after the shell took over.
     std::shared_ptr<Mvvm::NavigationService> m_rootNavigationService;
     QPointer<Mvvm::Frame> m_shellFrame;
-    /// Owned as a child.
-    Platform::ProcessHeap *m_heap;
     /// Held so the engine keeps their compiled types; the frames make components of their own.
     std::vector<std::unique_ptr<QQmlComponent>> m_preloaded;
 };

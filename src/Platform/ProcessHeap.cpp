@@ -1,29 +1,14 @@
 #include "Platform/ProcessHeap.h"
 
-#include <chrono>
-
+// Any C library header tells whether it is glibc.
+#include <cstdlib>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
 namespace Orzola::Platform {
 
-namespace {
-
-// Past a page's transition and the deletion of the page it replaced.
-constexpr std::chrono::milliseconds settleTime{500};
-
-void releaseFreePages()
-{
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-}
-
-} // namespace
-
-ProcessHeap::ProcessHeap(QObject *parent)
-    : QObject(parent)
+void ProcessHeap::KeepLargeBlocksMapped()
 {
 #ifdef __GLIBC__
     // glibc's own starting threshold, held there: by default it rises after the first large
@@ -31,14 +16,6 @@ ProcessHeap::ProcessHeap(QObject *parent)
     constexpr int largeBlockBytes = 128 * 1024;
     mallopt(M_MMAP_THRESHOLD, largeBlockBytes);
 #endif
-    m_release.setSingleShot(true);
-    m_release.setInterval(settleTime);
-    connect(&m_release, &QTimer::timeout, this, &releaseFreePages);
-}
-
-void ProcessHeap::ReleaseFreePagesSoon()
-{
-    m_release.start();
 }
 
 } // namespace Orzola::Platform
