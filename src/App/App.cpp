@@ -20,6 +20,7 @@
 #include "Platform/DisplayRequest.h"
 #include "Platform/ProcessHeap.h"
 #include "Platform/TelemetryClient.h"
+#include "Platform/TimeZoneDatabase.h"
 #include "Platform/VoiceCommandDefinitionManager.h"
 #include "Services/Analytics/AnalyticsService.h"
 #include "Services/Analytics/FailurePolicyHooks.h"
@@ -62,10 +63,13 @@
 #include "Views/Helpers/StoredImageProvider.h"
 #include "Views/NavigationRootPage.h"
 
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 #include <QtQml/QQmlExtensionPlugin>
@@ -285,6 +289,21 @@ void App::preloadShell()
         return;
     for (const QUrl &url : shellViews)
         m_preloaded.push_back(std::make_unique<QQmlComponent>(&Engine(), url, QQmlComponent::Asynchronous));
+    // The check's first request reads the time-zone table; a worker reads it meanwhile.
+    QThreadPool::globalInstance()->start([] { Platform::TimeZoneDatabase::CanonicalId(QString()); });
+}
+
+void App::warmFonts()
+{
+    // A face costs the first text that uses it several milliseconds (the icon font comes
+    // compressed); any size loads it. The icon font is the one Icon.qml names.
+    QFont icons(QStringLiteral("Material Icons"));
+    QFont bold = QGuiApplication::font();
+    bold.setBold(true);
+    for (const QFont &font : {icons, bold}) {
+        QFontMetricsF(font).height();
+        m_warmFonts.append(font);
+    }
 }
 
 QCoro::Task<> App::launchAsync()
@@ -327,6 +346,8 @@ QCoro::Task<> App::installLaunchTasksAsync()
 
 QCoro::Task<bool> App::startUpSignInCheckAsync()
 {
+    // The application object may be gone after any wait (the process is ending).
+    const QPointer<App> self(this);
     QCoro::Task<std::shared_ptr<PlatformService>> prepared = initPlatformService();
     const std::shared_ptr<PlatformService> platformService = co_await prepared;
     AuthenticationService authenticationService(nullptr, std::make_shared<Repository>(), platformService);
@@ -335,6 +356,10 @@ QCoro::Task<bool> App::startUpSignInCheckAsync()
     if (signedIn) {
         // Kept as stored when the service cannot be reached.
         QCoro::Task<std::optional<User>> refreshed = authenticationService.UpdateUserFromServerAsync();
+        // The refresh waits for the database and the service, and the engine's loader thread
+        // still prepares the shell: this thread is free for the faces the shell's texts need.
+        if (self)
+            self->warmFonts();
         co_await refreshed;
     }
     co_return signedIn;
@@ -480,6 +505,7 @@ void App::navigateNow(const Target &target)
 void App::showRootView(const QString &pageType)
 {
     DisplayRootView(pageType);
+    m_warmFonts.clear();
     Mvvm::Frame *frame = RootFrame();
     if (pageType != rootPage && frame && frame->SourcePageType() != pageType) {
         // Never an empty window: the shell stands in for a page that cannot be shown.

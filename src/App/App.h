@@ -4,6 +4,8 @@
 #include "Mvvm/SimpleContainer.h"
 
 #include <QCoroTask>
+#include <QFont>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -98,7 +100,7 @@ private:
     static Target targetOf(const Mvvm::ActivatedEventArgs &args);
     /// Prepares the data and reports whether a user is signed in locally, whose profile is then
     /// refreshed; with services of its own, outside the container.
-    static QCoro::Task<bool> startUpSignInCheckAsync();
+    QCoro::Task<bool> startUpSignInCheckAsync();
     void registerServices();
     QCoro::Task<> initializeGeoPositionAsync();
     QCoro::Task<> launchAsync();
@@ -107,6 +109,8 @@ private:
     /// Compiles the shell's and the home screen's components on the engine's loader thread
     /// while the start-up check runs, so showing them later only creates them.
     void preloadShell();
+    /// Loads the font faces the first texts of the shell need.
+    void warmFonts();
 
     std::unique_ptr<Views::Dialogs::DialogHost> _dialogHost;
     /// The voice commands, then the tile task, without waiting for the latter.
@@ -131,6 +135,8 @@ private:
     QPointer<Mvvm::Frame> m_shellFrame;
     /// Held so the engine keeps their compiled types; the frames make components of their own.
     std::vector<std::unique_ptr<QQmlComponent>> m_preloaded;
+    /// Hold their faces until the root view's texts do.
+    QList<QFont> m_warmFonts;
 };
 
 } // namespace Orzola

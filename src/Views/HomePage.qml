@@ -49,13 +49,11 @@ Page {
             }
         }
 
-        Pane {
-            id: welcome
-
+        // Built only when shown: past the first start a cook never sees it.
+        Loader {
             objectName: "welcomeMessage"
-            visible: page.viewModel.IsNewApp
-            padding: Theme.spacingLarge
-            Material.elevation: 1
+            active: page.viewModel.IsNewApp
+            visible: active
             Layout.fillWidth: true
             // As wide as the tiles under it.
             Layout.maximumWidth: Math.max(grid.width - 2 * Theme.spacingSmall, 320)
@@ -64,56 +62,61 @@ Page {
             Layout.leftMargin: Theme.spacing
             Layout.rightMargin: Theme.spacing
 
-            background: Rectangle {
-                color: Theme.surface
-                radius: Theme.cornerRadius
-                border.color: Theme.divider
-            }
+            sourceComponent: Pane {
+                padding: Theme.spacingLarge
+                Material.elevation: 1
 
-            RowLayout {
-                anchors.fill: parent
-                spacing: Theme.spacingLarge
-
-                Image {
-                    source: Theme.assets + "orzola.svg"
-                    sourceSize: Qt.size(48, 48)
-                    Layout.preferredWidth: 48
-                    Layout.preferredHeight: 48
-                    Layout.alignment: Qt.AlignTop
-                    Accessible.ignored: true
+                background: Rectangle {
+                    color: Theme.surface
+                    radius: Theme.cornerRadius
+                    border.color: Theme.divider
                 }
 
-                ColumnLayout {
-                    spacing: Theme.spacingSmall
-                    Layout.fillWidth: true
+                RowLayout {
+                    anchors.fill: parent
+                    spacing: Theme.spacingLarge
 
-                    Label {
-                        text: "Welcome to Orzola!"
-                        color: Theme.foreground
-                        font.pixelSize: page.width < Theme.narrowBelow ? Theme.fontSubtitle + 2 : Theme.fontTitle
-                        font.bold: true
-                        wrapMode: Text.Wrap
-                        Layout.fillWidth: true
+                    Image {
+                        source: Theme.assets + "orzola.svg"
+                        sourceSize: Qt.size(48, 48)
+                        Layout.preferredWidth: 48
+                        Layout.preferredHeight: 48
+                        Layout.alignment: Qt.AlignTop
+                        Accessible.ignored: true
                     }
 
-                    Label {
-                        text: "These recipes are picked for you. Zof the ones you like, and every Zof makes your next suggestions better."
-                        color: Theme.secondaryForeground
-                        font.pixelSize: Theme.fontBody
-                        wrapMode: Text.Wrap
+                    ColumnLayout {
+                        spacing: Theme.spacingSmall
                         Layout.fillWidth: true
+
+                        Label {
+                            text: "Welcome to Orzola!"
+                            color: Theme.foreground
+                            font.pixelSize: page.width < Theme.narrowBelow ? Theme.fontSubtitle + 2 : Theme.fontTitle
+                            font.bold: true
+                            wrapMode: Text.Wrap
+                            Layout.fillWidth: true
+                        }
+
+                        Label {
+                            text: "These recipes are picked for you. Zof the ones you like, and every Zof makes your next suggestions better."
+                            color: Theme.secondaryForeground
+                            font.pixelSize: Theme.fontBody
+                            wrapMode: Text.Wrap
+                            Layout.fillWidth: true
+                        }
                     }
-                }
 
-                ToolButton {
-                    objectName: "closeWelcomeMessage"
-                    Layout.alignment: Qt.AlignTop
-                    Accessible.name: "Close the welcome message"
-                    onClicked: page.viewModel.CloseWelcomeMessage()
+                    ToolButton {
+                        objectName: "closeWelcomeMessage"
+                        Layout.alignment: Qt.AlignTop
+                        Accessible.name: "Close the welcome message"
+                        onClicked: page.viewModel.CloseWelcomeMessage()
 
-                    contentItem: Icon {
-                        name: "close"
-                        color: Theme.secondaryForeground
+                        contentItem: Icon {
+                            name: "close"
+                            color: Theme.secondaryForeground
+                        }
                     }
                 }
             }

@@ -130,6 +130,32 @@ private Q_SLOTS:
         QCOMPARE(m_failures, 0);
     }
 
+    // The tile makes its popping text at its first Zof; only a Zof that saves plays it.
+    void aZofPopsTheZofTextOnlyWhenItSaves_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("signed in: the Zof saves") << true;
+        QTest::newRow("signed out: the Zof asks to sign in") << false;
+    }
+
+    void aZofPopsTheZofTextOnlyWhenItSaves()
+    {
+        QFETCH(bool, signedIn);
+        if (signedIn)
+            SignIn();
+        m_screen->Activate();
+        QTRY_COMPARE(Grid()->property("count").toInt(), 20);
+        QQuickItem *button = ZofButtonOfFirstTile();
+        QVERIFY(button);
+
+        Click(button);
+
+        QObject *animation = button->findChild<QObject *>(QStringLiteral("Animation"));
+        QVERIFY(animation);
+        QCOMPARE(animation->property("running").toBool(), signedIn);
+        QVERIFY(button->findChild<QQuickItem *>(QStringLiteral("ZoffImage")));
+    }
+
     void signedOut_aZofAsksToSignInAndSavesNothing()
     {
         m_screen->Activate();

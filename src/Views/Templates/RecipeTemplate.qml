@@ -128,11 +128,16 @@ ItemDelegate {
                     Layout.fillWidth: true
                 }
 
-                Icon {
-                    visible: !tile.zoffViewModel
-                    name: tile.item && tile.item.IsZoffed ? "favorite" : "favorite_border"
-                    color: Theme.accent
-                    size: 18
+                // Where the screen has no Zof action; the Zof button shows the state elsewhere.
+                Loader {
+                    active: !tile.zoffViewModel
+                    visible: active
+
+                    sourceComponent: Icon {
+                        name: tile.item && tile.item.IsZoffed ? "favorite" : "favorite_border"
+                        color: Theme.accent
+                        size: 18
+                    }
                 }
 
                 ZoffButton {
@@ -149,20 +154,26 @@ ItemDelegate {
                         // The item holds the state asked for before the action runs.
                         if (tile.item.IsZoffed !== checked)
                             tile.item.IsZoffed = checked
-                        zoffText.tag = checked && canToggle
-                        zoffText.startAnimation()
+                        zoffText.active = true
+                        zoffText.item.tag = checked && canToggle
+                        zoffText.item.startAnimation()
                         tile.zoffViewModel.ZoffRecipe(tile.item)
                     }
 
-                    ZoffTextAnimation {
+                    // Made at the tile's first Zof: a grid builds many tiles, few are Zoffed.
+                    Loader {
                         id: zoffText
 
+                        active: false
                         anchors.bottom: parent.top
                         anchors.horizontalCenter: parent.horizontalCenter
-                        enabled: !!tile.zoffViewModel && tile.zoffViewModel.IsAnimationEnabled
                         width: 72
                         height: 36
                         z: 10
+
+                        sourceComponent: ZoffTextAnimation {
+                            enabled: !!tile.zoffViewModel && tile.zoffViewModel.IsAnimationEnabled
+                        }
                     }
                 }
 

@@ -23,6 +23,8 @@ Item {
             visible: index === root.frame
             source: Theme.assets + "pot-" + (index + 1) + ".svg"
             sourceSize: Qt.size(Math.ceil(width), Math.ceil(height))
+            // Drawn off the UI thread: a screen that shows the pot is being built just then.
+            asynchronous: true
             Accessible.ignored: true
         }
     }
