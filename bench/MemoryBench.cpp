@@ -1,8 +1,10 @@
 // Prints the resident size of the application after it opened 200 recipes one after the other
 // in the recipe details screen (against the stand-in program's catalogue, back to the first
 // page after each), against a trivial Qt Quick window with WebEngine initialised. Each figure
-// comes from a process of its own; runs alternate and medians are printed. Run it under Xvfb
-// (xvfb-run); it measures and prints, it checks nothing.
+// comes from a process of its own; runs alternate and medians are printed. Every measured run
+// starts as a signed-in user's later start does, at the home screen: one unmeasured run signs in
+// and fills the caches first. Run it under Xvfb (xvfb-run); it measures and prints, it checks
+// nothing.
 
 #include "App/App.h"
 #include "Mvvm/Frame.h"
@@ -39,23 +41,35 @@ namespace {
 
 const QString trivialMode = QStringLiteral("--trivial-window");
 const QString recipesMode = QStringLiteral("--open-recipes");
+const QString signInMode = QStringLiteral("--sign-in");
 constexpr int recipesOpened = 200;
 // The growth per recipe is counted from here on, past the screen's first load.
 constexpr int firstCounted = 20;
 constexpr int defaultRuns = 3;
 constexpr int runTimeoutMilliseconds = 600000;
 
-// Kilobytes resident, from the kernel's own account of this process.
-long ResidentKilobytes()
+// Kilobytes of a line of one of the kernel's accounts of this process.
+long KilobytesOf(const QString &file, const QByteArray &key)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    QFile status(file);
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').constFirst().toLong();
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').constFirst().toLong();
     }
     return 0;
+}
+
+long ResidentKilobytes()
+{
+    return KilobytesOf(QStringLiteral("/proc/self/status"), "VmRSS:");
+}
+
+// The heap and other private memory; the rest of the resident size is mapped files, mostly code.
+long AnonymousKilobytes()
+{
+    return KilobytesOf(QStringLiteral("/proc/self/smaps_rollup"), "Anonymous:");
 }
 
 // Lets the event loop run until done answers true or the time runs out.
@@ -85,7 +99,7 @@ void ReportOnTheWay(int opened, long kilobytes)
 
 int Report(long kilobytes)
 {
-    QTextStream(stdout) << "rss " << kilobytes << '\n';
+    QTextStream(stdout) << "anonymous " << AnonymousKilobytes() << '\n' << "rss " << kilobytes << '\n';
     std::fflush(stdout);
     // The figure is out; an orderly end of WebEngine and the database costs time and says nothing.
     ::_exit(kilobytes > 0 ? 0 : 1);
@@ -129,7 +143,7 @@ QStringList CatalogueIds(const QString &baseUrl)
     return ids;
 }
 
-int RunApplication(int argc, char *argv[])
+int RunApplication(int argc, char *argv[], const QString &mode)
 {
     AllowWebEngineAsRoot();
     QtWebEngineQuick::initialize();
@@ -150,7 +164,9 @@ int RunApplication(int argc, char *argv[])
     Settle();
     // Signed in, as a person who saves recipes is: the screen loads the collections too.
     Tests::RecipeDetail::SetSignedIn(true);
-    for (int opened = 0; opened < recipesOpened; ++opened) {
+    // The preparing run opens one recipe, so the shaders of its screen are in the disk cache too.
+    const int recipes = mode == signInMode ? 1 : recipesOpened;
+    for (int opened = 0; opened < recipes; ++opened) {
         if (!frame->Navigate(QStringLiteral("Orzola.Views.RecipeDetailPage"), ids.at(opened % ids.size())))
             return 1;
         // Open once its three tabs are filled from the recipe's answer.
@@ -173,20 +189,23 @@ int RunApplication(int argc, char *argv[])
             ReportOnTheWay(opened + 1, ResidentKilobytes());
     }
     Settle();
+    // The user and the caches are written by then; every measured start finds them.
+    if (mode == signInMode)
+        ::_exit(0);
     return Report(ResidentKilobytes());
 }
 
 struct Figures
 {
     long resident = 0;
+    long anonymous = 0;
     // Kilobytes resident after firstCounted and half of recipesOpened recipes; zero for the trivial window.
     long afterFirst = 0;
     long afterHalf = 0;
 };
 
-long FigureAfter(const QByteArray &output, int opened)
+long FigureOf(const QByteArray &output, const QByteArray &prefix)
 {
-    const QByteArray prefix = "after " + QByteArray::number(opened) + ' ';
     for (const QByteArray &line : output.split('\n')) {
         if (line.startsWith(prefix))
             return line.mid(prefix.size()).trimmed().toLong();
@@ -194,7 +213,13 @@ long FigureAfter(const QByteArray &output, int opened)
     return 0;
 }
 
-std::optional<Figures> Measure(const QString &mode, const QProcessEnvironment &environment)
+long FigureAfter(const QByteArray &output, int opened)
+{
+    return FigureOf(output, "after " + QByteArray::number(opened) + ' ');
+}
+
+// What a run of this program in mode printed; nothing when it did not end well.
+std::optional<QByteArray> RunChild(const QString &mode, const QProcessEnvironment &environment)
 {
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -205,12 +230,19 @@ std::optional<Figures> Measure(const QString &mode, const QProcessEnvironment &e
         process.waitForFinished();
         return std::nullopt;
     }
-    const QByteArray output = process.readAllStandardOutput();
-    const qsizetype last = output.lastIndexOf("rss ");
-    if (process.exitCode() != 0 || last < 0)
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return std::nullopt;
-    return Figures{output.mid(last + 4).trimmed().toLong(), FigureAfter(output, firstCounted),
-                   FigureAfter(output, recipesOpened / 2)};
+    return process.readAllStandardOutput();
+}
+
+std::optional<Figures> Measure(const QString &mode, const QProcessEnvironment &environment)
+{
+    const std::optional<QByteArray> output = RunChild(mode, environment);
+    const qsizetype last = output ? output->lastIndexOf("rss ") : -1;
+    if (last < 0)
+        return std::nullopt;
+    return Figures{output->mid(last + 4).trimmed().toLong(), FigureOf(*output, "anonymous "),
+                   FigureAfter(*output, firstCounted), FigureAfter(*output, recipesOpened / 2)};
 }
 
 double MedianMegabytes(std::vector<long> kilobytes)
@@ -231,8 +263,8 @@ int main(int argc, char *argv[])
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (mode == trivialMode)
         return RunTrivialWindow(argc, argv);
-    if (mode == recipesMode)
-        return RunApplication(argc, argv);
+    if (mode == recipesMode || mode == signInMode)
+        return RunApplication(argc, argv, mode);
 
     QCoreApplication application(argc, argv);
     const int runs = argc > 1 ? std::max(1, mode.toInt()) : defaultRuns;
@@ -257,18 +289,27 @@ int main(int argc, char *argv[])
                              "ORZOLA_GOOGLE_AUTH_URL", "ORZOLA_GOOGLE_REVOKE_URL", "ORZOLA_GOOGLE_TOKEN_URL"})
         environment.insert(QString::fromLatin1(name), *baseUrl);
 
+    if (!RunChild(signInMode, environment)) {
+        QTextStream(stderr) << "The run that signs in did not end well\n";
+        return 1;
+    }
     std::vector<long> trivial;
+    std::vector<long> trivialAnonymous;
     std::vector<long> opened;
+    std::vector<long> openedAnonymous;
     std::vector<long> afterFirst;
     std::vector<long> afterHalf;
     int failed = 0;
     for (int run = 0; run < runs; ++run) {
-        if (const std::optional<Figures> figures = Measure(trivialMode, environment))
+        if (const std::optional<Figures> figures = Measure(trivialMode, environment)) {
             trivial.push_back(figures->resident);
-        else
+            trivialAnonymous.push_back(figures->anonymous);
+        } else {
             ++failed;
+        }
         if (const std::optional<Figures> figures = Measure(recipesMode, environment)) {
             opened.push_back(figures->resident);
+            openedAnonymous.push_back(figures->anonymous);
             afterFirst.push_back(figures->afterFirst);
             afterHalf.push_back(figures->afterHalf);
         } else {
@@ -284,6 +325,9 @@ int main(int argc, char *argv[])
     out << "Orzola after opening " << recipesOpened << " recipes: " << QString::number(openedMb, 'f', 1) << " MiB ("
         << QString::number(trivialMb > 0 ? openedMb / trivialMb : 0, 'f', 2)
         << "x the trivial window's; target 1.5x)\n";
+    out << "Of which anonymous (heap and other private memory; the rest is mapped files, mostly code): "
+        << QString::number(MedianMegabytes(trivialAnonymous), 'f', 1) << " MiB for the trivial window, "
+        << QString::number(MedianMegabytes(openedAnonymous), 'f', 1) << " MiB for Orzola\n";
     const double afterFirstMb = MedianMegabytes(afterFirst);
     const double afterHalfMb = MedianMegabytes(afterHalf);
     out << "On the way: " << QString::number(afterFirstMb, 'f', 1) << " MiB after " << firstCounted << ", "

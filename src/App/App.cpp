@@ -19,6 +19,7 @@
 #include "Platform/DataTransferManager.h"
 #include "Platform/DeploymentSettings.h"
 #include "Platform/DisplayRequest.h"
+#include "Platform/ProcessHeap.h"
 #include "Platform/TelemetryClient.h"
 #include "Platform/TimeZoneDatabase.h"
 #include "Platform/VoiceCommandDefinitionManager.h"
@@ -101,6 +102,7 @@ constexpr std::chrono::milliseconds launchTasksDelay{1000};
 App::App(QObject *parent)
     : Mvvm::ApplicationBase(parent)
 {
+    Platform::ProcessHeap::KeepLargeBlocksMapped();
     initializeTrackers();
     // Every event-style entry point ends in these hooks: a failure nobody awaits is handled
     // (alert, report as the policy decides), one that was only reported stays a report.
