@@ -5,6 +5,7 @@
 #include "Services/Json/HtmlEntityDecoder.h"
 #include "Services/Json/JsonText.h"
 #include "Services/Json/JsonTokens.h"
+#include "Services/Json/Utf8Answer.h"
 #include "Services/ServicesLogging.h"
 #include "Settings/AppSettings.h"
 
@@ -256,16 +257,10 @@ Json RecipeJsonParser::LoadJsonFromString(const QString &jsonString)
 
 Json RecipeJsonParser::LoadJsonFromUtf8(const QByteArray &utf8)
 {
-    // Bytes that are no UTF-8 read as their decoded text does, with replacement characters;
-    // they are only looked for when the parse fails, as the parse checks them anyway.
     return AsJsonException([&] {
-        try {
-            return Platform::BoundedJson::Parse<Json>(std::string_view(utf8.constData(), std::size_t(utf8.size())));
-        } catch (const Json::parse_error &) {
-            if (utf8.isValidUtf8())
-                throw;
-        }
-        return LoadJsonFromString(QString::fromUtf8(utf8));
+        std::string decoded;
+        return Utf8Answer::Read(utf8, decoded,
+                                [](std::string_view text) { return Platform::BoundedJson::Parse<Json>(text); });
     });
 }
 

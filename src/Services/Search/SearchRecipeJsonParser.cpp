@@ -4,6 +4,7 @@
 #include "Services/Json/JsonTokens.h"
 #include "Services/Json/RecipeJsonParser.h"
 #include "Services/Json/SlicedJson.h"
+#include "Services/Json/Utf8Answer.h"
 
 #include <nlohmann/json.hpp>
 
@@ -65,18 +66,10 @@ SearchResult SearchRecipeJsonParser::ParseSearchResult(const QString &jsonString
 
 SearchResult SearchRecipeJsonParser::ParseSearchResult(const QByteArray &utf8)
 {
-    // Bytes that are no UTF-8 read as their decoded text does, with replacement characters;
-    // they are only looked for when the parse fails, as the parse checks them anyway.
     std::string decoded;
     return ParseAnswer([&] {
-        try {
-            return SlicedJson::Parse(std::string_view(utf8.constData(), std::size_t(utf8.size())), matchesKey);
-        } catch (const Json::parse_error &) {
-            if (utf8.isValidUtf8())
-                throw;
-        }
-        decoded = QString::fromUtf8(utf8).toStdString();
-        return SlicedJson::Parse(decoded, matchesKey);
+        return Utf8Answer::Read(utf8, decoded,
+                                [](std::string_view text) { return SlicedJson::Parse(text, matchesKey); });
     });
 }
 
