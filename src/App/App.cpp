@@ -61,6 +61,7 @@
 #include "ViewModels/Screens/TourViewModel.h"
 #include "ViewModels/StoredImages.h"
 #include "Views/Dialogs/DialogHost.h"
+#include "Views/Helpers/IconFont.h"
 #include "Views/Helpers/StoredImageProvider.h"
 #include "Views/NavigationRootPage.h"
 
@@ -290,6 +291,8 @@ void App::preloadShell()
 {
     if (!m_preloaded.empty())
         return;
+    // Before the shell's first text: registering a font empties the font caches.
+    Views::Helpers::IconFont::UseTrueTypeFile();
     for (const QUrl &url : shellViews)
         m_preloaded.push_back(std::make_unique<QQmlComponent>(&Engine(), url, QQmlComponent::Asynchronous));
     // The check's first request reads the time-zone table; a worker reads it meanwhile.
@@ -298,9 +301,8 @@ void App::preloadShell()
 
 void App::warmFonts()
 {
-    // A face costs the first text that uses it several milliseconds (the icon font comes
-    // compressed); any size loads it. The icon font is the one Icon.qml names.
-    QFont icons(QStringLiteral("Material Icons"));
+    // A face costs the first text that uses it a few milliseconds; any size loads it.
+    QFont icons(Views::Helpers::IconFont::Family());
     QFont bold = QGuiApplication::font();
     bold.setBold(true);
     for (const QFont &font : {icons, bold}) {

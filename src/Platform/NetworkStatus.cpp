@@ -38,6 +38,19 @@ NetworkStatus &NetworkStatus::Instance()
 NetworkStatus::NetworkStatus()
     : QObject(QCoreApplication::instance())
 {
+}
+
+bool NetworkStatus::IsInternetAvailable()
+{
+    LoadBackend();
+    return m_internetAvailable;
+}
+
+void NetworkStatus::LoadBackend()
+{
+    if (m_backendLoaded)
+        return;
+    m_backendLoaded = true;
     if (!QNetworkInformation::loadDefaultBackend()) {
         qCInfo(lcNetwork) << "No network-status backend answers; the device counts as online";
         return;

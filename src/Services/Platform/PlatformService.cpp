@@ -160,7 +160,6 @@ void StoreCoordinate(LocalSettings &location, const QString &key, std::optional<
 PlatformService::PlatformService()
 {
     const Platform::NetworkStatus &networkStatus = Platform::NetworkStatus::Instance();
-    networkStatusChanged(networkStatus.IsInternetAvailable());
     connect(&networkStatus, &Platform::NetworkStatus::InternetAvailabilityChanged, this,
             &PlatformService::networkStatusChanged);
     _isMobile = Platform::DeviceInformation::IsMobile();
@@ -168,7 +167,9 @@ PlatformService::PlatformService()
 
 bool PlatformService::IsInternetAvailable() const
 {
-    return _isNetworkAvailable;
+    if (!_isNetworkAvailable)
+        _isNetworkAvailable = Platform::NetworkStatus::Instance().IsInternetAvailable();
+    return *_isNetworkAvailable;
 }
 
 bool PlatformService::IsNewApp()

@@ -77,7 +77,8 @@ private:
     static constexpr double _parallaxEffectRatio = 0.32;
 
     Platform::DeviceInformation _deviceInfo;
-    bool _isNetworkAvailable = false;
+    // Read at the first question: the start asks none, and the status takes milliseconds to load.
+    mutable std::optional<bool> _isNetworkAvailable;
     bool _isMobile = false;
     QString _appVersion;
     QString _timeZone;
