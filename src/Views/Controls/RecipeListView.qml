@@ -22,8 +22,13 @@ GridView {
     signal scrollChanged(var args)
     signal itemClicked(RecipeViewModel item)
 
+    // Set once the first tiles are on screen: from then on one row past each edge is made
+    // ahead for scrolling. The first frame with tiles waits only for the tiles it shows.
+    property bool firstTilesShown: false
+
     cellWidth: itemSize
     cellHeight: itemSize
+    cacheBuffer: firstTilesShown ? cellHeight : 0
     clip: true
     boundsBehavior: Flickable.StopAtBounds
     keyNavigationEnabled: true
@@ -43,6 +48,24 @@ GridView {
     }
 
     onContentYChanged: tracker.ViewChanging(contentY - originY)
+
+    // Told after the layout of the frame that made the tiles; the rows ahead wait for the next
+    // turn of the event loop, so that they do not hold that frame back.
+    Connections {
+        target: grid.Window.window
+        enabled: !grid.firstTilesShown && grid.count > 0
+
+        function onAfterAnimating() {
+            rowsAhead.start();
+        }
+    }
+
+    Timer {
+        id: rowsAhead
+
+        interval: 0
+        onTriggered: grid.firstTilesShown = true
+    }
 
     // Enter opens the tile the keys have reached, as a click does.
     function activateCurrent() {

@@ -1,13 +1,15 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Orzola.ViewModels
 import Orzola.Views
 
 // One recipe tile: the picture, and under it the name, the source and the Zof count. With
 // its screen's Zof action the count wears a Zof button; with a drag content the tile can be
-// dragged out as HTML.
-ItemDelegate {
+// dragged out as HTML. The caption answers the pointer: the style's ripple would give every
+// tile a clipped layer of its own to draw.
+T.ItemDelegate {
     id: tile
 
     required property RecipeViewModel item
@@ -33,6 +35,7 @@ ItemDelegate {
     }
 
     padding: Theme.spacingSmall
+    background: null
     Accessible.name: item ? item.Name : ""
 
     // The keyboard's ring on the tile the keys have reached.
@@ -83,7 +86,7 @@ ItemDelegate {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: Math.max(parent.height * 0.3, caption.implicitHeight + 2 * Theme.spacingLarge)
-            color: Theme.surface
+            color: tile.down ? Theme.pressedBackground : (tile.hovered ? Theme.hoverBackground : Theme.surface)
 
             Rectangle {
                 anchors.left: parent.left

@@ -23,6 +23,17 @@ TestCase {
         model: Feed.list.Recipes
     }
 
+    Component {
+        id: bufferedGrid
+
+        // Three quarters of a row in view.
+        RecipeListView {
+            width: 400
+            height: 150
+            itemSize: 200
+        }
+    }
+
     SignalSpy {
         id: scrolled
 
@@ -54,5 +65,24 @@ TestCase {
     // Run once as a desktop and once with ORZOLA_DEVICE_FAMILY=Mobile.
     function test_aPhoneScrollsWithoutABar() {
         compare(grid.ScrollBar.vertical.policy, Feed.phone ? ScrollBar.AlwaysOff : ScrollBar.AsNeeded);
+    }
+
+    function tilesMade(view) {
+        let tiles = 0;
+        for (let i = 0; i < view.contentItem.children.length; ++i) {
+            if (view.contentItem.children[i].item !== undefined)
+                ++tiles;
+        }
+        return tiles;
+    }
+
+    // Runs after the feed has loaded (test functions run by name).
+    function test_tilesPastTheViewAreMadeOnceTilesAreShown() {
+        const buffered = createTemporaryObject(bufferedGrid, test, {model: Feed.list.Recipes});
+        compare(buffered.cacheBuffer, 0);
+        // The grid makes the row under its edge with the rows in view.
+        compare(tilesMade(buffered), 4, "the first frame waits only for the tiles in view");
+        tryCompare(buffered, "cacheBuffer", 200);
+        tryVerify(() => tilesMade(buffered) === 6, 5000, "the next row is made after it");
     }
 }
