@@ -416,12 +416,15 @@ private:
         QTRY_COMPARE(splitView->property("displayMode").toString(),
                      QLatin1String(size.width() < 720 ? "Overlay" : "Inline"));
         splitView->setProperty("isPaneOpen", menuOpen);
+        // A shell that has not been narrow yet has no drawer.
         auto *drawer = splitView->property("drawer").value<QObject *>();
-        QTRY_COMPARE(drawer->property("position").toReal(), menuOpen && size.width() < 720 ? 1.0 : 0.0);
+        QVERIFY(drawer || size.width() >= 720);
+        const auto drawerPosition = [drawer] { return drawer ? drawer->property("position").toReal() : 0.0; };
+        QTRY_COMPARE(drawerPosition(), menuOpen && size.width() < 720 ? 1.0 : 0.0);
         Shoot(page, size);
         // The next rows start from the pane's usual state.
         splitView->setProperty("isPaneOpen", size.width() >= 720);
-        QTRY_COMPARE(drawer->property("position").toReal(), 0.0);
+        QTRY_COMPARE(drawerPosition(), 0.0);
     }
 
     // A page of the settings area in the root frame; the shell's page comes back afterwards.

@@ -4,27 +4,37 @@ import Orzola.Views
 
 // The shell's split view. Narrower than Theme.narrowBelow its pane is a Drawer over the
 // content ("Overlay", closed until asked for); wider it is a column beside the content
-// ("Inline", open unless closed). The pane's item moves between the two.
+// ("Inline", open unless closed). The pane's item moves between the two. The drawer is made
+// when the view first narrows: a wide start (most of them) is spared its cost.
 Item {
     id: split
 
     property bool isPaneOpen: false
-    readonly property string displayMode: width < Theme.narrowBelow ? "Overlay" : "Inline"
+    // Before it is laid out (no width yet) the view counts as wide, so that a wide start makes
+    // no drawer on the way.
+    readonly property string displayMode: width > 0 && width < Theme.narrowBelow ? "Overlay" : "Inline"
     property int openPaneLength: Theme.paneWidth
     property Item pane: null
     default property alias content: contentArea.data
-    readonly property Drawer drawer: drawer
+    // None until the view first narrows.
+    readonly property Drawer drawer: drawerLoader.item
 
     function place() {
         if (!pane) {
             return;
         }
-        pane.parent = displayMode === "Overlay" ? drawerHolder : inlineHolder;
+        if (displayMode === "Overlay") {
+            drawerLoader.active = true;
+        }
+        pane.parent = displayMode === "Overlay" ? drawer.holder : inlineHolder;
         pane.anchors.fill = pane.parent;
         sync();
     }
 
     function sync() {
+        if (!drawer) {
+            return;
+        }
         if (displayMode !== "Overlay") {
             drawer.close();
         } else if (isPaneOpen && !drawer.opened) {
@@ -82,29 +92,39 @@ Item {
         clip: true
     }
 
-    Drawer {
-        id: drawer
+    // Kept once made: the pane may sit in it.
+    Loader {
+        id: drawerLoader
 
-        width: Math.min(split.openPaneLength, (parent ? parent.width : split.width) - 56)
-        height: parent ? parent.height : split.height
-        edge: Qt.LeftEdge
-        interactive: split.displayMode === "Overlay"
-        padding: 0
-        background: Rectangle {
-            color: Theme.surface
-        }
+        active: false
 
-        onOpened: split.isPaneOpen = true
-        onClosed: {
-            if (split.displayMode === "Overlay") {
-                split.isPaneOpen = false;
+        sourceComponent: Drawer {
+            id: drawer
+
+            readonly property Item holder: drawerHolder
+
+            parent: split
+            width: Math.min(split.openPaneLength, (parent ? parent.width : split.width) - 56)
+            height: parent ? parent.height : split.height
+            edge: Qt.LeftEdge
+            interactive: split.displayMode === "Overlay"
+            padding: 0
+            background: Rectangle {
+                color: Theme.surface
             }
-        }
 
-        Item {
-            id: drawerHolder
+            onOpened: split.isPaneOpen = true
+            onClosed: {
+                if (split.displayMode === "Overlay") {
+                    split.isPaneOpen = false;
+                }
+            }
 
-            anchors.fill: parent
+            Item {
+                id: drawerHolder
+
+                anchors.fill: parent
+            }
         }
     }
 }

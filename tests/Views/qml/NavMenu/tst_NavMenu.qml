@@ -162,12 +162,13 @@ Item {
             compare(split.displayMode, "Inline");
             verify(split.isPaneOpen);
             verify(split.pane.visible && split.pane.width > 0);
-            verify(!split.drawer.interactive);
+            compare(split.drawer, null, "a wide start makes no drawer");
 
             split.width = 719;
             compare(split.displayMode, "Overlay");
             verify(!split.isPaneOpen);
             verify(split.drawer.interactive);
+            compare(split.pane.parent, split.drawer.holder);
             split.isPaneOpen = true;
             tryCompare(split.drawer, "position", 1.0);
             verify(split.pane.width > 0);
@@ -177,6 +178,8 @@ Item {
             split.width = 720;
             compare(split.displayMode, "Inline");
             verify(split.isPaneOpen);
+            verify(!split.drawer.interactive);
+            verify(split.pane.visible && split.pane.width > 0);
         }
     }
 }
