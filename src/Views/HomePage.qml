@@ -78,6 +78,7 @@ Page {
 
                     Image {
                         source: Theme.assets + "orzola.svg"
+                        asynchronous: true
                         sourceSize: Qt.size(48, 48)
                         Layout.preferredWidth: 48
                         Layout.preferredHeight: 48

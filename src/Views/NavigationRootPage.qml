@@ -78,6 +78,8 @@ NavigationRootPageBase {
 
             Image {
                 source: Theme.assets + "orzola.svg"
+                // Off the UI thread: the first picture drawn loads the image plugins.
+                asynchronous: true
                 sourceSize: Qt.size(32, 32)
                 Layout.preferredWidth: 32
                 Layout.preferredHeight: 32
@@ -126,6 +128,7 @@ NavigationRootPageBase {
 
                         Image {
                             source: Theme.assets + "orzola.svg"
+                            asynchronous: true
                             sourceSize: Qt.size(32, 32)
                             width: 32
                             height: 32

@@ -48,6 +48,8 @@ T.CheckBox {
             objectName: "notZoffedLook"
             anchors.fill: parent
             source: Theme.assets + "zof-off.svg"
+            // Drawn off the UI thread the first time; later buttons find it in the cache.
+            asynchronous: true
             sourceSize: Qt.size(Math.ceil(width), Math.ceil(height))
             Accessible.ignored: true
         }
@@ -58,6 +60,7 @@ T.CheckBox {
             objectName: "zoffedLook"
             anchors.fill: parent
             source: Theme.assets + "zof-on.svg"
+            asynchronous: true
             sourceSize: Qt.size(Math.ceil(width), Math.ceil(height))
             Accessible.ignored: true
         }

@@ -73,6 +73,8 @@ T.ItemDelegate {
             anchors.fill: parent
             visible: picture.status !== Image.Ready
             source: Theme.assets + "recipe-placeholder.svg"
+            // Drawn off the UI thread at a new size; the other tiles find it in the cache.
+            asynchronous: true
             fillMode: Image.PreserveAspectCrop
             sourceSize: Qt.size(Math.ceil(width), Math.ceil(height))
             Accessible.ignored: true
