@@ -1,14 +1,13 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Layouts
 import QtQuick.Templates as T
 import Orzola.ViewModels
 import Orzola.Views
 
 // One recipe tile: the picture, and under it the name, the source and the Zof count. With
 // its screen's Zof action the count wears a Zof button; with a drag content the tile can be
-// dragged out as HTML. The caption answers the pointer: the style's ripple would give every
-// tile a clipped layer of its own to draw.
+// dragged out as HTML. The grid makes a tile for every recipe it scrolls to, so the tile is
+// kept light: positioners and plain texts, and the caption answers the pointer where the
+// style's ripple would give every tile a clipped layer of its own to draw.
 T.ItemDelegate {
     id: tile
 
@@ -99,7 +98,7 @@ T.ItemDelegate {
             }
         }
 
-        ColumnLayout {
+        Column {
             id: caption
 
             anchors.left: captionPanel.left
@@ -109,7 +108,8 @@ T.ItemDelegate {
             anchors.rightMargin: Theme.spacingLarge
             spacing: Theme.spacingSmall
 
-            Label {
+            Text {
+                width: parent.width
                 text: tile.item ? tile.item.Name : ""
                 color: Theme.foreground
                 font.pixelSize: Theme.fontSubtitle
@@ -117,77 +117,91 @@ T.ItemDelegate {
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
-                Layout.fillWidth: true
             }
 
-            RowLayout {
-                spacing: Theme.spacing
-                Layout.fillWidth: true
+            Item {
+                width: parent.width
+                height: Math.max(sourceName.implicitHeight, trailing.height)
 
-                Label {
+                Text {
+                    id: sourceName
+
+                    anchors.left: parent.left
+                    anchors.right: trailing.left
+                    anchors.rightMargin: Theme.spacing
+                    anchors.verticalCenter: parent.verticalCenter
                     text: tile.item ? tile.item.SourceName : ""
                     color: Theme.secondaryForeground
                     font.pixelSize: Theme.fontSmall
                     font.letterSpacing: 0.6
                     elide: Text.ElideRight
-                    Layout.fillWidth: true
                 }
 
-                // Where the screen has no Zof action; the Zof button shows the state elsewhere.
-                Loader {
-                    active: !tile.zoffViewModel
-                    visible: active
+                Row {
+                    id: trailing
 
-                    sourceComponent: Icon {
-                        name: tile.item && tile.item.IsZoffed ? "favorite" : "favorite_border"
-                        color: Theme.accent
-                        size: 18
-                    }
-                }
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: Theme.spacing
 
-                ZoffButton {
-                    id: zoffButton
-
-                    objectName: "zoffButton"
-                    visible: !!tile.zoffViewModel && tile.zoffViewModel.IsZoffVisible
-                    checked: tile.item ? tile.item.IsZoffed : false
-                    canToggle: !!tile.zoffViewModel && tile.zoffViewModel.CanZoff
-                    isAnimationEnabled: !!tile.zoffViewModel && tile.zoffViewModel.IsAnimationEnabled
-                    Layout.preferredWidth: 32
-                    Layout.preferredHeight: 32
-                    onClicked: {
-                        // The item holds the state asked for before the action runs.
-                        if (tile.item.IsZoffed !== checked)
-                            tile.item.IsZoffed = checked
-                        zoffText.active = true
-                        zoffText.item.tag = checked && canToggle
-                        zoffText.item.startAnimation()
-                        tile.zoffViewModel.ZoffRecipe(tile.item)
-                    }
-
-                    // Made at the tile's first Zof: a grid builds many tiles, few are Zoffed.
+                    // Where the screen has no Zof action; the Zof button shows the state elsewhere.
                     Loader {
-                        id: zoffText
+                        active: !tile.zoffViewModel
+                        visible: active
+                        anchors.verticalCenter: parent.verticalCenter
 
-                        active: false
-                        anchors.bottom: parent.top
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        width: 72
-                        height: 36
-                        z: 10
-
-                        sourceComponent: ZoffTextAnimation {
-                            enabled: !!tile.zoffViewModel && tile.zoffViewModel.IsAnimationEnabled
+                        sourceComponent: Icon {
+                            name: tile.item && tile.item.IsZoffed ? "favorite" : "favorite_border"
+                            color: Theme.accent
+                            size: 18
                         }
                     }
-                }
 
-                Label {
-                    text: tile.item ? ReadableLargeNumberConverter.Convert(tile.item.NumberOfZofs) : ""
-                    color: Theme.secondaryForeground
-                    font.pixelSize: Theme.fontSmall
-                    font.bold: true
-                    Accessible.name: (tile.item ? tile.item.NumberOfZofs : 0) + " Zofs"
+                    ZoffButton {
+                        id: zoffButton
+
+                        objectName: "zoffButton"
+                        visible: !!tile.zoffViewModel && tile.zoffViewModel.IsZoffVisible
+                        checked: tile.item ? tile.item.IsZoffed : false
+                        canToggle: !!tile.zoffViewModel && tile.zoffViewModel.CanZoff
+                        isAnimationEnabled: !!tile.zoffViewModel && tile.zoffViewModel.IsAnimationEnabled
+                        width: 32
+                        height: 32
+                        onClicked: {
+                            // The item holds the state asked for before the action runs.
+                            if (tile.item.IsZoffed !== checked)
+                                tile.item.IsZoffed = checked
+                            zoffText.active = true
+                            zoffText.item.tag = checked && canToggle
+                            zoffText.item.startAnimation()
+                            tile.zoffViewModel.ZoffRecipe(tile.item)
+                        }
+
+                        // Made at the tile's first Zof: a grid builds many tiles, few are Zoffed.
+                        Loader {
+                            id: zoffText
+
+                            active: false
+                            anchors.bottom: parent.top
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: 72
+                            height: 36
+                            z: 10
+
+                            sourceComponent: ZoffTextAnimation {
+                                enabled: !!tile.zoffViewModel && tile.zoffViewModel.IsAnimationEnabled
+                            }
+                        }
+                    }
+
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: tile.item ? ReadableLargeNumberConverter.Convert(tile.item.NumberOfZofs) : ""
+                        color: Theme.secondaryForeground
+                        font.pixelSize: Theme.fontSmall
+                        font.bold: true
+                        Accessible.name: (tile.item ? tile.item.NumberOfZofs : 0) + " Zofs"
+                    }
                 }
             }
         }
