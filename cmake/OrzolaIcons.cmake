@@ -1,3 +1,7 @@
+# The bitmap sizes of the icon, in pixels a side: the installed hicolor icons and the program's
+# own renditions (AppIcon::Sizes).
+set(ORZOLA_ICON_SIZES 48 64 128 256)
+
 # orzola_render_icon(<size> <output>)
 # Renders the application's one SVG icon into a <size> pixel square PNG at <output>, for places
 # that take a bitmap: launchers and software centres, and a first frame that must not wait for
