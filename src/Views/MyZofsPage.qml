@@ -118,13 +118,6 @@ Item {
             currentIndex: -1
             dragContent: item => page.viewModel.RecipeListDragItemsStarting([item])
             onItemClicked: item => page.viewModel.NavigateToRecipeDetails(item)
-
-            Keys.onPressed: event => {
-                if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && currentItem) {
-                    page.viewModel.NavigateToRecipeDetails(currentItem.item);
-                    event.accepted = true;
-                }
-            }
         }
     }
 

@@ -3,20 +3,32 @@ import QtQuick.Controls
 import Orzola.ViewModels
 import Orzola.Views
 
-// The grid of recipe tiles of the home and search pages. The model is a recipe list's
-// incrementally loading collection: the grid asks it for the next page at its end.
-GridView {
+// The grid of recipe tiles of the home, search and My Zofs pages. The model is a recipe
+// list's incrementally loading collection: the grid asks it for the next page at its end.
+// The tiles sit in rows of a list, which reuses the rows scrolled past (a GridView makes a
+// new tile for every recipe, and the garbage of those tiles held frames back).
+FocusScope {
     id: grid
 
     // Set by the page while a page of recipes is on its way; shown under the last row.
     property bool isBusy: false
     // The edge of one tile, from the list's item size.
     property real itemSize: 300
+    property alias model: rows.model
 
     // The screen's Zof action: the tiles then wear Zof buttons.
     property ZoffViewModel zoffViewModel: null
     // function (item) → the HTML of a dragged tile; none: tiles are not dragged.
     property var dragContent: null
+
+    // The recipes, all rows together.
+    property alias count: rows.count
+    // The tile the keys have reached; -1: none.
+    property int currentIndex: 0
+    readonly property real cellWidth: itemSize
+    readonly property real cellHeight: itemSize
+    property alias cacheBuffer: list.cacheBuffer
+    readonly property ListView view: list
 
     // The vertical direction of every change of the offset, as a ScrollChangedEventArgs.
     signal scrollChanged(var args)
@@ -26,19 +38,47 @@ GridView {
     // ahead for scrolling. The first frame with tiles waits only for the tiles it shows.
     property bool firstTilesShown: false
 
-    cellWidth: itemSize
-    cellHeight: itemSize
-    cacheBuffer: firstTilesShown ? cellHeight : 0
-    clip: true
-    boundsBehavior: Flickable.StopAtBounds
-    keyNavigationEnabled: true
     activeFocusOnTab: true
-    reuseItems: true
     Accessible.name: "Recipes"
 
-    // A phone scrolls without a bar.
-    ScrollBar.vertical: ScrollBar {
-        policy: DeviceFamily.IsMobile ? ScrollBar.AlwaysOff : ScrollBar.AsNeeded
+    // The tile of a recipe, when its row is made.
+    function itemAtIndex(index: int): Item {
+        if (index < 0 || index >= count)
+            return null;
+        const row = list.itemAtIndex(Math.floor(index / rows.columns));
+        return row ? row.tileAt(index % rows.columns) : null;
+    }
+
+    function positionViewAtBeginning() {
+        list.positionViewAtBeginning();
+    }
+
+    function positionViewAtEnd() {
+        list.positionViewAtEnd();
+    }
+
+    // Moves the keys' tile by `step` recipes, when there is a recipe there.
+    function moveCurrent(step: int) {
+        if (count === 0)
+            return;
+        const next = currentIndex < 0 ? 0 : currentIndex + step;
+        if (next < 0 || next >= count)
+            return;
+        currentIndex = next;
+        list.positionViewAtIndex(Math.floor(next / rows.columns), ListView.Contain);
+    }
+
+    // Enter opens the tile the keys have reached, as a click does.
+    function activateCurrent() {
+        const tile = itemAtIndex(currentIndex);
+        if (tile)
+            grid.itemClicked(tile.item);
+    }
+
+    TileRows {
+        id: rows
+
+        columns: Math.max(1, Math.floor(grid.width / grid.itemSize + 0.001))
     }
 
     ScrollDirectionTracker {
@@ -47,7 +87,78 @@ GridView {
         onScrollChanged: args => grid.scrollChanged(args)
     }
 
-    onContentYChanged: tracker.ViewChanging(contentY - originY)
+    ListView {
+        id: list
+
+        anchors.fill: parent
+        focus: true
+        model: rows
+        cacheBuffer: grid.firstTilesShown ? grid.cellHeight : 0
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        keyNavigationEnabled: false
+        reuseItems: true
+
+        // A phone scrolls without a bar.
+        ScrollBar.vertical: ScrollBar {
+            policy: DeviceFamily.IsMobile ? ScrollBar.AlwaysOff : ScrollBar.AsNeeded
+        }
+
+        onContentYChanged: tracker.ViewChanging(contentY - originY)
+
+        Keys.onLeftPressed: grid.moveCurrent(-1)
+        Keys.onRightPressed: grid.moveCurrent(1)
+        Keys.onUpPressed: grid.moveCurrent(-rows.columns)
+        Keys.onDownPressed: grid.moveCurrent(rows.columns)
+        Keys.onReturnPressed: grid.activateCurrent()
+        Keys.onEnterPressed: grid.activateCurrent()
+
+        delegate: Row {
+            id: row
+
+            required property int index
+            required property var items
+
+            function tileAt(slot: int): Item {
+                return tiles.itemAt(slot);
+            }
+
+            height: grid.cellHeight
+
+            Repeater {
+                id: tiles
+
+                model: rows.columns
+
+                RecipeTemplate {
+                    required property int index
+
+                    readonly property int recipeIndex: row.index * rows.columns + index
+
+                    item: row.items[index] ?? null
+                    visible: item !== null
+                    width: grid.cellWidth
+                    height: grid.cellHeight
+                    isCurrent: grid.currentIndex === recipeIndex && grid.activeFocus
+                    zoffViewModel: grid.zoffViewModel
+                    dragContent: grid.dragContent
+                    onClicked: grid.itemClicked(item)
+                }
+            }
+        }
+
+        footer: Item {
+            width: list.width
+            height: grid.isBusy ? 72 : 0
+
+            BusyIndicator {
+                anchors.centerIn: parent
+                running: grid.isBusy
+                visible: running
+                Accessible.name: "Loading more recipes"
+            }
+        }
+    }
 
     // Told after the layout of the frame that made the tiles; the rows ahead wait for the next
     // turn of the event loop, so that they do not hold that frame back.
@@ -65,34 +176,5 @@ GridView {
 
         interval: 0
         onTriggered: grid.firstTilesShown = true
-    }
-
-    // Enter opens the tile the keys have reached, as a click does.
-    function activateCurrent() {
-        if (currentItem)
-            grid.itemClicked(currentItem.item)
-    }
-
-    Keys.onReturnPressed: activateCurrent()
-    Keys.onEnterPressed: activateCurrent()
-
-    delegate: RecipeTemplate {
-        width: grid.cellWidth
-        height: grid.cellHeight
-        zoffViewModel: grid.zoffViewModel
-        dragContent: grid.dragContent
-        onClicked: grid.itemClicked(item)
-    }
-
-    footer: Item {
-        width: grid.width
-        height: grid.isBusy ? 72 : 0
-
-        BusyIndicator {
-            anchors.centerIn: parent
-            running: grid.isBusy
-            visible: running
-            Accessible.name: "Loading more recipes"
-        }
     }
 }

@@ -15,6 +15,8 @@ T.ItemDelegate {
     property ZoffViewModel zoffViewModel: null
     // function (item) → the HTML a dragged tile carries; none: the tile is not dragged.
     property var dragContent: null
+    // The tile the keys have reached in a focused grid: it wears the keyboard's ring.
+    property bool isCurrent: false
 
     Drag.dragType: Drag.Automatic
     Drag.supportedActions: Qt.CopyAction
@@ -46,7 +48,7 @@ T.ItemDelegate {
         radius: Theme.cornerRadius + 2
         border.color: Theme.accent
         border.width: 2
-        visible: tile.GridView.isCurrentItem && !!tile.GridView.view && tile.GridView.view.activeFocus
+        visible: tile.isCurrent
     }
 
     contentItem: Rectangle {

@@ -35,6 +35,13 @@ TestCase {
     }
 
     SignalSpy {
+        id: itemClicked
+
+        target: grid
+        signalName: "itemClicked"
+    }
+
+    SignalSpy {
         id: scrolled
 
         target: grid
@@ -64,14 +71,17 @@ TestCase {
 
     // Run once as a desktop and once with ORZOLA_DEVICE_FAMILY=Mobile.
     function test_aPhoneScrollsWithoutABar() {
-        compare(grid.ScrollBar.vertical.policy, Feed.phone ? ScrollBar.AlwaysOff : ScrollBar.AsNeeded);
+        compare(grid.view.ScrollBar.vertical.policy, Feed.phone ? ScrollBar.AlwaysOff : ScrollBar.AsNeeded);
     }
 
-    function tilesMade(view) {
+    function tilesMade(grid) {
         let tiles = 0;
-        for (let i = 0; i < view.contentItem.children.length; ++i) {
-            if (view.contentItem.children[i].item !== undefined)
-                ++tiles;
+        const rows = grid.view.contentItem.children;
+        for (let i = 0; i < rows.length; ++i) {
+            for (let j = 0; rows[i].items !== undefined && j < rows[i].children.length; ++j) {
+                if (rows[i].children[j].item)
+                    ++tiles;
+            }
         }
         return tiles;
     }
@@ -80,9 +90,33 @@ TestCase {
     function test_tilesPastTheViewAreMadeOnceTilesAreShown() {
         const buffered = createTemporaryObject(bufferedGrid, test, {model: Feed.list.Recipes});
         compare(buffered.cacheBuffer, 0);
-        // The grid makes the row under its edge with the rows in view.
-        compare(tilesMade(buffered), 4, "the first frame waits only for the tiles in view");
+        compare(tilesMade(buffered), 2, "the first frame waits only for the tiles in view");
         tryCompare(buffered, "cacheBuffer", 200);
-        tryVerify(() => tilesMade(buffered) === 6, 5000, "the next row is made after it");
+        tryVerify(() => tilesMade(buffered) === 4, 5000, "the next row is made after it");
+    }
+
+    // Runs after the feed has loaded: twelve recipes in rows of two, one row in view.
+    function test_tilesFollowTheArrowKeys() {
+        compare(grid.count, 12);
+        grid.forceActiveFocus();
+        grid.currentIndex = 0;
+        const moves = [[Qt.Key_Right, 1], [Qt.Key_Right, 2], [Qt.Key_Down, 4], [Qt.Key_Left, 3],
+                       [Qt.Key_Up, 1], [Qt.Key_Up, 1], [Qt.Key_Down, 3], [Qt.Key_Down, 5],
+                       [Qt.Key_Down, 7], [Qt.Key_Down, 9], [Qt.Key_Down, 11], [Qt.Key_Down, 11],
+                       [Qt.Key_Right, 11]];
+        for (const [key, index] of moves) {
+            keyClick(key);
+            compare(grid.currentIndex, index, "after key " + key);
+            const tile = grid.itemAtIndex(index);
+            verify(tile, "the tile of " + index + " is made");
+            verify(tile.isCurrent, "it wears the ring");
+            const top = tile.mapToItem(grid, 0, 0).y;
+            verify(top >= 0 && top + grid.cellHeight <= grid.height, "it is in view");
+        }
+        const opened = itemClicked.count;
+        keyClick(Qt.Key_Return);
+        compare(itemClicked.count, opened + 1);
+        compare(itemClicked.signalArguments[opened][0], grid.itemAtIndex(11).item);
+        verify(grid.itemAtIndex(11).item);
     }
 }

@@ -1,0 +1,175 @@
+#include "Views/Controls/TileRows.h"
+#include "Mvvm/BindableCollection.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace Orzola;
+using Views::Controls::TileRows;
+using Letters = Mvvm::BindableCollection<QString>;
+
+Q_DECLARE_METATYPE(std::function<void(Letters &)>)
+
+namespace {
+
+using Change = std::function<void(Letters &)>;
+
+// The rows as words of their letters: "abc def g".
+QString RowsOf(const TileRows &rows)
+{
+    QStringList all;
+    for (int row = 0; row < rows.rowCount(); ++row)
+        all.append(rows.index(row).data(TileRows::ItemsRole).toStringList().join(QString()));
+    return all.join(u' ');
+}
+
+// What a view shows: the rows as read when the model told of them.
+class Shown : public QObject
+{
+public:
+    explicit Shown(const TileRows &rows)
+    {
+        const auto read = [&rows](int row) {
+            return rows.index(row).data(TileRows::ItemsRole).toStringList().join(QString());
+        };
+        connect(&rows, &TileRows::modelReset, this, [this, &rows, read] {
+            m_rows.clear();
+            for (int row = 0; row < rows.rowCount(); ++row)
+                m_rows.append(read(row));
+        });
+        connect(&rows, &TileRows::rowsInserted, this, [this, read](const QModelIndex &, int first, int last) {
+            for (int row = first; row <= last; ++row)
+                m_rows.insert(row, read(row));
+        });
+        connect(&rows, &TileRows::rowsRemoved, this,
+                [this](const QModelIndex &, int first, int last) { m_rows.remove(first, last - first + 1); });
+        connect(&rows, &TileRows::dataChanged, this, [this, read](const QModelIndex &from, const QModelIndex &to) {
+            for (int row = from.row(); row <= to.row(); ++row)
+                m_rows[row] = read(row);
+        });
+    }
+
+    QString Rows() const { return m_rows.join(u' '); }
+
+private:
+    QStringList m_rows;
+};
+
+std::unique_ptr<Letters> LettersOf(const QString &letters)
+{
+    auto model = std::make_unique<Letters>();
+    QList<QString> items;
+    for (const QChar letter : letters)
+        items.append(letter);
+    model->ReplaceAll(items);
+    return model;
+}
+
+} // namespace
+
+class TileRowsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void changesReachTheRowsAtTheNextTurn_data()
+    {
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("a page added item by item") << Change([](Letters &model) {
+            for (const QString &letter : {u"h"_qs, u"i"_qs, u"j"_qs})
+                model.Add(letter);
+        }) << u"abc def ghi j"_qs;
+        QTest::newRow("an insertion at the front shifts every row")
+            << Change([](Letters &model) { model.Insert(0, u"z"_qs); }) << u"zab cde fg"_qs;
+        QTest::newRow("a removal in the middle empties the last row")
+            << Change([](Letters &model) { model.RemoveAt(4); }) << u"abc dfg"_qs;
+        QTest::newRow("a removal and an insertion") << Change([](Letters &model) {
+            model.RemoveAt(6);
+            model.Insert(3, u"x"_qs);
+        }) << u"abc xde f"_qs;
+    }
+
+    // A view sees one change of the count per turn of the event loop, and rows that always
+    // agree with it.
+    void changesReachTheRowsAtTheNextTurn()
+    {
+        QFETCH(Change, change);
+        QFETCH(QString, rows);
+        const auto model = LettersOf(u"abcdefg"_qs);
+        TileRows tiles;
+        QAbstractItemModelTester tester(&tiles, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        Shown shown(tiles);
+        tiles.SetColumns(3);
+        tiles.SetModel(model.get());
+        QCOMPARE(tiles.Count(), 7);
+        QSignalSpy counted(&tiles, &TileRows::CountChanged);
+
+        change(*model);
+        QCOMPARE(tiles.rowCount(), 3);
+        QCOMPARE(counted.size(), 0);
+
+        QTRY_COMPARE(shown.Rows(), rows);
+        QCOMPARE(RowsOf(tiles), rows);
+        QCOMPARE(counted.size(), tiles.Count() == 7 ? 0 : 1);
+        QCOMPARE(tiles.Count(), model->size());
+    }
+
+    void otherColumnsCutTheRowsAgainWithoutAReset_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("fewer") << 2 << u"ab cd ef g"_qs;
+        QTest::newRow("more") << 4 << u"abcd efg"_qs;
+        QTest::newRow("at least one") << 0 << u"a b c d e f g"_qs;
+    }
+
+    // A reset would have a view ask the model for its next page at once.
+    void otherColumnsCutTheRowsAgainWithoutAReset()
+    {
+        QFETCH(int, columns);
+        QFETCH(QString, rows);
+        const auto model = LettersOf(u"abcdefg"_qs);
+        TileRows tiles;
+        QAbstractItemModelTester tester(&tiles, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        Shown shown(tiles);
+        tiles.SetColumns(3);
+        tiles.SetModel(model.get());
+        QSignalSpy resets(&tiles, &TileRows::modelReset);
+
+        tiles.SetColumns(columns);
+
+        QCOMPARE(shown.Rows(), rows);
+        QCOMPARE(RowsOf(tiles), rows);
+        QCOMPARE(resets.size(), 0);
+    }
+
+    // A replaced list and a model that goes away reach the rows at once; changes still
+    // waiting are dropped with the old items.
+    void aResetOrALostModelReachesTheRowsAtOnce()
+    {
+        auto model = LettersOf(u"abcde"_qs);
+        TileRows tiles;
+        QAbstractItemModelTester tester(&tiles, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        Shown shown(tiles);
+        tiles.SetColumns(2);
+        tiles.SetModel(model.get());
+        model->Add(u"f"_qs);
+
+        model->ReplaceAll({u"x"_qs, u"y"_qs, u"z"_qs});
+        QCOMPARE(shown.Rows(), u"xy z"_qs);
+        QCoreApplication::processEvents();
+        QCOMPARE(shown.Rows(), u"xy z"_qs);
+
+        model.reset();
+        QCOMPARE(tiles.rowCount(), 0);
+        QCOMPARE(tiles.Count(), 0);
+        QCOMPARE(tiles.Model(), nullptr);
+    }
+};
+
+QTEST_GUILESS_MAIN(TileRowsTest)
+#include "TileRowsTest.moc"
