@@ -125,6 +125,15 @@ FocusScope {
 
             height: grid.cellHeight
 
+            ListView.onPooled: {
+                for (let slot = 0; slot < tiles.count; ++slot)
+                    tiles.itemAt(slot).pool();
+            }
+            ListView.onReused: {
+                for (let slot = 0; slot < tiles.count; ++slot)
+                    tiles.itemAt(slot).reuse();
+            }
+
             Repeater {
                 id: tiles
 

@@ -5,9 +5,9 @@ import Orzola.Views
 
 // One recipe tile: the picture, and under it the name, the source and the Zof count. With
 // its screen's Zof action the count wears a Zof button; with a drag content the tile can be
-// dragged out as HTML. The grid makes a tile for every recipe it scrolls to, so the tile is
-// kept light: positioners and plain texts, and the caption answers the pointer where the
-// style's ripple would give every tile a clipped layer of its own to draw.
+// dragged out as HTML. A grid makes a screenful of tiles at once, so the tile is kept light:
+// positioners and plain texts, and the caption answers the pointer where the style's ripple
+// would give every tile a clipped layer of its own to draw.
 T.ItemDelegate {
     id: tile
 
@@ -17,6 +17,16 @@ T.ItemDelegate {
     property var dragContent: null
     // The tile the keys have reached in a focused grid: it wears the keyboard's ring.
     property bool isCurrent: false
+
+    // A tile the grid takes back to show another recipe shows that recipe's Zof state at
+    // once, not as a change.
+    function pool() {
+        zoffButton.firstStateShown = false
+    }
+
+    function reuse() {
+        zoffButton.firstStateShown = true
+    }
 
     Drag.dragType: Drag.Automatic
     Drag.supportedActions: Qt.CopyAction

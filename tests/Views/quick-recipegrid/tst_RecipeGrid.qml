@@ -95,8 +95,10 @@ TestCase {
         tryVerify(() => tilesMade(buffered) === 4, 5000, "the next row is made after it");
     }
 
-    // Runs after the feed has loaded: twelve recipes in rows of two, one row in view.
+    // Runs after the feed has loaded: twelve recipes in rows of two, one row in view. The
+    // rows scrolled past come back for the rows ahead.
     function test_tilesFollowTheArrowKeys() {
+        const tilesSeen = new Set();
         compare(grid.count, 12);
         grid.forceActiveFocus();
         grid.currentIndex = 0;
@@ -110,9 +112,11 @@ TestCase {
             const tile = grid.itemAtIndex(index);
             verify(tile, "the tile of " + index + " is made");
             verify(tile.isCurrent, "it wears the ring");
+            tilesSeen.add(tile);
             const top = tile.mapToItem(grid, 0, 0).y;
             verify(top >= 0 && top + grid.cellHeight <= grid.height, "it is in view");
         }
+        verify(tilesSeen.size < 8, tilesSeen.size + " tiles for 8 recipes");
         const opened = itemClicked.count;
         keyClick(Qt.Key_Return);
         compare(itemClicked.count, opened + 1);
