@@ -76,7 +76,8 @@ import Orzola.Views
 
 Window {
     property bool plain: false
-    readonly property Item grid: loader.item
+    // The view that scrolls: the recipe grid's list of rows, or the plain grid itself.
+    readonly property Item grid: loader.item ? (loader.item.view ?? loader.item) : null
 
     width: 1280
     height: 800

@@ -57,15 +57,16 @@ FocusScope {
         list.positionViewAtEnd();
     }
 
-    // Moves the keys' tile by `step` recipes, when there is a recipe there.
-    function moveCurrent(step: int) {
-        if (count === 0)
-            return;
-        const next = currentIndex < 0 ? 0 : currentIndex + step;
+    // Moves the keys' tile by `step` recipes, when there is a recipe there; false: the key
+    // is left to the page.
+    function moveCurrent(step: int): bool {
+        const from = Math.min(currentIndex, count - 1);
+        const next = from < 0 ? 0 : from + step;
         if (next < 0 || next >= count)
-            return;
+            return false;
         currentIndex = next;
         list.positionViewAtIndex(Math.floor(next / rows.columns), ListView.Contain);
+        return true;
     }
 
     // Enter opens the tile the keys have reached, as a click does.
@@ -79,6 +80,8 @@ FocusScope {
         id: rows
 
         columns: Math.max(1, Math.floor(grid.width / grid.itemSize + 0.001))
+        // Other recipes: the keys start again from the first.
+        onModelReset: grid.currentIndex = Math.min(grid.currentIndex, 0)
     }
 
     ScrollDirectionTracker {
@@ -106,10 +109,10 @@ FocusScope {
 
         onContentYChanged: tracker.ViewChanging(contentY - originY)
 
-        Keys.onLeftPressed: grid.moveCurrent(-1)
-        Keys.onRightPressed: grid.moveCurrent(1)
-        Keys.onUpPressed: grid.moveCurrent(-rows.columns)
-        Keys.onDownPressed: grid.moveCurrent(rows.columns)
+        Keys.onLeftPressed: event => event.accepted = grid.moveCurrent(-1)
+        Keys.onRightPressed: event => event.accepted = grid.moveCurrent(1)
+        Keys.onUpPressed: event => event.accepted = grid.moveCurrent(-rows.columns)
+        Keys.onDownPressed: event => event.accepted = grid.moveCurrent(rows.columns)
         Keys.onReturnPressed: grid.activateCurrent()
         Keys.onEnterPressed: grid.activateCurrent()
 

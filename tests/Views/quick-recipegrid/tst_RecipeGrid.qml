@@ -12,8 +12,19 @@ TestCase {
     width: 400
     height: 300
 
+    // Keys the grid leaves to its page.
+    Item {
+        id: keysPastTheGrid
+
+        property int count: 0
+
+        Keys.onPressed: ++count
+    }
+
     RecipeListView {
         id: grid
+
+        parent: keysPastTheGrid
 
         width: 400
         // One row of two tiles in view; a page of eight fills four.
@@ -117,6 +128,12 @@ TestCase {
             verify(top >= 0 && top + grid.cellHeight <= grid.height, "it is in view");
         }
         verify(tilesSeen.size < 8, tilesSeen.size + " tiles for 8 recipes");
+
+        // Past the last row the key is the page's.
+        const pageKeys = keysPastTheGrid.count;
+        keyClick(Qt.Key_Down);
+        compare(keysPastTheGrid.count, pageKeys + 1);
+        compare(grid.currentIndex, 11);
         const opened = itemClicked.count;
         keyClick(Qt.Key_Return);
         compare(itemClicked.count, opened + 1);
