@@ -9,6 +9,7 @@
 #include "ViewModels/ScreenServices.h"
 #include "ViewModels/Screens/HomeViewModel.h"
 
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -154,6 +155,40 @@ private Q_SLOTS:
         QVERIFY(animation);
         QCOMPARE(animation->property("running").toBool(), signedIn);
         QVERIFY(button->findChild<QQuickItem *>(QStringLiteral("ZoffImage")));
+    }
+
+    // The grid takes a tile scrolled past back for another recipe: a Zoffed recipe's tile
+    // shows the next recipe's state at once, not as a change.
+    void aReusedTileShowsItsNewRecipesZofStateAtOnce()
+    {
+        SignIn();
+        m_screen->Activate();
+        QTRY_COMPARE(Grid()->property("count").toInt(), 20);
+        QQuickItem *button = ZofButtonOfFirstTile();
+        QVERIFY(button);
+        Click(button);
+        QTRY_VERIFY(button->property("checked").toBool());
+        auto *zoffedLook = button->findChild<QQuickItem *>(QStringLiteral("zoffedLook"));
+        QVERIFY(zoffedLook);
+        QTRY_COMPARE(zoffedLook->opacity(), 1.0);
+        QPointer<QQuickItem> firstTile = TileAt(0);
+
+        // Row by row, as a person scrolls.
+        auto *view = Grid()->property("view").value<QQuickItem *>();
+        int reusedFor = -1;
+        for (int step = 1; step < 20 && reusedFor < 0; ++step) {
+            view->setProperty("contentY", view->property("contentY").toReal() + firstTile->height());
+            QVERIFY(QQuickTest::qWaitForPolish(m_window.get()));
+            for (int index = 1; index < 20 && reusedFor < 0; ++index) {
+                if (firstTile && TileAt(index) == firstTile)
+                    reusedFor = index;
+            }
+        }
+        QVERIFY2(reusedFor > 0, "the first tile shows a recipe further down");
+        QVERIFY(!m_screen->RecipeListViewModel()->Recipes().at(reusedFor)->IsZoffed().value_or(false));
+        QVERIFY(!button->property("checked").toBool());
+        QCOMPARE(zoffedLook->opacity(), 0.0);
+        QCOMPARE(m_failures, 0);
     }
 
     void signedOut_aZofAsksToSignInAndSavesNothing()
@@ -363,9 +398,15 @@ private:
         // The grid makes its delegates when it is polished.
         if (!QQuickTest::qWaitForPolish(m_window.get()))
             return nullptr;
-        QQuickItem *tile = nullptr;
-        QMetaObject::invokeMethod(Grid(), "itemAtIndex", Q_RETURN_ARG(QQuickItem *, tile), Q_ARG(int, 0));
+        QQuickItem *tile = TileAt(0);
         return tile ? tile->findChild<QQuickItem *>(QStringLiteral("zoffButton")) : nullptr;
+    }
+
+    QQuickItem *TileAt(int index) const
+    {
+        QQuickItem *tile = nullptr;
+        QMetaObject::invokeMethod(Grid(), "itemAtIndex", Q_RETURN_ARG(QQuickItem *, tile), Q_ARG(int, index));
+        return tile;
     }
 
     void Click(QQuickItem *item)

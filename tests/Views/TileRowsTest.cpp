@@ -1,5 +1,6 @@
 #include "Views/Controls/TileRows.h"
 #include "Mvvm/BindableCollection.h"
+#include "Mvvm/IncrementalLoadingCollection.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -145,6 +146,30 @@ private Q_SLOTS:
         QCOMPARE(shown.Rows(), rows);
         QCOMPARE(RowsOf(tiles), rows);
         QCOMPARE(resets.size(), 0);
+    }
+
+    // Views ask for more when they make their last item, not when they take it from their
+    // pool: the rows ask for them.
+    void theLastRowShownAsksForTheNextPage()
+    {
+        int pagesAsked = 0;
+        Mvvm::IncrementalLoadingCollection<QString> model([] { return true; },
+                                                          [&pagesAsked](int) -> QCoro::Task<QList<QString>> {
+                                                              ++pagesAsked;
+                                                              co_return QList<QString>{u"f"_qs, u"g"_qs};
+                                                          });
+        model.ReplaceAll({u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs, u"e"_qs});
+        TileRows tiles;
+        tiles.SetColumns(2);
+        tiles.SetModel(&model);
+
+        tiles.RowShown(1);
+        QCoreApplication::processEvents();
+        QCOMPARE(pagesAsked, 0);
+
+        tiles.RowShown(2);
+        QTRY_COMPARE(RowsOf(tiles), u"ab cd ef g"_qs);
+        QCOMPARE(pagesAsked, 1);
     }
 
     // A replaced list and a model that goes away reach the rows at once; changes still

@@ -101,6 +101,8 @@ FocusScope {
         boundsBehavior: Flickable.StopAtBounds
         keyNavigationEnabled: false
         reuseItems: true
+        // The keys' tile is the grid's; a current row would be kept out of the pool.
+        currentIndex: -1
 
         // A phone scrolls without a bar.
         ScrollBar.vertical: ScrollBar {
@@ -135,7 +137,9 @@ FocusScope {
             ListView.onReused: {
                 for (let slot = 0; slot < tiles.count; ++slot)
                     tiles.itemAt(slot).reuse();
+                rows.RowShown(index);
             }
+            Component.onCompleted: rows.RowShown(index)
 
             Repeater {
                 id: tiles

@@ -131,6 +131,12 @@ void TileRows::fetchMore(const QModelIndex &parent)
         m_model->fetchMore({});
 }
 
+void TileRows::RowShown(int row)
+{
+    if (row == RowsFor(m_count) - 1)
+        fetchMore({});
+}
+
 int TileRows::RowsFor(int items) const
 {
     return (items + m_columns - 1) / m_columns;

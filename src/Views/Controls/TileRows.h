@@ -41,6 +41,10 @@ public:
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
 
+    /// A view made `row` or took it back from its pool: at the last row the model is asked for
+    /// more, as views ask when they make their last item (they do not for a pooled one).
+    Q_INVOKABLE void RowShown(int row);
+
 Q_SIGNALS:
     void ModelChanged();
     void ColumnsChanged();
