@@ -69,6 +69,22 @@ std::unique_ptr<Letters> LettersOf(const QString &letters)
     return model;
 }
 
+// Rows of letters, checked by the model tester and watched as a view sees them.
+struct Fixture
+{
+    Fixture(const QString &letters, int columns)
+        : model(LettersOf(letters))
+    {
+        tiles.SetColumns(columns);
+        tiles.SetModel(model.get());
+    }
+
+    std::unique_ptr<Letters> model;
+    TileRows tiles;
+    QAbstractItemModelTester tester{&tiles, QAbstractItemModelTester::FailureReportingMode::QtTest};
+    Shown shown{tiles};
+};
+
 } // namespace
 
 class TileRowsTest : public QObject
@@ -100,23 +116,18 @@ private Q_SLOTS:
     {
         QFETCH(Change, change);
         QFETCH(QString, rows);
-        const auto model = LettersOf(u"abcdefg"_qs);
-        TileRows tiles;
-        QAbstractItemModelTester tester(&tiles, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        Shown shown(tiles);
-        tiles.SetColumns(3);
-        tiles.SetModel(model.get());
-        QCOMPARE(tiles.Count(), 7);
-        QSignalSpy counted(&tiles, &TileRows::CountChanged);
+        Fixture rowsOf(u"abcdefg"_qs, 3);
+        QCOMPARE(rowsOf.tiles.Count(), 7);
+        QSignalSpy counted(&rowsOf.tiles, &TileRows::CountChanged);
 
-        change(*model);
-        QCOMPARE(tiles.rowCount(), 3);
+        change(*rowsOf.model);
+        QCOMPARE(rowsOf.tiles.rowCount(), 3);
         QCOMPARE(counted.size(), 0);
 
-        QTRY_COMPARE(shown.Rows(), rows);
-        QCOMPARE(RowsOf(tiles), rows);
-        QCOMPARE(counted.size(), tiles.Count() == 7 ? 0 : 1);
-        QCOMPARE(tiles.Count(), model->size());
+        QTRY_COMPARE(rowsOf.shown.Rows(), rows);
+        QCOMPARE(RowsOf(rowsOf.tiles), rows);
+        QCOMPARE(counted.size(), rowsOf.tiles.Count() == 7 ? 0 : 1);
+        QCOMPARE(rowsOf.tiles.Count(), rowsOf.model->size());
     }
 
     void otherColumnsCutTheRowsAgainWithoutAReset_data()
@@ -133,18 +144,13 @@ private Q_SLOTS:
     {
         QFETCH(int, columns);
         QFETCH(QString, rows);
-        const auto model = LettersOf(u"abcdefg"_qs);
-        TileRows tiles;
-        QAbstractItemModelTester tester(&tiles, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        Shown shown(tiles);
-        tiles.SetColumns(3);
-        tiles.SetModel(model.get());
-        QSignalSpy resets(&tiles, &TileRows::modelReset);
+        Fixture rowsOf(u"abcdefg"_qs, 3);
+        QSignalSpy resets(&rowsOf.tiles, &TileRows::modelReset);
 
-        tiles.SetColumns(columns);
+        rowsOf.tiles.SetColumns(columns);
 
-        QCOMPARE(shown.Rows(), rows);
-        QCOMPARE(RowsOf(tiles), rows);
+        QCOMPARE(rowsOf.shown.Rows(), rows);
+        QCOMPARE(RowsOf(rowsOf.tiles), rows);
         QCOMPARE(resets.size(), 0);
     }
 
@@ -176,23 +182,18 @@ private Q_SLOTS:
     // waiting are dropped with the old items.
     void aResetOrALostModelReachesTheRowsAtOnce()
     {
-        auto model = LettersOf(u"abcde"_qs);
-        TileRows tiles;
-        QAbstractItemModelTester tester(&tiles, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        Shown shown(tiles);
-        tiles.SetColumns(2);
-        tiles.SetModel(model.get());
-        model->Add(u"f"_qs);
+        Fixture rowsOf(u"abcde"_qs, 2);
+        rowsOf.model->Add(u"f"_qs);
 
-        model->ReplaceAll({u"x"_qs, u"y"_qs, u"z"_qs});
-        QCOMPARE(shown.Rows(), u"xy z"_qs);
+        rowsOf.model->ReplaceAll({u"x"_qs, u"y"_qs, u"z"_qs});
+        QCOMPARE(rowsOf.shown.Rows(), u"xy z"_qs);
         QCoreApplication::processEvents();
-        QCOMPARE(shown.Rows(), u"xy z"_qs);
+        QCOMPARE(rowsOf.shown.Rows(), u"xy z"_qs);
 
-        model.reset();
-        QCOMPARE(tiles.rowCount(), 0);
-        QCOMPARE(tiles.Count(), 0);
-        QCOMPARE(tiles.Model(), nullptr);
+        rowsOf.model.reset();
+        QCOMPARE(rowsOf.tiles.rowCount(), 0);
+        QCOMPARE(rowsOf.tiles.Count(), 0);
+        QCOMPARE(rowsOf.tiles.Model(), nullptr);
     }
 };
 

@@ -73,19 +73,8 @@ void TileRows::SetColumns(int columns)
     // Rows come or go at the end and the others change: a reset would have the view ask
     // the model for more at once.
     const int rowsBefore = RowsFor(m_count);
-    const int rowsAfter = (m_count + columns - 1) / columns;
-    if (rowsAfter > rowsBefore) {
-        beginInsertRows({}, rowsBefore, rowsAfter - 1);
-        m_columns = columns;
-        endInsertRows();
-    } else if (rowsAfter < rowsBefore) {
-        beginRemoveRows({}, rowsAfter, rowsBefore - 1);
-        m_columns = columns;
-        endRemoveRows();
-    } else {
-        m_columns = columns;
-    }
-    if (const int kept = std::min(rowsBefore, rowsAfter); kept > 0)
+    Recut(m_count, columns);
+    if (const int kept = std::min(rowsBefore, RowsFor(m_count)); kept > 0)
         Q_EMIT dataChanged(index(0), index(kept - 1), {ItemsRole});
     Q_EMIT ColumnsChanged();
 }
@@ -164,25 +153,30 @@ void TileRows::ChangedFrom(int first, int count)
 {
     const int countBefore = m_count;
     const int rowsBefore = RowsFor(m_count);
-    const int rowsAfter = RowsFor(count);
-    if (rowsAfter > rowsBefore) {
-        beginInsertRows({}, rowsBefore, rowsAfter - 1);
-        m_count = count;
-        endInsertRows();
-    } else if (rowsAfter < rowsBefore) {
-        beginRemoveRows({}, rowsAfter, rowsBefore - 1);
-        m_count = count;
-        endRemoveRows();
-    } else {
-        m_count = count;
-    }
+    Recut(count, m_columns);
     // The rows that were there before and hold other items now; new rows are read afresh.
     const int firstChanged = first / m_columns;
-    const int lastChanged = std::min(rowsBefore, rowsAfter) - 1;
+    const int lastChanged = std::min(rowsBefore, RowsFor(m_count)) - 1;
     if (firstChanged <= lastChanged)
         Q_EMIT dataChanged(index(firstChanged), index(lastChanged), {ItemsRole});
     if (m_count != countBefore)
         Q_EMIT CountChanged();
+}
+
+void TileRows::Recut(int count, int columns)
+{
+    const int rowsBefore = RowsFor(m_count);
+    const int rowsAfter = (count + columns - 1) / columns;
+    if (rowsAfter > rowsBefore)
+        beginInsertRows({}, rowsBefore, rowsAfter - 1);
+    else if (rowsAfter < rowsBefore)
+        beginRemoveRows({}, rowsAfter, rowsBefore - 1);
+    m_count = count;
+    m_columns = columns;
+    if (rowsAfter > rowsBefore)
+        endInsertRows();
+    else if (rowsAfter < rowsBefore)
+        endRemoveRows();
 }
 
 void TileRows::Reset()

@@ -55,6 +55,8 @@ private:
     int ItemRole() const;
     void Defer(int first);
     void ApplyChanges();
+    // Cuts `count` items into rows of `columns`; the rows that come or go are at the end.
+    void Recut(int count, int columns);
     // The model's items changed from `first` on and it now holds `count`.
     void ChangedFrom(int first, int count);
     void Reset();
