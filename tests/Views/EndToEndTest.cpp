@@ -123,7 +123,8 @@ private Q_SLOTS:
         // The sign-in and the account behind it.
         QTRY_VERIFY(m_standIn.Received(QStringLiteral("GET /mapi/v6/auth")));
         QTRY_VERIFY(m_standIn.Received(QStringLiteral("GET /mapi/v6/user")));
-        m_standIn.TakeNewRequests();
+        // Not taken: the shell may ask for the home feed before the account's answer comes,
+        // and the next step looks for that request among these.
     }
 
     void homeFeed()
@@ -142,6 +143,13 @@ private Q_SLOTS:
         // The tiles' pictures came from the stand-in too.
         QTRY_VERIFY(m_standIn.ReceivedLike(QStringLiteral("GET /images/")));
         m_standIn.TakeNewRequests();
+        // The bar over the feed slides in once the feed is there; the picture shows it in place.
+        QQuickItem *refreshBar = Find(home, QStringLiteral("refreshBar"));
+        QVERIFY(refreshBar);
+        QTRY_VERIFY_WITH_TIMEOUT(refreshBar->isVisible() && refreshBar->property("offset").toReal() == 0 &&
+                                     !refreshBar->property("sliding").toBool(),
+                                 slow);
+        QVERIFY(refreshBar->property("text").toString().startsWith(QLatin1String("Last personalized")));
         Shoot(QStringLiteral("04-home"));
     }
 
@@ -448,10 +456,13 @@ private:
             window->requestUpdate();
             swapped.wait(1000);
             const QPointF now = item->mapToScene(QPointF(0, 0));
-            still = now == last ? still + 1 : 0;
+            // A panel's slide may not have begun yet: still, but outside the window.
+            const bool inWindow = QRectF(QPointF(0, 0), window->size())
+                                      .contains(item->mapToScene(QPointF(item->width(), item->height()) / 2));
+            still = now == last && inWindow ? still + 1 : 0;
             last = now;
         }
-        QVERIFY2(still >= 3, qPrintable(item->objectName() + QStringLiteral(" keeps moving")));
+        QVERIFY2(still >= 3, qPrintable(item->objectName() + QStringLiteral(" keeps moving or stays outside")));
     }
 
     void Shoot(const QString &step)
