@@ -72,10 +72,7 @@ void TileRows::SetColumns(int columns)
         return;
     // Rows come or go at the end and the others change: a reset would have the view ask
     // the model for more at once.
-    const int rowsBefore = RowsFor(m_count);
-    Recut(m_count, columns);
-    if (const int kept = std::min(rowsBefore, RowsFor(m_count)); kept > 0)
-        Q_EMIT dataChanged(index(0), index(kept - 1), {ItemsRole});
+    Recut(0, m_count, columns);
     Q_EMIT ColumnsChanged();
 }
 
@@ -146,25 +143,12 @@ void TileRows::Defer(int first)
 void TileRows::ApplyChanges()
 {
     if (const std::optional<int> first = std::exchange(m_changedFrom, std::nullopt); first && m_model)
-        ChangedFrom(*first, m_model->rowCount());
+        Recut(*first, m_model->rowCount(), m_columns);
 }
 
-void TileRows::ChangedFrom(int first, int count)
+void TileRows::Recut(int first, int count, int columns)
 {
     const int countBefore = m_count;
-    const int rowsBefore = RowsFor(m_count);
-    Recut(count, m_columns);
-    // The rows that were there before and hold other items now; new rows are read afresh.
-    const int firstChanged = first / m_columns;
-    const int lastChanged = std::min(rowsBefore, RowsFor(m_count)) - 1;
-    if (firstChanged <= lastChanged)
-        Q_EMIT dataChanged(index(firstChanged), index(lastChanged), {ItemsRole});
-    if (m_count != countBefore)
-        Q_EMIT CountChanged();
-}
-
-void TileRows::Recut(int count, int columns)
-{
     const int rowsBefore = RowsFor(m_count);
     const int rowsAfter = (count + columns - 1) / columns;
     if (rowsAfter > rowsBefore)
@@ -177,6 +161,13 @@ void TileRows::Recut(int count, int columns)
         endInsertRows();
     else if (rowsAfter < rowsBefore)
         endRemoveRows();
+    // The rows that were there before and hold other items now; new rows are read afresh.
+    const int firstChanged = first / m_columns;
+    const int lastChanged = std::min(rowsBefore, rowsAfter) - 1;
+    if (firstChanged <= lastChanged)
+        Q_EMIT dataChanged(index(firstChanged), index(lastChanged), {ItemsRole});
+    if (m_count != countBefore)
+        Q_EMIT CountChanged();
 }
 
 void TileRows::Reset()

@@ -55,10 +55,9 @@ private:
     int ItemRole() const;
     void Defer(int first);
     void ApplyChanges();
-    // Cuts `count` items into rows of `columns`; the rows that come or go are at the end.
-    void Recut(int count, int columns);
-    // The model's items changed from `first` on and it now holds `count`.
-    void ChangedFrom(int first, int count);
+    // Cuts `count` items into rows of `columns`, the items from `first` on being other than
+    // the rows held; the rows that come or go are at the end.
+    void Recut(int first, int count, int columns);
     void Reset();
 
     QPointer<QAbstractItemModel> m_model;
