@@ -29,6 +29,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Orzola;
@@ -237,6 +238,12 @@ private Q_SLOTS:
         QCOMPARE(recipe.Nutrients.size(), 8);
         QCOMPARE(recipe.Nutrients.first().Name, QStringLiteral("Calories"));
         QCOMPARE(recipe.Nutrients.first().Percent, 16);
+        // Sugar has no daily value, so it has no share of one either.
+        const auto sugar = std::find_if(recipe.Nutrients.cbegin(), recipe.Nutrients.cend(),
+                                        [](const Nutrient &nutrient) { return nutrient.Name == u"Sugar"; });
+        QVERIFY(sugar != recipe.Nutrients.cend());
+        QCOMPARE(sugar->DisplayQuantity(), QStringLiteral("22"));
+        QCOMPARE(sugar->Percent, -1);
         QVERIFY(!recipe.IsZoffed);
 
         // The source page the recipe links to is served too.

@@ -81,12 +81,11 @@ SampleCatalogue::Json Nutrients(const SampleCatalogue::Json &authored)
             if (unit.Code != code || !amount.is_number())
                 continue;
             const double shown = amount.get<double>();
-            const int percent = unit.DailyValue > 0 ? int(std::lround(shown / unit.DailyValue * 100)) : 0;
-            estimates.push_back(
-                {{"attribute", code},
-                 {"value", shown * unit.ToServiceValue},
-                 {"display",
-                  {{"value", Utf8(QString::number(shown))}, {"unit", unit.Unit}, {"percentDailyValue", percent}}}});
+            Json display = {{"value", Utf8(QString::number(shown))}, {"unit", unit.Unit}};
+            // Without a daily value there is no share of it: "0%" beside 22 g of sugar would mislead.
+            if (unit.DailyValue > 0)
+                display["percentDailyValue"] = int(std::lround(shown / unit.DailyValue * 100));
+            estimates.push_back({{"attribute", code}, {"value", shown * unit.ToServiceValue}, {"display", display}});
         }
     }
     return estimates;
