@@ -8,6 +8,11 @@ function(orzola_target_warnings target)
     endif()
     target_compile_definitions(${target} PRIVATE
         QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII QT_NO_URL_CAST_FROM_STRING QT_NO_CAST_FROM_BYTEARRAY)
+    # A unity build includes sources into one file, and GCC then judges each like a header: a
+    # coroutine frame holding a type from the file's anonymous namespace is reported, wrongly here.
+    if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
 endfunction()
 
 option(ORZOLA_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)

@@ -19,7 +19,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr std::string_view accessTokenKey = "access_token";
+constexpr std::string_view answerAccessTokenKey = "access_token";
 constexpr std::string_view expiresKey = "expires";
 constexpr std::string_view errorCodeKey = "errorCode";
 constexpr std::string_view emailKey = "email";
@@ -38,7 +38,7 @@ constexpr std::string_view idKey = "id";
 
 constexpr QLatin1StringView dietPrefix("diet-");
 constexpr QLatin1StringView allergyPrefix("allergy-");
-constexpr QLatin1StringView listSeparator(",");
+constexpr QLatin1StringView joinedListSeparator(",");
 
 [[noreturn]] void Fail(const std::string &message)
 {
@@ -114,7 +114,7 @@ QString JoinedItems(const Json &array, QLatin1StringView prefix = {})
             text.remove(prefix);
         items.append(text);
     }
-    return items.isEmpty() ? QStringLiteral("") : items.join(listSeparator);
+    return items.isEmpty() ? QStringLiteral("") : items.join(joinedListSeparator);
 }
 
 /// Service names of the preference list under key; none when the profile has no such list.
@@ -153,7 +153,7 @@ AuthenticationResult AuthenticationJsonParser::ParseAuthenticationResult(const Q
 {
     return AsJsonException([&] {
         const Json answer = ReadObject(jsonResult);
-        const QString token = TextOf(Required(answer, accessTokenKey));
+        const QString token = TextOf(Required(answer, answerAccessTokenKey));
         // A success without a token would sign the user in with nothing to authenticate by.
         if (token.isEmpty())
             Fail("the access token is empty");
