@@ -11,12 +11,26 @@
 
 namespace Orzola::Platform {
 
+namespace {
+
+QPointer<QNetworkAccessManager> manager;
+
+// The application's children go only after it has stopped delivering events, but the
+// manager's own thread still handles some while the manager waits for it to end: it must go
+// while the application object is whole.
+void deleteManager()
+{
+    delete manager;
+}
+
+} // namespace
+
 QNetworkAccessManager *NetworkAccess::Manager()
 {
-    static QPointer<QNetworkAccessManager> manager;
     if (!manager) {
-        // Parented to the application so that it goes before the event loop's resources do.
+        // One made while the application ends still goes with it.
         manager = new QNetworkAccessManager(QCoreApplication::instance());
+        qAddPostRoutine(deleteManager);
     }
     return manager;
 }

@@ -12,7 +12,8 @@ namespace Orzola::Platform {
 class NetworkAccess
 {
 public:
-    /// Made on first use on the UI thread and owned by the application object.
+    /// Made on first use on the UI thread; deleted as the application object ends, while it
+    /// still delivers events.
     static QNetworkAccessManager *Manager();
 
     /// Posts `body` as JSON and returns at once; a failure is logged, never thrown.
