@@ -1,7 +1,8 @@
 // Prints how long the application takes from process start to its first frame, for a fresh
 // installation and for an existing database, each in a temporary home, against a trivial Qt
 // Quick window with the same engine set-up, and for a signed-in user whose home screen fills
-// from the recipes kept in the local table (its first frame with tiles). The frames are taken
+// from the recipes kept in the local table (its first frame with tiles), against a bare window
+// of the home's shape too: what Qt Quick alone needs for such a frame. The frames are taken
 // from the windows' frameSwapped by a probe loaded into each process; runs alternate and
 // medians are printed.
 // It measures and prints; it checks nothing.
@@ -36,11 +37,13 @@ using namespace Orzola;
 namespace {
 
 const QString trivialWindowMode = QStringLiteral("--trivial-window");
+const QString bareHomeMode = QStringLiteral("--bare-home");
 const QString signInMode = QStringLiteral("--sign-in-with-stored-home");
 // The root view: the shell, or the tour for a user who is not signed in.
 const QString rootItemClass = QStringLiteral("NavigationRootPage,TourPage");
-// A tile of the home screen's grid.
+// A tile of the home screen's grid, and of the bare home's.
 const QString homeTileClass = QStringLiteral("RecipeTemplate");
+const QString bareTileClass = QStringLiteral("BareTile");
 constexpr int storedHomeRecipes = 20;
 constexpr int defaultRuns = 11;
 constexpr int runTimeoutMilliseconds = 60000;
@@ -55,6 +58,54 @@ int RunTrivialWindow(int argc, char *argv[])
     engine.loadData(R"(import QtQuick
 import QtQuick.Controls
 ApplicationWindow { width: 1024; height: 720; visible: true })");
+    return engine.rootObjects().isEmpty() ? 1 : QGuiApplication::exec();
+}
+
+// The least a home screen with tiles can be in Qt Quick: the trivial window with a navigation
+// pane, a header and a grid of tiles of the home's size (a rounded plate, a name, a source, a
+// count), nine in view; no pictures, no application code, no database. Its first frame with
+// tiles is a floor for the signed-in start's.
+int RunBareHome(int argc, char *argv[])
+{
+    QGuiApplication application(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.loadData(R"(import QtQuick
+import QtQuick.Controls
+ApplicationWindow {
+    width: 1024; height: 720; visible: true
+    component BareTile: Rectangle {
+        required property int index
+        width: 256; height: 256
+        color: "transparent"
+        Rectangle {
+            anchors.fill: parent; anchors.margins: 8
+            color: "#ffffff"; radius: 8; clip: true
+            Rectangle { width: parent.width; height: parent.height - 64; color: "#e0ddd8" }
+            Column {
+                anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 8 }
+                Text { width: parent.width; text: "Recipe " + index; font.bold: true; elide: Text.ElideRight }
+                Text { text: "A source"; color: "#6b6b6b" }
+                Text { text: index + " Zofs"; color: "#6b6b6b" }
+            }
+        }
+    }
+    Pane {
+        id: pane
+        width: 240; height: parent.height
+        ListView {
+            anchors.fill: parent
+            model: ["Home", "Search", "My Zofs", "Settings", "My account", "About"]
+            delegate: ItemDelegate { required property string modelData; width: 216; text: modelData }
+        }
+    }
+    Page {
+        x: pane.width; width: parent.width - pane.width; height: parent.height
+        header: ToolBar { Label { anchors.centerIn: parent; text: "Home" } }
+        GridView { anchors.fill: parent; cellWidth: 256; cellHeight: 256; model: 20; delegate: BareTile {} }
+    }
+})");
     return engine.rootObjects().isEmpty() ? 1 : QGuiApplication::exec();
 }
 
@@ -274,6 +325,8 @@ int main(int argc, char *argv[])
 {
     if (argc > 1 && QString::fromLocal8Bit(argv[1]) == trivialWindowMode)
         return RunTrivialWindow(argc, argv);
+    if (argc > 1 && QString::fromLocal8Bit(argv[1]) == bareHomeMode)
+        return RunBareHome(argc, argv);
     if (argc > 1 && QString::fromLocal8Bit(argv[1]) == signInMode)
         return SignInWithStoredHome(argc, argv);
 
@@ -284,10 +337,12 @@ int main(int argc, char *argv[])
     const Program orzola{QStringLiteral(ORZOLA_BENCH_APPLICATION), {}, rootItemClass};
     const Program signedIn{QStringLiteral(ORZOLA_BENCH_APPLICATION), {}, homeTileClass};
     const Program trivial{QCoreApplication::applicationFilePath(), {trivialWindowMode}, {}};
+    const Program bareHome{QCoreApplication::applicationFilePath(), {bareHomeMode}, bareTileClass};
 
     QTemporaryDir root;
     const QString cache = root.filePath(QStringLiteral("cache"));
     const Home trivialHome(root.path(), QStringLiteral("trivial"), cache);
+    const Home bareHomeHome(root.path(), QStringLiteral("bare-home"), cache);
     const Home freshHome(root.path(), QStringLiteral("fresh"), cache);
     const Home existingHome(root.path(), QStringLiteral("existing"), cache);
     const Home signedInHome(root.path(), QStringLiteral("signed-in"), cache);
@@ -304,16 +359,19 @@ int main(int argc, char *argv[])
     }
     // A first start of each fills the shared caches before anything counts.
     Measure(trivial, trivialHome, probe);
+    Measure(bareHome, bareHomeHome, probe);
     Measure(orzola, freshHome, probe);
 
     out << "Process start to first frame, " << runs << " interleaved runs, medians (platform "
         << qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("default")) << "):\n";
     Series trivialSeries;
+    Series bareHomeSeries;
     Series freshSeries;
     Series existingSeries;
     Series signedInSeries;
     for (int run = 0; run < runs; ++run) {
         trivialSeries.Add(Measure(trivial, trivialHome, probe), false);
+        bareHomeSeries.Add(Measure(bareHome, bareHomeHome, probe), true);
         freshHome.Clear();
         freshSeries.Add(Measure(orzola, freshHome, probe), true);
         existingSeries.Add(Measure(orzola, existingHome, probe), true);
@@ -328,5 +386,11 @@ int main(int argc, char *argv[])
     Print(out,
           QStringLiteral("Orzola, signed in, home filled from the local table (root view: first tiles; target 1.3x)"),
           signedInSeries, trivialFirst);
+    Print(out, QStringLiteral("Bare Qt Quick home, no application code (root view: first tiles)"), bareHomeSeries,
+          trivialFirst);
+    if (!bareHomeSeries.rootView.empty() && !signedInSeries.rootView.empty()) {
+        out << "Signed-in first tiles against the bare home's: "
+            << Ratio(Median(signedInSeries.rootView), Median(bareHomeSeries.rootView)) << '\n';
+    }
     return 0;
 }
