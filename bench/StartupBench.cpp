@@ -2,7 +2,7 @@
 // installation and for an existing database, each in a temporary home, against a trivial Qt
 // Quick window with the same engine set-up, and for a signed-in user whose home screen fills
 // from the recipes kept in the local table (its first frame with tiles), against a bare window
-// of the home's shape too: what Qt Quick alone needs for such a frame. The frames are taken
+// of the home's shape too: what Qt Quick alone needs for such a start. The frames are taken
 // from the windows' frameSwapped by a probe loaded into each process; runs alternate and
 // medians are printed.
 // It measures and prints; it checks nothing.
@@ -61,10 +61,11 @@ ApplicationWindow { width: 1024; height: 720; visible: true })");
     return engine.rootObjects().isEmpty() ? 1 : QGuiApplication::exec();
 }
 
-// The least a home screen with tiles can be in Qt Quick: the trivial window with a navigation
-// pane, a header and a grid of tiles of the home's size (a rounded plate, a name, a source, a
-// count), nine in view; no pictures, no application code, no database. Its first frame with
-// tiles is a floor for the signed-in start's.
+// The least a home screen with tiles can be in Qt Quick, in the application's order: the
+// trivial window's first frame, then a navigation pane, a header and a grid of tiles of the
+// home's size (a rounded plate, a name, a source, a count), nine in view; no pictures, no
+// application code, no database. Its first frame with tiles is a floor for the signed-in
+// start's.
 int RunBareHome(int argc, char *argv[])
 {
     QGuiApplication application(argc, argv);
@@ -74,7 +75,10 @@ int RunBareHome(int argc, char *argv[])
     engine.loadData(R"(import QtQuick
 import QtQuick.Controls
 ApplicationWindow {
+    id: window
     width: 1024; height: 720; visible: true
+    property bool drawn: false
+    onFrameSwapped: drawn = true
     component BareTile: Rectangle {
         required property int index
         width: 256; height: 256
@@ -91,19 +95,25 @@ ApplicationWindow {
             }
         }
     }
-    Pane {
-        id: pane
-        width: 240; height: parent.height
-        ListView {
-            anchors.fill: parent
-            model: ["Home", "Search", "My Zofs", "Settings", "My account", "About"]
-            delegate: ItemDelegate { required property string modelData; width: 216; text: modelData }
+    Loader {
+        anchors.fill: parent
+        active: window.drawn
+        sourceComponent: Item {
+            Pane {
+                id: pane
+                width: 240; height: parent.height
+                ListView {
+                    anchors.fill: parent
+                    model: ["Home", "Search", "My Zofs", "Settings", "My account", "About"]
+                    delegate: ItemDelegate { required property string modelData; width: 216; text: modelData }
+                }
+            }
+            Page {
+                x: pane.width; width: parent.width - pane.width; height: parent.height
+                header: ToolBar { Label { anchors.centerIn: parent; text: "Home" } }
+                GridView { anchors.fill: parent; cellWidth: 256; cellHeight: 256; model: 20; delegate: BareTile {} }
+            }
         }
-    }
-    Page {
-        x: pane.width; width: parent.width - pane.width; height: parent.height
-        header: ToolBar { Label { anchors.centerIn: parent; text: "Home" } }
-        GridView { anchors.fill: parent; cellWidth: 256; cellHeight: 256; model: 20; delegate: BareTile {} }
     }
 })");
     return engine.rootObjects().isEmpty() ? 1 : QGuiApplication::exec();
@@ -337,12 +347,12 @@ int main(int argc, char *argv[])
     const Program orzola{QStringLiteral(ORZOLA_BENCH_APPLICATION), {}, rootItemClass};
     const Program signedIn{QStringLiteral(ORZOLA_BENCH_APPLICATION), {}, homeTileClass};
     const Program trivial{QCoreApplication::applicationFilePath(), {trivialWindowMode}, {}};
-    const Program bareHome{QCoreApplication::applicationFilePath(), {bareHomeMode}, bareTileClass};
+    const Program bare{QCoreApplication::applicationFilePath(), {bareHomeMode}, bareTileClass};
 
     QTemporaryDir root;
     const QString cache = root.filePath(QStringLiteral("cache"));
     const Home trivialHome(root.path(), QStringLiteral("trivial"), cache);
-    const Home bareHomeHome(root.path(), QStringLiteral("bare-home"), cache);
+    const Home bareHome(root.path(), QStringLiteral("bare-home"), cache);
     const Home freshHome(root.path(), QStringLiteral("fresh"), cache);
     const Home existingHome(root.path(), QStringLiteral("existing"), cache);
     const Home signedInHome(root.path(), QStringLiteral("signed-in"), cache);
@@ -359,7 +369,7 @@ int main(int argc, char *argv[])
     }
     // A first start of each fills the shared caches before anything counts.
     Measure(trivial, trivialHome, probe);
-    Measure(bareHome, bareHomeHome, probe);
+    Measure(bare, bareHome, probe);
     Measure(orzola, freshHome, probe);
 
     out << "Process start to first frame, " << runs << " interleaved runs, medians (platform "
@@ -371,7 +381,7 @@ int main(int argc, char *argv[])
     Series signedInSeries;
     for (int run = 0; run < runs; ++run) {
         trivialSeries.Add(Measure(trivial, trivialHome, probe), false);
-        bareHomeSeries.Add(Measure(bareHome, bareHomeHome, probe), true);
+        bareHomeSeries.Add(Measure(bare, bareHome, probe), true);
         freshHome.Clear();
         freshSeries.Add(Measure(orzola, freshHome, probe), true);
         existingSeries.Add(Measure(orzola, existingHome, probe), true);
