@@ -48,17 +48,23 @@ constexpr int storedHomeRecipes = 20;
 constexpr int defaultRuns = 11;
 constexpr int runTimeoutMilliseconds = 60000;
 
-// The program compared against: one empty window, set up as the application sets up its engine.
-int RunTrivialWindow(int argc, char *argv[])
+// A window of the given document, its engine set up as the application sets up its own.
+int RunWindow(int argc, char *argv[], const QByteArray &document)
 {
     QGuiApplication application(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.loadData(R"(import QtQuick
+    engine.loadData(document);
+    return engine.rootObjects().isEmpty() ? 1 : QGuiApplication::exec();
+}
+
+// The program compared against: one empty window.
+int RunTrivialWindow(int argc, char *argv[])
+{
+    return RunWindow(argc, argv, R"(import QtQuick
 import QtQuick.Controls
 ApplicationWindow { width: 1024; height: 720; visible: true })");
-    return engine.rootObjects().isEmpty() ? 1 : QGuiApplication::exec();
 }
 
 // The least a home screen with tiles can be in Qt Quick, in the application's order: the
@@ -68,11 +74,7 @@ ApplicationWindow { width: 1024; height: 720; visible: true })");
 // start's.
 int RunBareHome(int argc, char *argv[])
 {
-    QGuiApplication application(argc, argv);
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.loadData(R"(import QtQuick
+    return RunWindow(argc, argv, R"(import QtQuick
 import QtQuick.Controls
 ApplicationWindow {
     id: window
@@ -116,7 +118,6 @@ ApplicationWindow {
         }
     }
 })");
-    return engine.rootObjects().isEmpty() ? 1 : QGuiApplication::exec();
 }
 
 // Run in a home's environment: a signed-in user and a home feed in the local table, as a
