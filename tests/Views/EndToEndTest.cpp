@@ -1,5 +1,6 @@
 #include "App/App.h"
 #include "App/GuardedApplication.h"
+#include "NextFrame.h"
 #include "RecipeDetailTesting.h"
 #include "StandInProcess.h"
 
@@ -18,7 +19,6 @@
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSignalSpy>
 #include <QTest>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
@@ -452,9 +452,7 @@ private:
         int still = 0;
         QDeadlineTimer deadline(10000);
         while (still < 3 && !deadline.hasExpired()) {
-            QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
-            window->requestUpdate();
-            swapped.wait(1000);
+            Tests::AwaitNextFrame(window, 1000);
             const QPointF now = item->mapToScene(QPointF(0, 0));
             // A panel's slide may not have begun yet: still, but outside the window.
             const bool inWindow = QRectF(QPointF(0, 0), window->size())
@@ -472,9 +470,7 @@ private:
             if (frame)
                 QTRY_VERIFY_WITH_TIMEOUT(!frame->StackView()->property("busy").toBool(), 10000);
         }
-        QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
-        window->requestUpdate();
-        QVERIFY(swapped.wait(10000));
+        QVERIFY(Tests::AwaitNextFrame(window, 10000));
         const QImage image = window->grabWindow();
         QVERIFY(image.save(QStringLiteral(ORZOLA_E2E_DIR "/%1.png").arg(step)));
     }

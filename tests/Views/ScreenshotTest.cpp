@@ -1,5 +1,6 @@
 #include "App/App.h"
 #include "App/GuardedApplication.h"
+#include "NextFrame.h"
 #include "RecipeDetailTesting.h"
 #include "StandInProcess.h"
 
@@ -47,7 +48,6 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSignalSpy>
 #include <QTest>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
@@ -815,9 +815,7 @@ private:
         window->resize(size);
         // The window system answers a resize later; a frame swapped before that has the old size.
         QTRY_COMPARE_WITH_TIMEOUT(window->contentItem()->size().toSize(), size, 10000);
-        QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
-        window->requestUpdate();
-        QVERIFY(swapped.wait(10000));
+        QVERIFY(Tests::AwaitNextFrame(window, 10000));
         const QImage image = window->grabWindow();
         QCOMPARE(image.size() / image.devicePixelRatio(), size);
         const QString file = QStringLiteral(ORZOLA_SCREENSHOT_DIR "/%1-%2.png").arg(page).arg(size.width());
