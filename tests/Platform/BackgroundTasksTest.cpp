@@ -55,22 +55,27 @@ private Q_SLOTS:
     {
         QTest::addColumn<FakeSystemd::Manager>("manager");
         QTest::addColumn<BackgroundAccessStatus>("status");
+        QTest::addColumn<int>("timeoutMs");
 
+        // Only the hanging manager gets the short time-out: on a loaded machine the fake systemctl
+        // can take longer than that just to start.
         QTest::newRow("answers") << FakeSystemd::Manager::Answers
-                                 << BackgroundAccessStatus::AllowedMayUseActiveRealTimeConnectivity;
-        QTest::newRow("no user manager") << FakeSystemd::Manager::Offline << BackgroundAccessStatus::Denied;
-        QTest::newRow("no answer in time") << FakeSystemd::Manager::Hangs << BackgroundAccessStatus::Denied;
+                                 << BackgroundAccessStatus::AllowedMayUseActiveRealTimeConnectivity << 10000;
+        QTest::newRow("no user manager") << FakeSystemd::Manager::Offline << BackgroundAccessStatus::Denied << 10000;
+        QTest::newRow("no answer in time") << FakeSystemd::Manager::Hangs << BackgroundAccessStatus::Denied << 300;
     }
 
     void accessIsGrantedOnlyWhereTheUserManagerAnswers()
     {
         QFETCH(FakeSystemd::Manager, manager);
         QFETCH(BackgroundAccessStatus, status);
+        QFETCH(int, timeoutMs);
 
         FakeSystemd systemd;
         QVERIFY(systemd.IsValid());
         systemd.SetManager(manager);
-        QCOMPARE(QCoro::waitFor(BackgroundTasks(300ms).RequestAccessAsync()), status);
+        const BackgroundTasks tasks{std::chrono::milliseconds(timeoutMs)};
+        QCOMPARE(QCoro::waitFor(tasks.RequestAccessAsync()), status);
         QCOMPARE(systemd.CallsOf(QStringLiteral("systemctl")),
                  QList<QStringList>(
                      {{QStringLiteral("--user"), QStringLiteral("show"), QStringLiteral("--property=Version")}}));
