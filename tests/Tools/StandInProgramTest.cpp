@@ -332,8 +332,45 @@ private Q_SLOTS:
         QCOMPARE(demo.FirstName, QStringLiteral("Robin"));
         QCOMPARE(demo.LastName, QStringLiteral("Baker"));
         QVERIFY(!demo.IsNewUser);
+        // The demo account has a picture of its own, served here; other accounts have none.
+        QVERIFY2(demo.PictureUrl.startsWith(m_base), qPrintable(demo.PictureUrl));
+        const Reply picture = Get(QUrl(demo.PictureUrl));
+        QCOMPARE(picture.Status, 200);
+        QCOMPARE(picture.ContentType, QByteArray("image/svg+xml"));
+        QXmlStreamReader svg(picture.Body);
+        QVERIFY(svg.readNextStartElement());
+        QCOMPARE(svg.name(), QStringLiteral("svg"));
+        while (!svg.atEnd())
+            svg.readNext();
+        QVERIFY2(!svg.hasError(), qPrintable(svg.errorString()));
+        const User other = ProfileOf(SignIn(LoginUriBuilder(QStringLiteral("plain@example.org"), samplePassword)));
+        QCOMPARE(other.PictureUrl, QString());
 
         QCOMPARE(Send("POST", QUrl(m_base + QStringLiteral("v1/install")), {}, "{}").Status, 200);
+    }
+
+    // The web site's pages: the front page, where shared texts' download link leads, and the
+    // legal pages the about screen opens.
+    void webSitePagesAreServed_data()
+    {
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QString>("title");
+
+        QTest::newRow("front page") << QByteArray() << QStringLiteral("<title>Orzola</title>");
+        QTest::newRow("terms") << QByteArray("terms") << QStringLiteral("<title>Terms of Service</title>");
+        QTest::newRow("privacy") << QByteArray("privacy") << QStringLiteral("<title>Privacy Policy</title>");
+    }
+
+    void webSitePagesAreServed()
+    {
+        QFETCH(QByteArray, target);
+        QFETCH(QString, title);
+
+        const Reply page = Get(m_base.toUtf8() + target);
+
+        QCOMPARE(page.Status, 200);
+        QCOMPARE(page.ContentType, QByteArray("text/html; charset=utf-8"));
+        QVERIFY2(page.Text().contains(title), page.Body.constData());
     }
 
     void unknownAddressesAreNotFound_data()
@@ -344,6 +381,8 @@ private Q_SLOTS:
         QTest::newRow("recipe with a deeper path") << QByteArray("mapi/v6/recipe/lemon-tart/extra");
         QTest::newRow("unknown image") << QByteArray("images/no-such-recipe=s300");
         QTest::newRow("unknown source page") << QByteArray("sources/no-such-recipe");
+        QTest::newRow("picture of an unknown account") << QByteArray("avatars/no-such-cook");
+        QTest::newRow("picture of an account without one") << QByteArray("avatars/plain");
         QTest::newRow("unknown endpoint") << QByteArray("mapi/v6/nothing-here");
     }
 

@@ -3,6 +3,7 @@
 #include "FormFields.h"
 #include "PlateImage.h"
 
+#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 
@@ -16,6 +17,8 @@ constexpr char apiPath[] = "/mapi/v6/";
 constexpr char collectionsPath[] = "/mapi/v6/collections/";
 // Where SampleCatalogue::ImageUrl points.
 constexpr char imagesPath[] = "/images/";
+// Where SampleAccounts::PictureUrl points.
+constexpr char avatarsPath[] = "/avatars/";
 constexpr char sourcesPath[] = "/sources/";
 // Where the deep-link service's install ping goes, below its base address.
 constexpr char installPath[] = "/v1/install";
@@ -151,9 +154,13 @@ SampleService::SampleService(SampleCatalogue catalogue, Testing::StandInServer &
     m_server.Route(
         "GET", imagesPath, [this](const Request &request) { return Image(request); }, prefix);
     m_server.Route(
+        "GET", avatarsPath, [this](const Request &request) { return Avatar(request); }, prefix);
+    m_server.Route(
         "GET", sourcesPath, [this](const Request &request) { return SourcePage(request); }, prefix);
     // The install ping of a demonstration run lands here instead of leaving the machine.
     m_server.Route("POST", installPath, [](const Request &) { return JsonAnswer(Json::object()); });
+    // The web site's front page, where the share texts' download link leads.
+    m_server.Route("GET", "/", [](const Request &) { return LegalPage(QString()); });
     m_server.Route("GET", "/terms", [](const Request &) { return LegalPage(QStringLiteral("Terms of Service")); });
     m_server.Route("GET", "/privacy", [](const Request &) { return LegalPage(QStringLiteral("Privacy Policy")); });
 }
@@ -296,7 +303,7 @@ SampleService::Response SampleService::UserProfile(const Request &request)
     const SampleProfile *caller = Caller(request);
     if (!caller)
         return Refusal(401, "sign in first");
-    return JsonAnswer(SampleAccounts::ProfileJson(*caller));
+    return JsonAnswer(SampleAccounts::ProfileJson(*caller, m_server.BaseUrl()));
 }
 
 SampleService::Response SampleService::UpdateTaste(const Request &request)
@@ -406,8 +413,32 @@ SampleService::Response SampleService::Image(const Request &request) const
     return response;
 }
 
+SampleService::Response SampleService::Avatar(const Request &request) const
+{
+    const QStringList segments = SegmentsAfter(request, avatarsPath);
+    const SampleProfile *profile = segments.size() == 1 ? m_accounts.Named(segments.first()) : nullptr;
+    if (!profile || profile->Picture.isEmpty())
+        return Refusal(404, "no such picture");
+    QFile picture(QStringLiteral(":/catalogue/") + profile->Picture);
+    if (!picture.open(QIODevice::ReadOnly))
+        return Refusal(404, "no such picture");
+    Response response;
+    response.Body = picture.readAll();
+    response.Headers.Append("Content-Type", "image/svg+xml");
+    return response;
+}
+
 SampleService::Response SampleService::LegalPage(const QString &title)
 {
+    Response response;
+    response.Headers.Append("Content-Type", "text/html; charset=utf-8");
+    if (title.isEmpty()) {
+        response.Body = QByteArrayLiteral(
+            "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Orzola</title></head>"
+            "<body style=\"font-family:sans-serif;margin:24px\"><h1>Orzola</h1><p>Recipe discovery for the "
+            "Linux desktop. This is the front page of the Orzola stand-in service.</p></body></html>");
+        return response;
+    }
     // The web site's minimal layout: one sample document, the same for every "layout".
     const QString page =
         QStringLiteral(
@@ -419,9 +450,7 @@ SampleService::Response SampleService::LegalPage(const QString &title)
             "match your tastes and your dietary preferences.</p><h2>2. What this covers</h2><p>Your use of the "
             "application and of the recipes it shows.</p></body></html>")
             .arg(title, title.toLower());
-    Response response;
     response.Body = page.toUtf8();
-    response.Headers.Append("Content-Type", "text/html; charset=utf-8");
     return response;
 }
 

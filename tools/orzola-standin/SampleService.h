@@ -75,8 +75,10 @@ private:
     Response ChangeCollections(const Request &request);
     Response RemoveFromCollection(const Request &request);
     Response Image(const Request &request) const;
+    Response Avatar(const Request &request) const;
     Response SourcePage(const Request &request) const;
-    /// A page of the service's web site: the terms of service or the privacy policy.
+    /// A page of the service's web site: the terms of service or the privacy policy, or with no
+    /// title its front page.
     static Response LegalPage(const QString &title);
 
     /// The identifiers ("diet-vegan") of the diets or allergies ("diet", "allergy") named by their
