@@ -140,7 +140,7 @@ int Program::Main(int argc, char *argv[])
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     GuardedApplication application(argc, argv);
     SetApplicationNames();
-    GuardedApplication::setDesktopFileName(QStringLiteral("orzola"));
+    GuardedApplication::setDesktopFileName(QStringLiteral("org.orzola.Orzola"));
     GuardedApplication::setWindowIcon(AppIcon::WindowIcon());
 
     // Qt's own options are gone from arguments() by now.

@@ -84,10 +84,12 @@ QCoro::Task<bool> ToastNotifier::NotifyAsync(ToastNotification notification)
         actions = {defaultAction, QStringLiteral("Open")};
     const QString body = serverCapabilities.contains(QStringLiteral("body-markup")) ? MarkupEscaped(notification.Body)
                                                                                     : notification.Body;
-    const QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("orzola")}};
+    // The installed desktop entry and icon, named after the application's id.
+    const QString desktopId = QStringLiteral("org.orzola.Orzola");
+    const QVariantMap hints{{QStringLiteral("desktop-entry"), desktopId}};
     const QDBusPendingCall pending = m_bus.asyncCall(
-        call(QStringLiteral("Notify"), {QStringLiteral("Orzola"), uint(0), QStringLiteral("orzola"), notification.Title,
-                                        body, actions, hints, notification.ExpireTimeoutMs}));
+        call(QStringLiteral("Notify"), {QStringLiteral("Orzola"), uint(0), desktopId, notification.Title, body, actions,
+                                        hints, notification.ExpireTimeoutMs}));
     const QDBusMessage reply = co_await pending;
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         qCInfo(lcToast) << "The notification was not shown:" << reply.errorName();

@@ -129,11 +129,11 @@ private Q_SLOTS:
         const ReceivedNotification shown = ShowAndClose(server);
 
         QCOMPARE(shown.AppName, QStringLiteral("Orzola"));
-        QCOMPARE(shown.AppIcon, QStringLiteral("orzola"));
+        QCOMPARE(shown.AppIcon, QStringLiteral("org.orzola.Orzola"));
         QCOMPARE(shown.Summary, QStringLiteral("Recipe Reminder"));
         QCOMPARE(shown.Body, body);
         QCOMPARE(shown.Actions, actions);
-        QCOMPARE(shown.Hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("orzola"));
+        QCOMPARE(shown.Hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("org.orzola.Orzola"));
         QCOMPARE(shown.ExpireTimeout, 10800000);
         // The document keeps the name unchanged, whatever XML makes of its characters.
         QCOMPARE(StoredToast(), std::pair(launch, name));

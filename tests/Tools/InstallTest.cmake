@@ -1,17 +1,27 @@
 cmake_minimum_required(VERSION 3.25)
 # Installs the build into a fresh prefix and checks what the desktop needs of it: the program,
 # its icons, a desktop entry that desktop-file-validate accepts and that registers the orzola://
-# scheme, and AppStream metainfo that appstreamcli accepts.
+# scheme, and AppStream metainfo that appstreamcli accepts, all under the one application id
+# that the program also gives as its desktop file name.
 #   cmake -DBUILD_DIR=<build> -DPREFIX=<empty folder> -DSOURCE_DIR=<sources> -P InstallTest.cmake
-file(REMOVE_RECURSE "${PREFIX}")
-execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
-                RESULT_VARIABLE installed OUTPUT_QUIET)
-if(NOT installed EQUAL 0)
-    message(FATAL_ERROR "cmake --install failed: ${installed}")
+# With -DTREE=<folder> it checks a tree installed already (an unpacked package) instead.
+set(APP_ID org.orzola.Orzola)
+if(DEFINED TREE)
+    set(PREFIX "${TREE}")
+else()
+    if(NOT DEFINED TREE)
+    file(REMOVE_RECURSE "${PREFIX}")
+endif()
+    execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
+                    RESULT_VARIABLE installed OUTPUT_QUIET)
+    if(NOT installed EQUAL 0)
+        message(FATAL_ERROR "cmake --install failed: ${installed}")
+    endif()
 endif()
 set(icons share/icons/hicolor)
-foreach(path bin/orzola ${icons}/scalable/apps/orzola.svg share/applications/orzola.desktop
-        share/metainfo/org.orzola.Orzola.metainfo.xml)
+set(entry_file "${PREFIX}/share/applications/${APP_ID}.desktop")
+foreach(path bin/orzola ${icons}/scalable/apps/${APP_ID}.svg share/applications/${APP_ID}.desktop
+        share/metainfo/${APP_ID}.metainfo.xml)
     if(NOT EXISTS "${PREFIX}/${path}")
         message(FATAL_ERROR "Not installed: ${path}")
     endif()
@@ -19,7 +29,7 @@ endforeach()
 
 # Each bitmap is a PNG of the size its folder names.
 foreach(size 48 64 128 256)
-    set(png "${PREFIX}/${icons}/${size}x${size}/apps/orzola.png")
+    set(png "${PREFIX}/${icons}/${size}x${size}/apps/${APP_ID}.png")
     if(NOT EXISTS "${png}")
         message(FATAL_ERROR "Not installed: the ${size} pixel icon")
     endif()
@@ -43,14 +53,23 @@ function(expect_clean issue_pattern)
     endif()
 endfunction()
 find_program(DESKTOP_FILE_VALIDATE desktop-file-validate REQUIRED)
-expect_clean("." "${DESKTOP_FILE_VALIDATE}" "${PREFIX}/share/applications/orzola.desktop")
+expect_clean("." "${DESKTOP_FILE_VALIDATE}" "${entry_file}")
 find_program(APPSTREAMCLI appstreamcli REQUIRED)
 # The whole tree: the metainfo and the desktop entry it launches must agree. Errors, warnings
 # and infos are lines "E: ", "W: " and "I: "; pedantic hints are not reported.
 expect_clean("(^|\n) *[EWI]: " "${APPSTREAMCLI}" validate-tree --no-net --no-color "${PREFIX}")
+# The metainfo alone, pedantic: the one hint allowed is that the id has capitals, as the id is
+# what software centres and the desktop already know the application by.
+execute_process(COMMAND "${APPSTREAMCLI}" validate --pedantic --no-net --no-color
+                        "${PREFIX}/share/metainfo/${APP_ID}.metainfo.xml"
+                RESULT_VARIABLE status OUTPUT_VARIABLE report ERROR_VARIABLE report)
+string(REGEX REPLACE "P: [^\n]*: cid-contains-uppercase-letter [^\n]*" "" rest "${report}")
+if(NOT status EQUAL 0 OR rest MATCHES "(^|\n) *[EWIP]: ")
+    message(FATAL_ERROR "appstreamcli validate --pedantic: ${report}")
+endif()
 
-file(STRINGS "${PREFIX}/share/applications/orzola.desktop" entry)
-foreach(line "Exec=orzola %u" "MimeType=x-scheme-handler/orzola;")
+file(STRINGS "${entry_file}" entry)
+foreach(line "Exec=orzola %u" "MimeType=x-scheme-handler/orzola;" "Icon=${APP_ID}")
     if(NOT line IN_LIST entry)
         message(FATAL_ERROR "The desktop entry lacks \"${line}\"")
     endif()
@@ -59,12 +78,23 @@ endforeach()
 find_program(UPDATE_DESKTOP_DATABASE update-desktop-database REQUIRED)
 execute_process(COMMAND "${UPDATE_DESKTOP_DATABASE}" "${PREFIX}/share/applications" RESULT_VARIABLE indexed)
 file(STRINGS "${PREFIX}/share/applications/mimeinfo.cache" handlers)
-if(NOT indexed EQUAL 0 OR NOT "x-scheme-handler/orzola=orzola.desktop;" IN_LIST handlers)
-    message(FATAL_ERROR "orzola:// is not handed to orzola.desktop: ${handlers}")
+if(NOT indexed EQUAL 0 OR NOT "x-scheme-handler/orzola=${APP_ID}.desktop;" IN_LIST handlers)
+    message(FATAL_ERROR "orzola:// is not handed to ${APP_ID}.desktop: ${handlers}")
+endif()
+file(REMOVE "${PREFIX}/share/applications/mimeinfo.cache")
+
+file(READ "${PREFIX}/share/metainfo/${APP_ID}.metainfo.xml" metainfo)
+if(NOT metainfo MATCHES "<id>${APP_ID}</id>" OR
+   NOT metainfo MATCHES "<launchable type=\"desktop-id\">${APP_ID}.desktop</launchable>")
+    message(FATAL_ERROR "The metainfo's id or launchable is not ${APP_ID}")
+endif()
+# The program names the same entry as its desktop file name: the text, as Qt keeps it, in UTF-16.
+file(STRINGS "${PREFIX}/bin/orzola" named ENCODING UTF-16LE REGEX "${APP_ID}" LIMIT_COUNT 1)
+if(NOT named)
+    message(FATAL_ERROR "The program does not name ${APP_ID} as its desktop file name")
 endif()
 
 # The metainfo's screenshot is a picture of our own, kept in resources/screenshots.
-file(READ "${PREFIX}/share/metainfo/org.orzola.Orzola.metainfo.xml" metainfo)
 if(NOT metainfo MATCHES "<image>[^<]*/screenshots/([^</]+\\.png)</image>")
     message(FATAL_ERROR "The metainfo names no screenshot")
 endif()
@@ -73,4 +103,6 @@ set(screenshot "${CMAKE_MATCH_1}")
 if(NOT EXISTS "${SOURCE_DIR}/resources/screenshots/${screenshot}")
     message(FATAL_ERROR "The metainfo's screenshot ${screenshot} is not one of resources/screenshots")
 endif()
-file(REMOVE_RECURSE "${PREFIX}")
+if(NOT DEFINED TREE)
+    file(REMOVE_RECURSE "${PREFIX}")
+endif()

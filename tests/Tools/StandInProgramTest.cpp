@@ -30,6 +30,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 using namespace Orzola;
@@ -38,6 +39,23 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 constexpr int waitMs = 10000;
+
+// An imperial amount as a cook writes it: "1 1/4 cups", "3/4 cup", "3".
+QString AmountText(const QString &quantity, const QString &unit)
+{
+    const double value = quantity.toDouble();
+    const int whole = int(value);
+    const double fraction = value - whole;
+    static const QList<std::pair<double, QString>> fractions{
+        {0.125, QStringLiteral("1/8")}, {0.25, QStringLiteral("1/4")},    {1.0 / 3, QStringLiteral("1/3")},
+        {0.5, QStringLiteral("1/2")},   {2.0 / 3, QStringLiteral("2/3")}, {0.75, QStringLiteral("3/4")}};
+    QString text = whole > 0 || fraction < 0.01 ? QString::number(whole) : QString();
+    for (const auto &[share, written] : fractions) {
+        if (std::abs(fraction - share) < 0.01)
+            text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + written;
+    }
+    return unit.isEmpty() ? text : text + u' ' + unit;
+}
 const QString samplePassword = QStringLiteral("orzola");
 
 struct Reply
@@ -129,15 +147,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("totalMatchCount");
         QTest::addColumn<QStringList>("ids");
 
+        // Each page asks for pictures: the four recipes without one are never among its matches.
         QTest::newRow("first page of everything")
-            << QByteArray("q=&start=0&maxResult=3") << 54
+            << QByteArray("q=&start=0&maxResult=3") << 50
             << QStringList{QStringLiteral("lemon-tart"), QStringLiteral("tomato-basil-soup"),
                            QStringLiteral("chickpea-curry")};
         QTest::newRow("last, shorter page")
-            << QByteArray("q=&start=50&maxResult=5") << 54
-            << QStringList{QStringLiteral("dal-tadka"), QStringLiteral("overnight-oats"), QStringLiteral("tiramisu"),
+            << QByteArray("q=&start=46&maxResult=5") << 50
+            << QStringList{QStringLiteral("palak-paneer"), QStringLiteral("overnight-oats"), QStringLiteral("tiramisu"),
                            QStringLiteral("caprese-salad")};
-        QTest::newRow("past the end") << QByteArray("q=&start=60&maxResult=5") << 54 << QStringList();
+        QTest::newRow("past the end") << QByteArray("q=&start=60&maxResult=5") << 50 << QStringList();
         QTest::newRow("term in a name, any letter case")
             << QByteArray("q=Tart&start=0&maxResult=15") << 1 << QStringList{QStringLiteral("lemon-tart")};
         QTest::newRow("term in an ingredient")
@@ -146,7 +165,7 @@ private Q_SLOTS:
         QTest::newRow("encoded term with a blank")
             << QByteArray("q=coconut%20milk&start=0&maxResult=15") << 2
             << QStringList{QStringLiteral("chickpea-curry"), QStringLiteral("thai-green-chicken-curry")};
-        QTest::newRow("no match") << QByteArray("q=anchovy&start=0&maxResult=15") << 0 << QStringList();
+        QTest::newRow("no match") << QByteArray("q=marzipan&start=0&maxResult=15") << 0 << QStringList();
         QTest::newRow("one allowed cuisine")
             << QByteArray("q=&allowedAttribute[]=cuisine%5Ecuisine-italian&start=0&maxResult=15") << 7
             << QStringList{QStringLiteral("tomato-basil-soup"),   QStringLiteral("green-pea-risotto"),
@@ -154,7 +173,7 @@ private Q_SLOTS:
                            QStringLiteral("beef-lasagne"),        QStringLiteral("tiramisu"),
                            QStringLiteral("caprese-salad")};
         QTest::newRow("attribute of no known kind is ignored")
-            << QByteArray("q=&allowedAttribute[]=name%5ELemon%20Tart&start=0&maxResult=1") << 54
+            << QByteArray("q=&allowedAttribute[]=name%5ELemon%20Tart&start=0&maxResult=1") << 50
             << QStringList{QStringLiteral("lemon-tart")};
         QTest::newRow("two cuisines widen, a course narrows")
             << QByteArray("q=&allowedAttribute[]=cuisine%5Ecuisine-italian&allowedAttribute[]=cuisine%5Ecuisine-thai"
@@ -172,11 +191,11 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("lemon-garlic-chicken-thighs"),
                            QStringLiteral("chicken-tagine-with-apricots")};
         QTest::newRow("a diet and an allergy narrow together")
-            << QByteArray("q=&allowedDiet[]=386%5EVegan&allowedAllergy[]=393%5EGluten-Free&start=0&maxResult=3") << 8
+            << QByteArray("q=&allowedDiet[]=386%5EVegan&allowedAllergy[]=393%5EGluten-Free&start=0&maxResult=3") << 6
             << QStringList{QStringLiteral("tomato-basil-soup"), QStringLiteral("chickpea-curry"),
                            QStringLiteral("black-bean-tacos")};
         QTest::newRow("unknown diet is ignored")
-            << QByteArray("q=chicken&allowedDiet[]=1%5EUnknown&start=0&maxResult=1") << 14
+            << QByteArray("q=chicken&allowedDiet[]=1%5EUnknown&start=0&maxResult=1") << 12
             << QStringList{QStringLiteral("herb-roast-chicken")};
         QTest::newRow("excluded ingredient, any letter case")
             << QByteArray("q=coconut%20milk&excludedIngredient[]=Chickpeas&start=0&maxResult=15") << 1
@@ -252,14 +271,17 @@ private Q_SLOTS:
         QVERIFY(source.Text().contains(QStringLiteral("Rub the butter into the flour")));
     }
 
-    // The whole catalogue, in both measure systems: every line has an amount, every recipe
-    // nutrition, directions on its source page and a well-formed picture.
+    // The whole catalogue, in both measure systems: every line has an amount and names the
+    // whole ingredient of its line (a line reads "<amount> <unit> <ingredient>" in imperial
+    // measures, and metric ones name the same ingredient), every recipe nutrition, directions
+    // on its source page and a well-formed picture.
     void everyRecipeReadsInBothMeasures()
     {
         const Reply all = Get(m_base.toUtf8() + "mapi/v6/recipes.mobile?q=&start=0&maxResult=100");
         const SearchResult result = SearchRecipeJsonParser::ParseSearchResult(all.Text());
         QVERIFY(result.Recipes.size() >= 40);
         QCOMPARE(result.Recipes.size(), result.TotalMatchCount);
+        QHash<QString, QStringList> imperialNames;
         for (const MeasureUnits measures : {MeasureUnits::Imperial, MeasureUnits::Metric}) {
             AppSettings::SetMeasureUnit(measures);
             for (const Recipe &listed : result.Recipes) {
@@ -269,8 +291,24 @@ private Q_SLOTS:
                 RecipeJsonParser::ParseDirections(recipe);
                 const QByteArray id = recipe.ServerId.toUtf8();
                 QVERIFY2(recipe.Ingredients.size() >= 4, id.constData());
-                for (const Ingredient &line : recipe.Ingredients)
-                    QVERIFY2(!line.Quantity.ToString().isEmpty() && !line.Name.isEmpty(), id.constData());
+                QStringList names;
+                for (const Ingredient &line : recipe.Ingredients) {
+                    const QByteArray where = id + ": " + line.WholeLine.toUtf8();
+                    QVERIFY2(!line.Quantity.ToString().isEmpty() && !line.Name.isEmpty(), where.constData());
+                    QVERIFY2(line.WholeLine.endsWith(u' ' + line.Name), where.constData());
+                    if (measures == MeasureUnits::Imperial) {
+                        const QString amount = line.WholeLine.chopped(line.Name.size() + 1);
+                        QVERIFY2(amount == AmountText(line.Quantity.ToString(), QString()) ||
+                                     amount == AmountText(line.Quantity.ToString(), line.Unit) ||
+                                     amount == AmountText(line.Quantity.ToString(), line.UnitPlural),
+                                 where.constData());
+                    }
+                    names.append(line.Name);
+                }
+                if (measures == MeasureUnits::Imperial)
+                    imperialNames.insert(recipe.ServerId, names);
+                else
+                    QVERIFY2(imperialNames.value(recipe.ServerId) == names, id.constData());
                 QVERIFY2(recipe.Nutrients.size() >= 6, id.constData());
                 QVERIFY2(recipe.OriginalNumberOfServings > 0 && recipe.TotalTimeInSeconds > 0, id.constData());
                 QVERIFY2(QUrl(recipe.SourceRecipeUrl).host() == QLatin1StringView("127.0.0.1"), id.constData());
@@ -294,8 +332,45 @@ private Q_SLOTS:
         QCOMPARE(demo.FirstName, QStringLiteral("Robin"));
         QCOMPARE(demo.LastName, QStringLiteral("Baker"));
         QVERIFY(!demo.IsNewUser);
+        // The demo account has a picture of its own, served here; other accounts have none.
+        QVERIFY2(demo.PictureUrl.startsWith(m_base), qPrintable(demo.PictureUrl));
+        const Reply picture = Get(QUrl(demo.PictureUrl));
+        QCOMPARE(picture.Status, 200);
+        QCOMPARE(picture.ContentType, QByteArray("image/svg+xml"));
+        QXmlStreamReader svg(picture.Body);
+        QVERIFY(svg.readNextStartElement());
+        QCOMPARE(svg.name(), QStringLiteral("svg"));
+        while (!svg.atEnd())
+            svg.readNext();
+        QVERIFY2(!svg.hasError(), qPrintable(svg.errorString()));
+        const User other = ProfileOf(SignIn(LoginUriBuilder(QStringLiteral("plain@example.org"), samplePassword)));
+        QCOMPARE(other.PictureUrl, QString());
 
         QCOMPARE(Send("POST", QUrl(m_base + QStringLiteral("v1/install")), {}, "{}").Status, 200);
+    }
+
+    // The web site's pages: the front page, where shared texts' download link leads, and the
+    // legal pages the about screen opens.
+    void webSitePagesAreServed_data()
+    {
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QString>("title");
+
+        QTest::newRow("front page") << QByteArray() << QStringLiteral("<title>Orzola</title>");
+        QTest::newRow("terms") << QByteArray("terms") << QStringLiteral("<title>Terms of Service</title>");
+        QTest::newRow("privacy") << QByteArray("privacy") << QStringLiteral("<title>Privacy Policy</title>");
+    }
+
+    void webSitePagesAreServed()
+    {
+        QFETCH(QByteArray, target);
+        QFETCH(QString, title);
+
+        const Reply page = Get(m_base.toUtf8() + target);
+
+        QCOMPARE(page.Status, 200);
+        QCOMPARE(page.ContentType, QByteArray("text/html; charset=utf-8"));
+        QVERIFY2(page.Text().contains(title), page.Body.constData());
     }
 
     void unknownAddressesAreNotFound_data()
@@ -306,6 +381,8 @@ private Q_SLOTS:
         QTest::newRow("recipe with a deeper path") << QByteArray("mapi/v6/recipe/lemon-tart/extra");
         QTest::newRow("unknown image") << QByteArray("images/no-such-recipe=s300");
         QTest::newRow("unknown source page") << QByteArray("sources/no-such-recipe");
+        QTest::newRow("picture of an unknown account") << QByteArray("avatars/no-such-cook");
+        QTest::newRow("picture of an account without one") << QByteArray("avatars/plain");
         QTest::newRow("unknown endpoint") << QByteArray("mapi/v6/nothing-here");
     }
 

@@ -277,12 +277,12 @@ private Q_SLOTS:
         QTRY_COMPARE(servings->property("text").toString(), QStringLiteral("6 SERVINGS"));
         const QStringList lines = Lines(page);
         // The first result's four servings, half as much again, in grams and millilitres.
-        QCOMPARE(before, (QStringList{QStringLiteral("8 chicken thighs"), QStringLiteral("1 lemon"),
+        QCOMPARE(before, (QStringList{QStringLiteral("8 bone-in chicken thighs"), QStringLiteral("1 lemon"),
                                       QStringLiteral("6 cloves garlic"), QStringLiteral("30 ml olive oil"),
-                                      QStringLiteral("1 teaspoon oregano")}));
-        QCOMPARE(lines, (QStringList{QStringLiteral("12 chicken thighs"), QStringLiteral("1 1/2 lemon"),
+                                      QStringLiteral("1 teaspoon dried oregano")}));
+        QCOMPARE(lines, (QStringList{QStringLiteral("12 bone-in chicken thighs"), QStringLiteral("1 1/2 lemon"),
                                      QStringLiteral("9 cloves garlic"), QStringLiteral("45 ml olive oil"),
-                                     QStringLiteral("1.5 teaspoons oregano")}));
+                                     QStringLiteral("1.5 teaspoons dried oregano")}));
         Shoot(QStringLiteral("09-six-servings"));
     }
 

@@ -1,5 +1,7 @@
 #include "FormFields.h"
 
+#include <cmath>
+
 namespace Orzola::StandIn {
 
 namespace {
@@ -49,6 +51,23 @@ int FormFields::Number(const QString &key, int fallback) const
     bool ok = false;
     const int number = Value(key).toInt(&ok);
     return ok ? number : fallback;
+}
+
+std::optional<double> FormFields::Decimal(const QString &key) const
+{
+    bool ok = false;
+    const double number = Value(key).toDouble(&ok);
+    return ok && std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
+}
+
+QStringList FormFields::Keys() const
+{
+    QStringList keys;
+    for (const auto &field : m_fields) {
+        if (!keys.contains(field.first))
+            keys.append(field.first);
+    }
+    return keys;
 }
 
 } // namespace Orzola::StandIn

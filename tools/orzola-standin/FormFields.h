@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <utility>
 
 namespace Orzola::StandIn {
@@ -21,6 +22,10 @@ public:
     QStringList Values(const QString &key) const;
     /// The first value read as a whole number, or the fallback when it is absent or not one.
     int Number(const QString &key, int fallback) const;
+    /// The first value read as a decimal number ("0.4"), none when it is absent or not one.
+    std::optional<double> Decimal(const QString &key) const;
+    /// The distinct keys, in order of first appearance.
+    QStringList Keys() const;
 
 private:
     QList<std::pair<QString, QString>> m_fields;

@@ -32,6 +32,7 @@ SampleAccounts::SampleAccounts()
     SampleProfile &demo = ProfileFor(QString::fromLatin1(DemoEmail));
     demo.FirstName = QStringLiteral("Robin");
     demo.LastName = QStringLiteral("Baker");
+    demo.Picture = QStringLiteral("demo-avatar.svg");
 }
 
 std::optional<SampleAccounts::Grant> SampleAccounts::SignIn(const QString &email, const QString &password,
@@ -69,13 +70,25 @@ SampleProfile *SampleAccounts::ProfileOf(const QString &token)
     return profile == m_profiles.end() ? nullptr : &*profile;
 }
 
-nlohmann::ordered_json SampleAccounts::ProfileJson(const SampleProfile &profile)
+const SampleProfile *SampleAccounts::Named(const QString &userName) const
+{
+    const auto profile = std::find_if(m_profiles.cbegin(), m_profiles.cend(),
+                                      [&userName](const SampleProfile &known) { return known.UserName == userName; });
+    return profile == m_profiles.cend() ? nullptr : &*profile;
+}
+
+QString SampleAccounts::PictureUrl(const QString &baseUrl, const QString &userName)
+{
+    return baseUrl + QStringLiteral("avatars/") + userName;
+}
+
+nlohmann::ordered_json SampleAccounts::ProfileJson(const SampleProfile &profile, const QString &baseUrl)
 {
     nlohmann::ordered_json json = {
         {"email", profile.Email.toStdString()},
         {"firstName", profile.FirstName.toStdString()},
         {"lastName", profile.LastName.toStdString()},
-        {"pictureUrl", ""},
+        {"pictureUrl", profile.Picture.isEmpty() ? std::string() : PictureUrl(baseUrl, profile.UserName).toStdString()},
         {"userName", profile.UserName.toStdString()},
         {"newUser", profile.NewUser},
         {"dislikes", Texts(profile.Dislikes)},

@@ -25,6 +25,8 @@ struct SampleProfile
     QStringList Allergies;
     /// The Facebook identity of an account made by a Facebook sign-in.
     QString FacebookId;
+    /// The catalogue file of the profile's picture; none when empty.
+    QString Picture;
 };
 
 /// The accounts of one run, kept in memory: every e-mail address signs in with the sample
@@ -54,8 +56,13 @@ public:
 
     /// The profile a token belongs to, or null.
     SampleProfile *ProfileOf(const QString &token);
+    /// The profile of a user name, or null.
+    const SampleProfile *Named(const QString &userName) const;
 
-    static nlohmann::ordered_json ProfileJson(const SampleProfile &profile);
+    /// The profile as the service sends it; its picture lies under the base address.
+    static nlohmann::ordered_json ProfileJson(const SampleProfile &profile, const QString &baseUrl);
+    /// Where the stand-in serves a profile's picture.
+    static QString PictureUrl(const QString &baseUrl, const QString &userName);
 
 private:
     SampleProfile &ProfileFor(const QString &email);

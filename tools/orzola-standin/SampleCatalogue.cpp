@@ -142,8 +142,10 @@ SampleCatalogue::Json SampleCatalogue::ServiceRecipe(const Json &recipe, const Q
         {"id", recipe["id"]},
         {"name", recipe["name"]},
         {"source",
-         {{"sourceDisplayName", sourceName}, {"sourceRecipeUrl", Utf8(baseUrl + QStringLiteral("sources/") + id)}}},
-        {"images", Json::array({{{"resizableImageUrl", Utf8(ImageUrl(baseUrl, id))}}})},
+         {{"sourceDisplayName", Utf8(SourceName(recipe))},
+          {"sourceRecipeUrl", Utf8(baseUrl + QStringLiteral("sources/") + id)}}},
+        {"images",
+         HasPictures(recipe) ? Json::array({{{"resizableImageUrl", Utf8(ImageUrl(baseUrl, id))}}}) : Json::array()},
         {"zofs", {{"count", recipe.value("zofs", 0) + (zoffed ? 1 : 0)}, {"this-user", zoffed ? "zoffed" : "none"}}},
         {"numberOfServings", recipe.value("servings", 1)},
         {"totalTimeInSeconds", recipe.value("minutes", 0) * 60},
@@ -190,7 +192,7 @@ QStringList SampleCatalogue::IngredientNames() const
     QStringList names;
     for (const Json &recipe : m_recipes) {
         for (const Json &line : recipe.value("ingredients", Json::array())) {
-            const QString name = Text(line.value("name", Json()));
+            const QString name = LineFoods(line).constLast();
             if (!name.isEmpty() && !names.contains(name))
                 names.append(name);
         }
@@ -211,7 +213,7 @@ QByteArray SampleCatalogue::SourcePage(const Json &recipe)
                        "<style>body{font-family:sans-serif;margin:24px;line-height:1.5;color:#212121}"
                        "h1{font-size:24px}.facts{color:#616161}li{margin-bottom:6px}</style></head>"
                        "<body><h1>%1</h1><p class=\"facts\">%2 · Serves %3 · %4 minutes</p><h2>Ingredients</h2><ul>")
-            .arg(Text(recipe["name"]).toHtmlEscaped(), QString::fromLatin1(sourceName),
+            .arg(Text(recipe["name"]).toHtmlEscaped(), SourceName(recipe).toHtmlEscaped(),
                  QString::number(recipe.value("servings", 1)), QString::number(recipe.value("minutes", 0)));
     for (const Json &line : recipe.value("ingredients", Json::array()))
         page += QStringLiteral("<li>%1</li>").arg(Text(line.value("line", Json())).toHtmlEscaped());
@@ -220,6 +222,54 @@ QByteArray SampleCatalogue::SourcePage(const Json &recipe)
         page += QStringLiteral("<li>%1</li>").arg(Text(step).toHtmlEscaped());
     page += QStringLiteral("</ol></body></html>");
     return page.toUtf8();
+}
+
+std::optional<double> SampleCatalogue::NutrientAmount(const Json &recipe, const QString &code)
+{
+    const Json nutrition = recipe.value("nutrition", Json::object());
+    const std::string wanted = Utf8(code);
+    const auto unit = std::find_if(std::begin(nutrientUnits), std::end(nutrientUnits),
+                                   [&wanted](const NutrientUnit &known) { return known.Code == wanted; });
+    if (!nutrition.is_object() || unit == std::end(nutrientUnits) || !nutrition.value(wanted, Json()).is_number())
+        return std::nullopt;
+    return nutrition[wanted].get<double>() * unit->ToServiceValue;
+}
+
+bool SampleCatalogue::IsNutrient(const QString &code)
+{
+    const std::string wanted = Utf8(code);
+    return std::any_of(std::begin(nutrientUnits), std::end(nutrientUnits),
+                       [&wanted](const NutrientUnit &known) { return known.Code == wanted; });
+}
+
+std::optional<double> SampleCatalogue::Flavor(const Json &recipe, const QString &taste)
+{
+    const Json flavors = recipe.value("flavors", Json::object());
+    const std::string wanted = Utf8(taste);
+    if (!flavors.is_object() || !flavors.value(wanted, Json()).is_number())
+        return std::nullopt;
+    return flavors[wanted].get<double>();
+}
+
+QString SampleCatalogue::SourceName(const Json &recipe)
+{
+    const QString source = Text(recipe.value("source", Json()));
+    return source.isEmpty() ? QString::fromLatin1(sourceName) : source;
+}
+
+bool SampleCatalogue::HasPictures(const Json &recipe)
+{
+    const Json pictures = recipe.value("pictures", Json());
+    return !pictures.is_boolean() || pictures.get<bool>();
+}
+
+QStringList SampleCatalogue::LineFoods(const Json &line)
+{
+    QStringList foods{Text(line.value("name", Json()))};
+    const QString food = Text(line.value("food", Json()));
+    if (!food.isEmpty() && food != foods.constFirst())
+        foods.append(food);
+    return foods;
 }
 
 QString SampleCatalogue::Text(const Json &value)

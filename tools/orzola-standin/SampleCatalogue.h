@@ -33,7 +33,8 @@ public:
     /// The identifier of a diet or an allergy ("diet-vegan") sent as a search value ("386^Vegan"),
     /// empty for an unknown value.
     QString PreferenceId(const char *type, const QString &searchValue) const;
-    /// The distinct ingredient names, in order of first use.
+    /// The distinct foods of the ingredient lines ("chicken thighs" for "boneless chicken thighs"), in
+    /// order of first use: the vocabulary of disliked ingredients.
     QStringList IngredientNames() const;
     /// The collections every account starts with.
     const Json &StartingCollections() const { return m_collections; }
@@ -43,6 +44,19 @@ public:
     /// A small HTML page with a recipe's ingredient lines and directions.
     static QByteArray SourcePage(const Json &recipe);
     static QString Text(const Json &value);
+
+    /// A recipe's amount per serving of a nutrient ("CHOLE") in the service's units (grams where
+    /// the recipe shows milligrams), none where the recipe does not say.
+    static std::optional<double> NutrientAmount(const Json &recipe, const QString &code);
+    /// Whether the service knows a nutrient code ("ENERC_KCAL").
+    static bool IsNutrient(const QString &code);
+    /// A recipe's strength of a taste ("salty", "meaty", "piquant"), 0 to 1, none where unknown.
+    static std::optional<double> Flavor(const Json &recipe, const QString &taste);
+    /// The title of the recipe's source, as the service shows it.
+    static QString SourceName(const Json &recipe);
+    static bool HasPictures(const Json &recipe);
+    /// What an ingredient line names: its full ingredient and, where it differs, its plain food.
+    static QStringList LineFoods(const Json &line);
 
 private:
     Json m_recipes;

@@ -3,7 +3,9 @@
 #include "FormFields.h"
 #include "PlateImage.h"
 
+#include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -15,12 +17,19 @@ constexpr char apiPath[] = "/mapi/v6/";
 constexpr char collectionsPath[] = "/mapi/v6/collections/";
 // Where SampleCatalogue::ImageUrl points.
 constexpr char imagesPath[] = "/images/";
+// Where SampleAccounts::PictureUrl points.
+constexpr char avatarsPath[] = "/avatars/";
 constexpr char sourcesPath[] = "/sources/";
 // Where the deep-link service's install ping goes, below its base address.
 constexpr char installPath[] = "/v1/install";
 constexpr int suggestionCount = 5;
 // The recipe members that allowed attributes of a search compare with.
 const QStringList attributeKinds{QStringLiteral("course"), QStringLiteral("cuisine"), QStringLiteral("technique")};
+// The tastes a search may bound; the service names savoury "meaty" and spicy "piquant".
+const QStringList tastes{QStringLiteral("salty"),  QStringLiteral("meaty"), QStringLiteral("sour"),
+                         QStringLiteral("bitter"), QStringLiteral("sweet"), QStringLiteral("piquant")};
+// A bound read from a decimal text such as 0.03 still holds an amount computed as 30 × 0.001.
+constexpr double boundSlack = 1e-9;
 
 Testing::StandInResponse Refusal(int status, const QByteArray &text)
 {
@@ -43,17 +52,66 @@ bool HasIngredient(const SampleCatalogue::Json &recipe, const QString &term)
 {
     const SampleCatalogue::Json lines = recipe.value("ingredients", SampleCatalogue::Json::array());
     return std::any_of(lines.begin(), lines.end(), [&](const SampleCatalogue::Json &line) {
-        return Contains(line.value("name", SampleCatalogue::Json()), term);
+        const QStringList foods = SampleCatalogue::LineFoods(line);
+        return std::any_of(foods.cbegin(), foods.cend(),
+                           [&term](const QString &food) { return food.toLower().contains(term); });
     });
+}
+
+// The application sends source titles HTML-encoded ("Smoke &amp; Salt").
+QString HtmlDecoded(QString text)
+{
+    static const QRegularExpression reference(QStringLiteral("&(#[0-9]+|#[xX][0-9a-fA-F]+|amp|lt|gt|quot|apos);"));
+    QString decoded;
+    qsizetype from = 0;
+    for (const QRegularExpressionMatch &match : reference.globalMatch(text)) {
+        decoded += text.mid(from, match.capturedStart() - from);
+        const QString name = match.captured(1);
+        if (name.startsWith(u'#')) {
+            bool ok = false;
+            const bool hex = name.size() > 1 && (name[1] == u'x' || name[1] == u'X');
+            const char32_t code = name.mid(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10);
+            decoded += ok && code > 0 && code <= 0x10FFFF ? QString::fromUcs4(&code, 1) : match.captured(0);
+        } else {
+            static const QHash<QString, QString> named{{QStringLiteral("amp"), QStringLiteral("&")},
+                                                       {QStringLiteral("lt"), QStringLiteral("<")},
+                                                       {QStringLiteral("gt"), QStringLiteral(">")},
+                                                       {QStringLiteral("quot"), QStringLiteral("\"")},
+                                                       {QStringLiteral("apos"), QStringLiteral("'")}};
+            decoded += named.value(name);
+        }
+        from = match.capturedEnd();
+    }
+    return decoded + text.mid(from);
 }
 
 } // namespace
 
+bool SampleService::Range::Holds(std::optional<double> value) const
+{
+    return value && *value >= Min - boundSlack && *value <= Max + boundSlack;
+}
+
 // A term matches a recipe's name or one of its ingredients; the allowed attributes of each
 // kind ("course", "cuisine", "technique") need one of theirs in the recipe, every allowed diet
-// and allergy must be the recipe's, and no excluded ingredient may be in it.
+// and allergy must be the recipe's, and no excluded ingredient may be in it. A recipe that does
+// not state a bounded nutrient or taste is left out, as its value cannot be shown to fit.
 bool SampleService::SearchCriteria::Matches(const Json &recipe) const
 {
+    if (RequirePictures && !SampleCatalogue::HasPictures(recipe))
+        return false;
+    if (ExcludedSources.contains(SampleCatalogue::SourceName(recipe), Qt::CaseInsensitive))
+        return false;
+    if (MaxTotalSeconds && recipe.value("minutes", 0) * 60 > *MaxTotalSeconds)
+        return false;
+    for (auto bound = Nutrients.cbegin(); bound != Nutrients.cend(); ++bound) {
+        if (!bound->Holds(SampleCatalogue::NutrientAmount(recipe, bound.key())))
+            return false;
+    }
+    for (auto bound = Flavors.cbegin(); bound != Flavors.cend(); ++bound) {
+        if (!bound->Holds(SampleCatalogue::Flavor(recipe, bound.key())))
+            return false;
+    }
     for (auto kind = Attributes.cbegin(); kind != Attributes.cend(); ++kind) {
         if (!kind->contains(SampleCatalogue::Text(recipe.value(kind.key().toStdString(), Json()))))
             return false;
@@ -96,9 +154,13 @@ SampleService::SampleService(SampleCatalogue catalogue, Testing::StandInServer &
     m_server.Route(
         "GET", imagesPath, [this](const Request &request) { return Image(request); }, prefix);
     m_server.Route(
+        "GET", avatarsPath, [this](const Request &request) { return Avatar(request); }, prefix);
+    m_server.Route(
         "GET", sourcesPath, [this](const Request &request) { return SourcePage(request); }, prefix);
     // The install ping of a demonstration run lands here instead of leaving the machine.
     m_server.Route("POST", installPath, [](const Request &) { return JsonAnswer(Json::object()); });
+    // The web site's front page, where the share texts' download link leads.
+    m_server.Route("GET", "/", [](const Request &) { return LegalPage(QString()); });
     m_server.Route("GET", "/terms", [](const Request &) { return LegalPage(QStringLiteral("Terms of Service")); });
     m_server.Route("GET", "/privacy", [](const Request &) { return LegalPage(QStringLiteral("Privacy Policy")); });
 }
@@ -120,6 +182,7 @@ SampleService::Response SampleService::Search(const Request &request)
         if (!ingredient.trimmed().isEmpty())
             criteria.Excluded.append(ingredient.trimmed().toLower());
     }
+    ReadLimits(query, criteria);
     const int start = std::max(0, query.Number(QStringLiteral("start"), 0));
     const int pageSize = std::clamp(query.Number(QStringLiteral("maxResult"), 10), 0, 100);
 
@@ -134,6 +197,33 @@ SampleService::Response SampleService::Search(const Request &request)
         ++total;
     }
     return JsonAnswer({{"totalMatchCount", total}, {"matches", matches}});
+}
+
+void SampleService::ReadLimits(const FormFields &query, SearchCriteria &criteria)
+{
+    for (const QString &source : query.Values(QStringLiteral("excludedSource[]"))) {
+        const QString title = HtmlDecoded(source).trimmed();
+        if (!title.isEmpty())
+            criteria.ExcludedSources.append(title);
+    }
+    // "anytime", or no value at all, sets no limit.
+    criteria.MaxTotalSeconds = query.Decimal(QStringLiteral("maxTotalTimeInSeconds"));
+    criteria.RequirePictures = query.Number(QStringLiteral("requirePictures"), 0) == 1;
+    // "nutrition.CHOLE.max=0.03", "flavor.salty.min=0.4"; an empty value bounds nothing, and
+    // neither does a nutrient or taste the catalogue does not know.
+    static const QRegularExpression boundKey(QStringLiteral("^(nutrition|flavor)\\.([A-Za-z_]+)\\.(min|max)$"));
+    for (const QString &key : query.Keys()) {
+        const QRegularExpressionMatch match = boundKey.match(key);
+        const std::optional<double> value = query.Decimal(key);
+        if (!match.hasMatch() || !value)
+            continue;
+        const QString name = match.captured(2);
+        const bool nutrient = match.captured(1) == QLatin1StringView("nutrition");
+        if (nutrient ? !SampleCatalogue::IsNutrient(name) : !tastes.contains(name))
+            continue;
+        Range &range = nutrient ? criteria.Nutrients[name] : criteria.Flavors[name];
+        (match.captured(3) == QLatin1StringView("min") ? range.Min : range.Max) = *value;
+    }
 }
 
 SampleService::Response SampleService::Suggestions(const Request &request) const
@@ -213,7 +303,7 @@ SampleService::Response SampleService::UserProfile(const Request &request)
     const SampleProfile *caller = Caller(request);
     if (!caller)
         return Refusal(401, "sign in first");
-    return JsonAnswer(SampleAccounts::ProfileJson(*caller));
+    return JsonAnswer(SampleAccounts::ProfileJson(*caller, m_server.BaseUrl()));
 }
 
 SampleService::Response SampleService::UpdateTaste(const Request &request)
@@ -323,8 +413,32 @@ SampleService::Response SampleService::Image(const Request &request) const
     return response;
 }
 
+SampleService::Response SampleService::Avatar(const Request &request) const
+{
+    const QStringList segments = SegmentsAfter(request, avatarsPath);
+    const SampleProfile *profile = segments.size() == 1 ? m_accounts.Named(segments.first()) : nullptr;
+    if (!profile || profile->Picture.isEmpty())
+        return Refusal(404, "no such picture");
+    QFile picture(QStringLiteral(":/catalogue/") + profile->Picture);
+    if (!picture.open(QIODevice::ReadOnly))
+        return Refusal(404, "no such picture");
+    Response response;
+    response.Body = picture.readAll();
+    response.Headers.Append("Content-Type", "image/svg+xml");
+    return response;
+}
+
 SampleService::Response SampleService::LegalPage(const QString &title)
 {
+    Response response;
+    response.Headers.Append("Content-Type", "text/html; charset=utf-8");
+    if (title.isEmpty()) {
+        response.Body = QByteArrayLiteral(
+            "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Orzola</title></head>"
+            "<body style=\"font-family:sans-serif;margin:24px\"><h1>Orzola</h1><p>Recipe discovery for the "
+            "Linux desktop. This is the front page of the Orzola stand-in service.</p></body></html>");
+        return response;
+    }
     // The web site's minimal layout: one sample document, the same for every "layout".
     const QString page =
         QStringLiteral(
@@ -336,9 +450,7 @@ SampleService::Response SampleService::LegalPage(const QString &title)
             "match your tastes and your dietary preferences.</p><h2>2. What this covers</h2><p>Your use of the "
             "application and of the recipes it shows.</p></body></html>")
             .arg(title, title.toLower());
-    Response response;
     response.Body = page.toUtf8();
-    response.Headers.Append("Content-Type", "text/html; charset=utf-8");
     return response;
 }
 

@@ -12,7 +12,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <limits>
+#include <optional>
+
 namespace Orzola::StandIn {
+
+class FormFields;
 
 /// The recipe service as the application talks to it, over the sample catalogue: search,
 /// suggestions, metadata, the home feed and glance, recipes, sign-in and profiles, the taste
@@ -28,8 +33,18 @@ private:
     using Request = Testing::RecordedRequest;
     using Response = Testing::StandInResponse;
 
+    /// Bounds of a nutrient or a taste, both included.
+    struct Range
+    {
+        double Min = -std::numeric_limits<double>::infinity();
+        double Max = std::numeric_limits<double>::infinity();
+
+        bool Holds(std::optional<double> value) const;
+    };
+
     /// What a search asks for: a term, allowed attributes by kind, allowed diet and allergy
-    /// identifiers ("diet-vegan"), and ingredients to leave out.
+    /// identifiers ("diet-vegan"), ingredients and sources to leave out, the longest total time,
+    /// bounds of nutrients (by code, in the service's units) and of tastes, and pictures.
     struct SearchCriteria
     {
         QString Term;
@@ -37,9 +52,17 @@ private:
         QStringList Diets;
         QStringList Allergies;
         QStringList Excluded;
+        QStringList ExcludedSources;
+        std::optional<double> MaxTotalSeconds;
+        QHash<QString, Range> Nutrients;
+        QHash<QString, Range> Flavors;
+        bool RequirePictures = false;
 
         bool Matches(const Json &recipe) const;
     };
+
+    /// Reads the bounds, sources, time and pictures of a search; the rest needs the vocabulary.
+    static void ReadLimits(const FormFields &query, SearchCriteria &criteria);
 
     Response Search(const Request &request);
     Response Suggestions(const Request &request) const;
@@ -52,8 +75,10 @@ private:
     Response ChangeCollections(const Request &request);
     Response RemoveFromCollection(const Request &request);
     Response Image(const Request &request) const;
+    Response Avatar(const Request &request) const;
     Response SourcePage(const Request &request) const;
-    /// A page of the service's web site: the terms of service or the privacy policy.
+    /// A page of the service's web site: the terms of service or the privacy policy, or with no
+    /// title its front page.
     static Response LegalPage(const QString &title);
 
     /// The identifiers ("diet-vegan") of the diets or allergies ("diet", "allergy") named by their

@@ -1,0 +1,46 @@
+cmake_minimum_required(VERSION 3.25)
+# Packs the build with `cpack -G DEB`, unpacks the package as dpkg does, checks that the desktop
+# finds everything where it looks (as InstallTest.cmake checks an install), that it depends on
+# what the program loads at run time, and that lintian finds no error in it.
+#   cmake -DBUILD_DIR=<build> -DWORK_DIR=<empty folder> -DSOURCE_DIR=<sources> -DVERSION=<x.y.z>
+#         -P PackageTest.cmake
+file(REMOVE_RECURSE "${WORK_DIR}")
+file(MAKE_DIRECTORY "${WORK_DIR}")
+get_filename_component(cmake_bin "${CMAKE_COMMAND}" DIRECTORY)
+find_program(CPACK cpack HINTS "${cmake_bin}" REQUIRED)
+execute_process(COMMAND "${CPACK}" -G DEB --config "${BUILD_DIR}/CPackConfig.cmake" -B "${WORK_DIR}"
+                RESULT_VARIABLE packed OUTPUT_VARIABLE log ERROR_VARIABLE log)
+set(deb "${WORK_DIR}/orzola_${VERSION}_amd64.deb")
+if(NOT packed EQUAL 0 OR NOT EXISTS "${deb}")
+    message(FATAL_ERROR "cpack made no ${deb}: ${log}")
+endif()
+
+find_program(DPKG_DEB dpkg-deb REQUIRED)
+execute_process(COMMAND "${DPKG_DEB}" -x "${deb}" "${WORK_DIR}/root" RESULT_VARIABLE unpacked)
+if(NOT unpacked EQUAL 0)
+    message(FATAL_ERROR "dpkg-deb -x failed: ${unpacked}")
+endif()
+execute_process(COMMAND "${CMAKE_COMMAND}" -DTREE=${WORK_DIR}/root/usr -DSOURCE_DIR=${SOURCE_DIR}
+                        -P "${CMAKE_CURRENT_LIST_DIR}/InstallTest.cmake"
+                RESULT_VARIABLE checked OUTPUT_VARIABLE report ERROR_VARIABLE report)
+if(NOT checked EQUAL 0)
+    message(FATAL_ERROR "The unpacked package is not what the desktop needs: ${report}")
+endif()
+
+# Computed from the program (the Qt libraries), and named (what it loads by name).
+execute_process(COMMAND "${DPKG_DEB}" --field "${deb}" Depends OUTPUT_VARIABLE depends)
+foreach(package libc6 libqt6core6 libqt6quick6 qml6-module-qtquick-controls qml6-module-qtwebengine
+        libqt6webenginecore6-bin libqt6svg6 libqt6sql6-sqlite fonts-material-design-icons-iconfont)
+    if(NOT depends MATCHES "(^|, )${package}( |,|\n|$)")
+        message(FATAL_ERROR "The package does not depend on ${package}: ${depends}")
+    endif()
+endforeach()
+
+find_program(LINTIAN lintian REQUIRED)
+execute_process(COMMAND "${LINTIAN}" --no-cfg --fail-on error "${deb}"
+                RESULT_VARIABLE linted OUTPUT_VARIABLE report ERROR_VARIABLE report)
+if(NOT linted EQUAL 0 OR report MATCHES "(^|\n)E: ")
+    message(FATAL_ERROR "lintian: ${report}")
+endif()
+message(STATUS "lintian: ${report}")
+file(REMOVE_RECURSE "${WORK_DIR}")
