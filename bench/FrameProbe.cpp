@@ -1,11 +1,13 @@
 // Loaded into a program under measurement with LD_PRELOAD: reports, on standard error, the
 // monotonic time at which the application object is made, of the first frame any Qt Quick
 // window swaps, and of the first frame that shows an item of a class named in
-// ORZOLA_PROBE_ROOT_ITEM (names separated by commas). With ORZOLA_PROBE_EXIT set the
-// process ends once everything asked for was reported.
+// ORZOLA_PROBE_ROOT_ITEM (names separated by commas), and which renderer drew the first frame.
+// With ORZOLA_PROBE_EXIT set the process ends once everything asked for was reported.
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -30,6 +32,19 @@ void Report(const char *what)
     char line[64];
     const int length = std::snprintf(line, sizeof line, "probe %s %lld\n", what, MonotonicNanoseconds());
     [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line, std::size_t(length));
+}
+
+void ReportRenderer(QQuickWindow *window)
+{
+    QByteArray name;
+    if (QOpenGLContext *context = QOpenGLContext::currentContext())
+        name = "OpenGL " + QByteArray(reinterpret_cast<const char *>(context->functions()->glGetString(GL_RENDERER)));
+    else if (window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software)
+        name = "software";
+    else
+        name = "interface " + QByteArray::number(int(window->rendererInterface()->graphicsApi()));
+    const QByteArray line = "probe renderer " + name + '\n';
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.constData(), std::size_t(line.size()));
 }
 
 bool Shows(QQuickItem *item, const QList<QByteArray> &classNames)
@@ -80,6 +95,13 @@ private:
             },
             Qt::DirectConnection);
         connect(
+            window, &QQuickWindow::beforeRendering, this,
+            [this, window] {
+                if (!m_rendererReported.exchange(true))
+                    ReportRenderer(window);
+            },
+            Qt::DirectConnection);
+        connect(
             window, &QQuickWindow::frameSwapped, this,
             [this] {
                 if (!m_firstReported.exchange(true))
@@ -97,6 +119,7 @@ private:
     QPointer<QQuickWindow> m_window;
     std::atomic<bool> m_rootSynced = false;
     std::atomic<bool> m_firstReported = false;
+    std::atomic<bool> m_rendererReported = false;
     std::atomic<bool> m_rootReported = false;
 };
 

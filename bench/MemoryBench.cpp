@@ -1,10 +1,16 @@
-// Prints the resident size of the application after it opened 200 recipes one after the other
-// in the recipe details screen (against the stand-in program's catalogue, back to the first
-// page after each), against a trivial Qt Quick window with WebEngine initialised. Each figure
-// comes from a process of its own; runs alternate and medians are printed. Every measured run
-// starts as a signed-in user's later start does, at the home screen: one unmeasured run signs in
-// and fills the caches first. Run it under Xvfb (xvfb-run); it measures and prints, it checks
-// nothing.
+// Prints the memory of the application after it opened recipes one after the other in the
+// recipe details screen, each with its directions web view shown (against the stand-in
+// program's catalogue, back to the first page after each), against a trivial Qt Quick window
+// with WebEngine initialised and one web view showing a page. Two figures: the resident size
+// of the process itself, and the proportional set size of it with its web engine processes
+// (their renderers hold the web views' pages), which shares out the memory they have in
+// common. On the way it prints the growth per opened recipe between 50, 100, 200, 400 and
+// 800 openings (as far as the run goes). Each figure comes from a process of its own; runs
+// alternate and medians are printed. Every measured run starts as a signed-in user's later
+// start does, at the home screen: one unmeasured run signs in and fills the caches first. Run
+// it under Xvfb (xvfb-run); it measures and prints, it checks nothing.
+//
+//     orzola_bench_memory [runs] [recipes opened]
 
 #include "App/App.h"
 #include "Mvvm/Frame.h"
@@ -13,6 +19,7 @@
 #include "StandInProgram.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
@@ -30,6 +37,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <unistd.h>
@@ -42,11 +50,14 @@ namespace {
 const QString trivialMode = QStringLiteral("--trivial-window");
 const QString recipesMode = QStringLiteral("--open-recipes");
 const QString signInMode = QStringLiteral("--sign-in");
-constexpr int recipesOpened = 200;
-// The growth per recipe is counted from here on, past the screen's first load.
-constexpr int firstCounted = 20;
+constexpr int defaultRecipesOpened = 200;
+// Where the growth per recipe is taken, past the screen's first loads.
+constexpr int checkpoints[] = {50, 100, 200, 400, 800};
+const char *const openedVariable = "ORZOLA_BENCH_RECIPES_OPENED";
 constexpr int defaultRuns = 3;
-constexpr int runTimeoutMilliseconds = 600000;
+// A run may take this long, and this much more for each recipe it opens.
+constexpr int runTimeoutMilliseconds = 120000;
+constexpr int runTimeoutPerRecipeMilliseconds = 3000;
 
 // Kilobytes of a line of one of the kernel's accounts of this process.
 long KilobytesOf(const QString &file, const QByteArray &key)
@@ -72,6 +83,35 @@ long AnonymousKilobytes()
     return KilobytesOf(QStringLiteral("/proc/self/smaps_rollup"), "Anonymous:");
 }
 
+// The processes a process started, and theirs: the web engine's zygote, renderers and GPU process.
+QList<qint64> Descendants(qint64 pid)
+{
+    QList<qint64> found;
+    QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(tasks.filePath(task + QStringLiteral("/children")));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &child : children.readAll().simplified().split(' ')) {
+            if (child.isEmpty())
+                continue;
+            found.append(child.toLongLong());
+            found.append(Descendants(child.toLongLong()));
+        }
+    }
+    return found;
+}
+
+// The proportional set size of this process and its descendants: each shares out the pages it
+// has in common with others, so the sum counts shared code once.
+long TreeKilobytes()
+{
+    long total = KilobytesOf(QStringLiteral("/proc/self/smaps_rollup"), "Pss:");
+    for (const qint64 pid : Descendants(::getpid()))
+        total += KilobytesOf(QStringLiteral("/proc/%1/smaps_rollup").arg(pid), "Pss:");
+    return total;
+}
+
 // Lets the event loop run until done answers true or the time runs out.
 bool RunUntil(const std::function<bool()> &done, int milliseconds)
 {
@@ -91,18 +131,27 @@ void Settle()
     RunUntil([] { return false; }, 1000);
 }
 
-// A figure on the way, read by the measuring process to tell a growth per recipe from a fixed cost.
-void ReportOnTheWay(int opened, long kilobytes)
+bool PageShown(const QObject *webView)
 {
-    QTextStream(stdout) << "after " << opened << ' ' << kilobytes << '\n';
+    return webView && !webView->property("loading").toBool() && webView->property("loadProgress").toInt() == 100 &&
+           !webView->property("url").toUrl().isEmpty();
 }
 
-int Report(long kilobytes)
+// A figure on the way, read by the measuring process to tell a growth per recipe from a fixed cost.
+void ReportOnTheWay(int opened)
 {
-    QTextStream(stdout) << "anonymous " << AnonymousKilobytes() << '\n' << "rss " << kilobytes << '\n';
+    QTextStream(stdout) << "after " << opened << ' ' << ResidentKilobytes() << ' ' << TreeKilobytes() << '\n';
+}
+
+int Report()
+{
+    const long resident = ResidentKilobytes();
+    QTextStream(stdout) << "anonymous " << AnonymousKilobytes() << '\n'
+                        << "tree " << TreeKilobytes() << '\n'
+                        << "rss " << resident << '\n';
     std::fflush(stdout);
     // The figure is out; an orderly end of WebEngine and the database costs time and says nothing.
-    ::_exit(kilobytes > 0 ? 0 : 1);
+    ::_exit(resident > 0 ? 0 : 1);
 }
 
 void AllowWebEngineAsRoot()
@@ -119,13 +168,23 @@ int RunTrivialWindow(int argc, char *argv[])
     QGuiApplication application(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QQmlApplicationEngine engine;
+    engine.setInitialProperties(
+        {{QStringLiteral("page"), QUrl(qEnvironmentVariable("ORZOLA_WEB_SITE_URL") + QStringLiteral("terms"))}});
     engine.loadData(R"(import QtQuick
 import QtQuick.Controls
-ApplicationWindow { width: 1280; height: 800; visible: true })");
+import QtWebEngine
+ApplicationWindow {
+    property url page
+    width: 1280; height: 800; visible: true
+    WebEngineView { objectName: "webView"; anchors.fill: parent; url: page }
+})");
     if (engine.rootObjects().isEmpty())
         return 1;
+    const auto *webView = engine.rootObjects().constFirst()->findChild<QObject *>(QStringLiteral("webView"));
+    if (!RunUntil([webView] { return PageShown(webView); }, 30000))
+        return 1;
     Settle();
-    return Report(ResidentKilobytes());
+    return Report();
 }
 
 QStringList CatalogueIds(const QString &baseUrl)
@@ -165,43 +224,42 @@ int RunApplication(int argc, char *argv[], const QString &mode)
     // Signed in, as a person who saves recipes is: the screen loads the collections too.
     Tests::RecipeDetail::SetSignedIn(true);
     // The preparing run opens one recipe, so the shaders of its screen are in the disk cache too.
-    const int recipes = mode == signInMode ? 1 : recipesOpened;
+    const int recipes = mode == signInMode ? 1 : qEnvironmentVariableIntValue(openedVariable);
     for (int opened = 0; opened < recipes; ++opened) {
-        if (!frame->Navigate(QStringLiteral("Orzola.Views.RecipeDetailPage"), ids.at(opened % ids.size())))
+        const QString id = ids.at(opened % ids.size());
+        if (!frame->Navigate(QStringLiteral("Orzola.Views.RecipeDetailPage"), id))
             return 1;
-        // Open once its three tabs are filled from the recipe's answer.
-        const bool shown = RunUntil(
-            [frame] {
-                QQuickItem *tabs = Tests::RecipeDetail::Find(frame->Content(), QStringLiteral("TabControl"));
-                return tabs && tabs->property("itemsCount").toInt() == 3;
-            },
-            20000);
+        // Open once its three tabs are filled from the recipe's answer, and its directions,
+        // the source's page in the web view, are shown.
+        const bool shown =
+            Tests::RecipeDetail::TapHeader(frame->Content(), 2) &&
+            RunUntil(
+                [frame] { return PageShown(Tests::RecipeDetail::Find(frame->Content(), QStringLiteral("webView"))); },
+                20000);
         if (!shown) {
-            QQuickItem *tabs = Tests::RecipeDetail::Find(frame->Content(), QStringLiteral("TabControl"));
-            QTextStream(stderr) << "Recipe " << ids.at(opened % ids.size()) << " did not open on "
-                                << frame->SourcePageType() << " (tabs "
-                                << (tabs ? tabs->property("itemsCount").toInt() : -1) << ")\n";
+            QTextStream(stderr) << "Recipe " << id << " did not open with its directions on " << frame->SourcePageType()
+                                << '\n';
             return 1;
         }
         while (frame->CanGoBack())
             frame->GoBack();
-        if (opened + 1 == firstCounted || opened + 1 == recipesOpened / 2)
-            ReportOnTheWay(opened + 1, ResidentKilobytes());
+        if (std::ranges::find(checkpoints, opened + 1) != std::end(checkpoints) && opened + 1 < recipes)
+            ReportOnTheWay(opened + 1);
     }
     Settle();
     // The user and the caches are written by then; every measured start finds them.
     if (mode == signInMode)
         ::_exit(0);
-    return Report(ResidentKilobytes());
+    return Report();
 }
 
 struct Figures
 {
     long resident = 0;
     long anonymous = 0;
-    // Kilobytes resident after firstCounted and half of recipesOpened recipes; zero for the trivial window.
-    long afterFirst = 0;
-    long afterHalf = 0;
+    long tree = 0;
+    // Resident and tree kilobytes at each checkpoint passed; none for the trivial window.
+    std::map<int, std::pair<long, long>> onTheWay;
 };
 
 long FigureOf(const QByteArray &output, const QByteArray &prefix)
@@ -213,11 +271,6 @@ long FigureOf(const QByteArray &output, const QByteArray &prefix)
     return 0;
 }
 
-long FigureAfter(const QByteArray &output, int opened)
-{
-    return FigureOf(output, "after " + QByteArray::number(opened) + ' ');
-}
-
 // What a run of this program in mode printed; nothing when it did not end well.
 std::optional<QByteArray> RunChild(const QString &mode, const QProcessEnvironment &environment)
 {
@@ -225,7 +278,9 @@ std::optional<QByteArray> RunChild(const QString &mode, const QProcessEnvironmen
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(QCoreApplication::applicationFilePath(), {mode});
-    if (!process.waitForFinished(runTimeoutMilliseconds)) {
+    const int timeout = runTimeoutMilliseconds + runTimeoutPerRecipeMilliseconds *
+                                                     environment.value(QString::fromLatin1(openedVariable)).toInt();
+    if (!process.waitForFinished(timeout)) {
         process.kill();
         process.waitForFinished();
         return std::nullopt;
@@ -238,11 +293,15 @@ std::optional<QByteArray> RunChild(const QString &mode, const QProcessEnvironmen
 std::optional<Figures> Measure(const QString &mode, const QProcessEnvironment &environment)
 {
     const std::optional<QByteArray> output = RunChild(mode, environment);
-    const qsizetype last = output ? output->lastIndexOf("rss ") : -1;
-    if (last < 0)
+    if (!output || !output->contains("rss "))
         return std::nullopt;
-    return Figures{output->mid(last + 4).trimmed().toLong(), FigureOf(*output, "anonymous "),
-                   FigureAfter(*output, firstCounted), FigureAfter(*output, recipesOpened / 2)};
+    Figures figures{FigureOf(*output, "rss "), FigureOf(*output, "anonymous "), FigureOf(*output, "tree "), {}};
+    for (const QByteArray &line : output->split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() == 4 && fields[0] == "after")
+            figures.onTheWay[fields[1].toInt()] = {fields[2].toLong(), fields[3].toLong()};
+    }
+    return figures;
 }
 
 double MedianMegabytes(std::vector<long> kilobytes)
@@ -268,6 +327,7 @@ int main(int argc, char *argv[])
 
     QCoreApplication application(argc, argv);
     const int runs = argc > 1 ? std::max(1, mode.toInt()) : defaultRuns;
+    const int recipesOpened = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : defaultRecipesOpened;
     OrzolaBench::StandInProgram standIn(QStringLiteral(ORZOLA_BENCH_STANDIN));
     const std::optional<QString> baseUrl = standIn.Start();
     if (!baseUrl) {
@@ -279,9 +339,11 @@ int main(int argc, char *argv[])
     environment.insert(QStringLiteral("HOME"), home.path());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                        QStringLiteral("unix:path=") + home.filePath(QStringLiteral("no-bus")));
     environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("*.debug=false;*.info=false"));
+    environment.insert(QString::fromLatin1(openedVariable), QString::number(recipesOpened));
     // Every service address at the stand-in, so nothing leaves the machine.
     environment.insert(QStringLiteral("ORZOLA_SERVER_API_BASE_URL"), *baseUrl + QStringLiteral("mapi/v6/"));
     for (const char *name : {"ORZOLA_METADATA_BASE_URL", "ORZOLA_DEEP_LINK_SERVICE_URL", "ORZOLA_UPDATE_USER_URL",
@@ -293,47 +355,59 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "The run that signs in did not end well\n";
         return 1;
     }
-    std::vector<long> trivial;
-    std::vector<long> trivialAnonymous;
-    std::vector<long> opened;
-    std::vector<long> openedAnonymous;
-    std::vector<long> afterFirst;
-    std::vector<long> afterHalf;
+    std::vector<Figures> trivial;
+    std::vector<Figures> opened;
     int failed = 0;
     for (int run = 0; run < runs; ++run) {
-        if (const std::optional<Figures> figures = Measure(trivialMode, environment)) {
-            trivial.push_back(figures->resident);
-            trivialAnonymous.push_back(figures->anonymous);
-        } else {
-            ++failed;
-        }
-        if (const std::optional<Figures> figures = Measure(recipesMode, environment)) {
-            opened.push_back(figures->resident);
-            openedAnonymous.push_back(figures->anonymous);
-            afterFirst.push_back(figures->afterFirst);
-            afterHalf.push_back(figures->afterHalf);
-        } else {
-            ++failed;
+        for (const QString &measured : {trivialMode, recipesMode}) {
+            if (const std::optional<Figures> figures = Measure(measured, environment))
+                (measured == trivialMode ? trivial : opened).push_back(*figures);
+            else
+                ++failed;
         }
     }
+    const auto median = [](const std::vector<Figures> &runs, auto figure) {
+        std::vector<long> values;
+        for (const Figures &figures : runs)
+            values.push_back(figure(figures));
+        return MedianMegabytes(values);
+    };
+    const auto mib = [](double value) { return QString::number(value, 'f', 1) + QStringLiteral(" MiB"); };
+    const auto ratio = [](double value, double base) { return QString::number(base > 0 ? value / base : 0, 'f', 2); };
     QTextStream out(stdout);
-    const double trivialMb = MedianMegabytes(trivial);
-    const double openedMb = MedianMegabytes(opened);
-    out << "Resident size, " << runs << " alternating runs, medians (platform "
+    out << "Memory, " << runs << " alternating runs, medians (platform "
         << qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("default")) << "):\n";
-    out << "Trivial Qt Quick window, WebEngine initialised: " << QString::number(trivialMb, 'f', 1) << " MiB\n";
-    out << "Orzola after opening " << recipesOpened << " recipes: " << QString::number(openedMb, 'f', 1) << " MiB ("
-        << QString::number(trivialMb > 0 ? openedMb / trivialMb : 0, 'f', 2)
-        << "x the trivial window's; target 1.5x)\n";
-    out << "Of which anonymous (heap and other private memory; the rest is mapped files, mostly code): "
-        << QString::number(MedianMegabytes(trivialAnonymous), 'f', 1) << " MiB for the trivial window, "
-        << QString::number(MedianMegabytes(openedAnonymous), 'f', 1) << " MiB for Orzola\n";
-    const double afterFirstMb = MedianMegabytes(afterFirst);
-    const double afterHalfMb = MedianMegabytes(afterHalf);
-    out << "On the way: " << QString::number(afterFirstMb, 'f', 1) << " MiB after " << firstCounted << ", "
-        << QString::number(afterHalfMb, 'f', 1) << " MiB after " << recipesOpened / 2 << "; growth per recipe from "
-        << firstCounted << " on "
-        << QString::number((openedMb - afterFirstMb) * 1024.0 / (recipesOpened - firstCounted), 'f', 1) << " KiB\n";
+    const double trivialResident = median(trivial, [](const Figures &f) { return f.resident; });
+    const double trivialTree = median(trivial, [](const Figures &f) { return f.tree; });
+    const double openedResident = median(opened, [](const Figures &f) { return f.resident; });
+    const double openedTree = median(opened, [](const Figures &f) { return f.tree; });
+    out << "Trivial Qt Quick window, WebEngine initialised, one page in a web view: resident " << mib(trivialResident)
+        << ", with its web engine processes (proportional) " << mib(trivialTree) << '\n';
+    out << "Orzola after opening " << recipesOpened << " recipes with their directions: resident "
+        << mib(openedResident) << " (" << ratio(openedResident, trivialResident)
+        << "x the trivial window's), with its web engine processes " << mib(openedTree) << " ("
+        << ratio(openedTree, trivialTree) << "x; goal 1.5x)\n";
+    out << "Of which anonymous in the process (heap and other private memory; the rest is mapped files, mostly "
+           "code): "
+        << mib(median(trivial, [](const Figures &f) { return f.anonymous; })) << " for the trivial window, "
+        << mib(median(opened, [](const Figures &f) { return f.anonymous; })) << " for Orzola\n";
+    // Growth per opened recipe between checkpoints, with the end of the run as the last one.
+    std::vector<std::pair<int, std::function<long(const Figures &)>>> points;
+    for (const int checkpoint : checkpoints) {
+        if (checkpoint < recipesOpened)
+            points.emplace_back(checkpoint, [checkpoint](const Figures &f) {
+                const auto found = f.onTheWay.find(checkpoint);
+                return found == f.onTheWay.end() ? 0L : found->second.second;
+            });
+    }
+    points.emplace_back(recipesOpened, [](const Figures &f) { return f.tree; });
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const double from = median(opened, points[i - 1].second);
+        const double to = median(opened, points[i].second);
+        out << "Growth per opened recipe from " << points[i - 1].first << " to " << points[i].first
+            << " (process and web engine processes): "
+            << QString::number((to - from) * 1024.0 / (points[i].first - points[i - 1].first), 'f', 1) << " KiB\n";
+    }
     if (failed)
         out << failed << " runs gave no figure\n";
     return 0;

@@ -1,11 +1,16 @@
-// Scrolls a grid of 1,000 recipe tiles (the application's RecipeListView, pictures from the
-// stand-in program) from its first row to its last, a fixed distance each frame, and prints the
-// UI thread's time per frame and the frames a 60 Hz display would drop, against the same grid
-// with plain tiles in the same run. A frame's UI-thread time is the processor time that thread
-// spends from the start of one frame to the next (the offset moves, tiles are made and laid
-// out) plus the scene-graph synchronisation it is blocked on; time it merely waits for the
-// renderer does not count. Runs alternate; medians are printed. Run it under Xvfb
-// (xvfb-run); it measures and prints, it checks nothing.
+// Scrolls a grid of recipe tiles (1,000 unless told another count; the application's
+// RecipeListView, pictures from the stand-in program) from its first row to its last, a fixed
+// distance each frame, and prints, against the same grid with plain tiles in the same run: the
+// UI thread's time per frame, the render thread's time per frame, the intervals between the
+// frames presented and the frames a 60 Hz display would drop. A frame's UI-thread time is the
+// processor time that thread spends from the start of one frame to the next (the offset moves,
+// tiles are made and laid out) plus the scene-graph synchronisation it is blocked on; time it
+// merely waits for the renderer does not count. The render thread's time runs from its
+// synchronisation to the frame's swap; a frame's interval, from one swap to the next. Runs
+// alternate; medians are printed. Run it under Xvfb (xvfb-run); it measures and prints, it
+// checks nothing.
+//
+//     orzola_bench_scroll [runs] [recipes] [pixels per frame]
 
 #include "App/App.h"
 #include "Services/Search/SearchRecipeJsonParser.h"
@@ -21,6 +26,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QProcess>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -39,6 +46,7 @@
 #include <cmath>
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -47,10 +55,10 @@ using Orzola::ViewModels::Partials::PaginatedRecipeListViewModel;
 
 namespace {
 
-constexpr int recipeCount = 1000;
+constexpr int defaultRecipeCount = 1000;
 constexpr int tileSize = 300;
 constexpr double frameBudgetMs = 1000.0 / 60.0;
-constexpr double targetMs = 8.0;
+constexpr double targetMs = 2.0;
 constexpr int defaultRuns = 3;
 constexpr int defaultPixelsPerFrame = 60;
 
@@ -133,6 +141,14 @@ struct Figures
     double MedianMs = 0;
     int OverTarget = 0;
     int OverBudget = 0;
+    // The render thread's time per frame, from its synchronisation to the swap.
+    double RenderMaxMs = 0;
+    double RenderP99Ms = 0;
+    double RenderMedianMs = 0;
+    // From one presented frame to the next.
+    double IntervalMaxMs = 0;
+    double IntervalP99Ms = 0;
+    int IntervalsOverBudget = 0;
     // Vertical blanks at 60 Hz that passed without a new frame.
     int Dropped = 0;
 };
@@ -146,7 +162,8 @@ double Percentile(std::vector<double> values, double fraction)
     return values[std::min(index, values.size() - 1)];
 }
 
-Figures Summarise(const std::vector<double> &work, const std::vector<Clock::time_point> &swaps)
+Figures Summarise(const std::vector<double> &work, const std::vector<double> &render,
+                  const std::vector<Clock::time_point> &swaps)
 {
     Figures figures;
     figures.Frames = int(work.size());
@@ -155,15 +172,24 @@ Figures Summarise(const std::vector<double> &work, const std::vector<Clock::time
     figures.MedianMs = Percentile(work, 0.5);
     figures.OverTarget = int(std::count_if(work.begin(), work.end(), [](double ms) { return ms > targetMs; }));
     figures.OverBudget = int(std::count_if(work.begin(), work.end(), [](double ms) { return ms > frameBudgetMs; }));
+    figures.RenderMaxMs = render.empty() ? 0 : *std::max_element(render.begin(), render.end());
+    figures.RenderP99Ms = Percentile(render, 0.99);
+    figures.RenderMedianMs = Percentile(render, 0.5);
+    std::vector<double> intervals;
     for (std::size_t i = 1; i < swaps.size(); ++i) {
         const double interval = Milliseconds(swaps[i] - swaps[i - 1]);
+        intervals.push_back(interval);
         figures.Dropped += std::max(0, int(std::lround(interval / frameBudgetMs)) - 1);
     }
+    figures.IntervalMaxMs = intervals.empty() ? 0 : *std::max_element(intervals.begin(), intervals.end());
+    figures.IntervalP99Ms = Percentile(intervals, 0.99);
+    figures.IntervalsOverBudget =
+        int(std::count_if(intervals.begin(), intervals.end(), [](double ms) { return ms > frameBudgetMs; }));
     return figures;
 }
 
 // The whole catalogue through the application's own reader, repeated to the grid's count.
-QList<Recipe> ThousandRecipes(const QString &baseUrl)
+QList<Recipe> Recipes(const QString &baseUrl, int recipeCount)
 {
     QNetworkAccessManager network;
     network.setProxy(QNetworkProxy::NoProxy);
@@ -183,8 +209,36 @@ QList<Recipe> ThousandRecipes(const QString &baseUrl)
     return recipes;
 }
 
+// What draws the frames: the OpenGL renderer's name, or the scene graph's graphics interface.
+QString Renderer(QQuickWindow *window)
+{
+    QString name;
+    QObject::connect(
+        window, &QQuickWindow::beforeRendering, window,
+        [&name, window] {
+            if (!name.isEmpty())
+                return;
+            if (QOpenGLContext *context = QOpenGLContext::currentContext())
+                name =
+                    QStringLiteral("OpenGL: ") +
+                    QString::fromLatin1(reinterpret_cast<const char *>(context->functions()->glGetString(GL_RENDERER)));
+            else if (window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software)
+                name = QStringLiteral("Qt Quick's software renderer");
+            else
+                name = QStringLiteral("graphics interface %1").arg(int(window->rendererInterface()->graphicsApi()));
+        },
+        Qt::DirectConnection);
+    QEventLoop loop;
+    QObject::connect(window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    window->update();
+    loop.exec();
+    QObject::disconnect(window, &QQuickWindow::beforeRendering, window, nullptr);
+    return name.isEmpty() ? QStringLiteral("unknown") : name;
+}
+
 // One end-to-end scroll of the grid of a window; the window is made and closed here.
-std::optional<Figures> Scroll(QQmlEngine &engine, bool plain, int pixelsPerFrame)
+std::optional<Figures> Scroll(QQmlEngine &engine, bool plain, int pixelsPerFrame, QString *renderer = nullptr)
 {
     QQmlComponent component(&engine);
     component.setData(windowQml, QUrl(QStringLiteral("qrc:/bench/ScrollWindow.qml")));
@@ -197,6 +251,8 @@ std::optional<Figures> Scroll(QQmlEngine &engine, bool plain, int pixelsPerFrame
     auto *grid = window->property("grid").value<QQuickItem *>();
     if (!grid)
         return std::nullopt;
+    if (renderer)
+        *renderer = Renderer(window);
 
     // Let the first screen of tiles and pictures settle before measuring.
     QEventLoop settle;
@@ -204,9 +260,12 @@ std::optional<Figures> Scroll(QQmlEngine &engine, bool plain, int pixelsPerFrame
     settle.exec();
 
     std::vector<double> work;
+    std::vector<double> render;
     std::vector<Clock::time_point> swaps;
     work.reserve(4096);
-    swaps.reserve(4096);
+    // Written on the render thread, read here once the window is closed.
+    std::mutex renderFigures;
+    std::optional<Clock::time_point> renderStart;
     // The synchronisation of the last frame, written where it runs, read on the UI thread after
     // it ended (the UI thread waits for it). With the threaded render loop it runs on the render
     // thread while the UI thread is blocked, so it counts on top of the UI thread's own time.
@@ -223,15 +282,27 @@ std::optional<Figures> Scroll(QQmlEngine &engine, bool plain, int pixelsPerFrame
     QObject::connect(
         window, &QQuickWindow::beforeSynchronizing, window,
         [&] {
+            const Clock::time_point now = Clock::now();
             syncOnRenderThread = QThread::currentThread() != uiThread;
-            syncStart = Clock::now().time_since_epoch().count();
+            syncStart = now.time_since_epoch().count();
+            const std::lock_guard lock(renderFigures);
+            renderStart = now;
         },
         Qt::DirectConnection);
     QObject::connect(
         window, &QQuickWindow::afterSynchronizing, window,
         [&syncEnd] { syncEnd = Clock::now().time_since_epoch().count(); }, Qt::DirectConnection);
     QObject::connect(
-        window, &QQuickWindow::frameSwapped, window, [&] { swaps.push_back(Clock::now()); }, Qt::DirectConnection);
+        window, &QQuickWindow::frameSwapped, window,
+        [&] {
+            const Clock::time_point now = Clock::now();
+            const std::lock_guard lock(renderFigures);
+            swaps.push_back(now);
+            if (renderStart)
+                render.push_back(Milliseconds(now - *renderStart));
+            renderStart.reset();
+        },
+        Qt::DirectConnection);
     // From one frame's start to the next: the UI thread's own processor time (moving, making and
     // laying out tiles, and whatever else it handled), not the time it waited for the renderer.
     QObject::connect(window, &QQuickWindow::afterAnimating, window, [&] {
@@ -253,7 +324,9 @@ std::optional<Figures> Scroll(QQmlEngine &engine, bool plain, int pixelsPerFrame
     window->update();
     scrolling.exec();
     window->close();
-    return Summarise(work, swaps);
+    root.reset();
+    const std::lock_guard lock(renderFigures);
+    return Summarise(work, render, swaps);
 }
 
 double Median(std::vector<double> values)
@@ -269,17 +342,24 @@ void Print(QTextStream &out, const char *name, const std::vector<Figures> &runs)
             values.push_back(double(figures.*member));
         return Median(values);
     };
-    out << QStringLiteral("  %1 frames %2, UI thread per frame: max %3 ms, 99th percentile %4 ms, median %5 ms; "
-                          "over %6 ms %7, over %8 ms %9; dropped at 60 Hz %10\n")
-               .arg(QLatin1StringView(name), -8)
-               .arg(median(&Figures::Frames))
-               .arg(median(&Figures::MaxMs), 0, 'f', 2)
-               .arg(median(&Figures::P99Ms), 0, 'f', 2)
-               .arg(median(&Figures::MedianMs), 0, 'f', 2)
+    const auto ms = [](double value) { return QString::number(value, 'f', 2); };
+    out << QStringLiteral("  %1 frames %2\n").arg(QLatin1StringView(name), -8).arg(median(&Figures::Frames));
+    out << QStringLiteral("    UI thread per frame: max %1 ms, 99th percentile %2 ms, median %3 ms; over %4 ms %5, "
+                          "over %6 ms %7\n")
+               .arg(ms(median(&Figures::MaxMs)), ms(median(&Figures::P99Ms)), ms(median(&Figures::MedianMs)))
                .arg(targetMs, 0, 'f', 0)
                .arg(median(&Figures::OverTarget))
                .arg(frameBudgetMs, 0, 'f', 1)
-               .arg(median(&Figures::OverBudget))
+               .arg(median(&Figures::OverBudget));
+    out << QStringLiteral("    render thread per frame (synchronisation to swap): max %1 ms, 99th percentile %2 ms, "
+                          "median %3 ms\n")
+               .arg(ms(median(&Figures::RenderMaxMs)), ms(median(&Figures::RenderP99Ms)),
+                    ms(median(&Figures::RenderMedianMs)));
+    out << QStringLiteral("    between presented frames: max %1 ms, 99th percentile %2 ms; over %3 ms %4; "
+                          "dropped at 60 Hz %5\n")
+               .arg(ms(median(&Figures::IntervalMaxMs)), ms(median(&Figures::IntervalP99Ms)))
+               .arg(frameBudgetMs, 0, 'f', 1)
+               .arg(median(&Figures::IntervalsOverBudget))
                .arg(median(&Figures::Dropped));
 }
 
@@ -291,7 +371,8 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     const QStringList arguments = QCoreApplication::arguments();
     const int runs = std::max(1, arguments.value(1, QString::number(defaultRuns)).toInt());
-    const int pixelsPerFrame = std::max(1, arguments.value(2, QString::number(defaultPixelsPerFrame)).toInt());
+    const int recipeCount = std::max(1, arguments.value(2, QString::number(defaultRecipeCount)).toInt());
+    const int pixelsPerFrame = std::max(1, arguments.value(3, QString::number(defaultPixelsPerFrame)).toInt());
 
     Testing::TemporaryHome home;
     OrzolaBench::StandInProgram standIn(QStringLiteral(ORZOLA_BENCH_STANDIN));
@@ -300,7 +381,7 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "orzola_bench_scroll: the stand-in did not start\n";
         return 1;
     }
-    const QList<Recipe> recipes = ThousandRecipes(*baseUrl);
+    const QList<Recipe> recipes = Recipes(*baseUrl, recipeCount);
     if (recipes.size() != recipeCount) {
         QTextStream(stderr) << "orzola_bench_scroll: the stand-in's catalogue could not be read\n";
         return 1;
@@ -323,11 +404,13 @@ int main(int argc, char *argv[])
                .arg(QGuiApplication::platformName(),
                     qEnvironmentVariable("QSG_RENDER_LOOP", QStringLiteral("default")));
     out.flush();
+    QString renderer;
     std::vector<Figures> recipeRuns;
     std::vector<Figures> plainRuns;
     for (int run = 0; run < runs; ++run) {
         for (const bool plain : {false, true}) {
-            const std::optional<Figures> figures = Scroll(engine, plain, pixelsPerFrame);
+            const std::optional<Figures> figures =
+                Scroll(engine, plain, pixelsPerFrame, renderer.isEmpty() ? &renderer : nullptr);
             if (!figures) {
                 QTextStream(stderr) << "orzola_bench_scroll: the grid window could not be made\n";
                 return 1;
@@ -336,12 +419,15 @@ int main(int argc, char *argv[])
         }
     }
 
-    out << "Medians of the runs:\n";
+    out << "Renderer: " << renderer << "\nMedians of the runs:\n";
     Print(out, "recipes", recipeRuns);
     Print(out, "plain", plainRuns);
     std::vector<double> ratios;
     for (std::size_t i = 0; i < recipeRuns.size(); ++i)
         ratios.push_back(plainRuns[i].P99Ms > 0 ? recipeRuns[i].P99Ms / plainRuns[i].P99Ms : 0);
     out << QStringLiteral("  99th percentile, recipe tiles against plain tiles: %1x\n").arg(Median(ratios), 0, 'f', 2);
+    out << QStringLiteral("  Goal: no frame over %1 ms, UI thread's 99th percentile at most %2 ms\n")
+               .arg(frameBudgetMs, 0, 'f', 1)
+               .arg(targetMs, 0, 'f', 0);
     return 0;
 }

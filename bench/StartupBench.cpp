@@ -2,9 +2,14 @@
 // installation and for an existing database, each in a temporary home, against a trivial Qt
 // Quick window with the same engine set-up, and for a signed-in user whose home screen fills
 // from the recipes kept in the local table (its first frame with tiles), against a bare window
-// of the home's shape too: what Qt Quick alone needs for such a start. The frames are taken
-// from the windows' frameSwapped by a probe loaded into each process; runs alternate and
-// medians are printed.
+// of the home's shape too: what Qt Quick alone needs for such a start. Both windows are
+// compiled ahead into this program, as the application's QML is into it. These starts share
+// one warm cache folder (shaders, as on any user account). The cold case is a new user's first
+// start: empty cache and data folders at each start, against the trivial window with its own
+// empty cache folder, up to the tour. The frames are taken from the windows' frameSwapped by a
+// probe loaded into each process, which also tells the renderer; runs alternate and medians
+// are printed. Run it once under xvfb-run (OpenGL, as a desktop draws) and once with
+// QT_QPA_PLATFORM=offscreen (Qt Quick's software renderer).
 // It measures and prints; it checks nothing.
 
 #include "GeneratedSearchAnswer.h"
@@ -48,23 +53,22 @@ constexpr int storedHomeRecipes = 20;
 constexpr int defaultRuns = 11;
 constexpr int runTimeoutMilliseconds = 60000;
 
-// A window of the given document, its engine set up as the application sets up its own.
-int RunWindow(int argc, char *argv[], const QByteArray &document)
+// A window of the given document, its engine set up as the application sets up its own. The
+// documents are compiled ahead into this program, as the application's are into it.
+int RunWindow(int argc, char *argv[], const QUrl &document)
 {
     QGuiApplication application(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.loadData(document);
+    engine.load(document);
     return engine.rootObjects().isEmpty() ? 1 : QGuiApplication::exec();
 }
 
 // The program compared against: one empty window.
 int RunTrivialWindow(int argc, char *argv[])
 {
-    return RunWindow(argc, argv, R"(import QtQuick
-import QtQuick.Controls
-ApplicationWindow { width: 1024; height: 720; visible: true })");
+    return RunWindow(argc, argv, QUrl(QStringLiteral("qrc:/qt/qml/OrzolaBench/TrivialWindow.qml")));
 }
 
 // The least a home screen with tiles can be in Qt Quick, in the application's order: the
@@ -74,50 +78,7 @@ ApplicationWindow { width: 1024; height: 720; visible: true })");
 // start's.
 int RunBareHome(int argc, char *argv[])
 {
-    return RunWindow(argc, argv, R"(import QtQuick
-import QtQuick.Controls
-ApplicationWindow {
-    id: window
-    width: 1024; height: 720; visible: true
-    property bool drawn: false
-    onFrameSwapped: drawn = true
-    component BareTile: Rectangle {
-        required property int index
-        width: 256; height: 256
-        color: "transparent"
-        Rectangle {
-            anchors.fill: parent; anchors.margins: 8
-            color: "#ffffff"; radius: 8; clip: true
-            Rectangle { width: parent.width; height: parent.height - 64; color: "#e0ddd8" }
-            Column {
-                anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 8 }
-                Text { width: parent.width; text: "Recipe " + index; font.bold: true; elide: Text.ElideRight }
-                Text { text: "A source"; color: "#6b6b6b" }
-                Text { text: index + " Zofs"; color: "#6b6b6b" }
-            }
-        }
-    }
-    Loader {
-        anchors.fill: parent
-        active: window.drawn
-        sourceComponent: Item {
-            Pane {
-                id: pane
-                width: 240; height: parent.height
-                ListView {
-                    anchors.fill: parent
-                    model: ["Home", "Search", "My Zofs", "Settings", "My account", "About"]
-                    delegate: ItemDelegate { required property string modelData; width: 216; text: modelData }
-                }
-            }
-            Page {
-                x: pane.width; width: parent.width - pane.width; height: parent.height
-                header: ToolBar { Label { anchors.centerIn: parent; text: "Home" } }
-                GridView { anchors.fill: parent; cellWidth: 256; cellHeight: 256; model: 20; delegate: BareTile {} }
-            }
-        }
-    }
-})");
+    return RunWindow(argc, argv, QUrl(QStringLiteral("qrc:/qt/qml/OrzolaBench/BareHome.qml")));
 }
 
 // Run in a home's environment: a signed-in user and a home feed in the local table, as a
@@ -159,6 +120,7 @@ struct Frames
     std::optional<double> application; // milliseconds from process start
     std::optional<double> first;
     std::optional<double> rootView;
+    QString renderer;
 };
 
 std::optional<double> ProbeTime(const QByteArray &output, const QByteArray &what, long long started)
@@ -249,8 +211,13 @@ Frames Measure(const Program &program, const Home &home, const QString &probe)
         process.waitForFinished();
     }
     const QByteArray output = process.readAllStandardError();
+    QString renderer;
+    for (const QByteArray &line : output.split('\n')) {
+        if (line.startsWith("probe renderer "))
+            renderer = QString::fromUtf8(line.mid(15));
+    }
     return {ProbeTime(output, "application", started), ProbeTime(output, "first-frame", started),
-            ProbeTime(output, "root-view", started)};
+            ProbeTime(output, "root-view", started), renderer};
 }
 
 // A full first start that ends in an orderly close, so the next starts find its database.
@@ -357,6 +324,10 @@ int main(int argc, char *argv[])
     const Home freshHome(root.path(), QStringLiteral("fresh"), cache);
     const Home existingHome(root.path(), QStringLiteral("existing"), cache);
     const Home signedInHome(root.path(), QStringLiteral("signed-in"), cache);
+    // A new user's: empty cache and data folders at each start, the trivial window's its own.
+    const Home coldHome(root.path(), QStringLiteral("cold"), root.filePath(QStringLiteral("cold/cache")));
+    const Home coldTrivialHome(root.path(), QStringLiteral("cold-trivial"),
+                               root.filePath(QStringLiteral("cold-trivial/cache")));
     if (!Install(orzola, existingHome, probe) || !Install(orzola, signedInHome, probe)) {
         QTextStream(stderr) << "The application did not show its root view; nothing is measured\n";
         return 1;
@@ -380,15 +351,26 @@ int main(int argc, char *argv[])
     Series freshSeries;
     Series existingSeries;
     Series signedInSeries;
+    Series coldSeries;
+    Series coldTrivialSeries;
+    QString renderer;
     for (int run = 0; run < runs; ++run) {
         trivialSeries.Add(Measure(trivial, trivialHome, probe), false);
         bareHomeSeries.Add(Measure(bare, bareHome, probe), true);
         freshHome.Clear();
         freshSeries.Add(Measure(orzola, freshHome, probe), true);
         existingSeries.Add(Measure(orzola, existingHome, probe), true);
-        signedInSeries.Add(Measure(signedIn, signedInHome, probe), true);
+        const Frames signedInFrames = Measure(signedIn, signedInHome, probe);
+        signedInSeries.Add(signedInFrames, true);
+        if (renderer.isEmpty())
+            renderer = signedInFrames.renderer;
+        coldTrivialHome.Clear();
+        coldTrivialSeries.Add(Measure(trivial, coldTrivialHome, probe), false);
+        coldHome.Clear();
+        coldSeries.Add(Measure(orzola, coldHome, probe), true);
     }
 
+    out << "Renderer: " << (renderer.isEmpty() ? QStringLiteral("unknown") : renderer) << '\n';
     const double trivialFirst = Median(trivialSeries.first);
     out << "Trivial Qt Quick window: first frame " << Milliseconds(trivialFirst) << "; application object after "
         << Milliseconds(Median(trivialSeries.application)) << '\n';
@@ -401,7 +383,20 @@ int main(int argc, char *argv[])
           trivialFirst);
     if (!bareHomeSeries.rootView.empty() && !signedInSeries.rootView.empty()) {
         out << "Signed-in first tiles against the bare home's: "
-            << Ratio(Median(signedInSeries.rootView), Median(bareHomeSeries.rootView)) << '\n';
+            << Ratio(Median(signedInSeries.rootView), Median(bareHomeSeries.rootView)) << " (goal 1.2x)\n";
+    }
+    // Cold: no shader, pipeline or font cache of the user's yet, and no database.
+    const double coldTrivialFirst = Median(coldTrivialSeries.first);
+    out << "Cold, a new user's first start (empty cache and data folders): trivial window first frame "
+        << Milliseconds(coldTrivialFirst) << '\n';
+    Print(out, QStringLiteral("Orzola, cold (root view: the tour; ratios to the cold trivial window)"), coldSeries,
+          coldTrivialFirst);
+    if (!coldSeries.rootView.empty() && coldTrivialFirst > 0) {
+        out << "Cold tour against the cold trivial window's first frame: "
+            << Ratio(Median(coldSeries.rootView), coldTrivialFirst) << " (goal 1.5x)";
+        if (coldTrivialSeries.failed || coldSeries.failed)
+            out << ", " << coldTrivialSeries.failed + coldSeries.failed << " runs without the frames";
+        out << '\n';
     }
     return 0;
 }

@@ -62,6 +62,7 @@
 #include "ViewModels/StoredImages.h"
 #include "Views/Dialogs/DialogHost.h"
 #include "Views/Helpers/IconFont.h"
+#include "Views/Helpers/ImageNetworkAccess.h"
 #include "Views/Helpers/StoredImageProvider.h"
 #include "Views/NavigationRootPage.h"
 
@@ -144,6 +145,7 @@ void App::ConfigureEngine(QQmlEngine &engine)
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.addImageProvider(ViewModels::StoredImages::ProviderId, new Views::StoredImageProvider);
     engine.addImageProvider(AppIcon::ProviderId, new AppIcon);
+    engine.setNetworkAccessManagerFactory(&Views::ImageNetworkAccess::Instance());
 }
 
 void App::AddCustomConventions()

@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QTest>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
@@ -151,6 +152,52 @@ private Q_SLOTS:
                                  slow);
         QVERIFY(refreshBar->property("text").toString().startsWith(QLatin1String("Last personalized")));
         Shoot(QStringLiteral("04-home"));
+    }
+
+    // Home, a recipe, home again and a refresh: the image host lets pictures be kept for a day,
+    // so after the home's first showing no picture is fetched again, and the refresh keeps
+    // showing the pictures it had. (A tile whose recipe changes while its picture is on the way
+    // gives that request up, so the first showing may ask twice for an address.)
+    void picturesAreFetchedOnce()
+    {
+        const auto pictureRequests = [this] { return m_standIn.Requests().filter(QStringLiteral("GET /images/")); };
+        const QStringList atHome = pictureRequests();
+        QVERIFY(!atHome.isEmpty());
+        Mvvm::Frame *shell = NavigationRootPage::RootFrame();
+        QQuickItem *home = shell->Content();
+        Click(ItemAtIndex(Find(home, QStringLiteral("recipeGrid")), 0));
+        QTRY_VERIFY_WITH_TIMEOUT(shell->SourcePageType() == QLatin1String("Orzola.Views.RecipeDetailPage") &&
+                                     !shell->StackView()->property("busy").toBool(),
+                                 slow);
+        QQuickItem *picture = Find(shell->Content(), QStringLiteral("RecipeImage"));
+        QTRY_COMPARE_WITH_TIMEOUT(picture->property("status").toInt(), 1, slow);
+        QVERIFY(shell->GoBack());
+        QTRY_VERIFY_WITH_TIMEOUT(shell->SourcePageType() == QLatin1String("Orzola.Views.HomePage") &&
+                                     !shell->StackView()->property("busy").toBool(),
+                                 slow);
+        home = shell->Content();
+        QTRY_VERIFY_WITH_TIMEOUT(PicturesLoaded(home), slow);
+
+        m_standIn.TakeNewRequests();
+        Click(Find(home, QStringLiteral("refreshTapArea")));
+        // Frame by frame until the new feed's pictures are in: no tile falls back to its placeholder.
+        int placeholdersShown = 0;
+        QDeadlineTimer deadline(slow);
+        while (!deadline.hasExpired() &&
+               !(m_standIn.Received(QStringLiteral("GET /mapi/v6/homefeed")) && PicturesLoaded(home))) {
+            Tests::AwaitNextFrame(m_app->Window(), 1000);
+            placeholdersShown = std::max(placeholdersShown, ShownPlaceholders(home));
+        }
+        QVERIFY(m_standIn.Received(QStringLiteral("GET /mapi/v6/homefeed")));
+        QTRY_VERIFY_WITH_TIMEOUT(PicturesLoaded(home), slow);
+        QCOMPARE(placeholdersShown, 0);
+
+        const QStringList all = pictureRequests();
+        qInfo().noquote() << "pictures asked for:" << atHome.size() << "at the home's first showing, of"
+                          << QSet<QString>(atHome.cbegin(), atHome.cend()).size() << "addresses; then"
+                          << all.size() - atHome.size() << "for a recipe, the home again and a refresh";
+        QCOMPARE(all, atHome);
+        m_standIn.TakeNewRequests();
     }
 
     // The cook's kitchen: metric quantities and a paleo diet, on the account pages.
@@ -441,6 +488,20 @@ private:
             const int status = image->property("status").toInt();
             return status == 1 || status == 3 || (status == 0 && image->property("source").toUrl().isEmpty());
         });
+    }
+
+    // Tiles in view that show their placeholder in place of a picture.
+    static int ShownPlaceholders(const QQuickItem *item)
+    {
+        int shown = 0;
+        for (const QQuickItem *child : item->childItems()) {
+            if (!child->isVisible())
+                continue;
+            if (child->objectName() == QLatin1String("picturePlaceholder"))
+                ++shown;
+            shown += ShownPlaceholders(child);
+        }
+        return shown;
     }
 
     // Until the item stops moving: slides and panels animate it into place.

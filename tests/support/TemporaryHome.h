@@ -5,7 +5,7 @@
 
 namespace Orzola::Testing {
 
-// Settings and local data folders of the test's own, gone when it ends.
+// Settings, local data and cache folders of the test's own, gone when it ends.
 class TemporaryHome
 {
 public:
@@ -13,6 +13,7 @@ public:
     {
         qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toUtf8());
         qputenv("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("data")).toUtf8());
+        qputenv("XDG_CACHE_HOME", m_dir.filePath(QStringLiteral("cache")).toUtf8());
     }
 
     bool IsValid() const { return m_dir.isValid(); }

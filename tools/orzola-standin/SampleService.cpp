@@ -3,9 +3,13 @@
 #include "FormFields.h"
 #include "PlateImage.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QFile>
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
+#include <QTimeZone>
 
 #include <algorithm>
 
@@ -83,6 +87,36 @@ QString HtmlDecoded(QString text)
         from = match.capturedEnd();
     }
     return decoded + text.mid(from);
+}
+
+constexpr char httpDateFormat[] = "ddd, dd MMM yyyy hh:mm:ss 'GMT'";
+
+// An HTTP date ("Tue, 15 Nov 1994 08:12:31 GMT").
+QByteArray HttpDate(const QDateTime &time)
+{
+    return QLocale::c().toString(time.toUTC(), QString::fromLatin1(httpDateFormat)).toLatin1();
+}
+
+QDateTime FromHttpDate(const QByteArray &text)
+{
+    QDateTime time = QLocale::c().toDateTime(QString::fromLatin1(text), QString::fromLatin1(httpDateFormat));
+    time.setTimeZone(QTimeZone::utc());
+    return time;
+}
+
+// How long an image host lets a client keep a picture without asking again.
+constexpr int imageMaxAgeSeconds = 86400;
+
+// The validators and freshness an image host sends with a picture and with its 304: a client
+// keeps the picture for a day, then asks whether it changed.
+void AddImageCacheHeaders(Testing::StandInResponse &response, const QByteArray &etag, const QDateTime &lastModified)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    response.Headers.Append("Date", HttpDate(now));
+    response.Headers.Append("Cache-Control", "public, max-age=" + QByteArray::number(imageMaxAgeSeconds));
+    response.Headers.Append("Expires", HttpDate(now.addSecs(imageMaxAgeSeconds)));
+    response.Headers.Append("Last-Modified", HttpDate(lastModified));
+    response.Headers.Append("ETag", etag);
 }
 
 } // namespace
@@ -405,11 +439,23 @@ SampleService::Response SampleService::Image(const Request &request) const
     const auto colour = [&colours](std::size_t index) {
         return colours.is_array() && index < colours.size() ? SampleCatalogue::Text(colours[index]) : QString();
     };
+    const QByteArray body = PlateImage::Svg(
+        SampleCatalogue::Text((*recipe)["name"]), colour(0), colour(1), sized ? std::clamp(size, 16, 2048) : 400,
+        PlateImage::ForCourse(SampleCatalogue::Text(recipe->value("course", Json()))));
+    // The pictures are drawn anew by each program, so they date from its start.
+    static const QDateTime drawn = QDateTime::currentDateTimeUtc();
+    const QByteArray etag = '"' + QCryptographicHash::hash(body, QCryptographicHash::Sha1).toHex().left(16) + '"';
     Response response;
-    response.Body = PlateImage::Svg(SampleCatalogue::Text((*recipe)["name"]), colour(0), colour(1),
-                                    sized ? std::clamp(size, 16, 2048) : 400,
-                                    PlateImage::ForCourse(SampleCatalogue::Text(recipe->value("course", Json()))));
-    response.Headers.Append("Content-Type", "image/svg+xml");
+    const std::optional<QByteArray> ifNoneMatch = request.Headers.Value("If-None-Match");
+    const QDateTime ifModifiedSince = FromHttpDate(request.Header("If-Modified-Since"));
+    if (ifNoneMatch ? ifNoneMatch->contains(etag)
+                    : ifModifiedSince.isValid() && ifModifiedSince.toSecsSinceEpoch() >= drawn.toSecsSinceEpoch()) {
+        response.Status = 304;
+    } else {
+        response.Body = body;
+        response.Headers.Append("Content-Type", "image/svg+xml");
+    }
+    AddImageCacheHeaders(response, etag, drawn);
     return response;
 }
 

@@ -34,6 +34,15 @@ FocusScope {
     signal scrollChanged(var args)
     signal itemClicked(RecipeViewModel item)
 
+    property bool keepsPictures: false
+
+    Timer {
+        id: keepingPictures
+
+        interval: 250
+        onTriggered: grid.keepsPictures = false
+    }
+
     // Set once the first tiles are on screen: from then on one row past each edge is made
     // ahead for scrolling. The first frame with tiles waits only for the tiles it shows.
     property bool firstTilesShown: false
@@ -82,6 +91,12 @@ FocusScope {
         columns: Math.max(1, Math.floor(grid.width / grid.itemSize + 0.001))
         // Other recipes: the keys start again from the first.
         onModelReset: grid.currentIndex = Math.min(grid.currentIndex, 0)
+        // A refresh hands the tiles their new recipes in the layout that follows: until then
+        // each keeps the picture it shows.
+        onModelAboutToBeReset: {
+            grid.keepsPictures = true
+            keepingPictures.restart()
+        }
     }
 
     ScrollDirectionTracker {
@@ -156,6 +171,7 @@ FocusScope {
                     width: grid.cellWidth
                     height: grid.cellHeight
                     isCurrent: grid.currentIndex === recipeIndex && grid.activeFocus
+                    keepsPicture: grid.keepsPictures
                     zoffViewModel: grid.zoffViewModel
                     dragContent: grid.dragContent
                     onClicked: grid.itemClicked(item)

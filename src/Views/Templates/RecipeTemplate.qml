@@ -17,6 +17,11 @@ T.ItemDelegate {
     property var dragContent: null
     // The tile the keys have reached in a focused grid: it wears the keyboard's ring.
     property bool isCurrent: false
+    // Set by the grid while it takes in a refreshed list: a tile given another recipe then
+    // keeps showing its picture until the new one is in, instead of its placeholder.
+    property bool keepsPicture: false
+    // The address of the picture shown last.
+    property url shownPicture: ""
 
     // A tile the grid takes back to show another recipe shows that recipe's Zof state at
     // once, not as a change.
@@ -77,12 +82,33 @@ T.ItemDelegate {
             // Images are asked for at the tile's size; no larger decode is needed.
             sourceSize: Qt.size(Math.ceil(width), Math.ceil(height))
             Accessible.ignored: true
+
+            onSourceChanged: heldPicture.source = tile.keepsPicture && status !== Image.Ready ? tile.shownPicture : ""
+            onStatusChanged: {
+                if (status === Image.Ready)
+                    tile.shownPicture = source
+                if (status === Image.Ready || status === Image.Error)
+                    heldPicture.source = ""
+            }
+        }
+
+        // The picture shown before a refresh, while the new one loads; from memory, not the network.
+        Image {
+            id: heldPicture
+
+            anchors.fill: parent
+            visible: picture.status !== Image.Ready && status === Image.Ready
+            fillMode: Image.PreserveAspectCrop
+            asynchronous: true
+            sourceSize: picture.sourceSize
+            Accessible.ignored: true
         }
 
         // Until the picture has arrived, or when it cannot be had, ours stands in.
         Image {
+            objectName: "picturePlaceholder"
             anchors.fill: parent
-            visible: picture.status !== Image.Ready
+            visible: picture.status !== Image.Ready && heldPicture.status !== Image.Ready
             source: Theme.assets + "recipe-placeholder.svg"
             // Drawn off the UI thread at a new size; the other tiles find it in the cache.
             asynchronous: true
