@@ -76,6 +76,9 @@ private Q_SLOTS:
         systemd.SetManager(manager);
         const BackgroundTasks tasks{std::chrono::milliseconds(timeoutMs)};
         QCOMPARE(QCoro::waitFor(tasks.RequestAccessAsync()), status);
+        // A hanging systemctl may be stopped before it could even note its call.
+        if (manager == FakeSystemd::Manager::Hangs)
+            return;
         QCOMPARE(systemd.CallsOf(QStringLiteral("systemctl")),
                  QList<QStringList>(
                      {{QStringLiteral("--user"), QStringLiteral("show"), QStringLiteral("--property=Version")}}));
