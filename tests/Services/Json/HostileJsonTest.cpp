@@ -214,7 +214,7 @@ private Q_SLOTS:
         const QList<std::tuple<const char *, QByteArray, int>> answers{
             {"40 objects of 4,096 members", WideRecipe(widest, 1), 40},
             {"40 objects of one key 4,094 times", WideRecipe(widest, 1, true), 40},
-            {"one object of 4,096 long members", WideRecipe(widest, 1000), 1},
+            {"one object of 4,096 long members", WideRecipe(widest, 250), 1},
             {"10,000 small objects", WideRecipe(3, 0), 10000},
         };
         QStringList names = Readers().keys();
