@@ -39,7 +39,9 @@ QString ActivationArguments::RecipePathFromToast(const QString &argument)
 bool ActivationArguments::IsRecipeIdentifier(const QString &identifier)
 {
     static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9._-]{1,%1}$").arg(MaxRecipeIdentifierLength));
-    return allowed.match(identifier).hasMatch();
+    // As a segment of the request's path "." and ".." would name a folder: no request goes out.
+    return allowed.match(identifier).hasMatch() && identifier != QLatin1StringView(".") &&
+           !identifier.contains(QLatin1StringView(".."));
 }
 
 QString ActivationArguments::VoiceIngredient(const QString &text)

@@ -24,7 +24,8 @@ public:
     static QString RecipePathFromLink(const QString &uri);
     /// The recipe identifier of a toast argument "recipe/<id>", checked the same way.
     static QString RecipePathFromToast(const QString &argument);
-    /// Letters, digits, "-", "_" and "." only, at most MaxRecipeIdentifierLength of them.
+    /// Letters, digits, "-", "_" and "." only, at most MaxRecipeIdentifierLength of them; not
+    /// "." alone and no "..".
     static bool IsRecipeIdentifier(const QString &identifier);
     /// The spoken ingredient without control characters, trimmed and capped.
     static QString VoiceIngredient(const QString &text);

@@ -4,13 +4,15 @@
 
 #include <cstddef>
 #include <string_view>
+#include <type_traits>
 
 namespace Orzola::Platform {
 
 /// The one way in for JSON text from outside the process (service answers, local files).
 /// Its nesting and the members of each object are bounded before the text is parsed, since
-/// deep nesting exhausts the stack and many keys make an ordered object quadratic; failures
-/// carry fixed texts and never an excerpt of the input, which may hold a secret.
+/// deep nesting exhausts the stack; an ordered tree is built in time linear in the text, where
+/// the library's own reader looks each key up among the members read so far. Failures carry
+/// fixed texts and never an excerpt of the input, which may hold a secret.
 class BoundedJson
 {
 public:
@@ -24,10 +26,14 @@ public:
     static Json Parse(std::string_view text)
     {
         CheckBounds(text);
-        try {
-            return Json::parse(text);
-        } catch (const nlohmann::json::parse_error &failure) {
-            Refuse(failure.byte, "the text is not valid JSON");
+        if constexpr (std::is_same_v<Json, nlohmann::ordered_json>) {
+            return ParseOrdered(text);
+        } else {
+            try {
+                return Json::parse(text);
+            } catch (const nlohmann::json::parse_error &failure) {
+                Refuse(failure.byte, "the text is not valid JSON");
+            }
         }
     }
 
@@ -37,7 +43,10 @@ public:
     {
         try {
             CheckBounds(text);
-            return Json::parse(text, nullptr, false);
+            if constexpr (std::is_same_v<Json, nlohmann::ordered_json>)
+                return ParseOrdered(text);
+            else
+                return Json::parse(text, nullptr, false);
         } catch (const nlohmann::json::exception &) {
             return Json(Json::value_t::discarded);
         } catch (const std::bad_alloc &) {
@@ -50,6 +59,8 @@ public:
     static void CheckBounds(std::string_view text);
 
 private:
+    /// Parse for an ordered tree, of text within the bounds.
+    static nlohmann::ordered_json ParseOrdered(std::string_view text);
     [[noreturn]] static void Refuse(std::size_t byte, const char *reason);
 };
 

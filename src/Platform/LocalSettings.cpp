@@ -16,9 +16,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <limits>
+
+#include <sys/stat.h>
 
 namespace Orzola::Platform {
 
@@ -41,6 +44,13 @@ constexpr const char *guidTag = "guid";
 // for a few milliseconds only; polling in short steps keeps concurrent writers moving.
 constexpr int lockPollMilliseconds = 5;
 constexpr int lockTimeoutMilliseconds = 10000;
+
+// A settings document holds a few dozen values; a file far beyond that is not one of ours,
+// and reading it at every start would cost seconds.
+constexpr qint64 maxFileBytes = 1024 * 1024;
+// File times advance in steps of a few milliseconds: a file changed within this span may have
+// been written again without any of its facts changing.
+constexpr qint64 settledNanoseconds = 1000 * 1000 * 1000;
 
 std::string ToKey(const QString &key)
 {
@@ -197,7 +207,8 @@ QByteArray Serialize(const Json &document)
 struct FileContent
 {
     bool readable = true;
-    QByteArray bytes; // empty for a missing file
+    bool oversized = false; // then bytes stay empty
+    QByteArray bytes;       // empty for a missing file
 };
 
 FileContent ReadFile(const QString &filePath)
@@ -206,9 +217,48 @@ FileContent ReadFile(const QString &filePath)
     if (!file.exists())
         return {};
     if (!file.open(QIODevice::ReadOnly))
-        return {false, {}};
-    return {true, file.readAll()};
+        return {false, false, {}};
+    if (file.size() > maxFileBytes)
+        return {true, true, {}};
+    return {true, false, file.read(maxFileBytes + 1)};
 }
+
+/// What tells one version of the file from another without reading it: a write replaces the
+/// file by a new one.
+struct FileStamp
+{
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t modified = 0; // nanoseconds
+    std::int64_t changed = 0;
+
+    static FileStamp Of(const QString &filePath)
+    {
+        struct stat status = {};
+        if (::stat(QFile::encodeName(filePath).constData(), &status) != 0)
+            return {};
+        const auto nanoseconds = [](const timespec &time) {
+            return std::int64_t(time.tv_sec) * 1000 * 1000 * 1000 + time.tv_nsec;
+        };
+        return {true,
+                status.st_dev,
+                status.st_ino,
+                status.st_size,
+                nanoseconds(status.st_mtim),
+                nanoseconds(status.st_ctim)};
+    }
+
+    /// Whether a later write would show in the stamp.
+    bool IsSettled() const
+    {
+        return !exists ||
+               QDateTime::currentMSecsSinceEpoch() * 1000 * 1000 - std::max(modified, changed) > settledNanoseconds;
+    }
+
+    bool operator==(const FileStamp &) const = default;
+};
 
 bool AcquireLock(QLockFile &lock)
 {
@@ -283,14 +333,31 @@ private:
         return entry == container->end() ? nullptr : &*entry;
     }
 
-    // Another process may have written the file since it was last read.
+    // Another process may have written the file since it was last read; the file is read
+    // again only when it may have changed, as every setting read comes here.
     void Refresh()
     {
+        const FileStamp stamp = FileStamp::Of(m_filePath);
+        if (m_stamp && *m_stamp == stamp && stamp.IsSettled())
+            return;
         FileContent file = ReadFile(m_filePath);
         if (!file.readable) {
+            m_stamp.reset();
             Fault(QStringLiteral("it cannot be read"));
             return;
         }
+        m_stamp = stamp;
+        if (file.oversized) {
+            if (!m_oversized) {
+                m_oversized = true;
+                m_bytes.reset();
+                m_document = Json::object();
+                qCWarning(lcLocalSettings) << "Settings file" << m_filePath << "is corrupt: larger than" << maxFileBytes
+                                           << "bytes; defaults are used";
+            }
+            return;
+        }
+        m_oversized = false;
         if (m_bytes == file.bytes)
             return;
         m_bytes = std::move(file.bytes);
@@ -324,7 +391,7 @@ private:
         const FileContent file = ReadFile(m_filePath);
         if (!file.readable)
             return Fault(QStringLiteral("it cannot be read"));
-        std::optional<Json> document = Parse(file.bytes);
+        std::optional<Json> document = file.oversized ? std::nullopt : Parse(file.bytes);
         if (!document) {
             if (!KeepCorruptFileAside())
                 return Fault(QStringLiteral("the corrupt file cannot be kept aside"));
@@ -340,6 +407,8 @@ private:
                 return Fault(QStringLiteral("it cannot be written"));
         }
         m_bytes = bytes;
+        m_stamp = FileStamp::Of(m_filePath);
+        m_oversized = false;
         m_document = std::move(*document);
         m_faultLogged = false;
         return true;
@@ -365,7 +434,11 @@ private:
 
     const QString m_filePath;
     QMutex m_mutex;
-    std::optional<QByteArray> m_bytes; // the file content m_document was read from
+    // The file content m_document was read from; none before the first read and for a file
+    // too large to be read.
+    std::optional<QByteArray> m_bytes;
+    std::optional<FileStamp> m_stamp; // of the file as last read
+    bool m_oversized = false;
     Json m_document = Json::object();
     bool m_faultLogged = false;
 };

@@ -14,11 +14,13 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
 #include <sys/file.h>
 #include <unistd.h>
+#include <utility>
 
 namespace Orzola::Platform {
 
@@ -52,42 +54,69 @@ std::optional<QStringList> ReadPayload(const QByteArray &payload)
     return message;
 }
 
-/// An exclusive flock() on a file beside the socket, for as long as it lives; the file stays.
+// How long a later start keeps trying to hand its message to a busy running instance, in
+// time-outs.
+constexpr int handOverTimeouts = 5;
+// A start that holds the lock only asks whether an older version's instance answers.
+constexpr int staleProbeMilliseconds = 500;
+constexpr unsigned long retryMilliseconds = 5;
+
+/// An exclusive flock() on a file beside the socket, taken without waiting; the file stays.
 /// The kernel drops the lock with the process that holds it, so a crash leaves no stale lock
 /// behind; and taking it writes nothing, where a lock file's contents must reach the disk
 /// first, which costs a start milliseconds when the runtime folder is not in memory.
-class StartLock
+class InstanceLock
 {
 public:
-    StartLock(const QString &path, std::chrono::milliseconds timeout)
+    enum class State {
+        Held,
+        /// Another process holds it.
+        Taken,
+        /// The file cannot be opened.
+        Unavailable,
+    };
+
+    explicit InstanceLock(const QString &path)
         : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600))
     {
-        constexpr unsigned long retryMilliseconds = 5;
-        const QDeadlineTimer deadline(timeout);
-        while (m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-            if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) {
-                ::close(m_fd);
-                m_fd = -1;
-            } else {
-                QThread::msleep(retryMilliseconds);
-            }
+        if (m_fd < 0) {
+            m_state = State::Unavailable;
+            return;
         }
+        int result = 0;
+        do
+            result = ::flock(m_fd, LOCK_EX | LOCK_NB);
+        while (result != 0 && errno == EINTR);
+        if (result == 0)
+            return;
+        m_state = errno == EWOULDBLOCK ? State::Taken : State::Unavailable;
+        ::close(m_fd);
+        m_fd = -1;
     }
 
-    ~StartLock()
+    ~InstanceLock()
     {
         if (m_fd >= 0)
             ::close(m_fd);
     }
 
-    StartLock(const StartLock &) = delete;
-    StartLock &operator=(const StartLock &) = delete;
+    InstanceLock(const InstanceLock &) = delete;
+    InstanceLock &operator=(const InstanceLock &) = delete;
 
-    bool IsHeld() const { return m_fd >= 0; }
+    State GetState() const { return m_state; }
+
+    /// The descriptor, which now holds the lock for its new owner.
+    int Release() { return std::exchange(m_fd, -1); }
 
 private:
     int m_fd;
+    State m_state = State::Held;
 };
+
+int Milliseconds(const QDeadlineTimer &deadline, std::chrono::milliseconds least)
+{
+    return static_cast<int>(std::max<qint64>(deadline.remainingTime(), least.count()));
+}
 
 } // namespace
 
@@ -98,7 +127,13 @@ SingleInstance::SingleInstance(const QString &name, std::chrono::milliseconds ti
 {
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    // The socket goes first, so that whoever gets the lock next finds no socket of ours.
+    delete m_server;
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+}
 
 QString SingleInstance::ServerName() const
 {
@@ -108,51 +143,61 @@ QString SingleInstance::ServerName() const
 SingleInstance::Role SingleInstance::Start(const QStringList &message)
 {
     const QByteArray frame = Frame(message);
-    // Only one starting process at a time decides whether a socket file is stale, so that no
-    // process ever removes the socket of one that has just begun to listen.
-    // Not ".lock": earlier versions wait for the removal of a lock file by that name.
-    const StartLock lock(m_serverName + QStringLiteral(".startlock"), m_timeout);
-    if (!lock.IsHeld())
-        qCWarning(lcInstance) << "Starting without the start-up lock";
+    const QDeadlineTimer deadline(m_timeout * handOverTimeouts);
+    bool warned = false;
+    while (true) {
+        // The running instance holds the lock for as long as it runs: whoever gets it knows
+        // that no instance of this version runs, and only then may listen. A connection that
+        // times out means a busy instance, never that there is none.
+        InstanceLock lock(m_serverName + QStringLiteral(".startlock"));
+        const bool decides = lock.GetState() != InstanceLock::State::Taken;
+        if (lock.GetState() == InstanceLock::State::Unavailable && !std::exchange(warned, true))
+            qCWarning(lcInstance) << "Starting without the start-up lock";
 
-    constexpr int attempts = 3;
-    for (int attempt = 0; attempt < attempts; ++attempt) {
         QLocalSocket probe;
         probe.connectToServer(m_serverName);
-        if (probe.waitForConnected(static_cast<int>(m_timeout.count())))
-            return Forward(probe, frame) ? Role::Forwarded : Role::Failed;
+        const int wait = decides ? staleProbeMilliseconds : Milliseconds(deadline, std::chrono::milliseconds(0));
+        if (probe.waitForConnected(wait))
+            return Forward(probe, frame, deadline) ? Role::Forwarded : Role::Failed;
         const QLocalSocket::LocalSocketError error = probe.error();
-        // Refused: a file is there but nobody listens, which is what a crash leaves behind.
-        if (error == QLocalSocket::ConnectionRefusedError)
+        // Nobody listens on the path: what a crash, or an instance about to listen, leaves.
+        const bool nobody = error == QLocalSocket::ConnectionRefusedError || error == QLocalSocket::ServerNotFoundError;
+        if (decides && nobody) {
             QLocalServer::removeServer(m_serverName);
-        if (Listen())
-            return Role::Primary;
-        if (m_server->serverError() != QAbstractSocket::AddressInUseError) {
-            qCWarning(lcInstance).noquote() << "No single-instance socket:" << m_server->errorString();
-            delete m_server;
-            return Role::Alone;
+            if (Listen()) {
+                m_lockFd = lock.Release();
+                return Role::Primary;
+            }
+            if (m_server->serverError() != QAbstractSocket::AddressInUseError) {
+                qCWarning(lcInstance).noquote() << "No single-instance socket:" << m_server->errorString();
+                delete m_server;
+                return Role::Alone;
+            }
         }
-        // Taken in the meantime by a process that did not wait for the lock: try it again.
+        if (deadline.hasExpired())
+            break;
+        if (nobody)
+            QThread::msleep(retryMilliseconds);
     }
     qCWarning(lcInstance) << "The running instance does not answer";
     return Role::Failed;
 }
 
-bool SingleInstance::Forward(QLocalSocket &socket, const QByteArray &frame) const
+bool SingleInstance::Forward(QLocalSocket &socket, const QByteArray &frame, const QDeadlineTimer &deadline) const
 {
     if (frame.size() - headerBytes > MaxMessageBytes) {
         qCWarning(lcInstance) << "The arguments are too long to hand to the running instance";
         return false;
     }
-    const int timeout = static_cast<int>(m_timeout.count());
     socket.write(frame);
     while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(timeout)) {
+        if (!socket.waitForBytesWritten(Milliseconds(deadline, m_timeout))) {
             qCWarning(lcInstance).noquote() << "The running instance does not read:" << socket.errorString();
             return false;
         }
     }
-    if (!socket.waitForReadyRead(timeout) || socket.read(1) != QByteArray(1, accepted)) {
+    // A busy instance takes the message once it gets to it.
+    if (!socket.waitForReadyRead(Milliseconds(deadline, m_timeout)) || socket.read(1) != QByteArray(1, accepted)) {
         qCWarning(lcInstance) << "The running instance did not take the arguments";
         return false;
     }

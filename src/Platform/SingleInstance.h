@@ -8,6 +8,7 @@
 
 #include <chrono>
 
+class QDeadlineTimer;
 class QLocalServer;
 class QLocalSocket;
 
@@ -43,8 +44,10 @@ public:
     ~SingleInstance() override;
 
     /// Connects to the running instance and hands it `message`, or becomes the running instance.
-    /// A socket file that nobody answers on (left by a crash) is replaced; when another process
-    /// starts listening at the same moment, the message goes to it.
+    /// Only a process that finds no running instance (by a lock the running one holds) listens,
+    /// replacing a socket file that nobody answers on (left by a crash); when another process
+    /// starts listening at the same moment, the message goes to it. A busy running instance is
+    /// waited for, five time-outs at most, then the start fails.
     Role Start(const QStringList &message);
 
     /// The socket's full path.
@@ -55,7 +58,7 @@ Q_SIGNALS:
     void MessageReceived(const QStringList &message);
 
 private:
-    bool Forward(QLocalSocket &socket, const QByteArray &frame) const;
+    bool Forward(QLocalSocket &socket, const QByteArray &frame, const QDeadlineTimer &deadline) const;
     bool Listen();
     void OnNewConnection();
     void OnReadyRead(QLocalSocket *socket);
@@ -63,6 +66,8 @@ private:
     QString m_serverName;
     std::chrono::milliseconds m_timeout;
     QPointer<QLocalServer> m_server;
+    // The lock the running instance holds while it lives.
+    int m_lockFd = -1;
 };
 
 } // namespace Orzola::Platform

@@ -139,6 +139,18 @@ private Q_SLOTS:
         QTest::newRow("traversal") << "orzola://recipe/../../etc"
                                    << "recipe/../../etc"
                                    << "";
+        QTest::newRow("dot") << "orzola://recipe/."
+                             << "recipe/."
+                             << "";
+        QTest::newRow("two dots") << "orzola://recipe/.."
+                                  << "recipe/.."
+                                  << "";
+        QTest::newRow("two dots inside") << "orzola://recipe/a..b"
+                                         << "recipe/a..b"
+                                         << "";
+        QTest::newRow("single dots inside") << "orzola://recipe/.a.b."
+                                            << "recipe/.a.b."
+                                            << ".a.b.";
         QTest::newRow("query") << "orzola://recipe/abc?x=1"
                                << "recipe/abc?x=1"
                                << "";

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QTest>
 
+#include <optional>
 #include <string_view>
 
 using Orzola::Platform::BoundedJson;
@@ -12,6 +13,36 @@ namespace {
 std::string_view View(const QByteArray &text)
 {
     return {text.constData(), std::size_t(text.size())};
+}
+
+// An object of count members; with repeats, every seventh key is one used before.
+QByteArray Members(int count, bool repeats)
+{
+    QByteArray text = "{";
+    for (int i = 0; i < count; ++i) {
+        const int key = repeats && i % 7 == 6 ? i / 2 : i;
+        text += (i ? ",\"k" : "\"k") + QByteArray::number(key) + "\":" + QByteArray::number(i);
+    }
+    return text + '}';
+}
+
+// What a reader of the text gives: its tree, or its failure with the byte a parse error names.
+struct Outcome
+{
+    std::optional<nlohmann::ordered_json> tree;
+    std::optional<std::size_t> failedAt;
+};
+
+template <typename Read>
+Outcome OutcomeOf(Read read)
+{
+    try {
+        return {read(), {}};
+    } catch (const nlohmann::json::parse_error &e) {
+        return {std::nullopt, e.byte};
+    } catch (const nlohmann::json::exception &) {
+        return {std::nullopt, 0};
+    }
 }
 
 // One quoted string holding depth + 1 opening brackets, so a check that counted inside it refuses.
@@ -28,6 +59,52 @@ class BoundedJsonTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The ordered tree is the library's own, member order and repeated keys included, and a
+    // malformed text fails at the byte where the library's reader fails.
+    void orderedTreeIsTheLibrarysTree_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("scalars") << QByteArray(R"([null,true,false,-3,18446744073709551615,1.5e-7,"a\u00e8\n"])");
+        QTest::newRow("a scalar root") << QByteArray(" 12.50 ");
+        QTest::newRow("nested objects and arrays")
+            << QByteArray(R"({"b":{"z":[{"y":1},{}],"a":[]},"a":[[],[{"c":{}}]]})");
+        QTest::newRow("few members, a key repeated") << QByteArray(R"({"a":1,"b":{"x":1},"a":{"y":[2]},"c":3,"b":4})");
+        QTest::newRow("many members") << Members(2000, false);
+        QTest::newRow("many members, keys repeated") << Members(2000, true);
+        QTest::newRow("repeats around the sorting size")
+            << "[" + Members(15, true) + "," + Members(16, true) + "," + Members(17, true) + "]";
+        QTest::newRow("one key over and over") << "{" + QByteArray("\"k\":1,").repeated(300) + "\"k\":2}";
+        QTest::newRow("repeats in nested objects")
+            << "[" + Members(40, true) + ",{\"o\":" + Members(40, true) + ",\"o\":" + Members(20, true) + "}]";
+        QTest::newRow("truncated") << QByteArray("{\"a\":[1,{\"b\":\"secret");
+        QTest::newRow("not JSON") << QByteArray("<html>Bad gateway</html>");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("text after the root") << QByteArray("{} {}");
+        QTest::newRow("invalid UTF-8") << QByteArray("{\"a\":\"\xff\"}");
+        QTest::newRow("float beyond the doubles") << QByteArray(R"({"q":1e400})");
+    }
+
+    void orderedTreeIsTheLibrarysTree()
+    {
+        QFETCH(QByteArray, text);
+        using Json = nlohmann::ordered_json;
+
+        const Outcome library = OutcomeOf([&] { return Json::parse(View(text)); });
+        const Outcome bounded = OutcomeOf([&] { return BoundedJson::Parse<Json>(View(text)); });
+
+        QCOMPARE(bounded.tree.has_value(), library.tree.has_value());
+        // A number out of range fails the library's reader with another kind of failure.
+        if (library.failedAt != std::optional<std::size_t>(0))
+            QCOMPARE(bounded.failedAt, library.failedAt);
+        if (library.tree) {
+            // The dump shows the member order, which the comparison of trees does not weigh.
+            QCOMPARE(bounded.tree->dump(), library.tree->dump());
+            QVERIFY(BoundedJson::ParseOrDiscarded<Json>(View(text)).dump() == library.tree->dump());
+        } else {
+            QVERIFY(BoundedJson::ParseOrDiscarded<Json>(View(text)).is_discarded());
+        }
+    }
+
     void bracketsInsideStringsAreNotCounted_data()
     {
         QTest::addColumn<QByteArray>("text");

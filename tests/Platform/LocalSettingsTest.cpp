@@ -248,6 +248,9 @@ private Q_SLOTS:
         QTest::newRow("binary") << QByteArray("\x00\xff\xfe\x01", 4);
         // Deeper than any settings document: its reading and logging must not exhaust the stack.
         QTest::newRow("nested 10,000 deep") << "{\"a\": " + QByteArray(10000, '[') + QByteArray(10000, ']') + '}';
+        // A valid document, but far larger than settings: reading it again and again cost seconds.
+        QTest::newRow("valid, 20 MB") << "{\"a\": {\"bool\": true}, \"pad\": {\"text\": \"" +
+                                             QByteArray(20 * 1024 * 1024, 'x') + "\"}}";
     }
 
     void corruptFileReadsEmptyAndIsKeptAside()

@@ -3,6 +3,8 @@
 #include "Infrastructure/Exceptions/NetworkException.h"
 #include "Infrastructure/Exceptions/ServerException.h"
 #include "Infrastructure/InfrastructureLogging.h"
+#include "Infrastructure/Storage/StorageException.h"
+#include "Models/Messages/DisplayErrorMessage.h"
 #include "Models/Messages/NetworkErrorMessage.h"
 #include "Models/Messages/ServerErrorMessage.h"
 #include "Mvvm/EventAggregator.h"
@@ -28,6 +30,17 @@ bool isA(std::exception_ptr ex)
         std::rethrow_exception(ex);
     } catch (const TException &) {
         return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool isStorageFull(std::exception_ptr ex)
+{
+    try {
+        std::rethrow_exception(ex);
+    } catch (const StorageException &e) {
+        return e.IsStorageFull();
     } catch (...) {
         return false;
     }
@@ -68,6 +81,11 @@ void ExceptionHandler::HandleException(std::exception_ptr ex)
             return;
         }
         const auto eventAggregator = Mvvm::IoC::Get<Mvvm::EventAggregator>();
+        if (isStorageFull(ex)) {
+            qCWarning(lcFailures) << "The local storage is full";
+            eventAggregator->PublishOnUIThread(DisplayErrorMessage{StorageFullMessage});
+            return;
+        }
         const auto &isInternetAvailable = hooks().IsInternetAvailable;
         const bool online = !isInternetAvailable || isInternetAvailable();
         if (online && !isA<NetworkException>(ex)) {

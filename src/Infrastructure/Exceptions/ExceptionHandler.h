@@ -10,8 +10,8 @@ namespace Orzola {
 
 /// The failure policy: turns a failure that nobody caught into the server-error or
 /// network-error alert and reports what is neither a known server failure nor a network
-/// failure. What it needs of the running application comes through hooks that the
-/// application object sets, so this layer knows no service.
+/// failure; a full disk is told as such, as no service failed. What it needs of the running application comes through
+/// hooks that the application object sets, so this layer knows no service.
 class ExceptionHandler
 {
 public:
@@ -20,6 +20,11 @@ public:
         std::function<bool()> IsInternetAvailable;
         std::function<void(std::exception_ptr, const QMap<QString, QString> &)> Report;
     };
+
+    /// The text of the error alert for a local storage that has no room left.
+    static inline const QString StorageFullMessage =
+        QStringLiteral("This device's storage is full, so Orzola cannot keep its data. Free some space, then "
+                       "start Orzola again.");
 
     static void SetHooks(Hooks hooks);
 

@@ -14,11 +14,34 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <exception>
+
 namespace Orzola {
 
 namespace {
 
 const QString databaseName = QStringLiteral("orzola.db");
+// The database as it was, while its successor is made.
+const QString previousSuffix = QStringLiteral(".previous");
+constexpr const char *fileSuffixes[] = {"", "-journal", "-wal", "-shm"};
+
+void RemoveDatabaseFiles(const QString &path)
+{
+    for (const char *suffix : fileSuffixes)
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+// Moves the file with its journals, which belong to it by their names.
+bool MoveDatabaseFiles(const QString &from, const QString &to)
+{
+    RemoveDatabaseFiles(to);
+    for (const char *suffix : fileSuffixes) {
+        const QString source = from + QLatin1String(suffix);
+        if (QFile::exists(source) && !QFile::rename(source, to + QLatin1String(suffix)))
+            return false;
+    }
+    return true;
+}
 
 QString &Folder()
 {
@@ -104,8 +127,10 @@ QCoro::Task<> Db::CreateDbAsync()
         co_await created;
         co_return;
     } catch (const StorageException &error) {
-        if (!error.IsUnreadableFile())
+        if (!error.IsUnreadableFile()) {
+            qCWarning(lcDb).noquote() << "The database cannot be created:" << error.Message();
             throw;
+        }
         qCWarning(lcDb) << "The database file is unreadable and is created anew:" << error.Message();
     }
     QCoro::Task<> keptAside = KeepCorruptFileAsideAsync();
@@ -141,6 +166,42 @@ QCoro::Task<> Db::DeleteDbAsync()
         }
     });
     co_await deleted;
+}
+
+QCoro::Task<> Db::RecreateDbAsync()
+{
+    const QString path = FullPath();
+    const QFuture<void> setAside = DbThread::Instance().RunAsync([path] {
+        DbThread::Instance().Close(path);
+        // A file set aside by an attempt that was cut short stays where there is no other.
+        if (QFile::exists(path) && !MoveDatabaseFiles(path, path + previousSuffix))
+            throw StorageException(QStringLiteral("The database file cannot be set aside."));
+    });
+    co_await setAside;
+
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<> created = CreateDbAsync();
+        co_await created;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    const QFuture<void> settled = DbThread::Instance().RunAsync([path, failed = bool(failure)] {
+        if (!failed) {
+            RemoveDatabaseFiles(path + previousSuffix);
+            return;
+        }
+        DbThread::Instance().Close(path);
+        RemoveDatabaseFiles(path);
+        if (!MoveDatabaseFiles(path + previousSuffix, path))
+            qCWarning(lcDb).noquote() << "The previous database is kept as"
+                                      << QFileInfo(path).fileName() + previousSuffix;
+    });
+    co_await settled;
+    if (failure) {
+        qCWarning(lcDb) << "The database was not made anew; the previous one is kept";
+        std::rethrow_exception(failure);
+    }
 }
 
 void Db::CreateTablesAndSeed(SqlSession &session)

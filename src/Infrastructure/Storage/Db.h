@@ -29,6 +29,10 @@ public:
     /// Closes the process's connection and deletes the file with its journal files; a missing
     /// file is no failure.
     static QCoro::Task<> DeleteDbAsync();
+    /// Replaces the file by a new one, made as CreateDbAsync makes it. The old file is set aside
+    /// and deleted only once the new one is made; when that fails (a full disk), the old file
+    /// is put back, the failure logged and thrown.
+    static QCoro::Task<> RecreateDbAsync();
 
 private:
     static QCoro::Task<> KeepCorruptFileAsideAsync();

@@ -6,6 +6,7 @@ namespace {
 
 // SQLite's primary result codes; extended codes keep them in the low byte.
 constexpr int sqliteCorrupt = 11;
+constexpr int sqliteFull = 13;
 constexpr int sqliteNotADatabase = 26;
 
 } // namespace
@@ -20,6 +21,11 @@ bool StorageException::IsUnreadableFile() const
 {
     const int primary = m_resultCode & 0xff;
     return primary == sqliteCorrupt || primary == sqliteNotADatabase;
+}
+
+bool StorageException::IsStorageFull() const
+{
+    return (m_resultCode & 0xff) == sqliteFull;
 }
 
 } // namespace Orzola

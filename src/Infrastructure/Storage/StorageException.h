@@ -14,6 +14,8 @@ public:
 
     /// The file is not a database or its content is damaged: it can only be recreated.
     bool IsUnreadableFile() const;
+    /// The disk holding the file has no room left.
+    bool IsStorageFull() const;
 
 private:
     int m_resultCode;

@@ -8,6 +8,7 @@
 #include "Services/Collections/MyZofsUriBuilder.h"
 #include "Services/Collections/YuckUriBuilder.h"
 #include "Services/Collections/ZoffUriBuilder.h"
+#include "Services/Json/AnswerReading.h"
 #include "Services/Server/ServiceRequest.h"
 #include "Services/Server/UriEncoding.h"
 #include "Services/ServicesLogging.h"
@@ -78,7 +79,10 @@ QCoro::Task<ICollectionsService::CollectionList> CollectionsService::GetMyZofCat
     const QString reply = response.Text();
     if (reply.trimmed().isEmpty())
         co_return session == _session ? _collections : CollectionList();
-    auto collections = std::make_shared<QList<Collection>>(MyZofsJsonParser().ParseCollections(reply));
+    QCoro::Task<QList<Collection>> read =
+        AnswerReading::ReadAsync(response.Body.size(), [reply] { return MyZofsJsonParser().ParseCollections(reply); });
+    const QList<Collection> parsed = co_await read;
+    auto collections = std::make_shared<QList<Collection>>(parsed);
     if (session == _session)
         _collections = collections;
     else
@@ -92,7 +96,9 @@ QCoro::Task<QList<Recipe>> CollectionsService::getRecipes(User user, QUrl url, i
     QCoro::Task<HttpResponse> replied = request.GetAsync(url, ServerException::RetrieveMessage);
     const HttpResponse response = co_await replied;
     const QString reply = response.Text();
-    QList<Recipe> recipes = MyZofsJsonParser().ParseMyZofs(reply);
+    QCoro::Task<QList<Recipe>> read =
+        AnswerReading::ReadAsync(response.Body.size(), [reply] { return MyZofsJsonParser().ParseMyZofs(reply); });
+    QList<Recipe> recipes = co_await read;
     if (AppSettings::RecipesWithImages())
         recipes.removeIf([](const Recipe &recipe) { return recipe.ImagePath.isEmpty(); });
     for (Recipe &recipe : recipes)

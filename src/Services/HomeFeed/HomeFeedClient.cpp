@@ -3,6 +3,7 @@
 #include "Infrastructure/Exceptions/ServerException.h"
 #include "Services/Authentication/IAuthenticationService.h"
 #include "Services/HomeFeed/HomeFeedJsonParser.h"
+#include "Services/Json/AnswerReading.h"
 #include "Services/Server/ServiceRequest.h"
 
 namespace Orzola {
@@ -16,7 +17,10 @@ HomeFeedClient::GetRecipesAsync(std::shared_ptr<IAuthenticationService> authenti
     ServiceRequest request(std::move(platformService), user);
     QCoro::Task<HttpResponse> reply = request.GetAsync(url, ServerException::RetrieveMessage);
     const HttpResponse response = co_await reply;
-    co_return HomeFeedJsonParser::ParseHomeFeed(response.Text());
+    QCoro::Task<QList<Recipe>> read = AnswerReading::ReadAsync(
+        response.Body.size(), [response] { return HomeFeedJsonParser::ParseHomeFeed(response.Text()); });
+    const QList<Recipe> recipes = co_await read;
+    co_return recipes;
 }
 
 } // namespace Orzola

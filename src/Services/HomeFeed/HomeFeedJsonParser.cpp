@@ -1,6 +1,7 @@
 #include "Services/HomeFeed/HomeFeedJsonParser.h"
 
 #include "Infrastructure/Exceptions/JsonException.h"
+#include "Services/Json/AnswerReading.h"
 #include "Services/Json/HtmlEntityDecoder.h"
 #include "Services/Json/JsonText.h"
 #include "Services/Json/JsonTokens.h"
@@ -78,6 +79,8 @@ QList<Recipe> HomeFeedJsonParser::LoadRecipeListFromJToken(const Json &jsonRoot)
 
 void HomeFeedJsonParser::LogUnexpectedJsonFormat(const QStringList &jsonUnexpected, const QString &json)
 {
+    if (AnswerReading::PostedToUiThread([jsonUnexpected, json] { LogUnexpectedJsonFormat(jsonUnexpected, json); }))
+        return;
     if (!_analyticsService && _analyticsServiceFactory)
         _analyticsService = _analyticsServiceFactory();
     if (!_analyticsService) {

@@ -2,6 +2,7 @@
 
 #include "Infrastructure/Exceptions/JsonException.h"
 #include "Platform/BoundedJson.h"
+#include "Services/Json/AnswerReading.h"
 #include "Services/Json/HtmlEntityDecoder.h"
 #include "Services/Json/JsonText.h"
 #include "Services/Json/JsonTokens.h"
@@ -359,6 +360,8 @@ void RecipeJsonParser::ParseDirectionsFromJToken(Recipe &recipe, const Json &roo
 
 void RecipeJsonParser::LogUnexpectedJsonFormat(const QStringList &jsonUnexpected, const QString &json)
 {
+    if (AnswerReading::PostedToUiThread([jsonUnexpected, json] { LogUnexpectedJsonFormat(jsonUnexpected, json); }))
+        return;
     if (!_analyticsService && _analyticsServiceFactory)
         _analyticsService = _analyticsServiceFactory();
     if (!_analyticsService) {

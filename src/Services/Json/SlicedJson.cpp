@@ -1,6 +1,7 @@
 #include "Services/Json/SlicedJson.h"
 
 #include "Platform/BoundedJson.h"
+#include "Platform/OrderedMembers.h"
 
 #include <algorithm>
 #include <array>
@@ -93,16 +94,8 @@ public:
         if (level.count > Bounds::MaxMembers)
             return false;
         m_length += key.size() + 3;
-        Members &members = m_members[m_depth - 1];
-        const auto same = std::ranges::find(members, std::string_view(key), &Members::value_type::first);
-        if (same == members.end()) {
-            m_member = &members.emplace_back(key, Json()).second;
-        } else {
-            // A repeated key keeps its first place and its last value, written once.
-            m_differs = true;
-            m_member = &same->second;
-        }
         m_keyIsSliced = m_depth == 1 && key == m_arrayKey;
+        m_member = &m_members[m_depth - 1].Add(std::move(key));
         return true;
     }
 
@@ -194,14 +187,9 @@ private:
         ++m_length;
         --m_depth;
         if (!m_levels[m_depth].isArray) {
-            // The object's members go in at once: growing it member by member copies the
-            // members so far, keys being constant.
-            Members &members = m_members[m_depth];
-            auto &object = *m_levels[m_depth].container->get_ptr<Json::object_t *>();
-            object.reserve(members.size());
-            for (auto &[key, value] : members)
-                object.emplace_back(std::move(key), std::move(value));
-            members.clear();
+            // A repeated key keeps its first place and its last value, written once.
+            if (m_members[m_depth].MoveInto(*m_levels[m_depth].container->get_ptr<Json::object_t *>()))
+                m_differs = true;
         }
         AfterValue(m_depth > 0 ? &m_levels[m_depth - 1] : nullptr);
         return true;
@@ -211,8 +199,7 @@ private:
     std::string_view m_arrayKey;
     std::array<Level, Bounds::MaxDepth> m_levels{};
     // The members of the object open at each depth, held until it closes.
-    using Members = std::vector<std::pair<std::string, Json>>;
-    std::array<Members, Bounds::MaxDepth> m_members;
+    std::array<Platform::OrderedMembers, Bounds::MaxDepth> m_members;
     std::size_t m_depth = 0;
     Json *m_member = nullptr;
     bool m_keyIsSliced = false;

@@ -337,10 +337,9 @@ QCoro::Task<> PlatformService::SetupAppAsync()
         QCoro::Task<> created = Db::CreateDbAsync();
         co_await created;
     } else if (CheckIfAppVersionChanged()) {
-        QCoro::Task<> deleted = Db::DeleteDbAsync();
-        co_await deleted;
-        QCoro::Task<> created = Db::CreateDbAsync();
-        co_await created;
+        // The old file goes only once the new one is made, so a full disk keeps what was there.
+        QCoro::Task<> recreated = Db::RecreateDbAsync();
+        co_await recreated;
     }
     StoreAppVersion();
 }

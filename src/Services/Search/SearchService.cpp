@@ -3,6 +3,7 @@
 #include "Infrastructure/Exceptions/ServerException.h"
 #include "Mvvm/EventAggregator.h"
 #include "Platform/LocalFiles.h"
+#include "Services/Json/AnswerReading.h"
 #include "Services/Search/SavedFilters.h"
 #include "Services/Search/SearchRecipeJsonParser.h"
 #include "Services/Search/SuggestionsJsonParser.h"
@@ -314,7 +315,9 @@ QCoro::Task<SearchResult> SearchService::GetRecipesAsync(QString searchTerm, int
     const HttpResponse response = co_await fetched;
 
     // The body is read as the UTF-8 it is, not decoded to a text to be encoded again.
-    SearchResult result = SearchRecipeJsonParser::ParseSearchResult(response.Body);
+    QCoro::Task<SearchResult> read = AnswerReading::ReadAsync(
+        response.Body.size(), [body = response.Body] { return SearchRecipeJsonParser::ParseSearchResult(body); });
+    SearchResult result = co_await read;
     if (withImages)
         result.Recipes.removeIf([](const Recipe &recipe) { return recipe.ImagePath.isEmpty(); });
     for (Recipe &recipe : result.Recipes)
@@ -362,7 +365,10 @@ QCoro::Task<std::optional<QStringList>> SearchService::GetSuggestionsAsync(QStri
         co_return std::nullopt;
     if (failure)
         std::rethrow_exception(failure);
-    co_return SuggestionsJsonParser::ParseSuggestions(text, useIngredients);
+    QCoro::Task<QStringList> read = AnswerReading::ReadAsync(
+        text.size(), [text, useIngredients] { return SuggestionsJsonParser::ParseSuggestions(text, useIngredients); });
+    const QStringList suggestions = co_await read;
+    co_return suggestions;
 }
 
 QCoro::Task<> SearchService::Suspend()

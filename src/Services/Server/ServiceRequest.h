@@ -2,6 +2,7 @@
 
 #include "Infrastructure/Exceptions/ServerException.h"
 #include "Models/Entities/User.h"
+#include "Services/Json/AnswerReading.h"
 #include "Services/Server/HttpClient.h"
 
 #include <QByteArray>
@@ -31,7 +32,8 @@ public:
     explicit ServiceRequest(std::shared_ptr<IPlatformService> platformService,
                             const std::optional<User> &user = std::nullopt);
 
-    /// read(response) runs inside the wrapping, so its failures count as the request's.
+    /// read(response) runs inside the wrapping, so its failures count as the request's; for a
+    /// large answer it runs on a worker thread (see AnswerReading).
     template <typename Read>
     QCoro::Task<std::invoke_result_t<Read &, const HttpResponse &>> GetAsync(QUrl url, QString failureText, Read read)
     {
@@ -51,7 +53,9 @@ private:
         try {
             const HttpResponse response = co_await sent;
             response.EnsureSuccessStatusCode();
-            std::invoke_result_t<Read &, const HttpResponse &> result = read(response);
+            QCoro::Task<std::invoke_result_t<Read &, const HttpResponse &>> reading = AnswerReading::ReadAsync(
+                response.Body.size(), [read = std::move(read), response]() mutable { return read(response); });
+            std::invoke_result_t<Read &, const HttpResponse &> result = co_await reading;
             co_return result;
         } catch (...) {
             throw ServerException(failureText, std::current_exception());

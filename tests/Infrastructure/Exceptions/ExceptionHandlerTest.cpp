@@ -3,6 +3,8 @@
 #include "Infrastructure/Exceptions/JsonException.h"
 #include "Infrastructure/Exceptions/NetworkException.h"
 #include "Infrastructure/Exceptions/ServerException.h"
+#include "Infrastructure/Storage/StorageException.h"
+#include "Models/Messages/DisplayErrorMessage.h"
 #include "Models/Messages/NetworkErrorMessage.h"
 #include "Models/Messages/ServerErrorMessage.h"
 #include "Mvvm/EventAggregator.h"
@@ -28,11 +30,19 @@ namespace {
 
 class AlertRecorder : public QObject,
                       public Mvvm::IHandle<ServerErrorMessage>,
-                      public Mvvm::IHandle<NetworkErrorMessage>
+                      public Mvvm::IHandle<NetworkErrorMessage>,
+                      public Mvvm::IHandle<DisplayErrorMessage>
 {
 public:
     void Handle(const ServerErrorMessage &) override { Messages.append(QStringLiteral("server")); }
     void Handle(const NetworkErrorMessage &) override { Messages.append(QStringLiteral("network")); }
+
+    void Handle(const DisplayErrorMessage &message) override
+    {
+        Messages.append(message.ExceptionMessage == ExceptionHandler::StorageFullMessage
+                            ? QStringLiteral("storage full")
+                            : message.ExceptionMessage);
+    }
 
     QStringList Messages;
 };
@@ -44,6 +54,12 @@ std::exception_ptr failureOfKind(const QString &kind)
     }
     if (kind == QLatin1String("json")) {
         return std::make_exception_ptr(JsonException(JsonException::ParseMessage));
+    }
+    if (kind == QLatin1String("storage full")) {
+        return std::make_exception_ptr(StorageException(QStringLiteral("database or disk is full"), 13));
+    }
+    if (kind == QLatin1String("storage")) {
+        return std::make_exception_ptr(StorageException(QStringLiteral("database disk image is malformed"), 11));
     }
     if (kind == QLatin1String("network")) {
         return std::make_exception_ptr(NetworkException(QStringLiteral("lost")));
@@ -88,6 +104,10 @@ private Q_SLOTS:
         QTest::newRow("json, offline") << "json" << false << "network" << 0;
         QTest::newRow("other, offline") << "other" << false << "network" << 0;
         QTest::newRow("network, offline") << "network" << false << "network" << 0;
+        // No service failed: the user learns what to do about it, whether online or not.
+        QTest::newRow("storage full, online") << "storage full" << true << "storage full" << 0;
+        QTest::newRow("storage full, offline") << "storage full" << false << "storage full" << 0;
+        QTest::newRow("storage, online") << "storage" << true << "server" << 1;
     }
 
     void failureTurnsIntoAlertAndReport()

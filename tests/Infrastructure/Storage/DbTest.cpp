@@ -8,8 +8,10 @@
 #include "support/Await.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -21,6 +23,7 @@
 #include <QCoroFuture>
 
 #include <memory>
+#include <utility>
 
 using namespace Orzola;
 using Orzola::Testing::Await;
@@ -68,6 +71,12 @@ QCoro::Task<QList<QVariant>> SelectDiets()
     co_return co_await rows;
 }
 
+QByteArray FileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 template <typename T>
 QCoro::Task<T> AwaitFuture(QFuture<T> future)
 {
@@ -88,7 +97,12 @@ private Q_SLOTS:
         Db::SetFolder(m_dir->path());
     }
 
-    void cleanup() { Await(Db::DeleteDbAsync()); }
+    void cleanup()
+    {
+        Await(Db::DeleteDbAsync());
+        if (!m_mount.isEmpty())
+            QProcess::execute(QStringLiteral("umount"), {std::exchange(m_mount, QString())});
+    }
 
     void newDatabaseHasTheFourTablesWithTheirColumns_data()
     {
@@ -182,6 +196,58 @@ private Q_SLOTS:
 
         QCOMPARE(Raw(Db::FullPath(), QStringLiteral("SELECT count(*) FROM \"Diet\"")),
                  QStringList{QStringLiteral("0")});
+    }
+
+    void recreatingReplacesTheDatabaseAndLeavesNothingAside()
+    {
+        Await(Db::CreateDbAsync());
+        Raw(Db::FullPath(), QStringLiteral("INSERT INTO \"Recipe\"(\"Name\") VALUES ('Soup')"));
+
+        Await(Db::RecreateDbAsync());
+
+        QCOMPARE(Raw(Db::FullPath(), QStringLiteral("SELECT count(*) FROM \"Recipe\"")),
+                 QStringList{QStringLiteral("0")});
+        QCOMPARE(Raw(Db::FullPath(), selectCatalogue.arg(QStringLiteral("Diet"))), dietRows);
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("orzola.db")});
+    }
+
+    // A rebuild for a new version on a full disk: the old database stays as it was.
+    void fullDiskKeepsTheDatabaseThatWasToBeRecreated()
+    {
+        const QString mount = m_dir->filePath(QStringLiteral("small"));
+        QVERIFY(QDir().mkpath(mount));
+        QProcess mounting;
+        mounting.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                 QStringLiteral("size=1m"), QStringLiteral("tmpfs"), mount});
+        if (!mounting.waitForFinished(10000) || mounting.exitStatus() != QProcess::NormalExit ||
+            mounting.exitCode() != 0)
+            QSKIP("A small file system cannot be mounted here (it takes root); the full disk is not tried.");
+        m_mount = mount;
+        Db::SetFolder(mount);
+        Await(Db::CreateDbAsync());
+        Raw(Db::FullPath(), QStringLiteral("INSERT INTO \"Recipe\"(\"Name\") VALUES ('Soup')"));
+        const QByteArray before = FileBytes(Db::FullPath());
+        QFile filler(QDir(mount).filePath(QStringLiteral("filler")));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be created.*full")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("previous one is kept")));
+        bool full = false;
+        try {
+            Await(Db::RecreateDbAsync());
+        } catch (const StorageException &error) {
+            full = error.IsStorageFull();
+        }
+
+        QVERIFY(full);
+        QCOMPARE(FileBytes(Db::FullPath()), before);
+        QCOMPARE(Raw(Db::FullPath(), QStringLiteral("SELECT \"Name\" FROM \"Recipe\"")),
+                 QStringList{QStringLiteral("Soup")});
+        QVERIFY(!QFile::exists(Db::FullPath() + QStringLiteral(".previous")));
     }
 
     void statementOnMissingFileFailsAndCreatesNoFile()
@@ -320,6 +386,7 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_mount;
 };
 
 QTEST_GUILESS_MAIN(DbTest)

@@ -1,6 +1,10 @@
 #include "Infrastructure/Exceptions/JsonException.h"
+#include "Models/Entities/MetaDataMessage.h"
 #include "Models/Entities/Recipe.h"
+#include "Platform/BoundedJson.h"
 #include "Services/Authentication/AuthenticationJsonParser.h"
+#include "Services/Authentication/OAuth/GoogleCredential.h"
+#include "Services/Authentication/OAuth/GoogleOAuthClient.h"
 #include "Services/Collections/MyZofsJsonParser.h"
 #include "Services/HomeFeed/HomeFeedJsonParser.h"
 #include "Services/Json/RecipeJsonParser.h"
@@ -14,6 +18,9 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
+#include <tuple>
+#include <utility>
 
 using namespace Orzola;
 
@@ -21,29 +28,111 @@ namespace {
 
 using Reader = std::function<void(const QString &)>;
 
-const QHash<QString, Reader> &Readers()
+// Where a reader looks for its objects: the answer holding elements is
+// before + (elementBefore + element + elementAfter, ...) + after.
+struct Shape
 {
-    static const QHash<QString, Reader> readers{
-        {QStringLiteral("recipe"), [](const QString &text) { RecipeJsonParser::LoadJsonFromString(text); }},
+    Shape(QByteArray before = {}, QByteArray after = "]}", QByteArray elementBefore = {}, QByteArray elementAfter = {})
+        : before(std::move(before))
+        , after(std::move(after))
+        , elementBefore(std::move(elementBefore))
+        , elementAfter(std::move(elementAfter))
+    {
+    }
+
+    QByteArray before;
+    QByteArray after;
+    QByteArray elementBefore;
+    QByteArray elementAfter;
+};
+
+struct AnswerReader
+{
+    Reader read;
+    Shape shape;
+};
+
+// Every reader of the recipe service's answers (and of Google's), each with the place where its
+// answer holds a list of objects; readers of one object find theirs beside what they read.
+const QHash<QString, AnswerReader> &Readers()
+{
+    const Shape aside{"{\"x\":["};
+    static const QHash<QString, AnswerReader> readers{
+        {QStringLiteral("recipe"), {[](const QString &text) { RecipeJsonParser::LoadJsonFromString(text); }, aside}},
         {QStringLiteral("stored recipe"),
-         [](const QString &text) {
-             Recipe recipe;
-             recipe.Json = text;
-             RecipeJsonParser::ParseIngredients(recipe);
-         }},
-        {QStringLiteral("search"), [](const QString &text) { SearchRecipeJsonParser::ParseSearchResult(text); }},
-        {QStringLiteral("home feed"), [](const QString &text) { HomeFeedJsonParser::ParseHomeFeed(text); }},
-        {QStringLiteral("saved recipes"), [](const QString &text) { MyZofsJsonParser().ParseMyZofs(text); }},
-        {QStringLiteral("collections"), [](const QString &text) { MyZofsJsonParser().ParseCollections(text); }},
-        {QStringLiteral("zof answer"), [](const QString &text) { MyZofsJsonParser().ParseSuccess(text); }},
+         {[](const QString &text) {
+              Recipe recipe;
+              recipe.Json = text;
+              RecipeJsonParser::ParseIngredients(recipe);
+          },
+          {"{\"ingredientLines\":["}}},
+        {QStringLiteral("search"),
+         {[](const QString &text) { SearchRecipeJsonParser::ParseSearchResult(text); },
+          {"{\"totalMatchCount\":1,\"matches\":["}}},
+        {QStringLiteral("search, UTF-8"),
+         {[](const QString &text) { SearchRecipeJsonParser::ParseSearchResult(text.toUtf8()); },
+          {"{\"totalMatchCount\":1,\"matches\":["}}},
+        {QStringLiteral("home feed"),
+         {[](const QString &text) { HomeFeedJsonParser::ParseHomeFeed(text); },
+          {"{\"feed\":[", "]}", "{\"content\":", ",\"display\":{\"flag\":\"f\"}}"}}},
+        {QStringLiteral("saved recipes"),
+         {[](const QString &text) { MyZofsJsonParser().ParseMyZofs(text); }, {"{\"collection-items\":["}}},
+        {QStringLiteral("collections"),
+         {[](const QString &text) { MyZofsJsonParser().ParseCollections(text); }, {"[", "]"}}},
+        {QStringLiteral("zof answer"), {[](const QString &text) { MyZofsJsonParser().ParseSuccess(text); }, aside}},
         {QStringLiteral("suggestions"),
-         [](const QString &text) { SuggestionsJsonParser::ParseSuggestions(text, false); }},
+         {[](const QString &text) { SuggestionsJsonParser::ParseSuggestions(text, false); },
+          {"{\"searches\":[\"a\"],\"x\":["}}},
+        {QStringLiteral("metadata"),
+         {[](const QString &text) {
+              try {
+                  Platform::BoundedJson::Parse<nlohmann::ordered_json>(text.toStdString()).get<MetaDataMessage>();
+              } catch (const std::exception &) {
+                  // The metadata service's own refusal.
+                  throw JsonException(JsonException::ParseMessage, std::current_exception());
+              }
+          },
+          {"{\"en-US\":{\"course\":[", "]}}"}}},
         {QStringLiteral("sign-in"),
-         [](const QString &text) { AuthenticationJsonParser().ParseAuthenticationResult(text); }},
-        {QStringLiteral("sign-in error"), [](const QString &text) { AuthenticationJsonParser().ParseAuthError(text); }},
-        {QStringLiteral("profile"), [](const QString &text) { AuthenticationJsonParser().ParseUser(text); }},
+         {[](const QString &text) { AuthenticationJsonParser().ParseAuthenticationResult(text); }, aside}},
+        {QStringLiteral("sign-in error"),
+         {[](const QString &text) { AuthenticationJsonParser().ParseAuthError(text); }, aside}},
+        {QStringLiteral("profile"), {[](const QString &text) { AuthenticationJsonParser().ParseUser(text); }, aside}},
+        {QStringLiteral("Google token"),
+         {[](const QString &text) {
+              GoogleCredential credential;
+              try {
+                  GoogleOAuthClient::ReadTokenAnswer(text.toUtf8(), credential);
+              } catch (const std::runtime_error &) {
+                  throw JsonException(JsonException::ParseMessage, std::current_exception());
+              }
+          },
+          aside}},
     };
     return readers;
+}
+
+QByteArray Answer(const Shape &shape, const QByteArray &element, int count)
+{
+    QByteArray text = shape.before;
+    text.reserve(shape.before.size() + count * (element.size() + 64) + shape.after.size());
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            text += ',';
+        text += shape.elementBefore + element + shape.elementAfter;
+    }
+    return text + shape.after;
+}
+
+// A recipe object of members members, the last ones made up with values of valueBytes bytes;
+// with sameKey the made-up ones all have one key.
+QByteArray WideRecipe(int members, int valueBytes, bool sameKey = false)
+{
+    QByteArray text = R"({"id":"r1","name":"n","zofs":{"count":"1","this-user":"none"})";
+    const QByteArray value = '"' + QByteArray(valueBytes, 'v') + '"';
+    for (int i = 3; i < members; ++i)
+        text += ",\"k" + (sameKey ? QByteArray() : QByteArray::number(i)) + "\":" + value;
+    return text + '}';
 }
 
 QByteArray Nested(int depth)
@@ -109,8 +198,51 @@ private Q_SLOTS:
 
         QElapsedTimer elapsed;
         elapsed.start();
-        QVERIFY_THROWS_EXCEPTION(JsonException, Readers().value(reader)(text));
+        QVERIFY_THROWS_EXCEPTION(JsonException, Readers().value(reader).read(text));
         QVERIFY2(elapsed.elapsed() < 2000, QByteArray::number(elapsed.elapsed()).constData());
+    }
+
+    // Objects as wide as the bounds allow, many of them or one very long, and very many small
+    // ones: each reader reads them in time linear in their size, or refuses them.
+    void everyReaderReadsLargeAnswersInLinearTime_data()
+    {
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QByteArray>("element");
+        QTest::addColumn<int>("count");
+
+        constexpr int widest = int(Platform::BoundedJson::MaxMembers);
+        const QList<std::tuple<const char *, QByteArray, int>> answers{
+            {"40 objects of 4,096 members", WideRecipe(widest, 1), 40},
+            {"40 objects of one key 4,094 times", WideRecipe(widest, 1, true), 40},
+            {"one object of 4,096 long members", WideRecipe(widest, 250), 1},
+            {"10,000 small objects", WideRecipe(3, 0), 10000},
+        };
+        QStringList names = Readers().keys();
+        names.sort();
+        for (const QString &name : names) {
+            for (const auto &[description, element, count] : answers)
+                QTest::addRow("%s, %s", qPrintable(name), description) << name << element << count;
+        }
+    }
+
+    void everyReaderReadsLargeAnswersInLinearTime()
+    {
+        QFETCH(QString, reader);
+        QFETCH(QByteArray, element);
+        QFETCH(int, count);
+        const AnswerReader &answerReader = Readers()[reader];
+        const QString text = QString::fromUtf8(Answer(answerReader.shape, element, count));
+
+        QElapsedTimer elapsed;
+        elapsed.start();
+        try {
+            answerReader.read(text);
+        } catch (const JsonException &) {
+            // Refused as a whole: as good as read, when quick.
+        }
+        // Reading such objects member by member took many seconds; in linear time it takes a
+        // fraction of one even in a debug build with sanitizers.
+        QVERIFY2(elapsed.elapsed() < 5000, QByteArray::number(elapsed.elapsed()).constData());
     }
 
     void nestingAndMembersWithinTheBoundsAreRead_data()
