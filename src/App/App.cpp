@@ -1,6 +1,5 @@
 #include "App/App.h"
 
-#include "App/ActivationArguments.h"
 #include "App/AppIcon.h"
 #include "App/AppLogging.h"
 #include "App/CommandLine.h"
@@ -23,6 +22,7 @@
 #include "Platform/TelemetryClient.h"
 #include "Platform/TimeZoneDatabase.h"
 #include "Platform/VoiceCommandDefinitionManager.h"
+#include "Services/Activation/ActivationArguments.h"
 #include "Services/Analytics/AnalyticsService.h"
 #include "Services/Analytics/FailurePolicyHooks.h"
 #include "Services/Authentication/AuthenticationService.h"
