@@ -1,70 +1,35 @@
 #include "App/App.h"
 
-#include "App/ActivationArguments.h"
 #include "App/AppIcon.h"
 #include "App/AppLogging.h"
-#include "App/CommandLine.h"
 
 #include "Infrastructure/Exceptions/ExceptionHandler.h"
-#include "Mvvm/EventAggregator.h"
 #include "Mvvm/Execute.h"
 #include "Mvvm/Frame.h"
-#include "Mvvm/IoC.h"
 #include "Mvvm/NavigationService.h"
 #include "Mvvm/SuspendingDeferral.h"
 #include "Mvvm/SuspendingOperation.h"
-#include "Mvvm/ViewLocator.h"
 #include "Platform/AnalyticsTracker.h"
 #include "Platform/BackgroundTasks.h"
-#include "Platform/DataTransferManager.h"
 #include "Platform/DeploymentSettings.h"
 #include "Platform/DisplayRequest.h"
 #include "Platform/ProcessHeap.h"
 #include "Platform/TelemetryClient.h"
 #include "Platform/TimeZoneDatabase.h"
 #include "Platform/VoiceCommandDefinitionManager.h"
-#include "Services/Analytics/AnalyticsService.h"
+#include "Services/Activation/ActivationArguments.h"
 #include "Services/Analytics/FailurePolicyHooks.h"
 #include "Services/Authentication/AuthenticationService.h"
-#include "Services/Collections/CollectionsService.h"
-#include "Services/HomeFeed/GlanceService.h"
-#include "Services/HomeFeed/HomeFeedJsonParser.h"
-#include "Services/HomeFeed/HomeFeedService.h"
-#include "Services/ImageDownload/ImageDownloadService.h"
-#include "Services/Json/RecipeJsonParser.h"
 #include "Services/LocalStorage/Repository.h"
-#include "Services/Metadata/MetadataService.h"
 #include "Services/Platform/PlatformService.h"
 #include "Services/Recipes/RecipeService.h"
 #include "Services/Search/SearchService.h"
-#include "Settings/AppSettings.h"
 #include "Settings/Constants.h"
-#include "ViewModels/Partials/Alerts/DisplayErrorAlertViewModel.h"
-#include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
-#include "ViewModels/Partials/Alerts/LoginWithEmailAlertViewModel.h"
-#include "ViewModels/Partials/Alerts/NetworkErrorAlertViewModel.h"
-#include "ViewModels/Partials/Alerts/ResetFilterAlertViewModel.h"
-#include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
-#include "ViewModels/Partials/Alerts/ShareSheetViewModel.h"
-#include "ViewModels/Screens/AboutOrzolaViewModel.h"
-#include "ViewModels/Screens/AddDislikedIngredientViewModel.h"
-#include "ViewModels/Screens/DietaryPreferencesViewModel.h"
-#include "ViewModels/Screens/FeedbackViewModel.h"
-#include "ViewModels/Screens/HomeViewModel.h"
-#include "ViewModels/Screens/InfoViewModel.h"
-#include "ViewModels/Screens/MyAccountViewModel.h"
-#include "ViewModels/Screens/MyZofsCategoryViewModel.h"
-#include "ViewModels/Screens/MyZofsViewModel.h"
-#include "ViewModels/Screens/RecipeDetailViewModel.h"
-#include "ViewModels/Screens/SearchViewModel.h"
-#include "ViewModels/Screens/SettingsViewModel.h"
-#include "ViewModels/Screens/TourViewModel.h"
 #include "ViewModels/StoredImages.h"
 #include "Views/Dialogs/DialogHost.h"
 #include "Views/Helpers/IconFont.h"
 #include "Views/Helpers/ImageNetworkAccess.h"
 #include "Views/Helpers/StoredImageProvider.h"
-#include "Views/NavigationRootPage.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -88,9 +53,7 @@ namespace Orzola {
 
 namespace {
 
-const QString rootPage = QStringLiteral("Orzola.Views.NavigationRootPage");
 const QString tourPage = QStringLiteral("Orzola.Views.TourPage");
-const QString homeViewModel = QStringLiteral("Orzola::ViewModels::Screens::HomeViewModel");
 const QString voiceCommandsFile = QStringLiteral(":/VoiceCommands.xml");
 const QUrl splashSource(QStringLiteral("qrc:/qt/qml/Orzola/Views/SplashView.qml"));
 // What a start shows for a signed-in user, or after the tour's sign-in.
@@ -148,19 +111,6 @@ void App::ConfigureEngine(QQmlEngine &engine)
     engine.setNetworkAccessManagerFactory(&Views::ImageNetworkAccess::Instance());
 }
 
-void App::AddCustomConventions()
-{
-    Mvvm::TypeMappingConfiguration configuration;
-    configuration.DefaultSubNamespaceForViews = QStringLiteral("Views");
-    configuration.DefaultSubNamespaceForViewModels = QStringLiteral("ViewModels.Screens");
-    Mvvm::ViewLocator::ConfigureTypeMappings(configuration);
-    Mvvm::ViewLocator::AddNamespaceMapping(QStringLiteral("Orzola.ViewModels.Partials"),
-                                           QStringLiteral("Orzola.Views.UserControls"), {});
-    Mvvm::ViewLocator::AddNamespaceMapping(QStringLiteral("Orzola.ViewModels.Partials.Alerts"),
-                                           QStringLiteral("Orzola.Views.UserControls.Alerts"), {});
-    Mvvm::ViewLocator::SetViewRoot(QUrl(QStringLiteral("qrc:/qt/qml/")));
-}
-
 void App::Close()
 {
     if (QQuickWindow *window = Window(); window && window->isVisible()) {
@@ -168,91 +118,6 @@ void App::Close()
     } else {
         QCoreApplication::quit();
     }
-}
-
-void App::Configure()
-{
-    _container = std::make_shared<Mvvm::SimpleContainer>();
-    Mvvm::IoC::SetContainer(_container);
-    _container->Singleton<Mvvm::EventAggregator>();
-    registerServices();
-    // The parsers are static, so they cannot take the analytics service in a constructor: they
-    // ask the container for it on their first warning, on the UI thread like the container.
-    const auto analyticsService = [container = std::weak_ptr<Mvvm::SimpleContainer>(_container)] {
-        const std::shared_ptr<Mvvm::SimpleContainer> alive = container.lock();
-        return alive ? alive->GetInstance<IAnalyticsService>() : nullptr;
-    };
-    RecipeJsonParser::SetAnalyticsServiceFactory(analyticsService);
-    HomeFeedJsonParser::SetAnalyticsServiceFactory(analyticsService);
-    Platform::DataTransferManager::GetForCurrentView()->SetShareUIPresenter([](const Platform::DataPackage &package) {
-        Mvvm::Execute::FireAndForget(ViewModels::Partials::Alerts::ShareSheetViewModel::ShowAsync(package));
-    });
-    NavigationRootPage::SetFrameRegistrar([self = QPointer<App>(this)](Mvvm::Frame *frame) {
-        if (self) {
-            self->RegisterFrame(frame);
-        }
-    });
-    AddCustomConventions();
-    Mvvm::Execute::FireAndForget(initializeGeoPositionAsync());
-}
-
-void App::registerServices()
-{
-    Mvvm::SimpleContainer &c = *_container;
-    using namespace ViewModels::Partials::Alerts;
-    using namespace ViewModels::Screens;
-    c.PerRequest<ViewModels::Screens::TourViewModel>();
-    c.PerRequest<ViewModels::Screens::HomeViewModel>();
-    c.PerRequest<RecipeDetailViewModel>();
-    c.Singleton<ViewModels::Screens::SearchViewModel>();
-    c.Singleton<MyZofsCategoryViewModel>();
-    c.PerRequest<MyZofsViewModel>();
-    c.PerRequest<SettingsViewModel>();
-    c.PerRequest<MyAccountViewModel>();
-    c.PerRequest<DietaryPreferencesViewModel>();
-    c.PerRequest<AboutOrzolaViewModel>();
-    c.PerRequest<FeedbackViewModel>();
-    c.PerRequest<AddDislikedIngredientViewModel>();
-    c.PerRequest<InfoViewModel>();
-    c.PerRequest<LoginAlertViewModel>();
-    c.PerRequest<LoginWithEmailAlertViewModel>();
-    c.PerRequest<ServerErrorAlertViewModel>();
-    c.PerRequest<DisplayErrorAlertViewModel>();
-    c.PerRequest<NetworkErrorAlertViewModel>();
-    c.PerRequest<ResetFilterAlertViewModel>();
-    // The services that publish take the event aggregator as a plain pointer: the container
-    // keeps it for the life of the process.
-    const auto events = [](Mvvm::SimpleContainer &container) {
-        return container.GetInstance<Mvvm::EventAggregator>().get();
-    };
-    c.RegisterSingleton<ICollectionsService>([events](Mvvm::SimpleContainer &container) {
-        return std::make_shared<CollectionsService>(container.GetInstance<IAuthenticationService>(), events(container),
-                                                    container.GetInstance<IPlatformService>());
-    });
-    c.PerRequest<IHomeFeedService, HomeFeedService>();
-    c.PerRequest<IRepository, Repository>();
-    c.PerRequest<IPlatformService, PlatformService>();
-    c.RegisterSingleton<IAuthenticationService>([events](Mvvm::SimpleContainer &container) {
-        return std::make_shared<AuthenticationService>(events(container), container.GetInstance<IRepository>(),
-                                                       container.GetInstance<IPlatformService>());
-    });
-    c.Singleton<IAnalyticsService, AnalyticsService>();
-    c.RegisterSingleton<ISearchService>([events](Mvvm::SimpleContainer &container) {
-        return std::make_shared<SearchService>(container.GetInstance<IAuthenticationService>(), events(container),
-                                               container.GetInstance<IPlatformService>(),
-                                               container.GetInstance<IRepository>());
-    });
-    c.PerRequest<IImageDownloadService, ImageDownloadService>();
-    c.PerRequest<IGlanceService, GlanceService>();
-    c.PerRequest<IMetadataService, MetadataService>();
-    c.Singleton<IRecipeService, RecipeService>();
-}
-
-QCoro::Task<> App::initializeGeoPositionAsync()
-{
-    const auto platformService = _container->GetInstance<IPlatformService>();
-    QCoro::Task<> position = platformService->TryInitializeGeoPositionAsync();
-    co_await position;
 }
 
 void App::PrepareViewFirst(Mvvm::Frame *rootFrame)
@@ -372,20 +237,6 @@ QCoro::Task<bool> App::startUpSignInCheckAsync()
     co_return signedIn;
 }
 
-void App::OnActivated(const Mvvm::ActivatedEventArgs &args)
-{
-    const bool warm = args.PreviousExecutionState == Mvvm::ApplicationExecutionState::Running ||
-                      args.PreviousExecutionState == Mvvm::ApplicationExecutionState::Suspended;
-    if (warm || args.Kind == Mvvm::ActivationKind::Launch) {
-        Mvvm::Execute::FireAndForget(activateAsync(args));
-        return;
-    }
-    startAfterFirstFrame([this, args] {
-        preloadShell();
-        Mvvm::Execute::FireAndForget(activateAsync(args));
-    });
-}
-
 void App::startAfterFirstFrame(std::function<void()> start)
 {
     // The window first: the start-up work begins once its splash is on screen. A window that
@@ -408,107 +259,6 @@ void App::startAfterFirstFrame(std::function<void()> start)
     QTimer::singleShot(firstFrameWait, waiting, begin);
 }
 
-QCoro::Task<> App::activateAsync(Mvvm::ActivatedEventArgs args)
-{
-    if (args.Kind == Mvvm::ActivationKind::Launch)
-        co_return;
-    const Target target = targetOf(args);
-    const bool warm = args.PreviousExecutionState == Mvvm::ApplicationExecutionState::Running ||
-                      args.PreviousExecutionState == Mvvm::ApplicationExecutionState::Suspended;
-    if (warm) {
-        if (!target.Opens) {
-            co_return;
-        }
-        if (m_shellFrame) {
-            navigateNow(target);
-            co_return;
-        }
-        // Without the shell (the tour is showing, or the start-up has not finished) a screen in
-        // the root frame would have no way back: the shell opens the target once it is there.
-        holdTarget(target);
-        Mvvm::Frame *frame = RootFrame();
-        if (frame && frame->Content() && frame->SourcePageType() != rootPage) {
-            showRootView(rootPage);
-        }
-        co_return;
-    }
-
-    const QPointer<App> self(this);
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<bool> checked = startUpSignInCheckAsync();
-        co_await checked;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) {
-        co_return;
-    }
-    if (target.Opens) {
-        holdTarget(target);
-    }
-    showRootView(rootPage);
-    if (failure) {
-        Mvvm::Execute::HandleFailure(failure);
-    }
-}
-
-App::Target App::targetOf(const Mvvm::ActivatedEventArgs &args)
-{
-    Target target;
-    switch (args.Kind) {
-    case Mvvm::ActivationKind::VoiceCommand:
-        target.Search =
-            args.CommandName == ActivationArguments::SearchCommand
-                ? ActivationArguments::VoiceIngredient(getSemanticValue(ActivationArguments::IngredientProperty, args))
-                : QString();
-        // A command without its ingredient cannot search: it counts as any other command.
-        target.Opens = !target.Search.isEmpty();
-        break;
-    case Mvvm::ActivationKind::Protocol:
-        target.RecipePath = ActivationArguments::RecipePathFromLink(args.Uri);
-        break;
-    case Mvvm::ActivationKind::ToastNotification:
-        target.RecipePath = ActivationArguments::RecipePathFromToast(args.Arguments);
-        break;
-    case Mvvm::ActivationKind::Launch:
-        target.Opens = false;
-        break;
-    }
-    return target;
-}
-
-QString App::getSemanticValue(const QString &keyName, const Mvvm::ActivatedEventArgs &args)
-{
-    return args.SemanticProperties.value(keyName).value(0);
-}
-
-void App::holdTarget(const Target &target)
-{
-    // The newest target replaces any older one, which would otherwise open at a later load of
-    // the shell.
-    _activationSearch = target.Search.isEmpty() ? QString() : target.Search;
-    _activationPath = target.RecipePath.isEmpty() ? QString() : target.RecipePath;
-}
-
-bool App::hasPendingTarget() const
-{
-    return !_activationSearch.isEmpty() || !_activationPath.isEmpty();
-}
-
-void App::navigateNow(const Target &target)
-{
-    if (!target.Search.isEmpty()) {
-        AppSettings::SearchNeedsRefresh = true;
-        AppSettings::LastSearch = target.Search;
-        navigateToSearch(target.Search);
-    } else if (!target.RecipePath.isEmpty()) {
-        navigateToRecipe(target.RecipePath);
-    } else {
-        navigateTo(homeViewModel);
-    }
-}
-
 void App::showRootView(const QString &pageType)
 {
     DisplayRootView(pageType);
@@ -518,82 +268,6 @@ void App::showRootView(const QString &pageType)
         // Never an empty window: the shell stands in for a page that cannot be shown.
         qCWarning(lcActivation) << "The root view" << pageType << "cannot be shown; the shell stands in";
         DisplayRootView(rootPage);
-    }
-}
-
-bool App::navigateTo(const QString &viewModelType, const QVariant &parameter)
-{
-    const QString pageType = Mvvm::ViewLocator::LocateForModelType(viewModelType);
-    if (pageType.isEmpty()) {
-        qCWarning(lcActivation) << "No view found for" << viewModelType;
-        return false;
-    }
-    return _container->GetInstance<Mvvm::NavigationService>()->Navigate(pageType, parameter);
-}
-
-bool App::navigateToSearch(const QString &term)
-{
-    return _container->GetInstance<Mvvm::NavigationService>()
-        ->NavigateToViewModel<ViewModels::Screens::SearchViewModel>(term);
-}
-
-bool App::navigateToRecipe(const QString &recipeId)
-{
-    return _container->GetInstance<Mvvm::NavigationService>()
-        ->NavigateToViewModel<ViewModels::Screens::RecipeDetailViewModel>(recipeId);
-}
-
-void App::RegisterFrame(Mvvm::Frame *frame)
-{
-    if (!frame || !_container) {
-        return;
-    }
-    if (_container->HasHandler<Mvvm::NavigationService>()) {
-        _container->UnregisterHandler<Mvvm::NavigationService>();
-    }
-    _container->Instance(std::make_shared<Mvvm::NavigationService>(frame, _container));
-    m_shellFrame = frame;
-
-    if (!_activationSearch.isEmpty()) {
-        AppSettings::LastSearch = _activationSearch;
-        const QString term = std::exchange(_activationSearch, QString());
-        navigateToSearch(term);
-        selectMenuEntry(NavigationRootPage::SearchIndex);
-    } else if (_activationPath.isEmpty()) {
-        navigateTo(homeViewModel);
-        selectMenuEntry(NavigationRootPage::HomeIndex);
-    } else {
-        const QString path = std::exchange(_activationPath, QString());
-        navigateToRecipe(path);
-    }
-}
-
-void App::selectMenuEntry(int index)
-{
-    if (NavigationRootPage *shell = NavigationRootPage::Current()) {
-        shell->SetSelectedItem(index);
-    }
-}
-
-void App::ActivateForwarded(const QStringList &arguments)
-{
-    const CommandLine commandLine =
-        CommandLine::Parse(QStringList{QCoreApplication::applicationFilePath()} + arguments);
-    if (commandLine.GetMode() != CommandLine::Mode::Activate) {
-        qCWarning(lcActivation).noquote()
-            << "A later start was ignored:"
-            << (commandLine.Error().isEmpty() ? QStringLiteral("not an activation") : commandLine.Error());
-        return;
-    }
-    Mvvm::ActivatedEventArgs args = commandLine.Activation();
-    args.PreviousExecutionState = Mvvm::ApplicationExecutionState::Running;
-    Activate(args);
-    if (QQuickWindow *window = Window(); window && window->isVisible()) {
-        if (window->windowStates() & Qt::WindowMinimized) {
-            window->showNormal();
-        }
-        window->raise();
-        window->requestActivate();
     }
 }
 

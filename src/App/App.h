@@ -87,6 +87,9 @@ protected:
     QString _activationPath;
 
 private:
+    /// The navigation shell's page: the root view of every start but the tour's.
+    static inline const QString rootPage = QStringLiteral("Orzola.Views.NavigationRootPage");
+
     /// What an activation asks to open.
     struct Target
     {

@@ -2,4 +2,3 @@
 
 Q_LOGGING_CATEGORY(lcActivation, "orzola.activation")
 Q_LOGGING_CATEGORY(lcProgram, "orzola.app")
-Q_LOGGING_CATEGORY(lcTasks, "orzola.tasks")

@@ -1,7 +1,7 @@
 #include "App/CommandLine.h"
 
-#include "App/ActivationArguments.h"
 #include "Platform/BackgroundTasks.h"
+#include "Services/Activation/ActivationArguments.h"
 
 #include <QCommandLineParser>
 

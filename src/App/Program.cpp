@@ -5,10 +5,10 @@
 #include "App/AppLogging.h"
 #include "App/CommandLine.h"
 #include "App/GuardedApplication.h"
-#include "App/TaskRegistry.h"
 #include "Mvvm/ActivatedEventArgs.h"
 #include "Platform/BackgroundTasks.h"
 #include "Platform/SingleInstance.h"
+#include "Platform/TaskRegistry.h"
 #include "Platform/VoiceCommandDefinitionManager.h"
 #include "Settings/Constants.h"
 

@@ -2,4 +2,3 @@
 
 Q_LOGGING_CATEGORY(lcReminderTask, "orzola.tasks.reminder")
 Q_LOGGING_CATEGORY(lcTileTask, "orzola.tasks.tile")
-Q_LOGGING_CATEGORY(lcVoiceService, "orzola.voice")

@@ -1,11 +1,11 @@
 #include "BackgroundTasks/RecipeReminderTask.h"
 
-#include "App/ActivationArguments.h"
 #include "BackgroundTasks/AgentsLogging.h"
 #include "Models/Entities/Recipe.h"
 #include "Platform/LocalFiles.h"
 #include "Platform/ToastNotifier.h"
 #include "Platform/XmlText.h"
+#include "Services/Activation/ActivationArguments.h"
 #include "Settings/Constants.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "BackgroundTasks/TaskFactories.h"
 
-#include "App/TaskRegistry.h"
 #include "BackgroundTasks/RecipeReminderTask.h"
 #include "BackgroundTasks/TileUpdateTask.h"
+#include "Platform/TaskRegistry.h"
 #include "Settings/Constants.h"
 #include "VoiceService/OrzolaVoiceCommandService.h"
 

@@ -21,3 +21,4 @@ Q_DECLARE_LOGGING_CATEGORY(lcToast)             // orzola.platform.toast: deskto
 Q_DECLARE_LOGGING_CATEGORY(lcTracker)           // orzola.platform.tracker: the analytics tracker
 Q_DECLARE_LOGGING_CATEGORY(lcWebAuthentication) // orzola.platform.webauth: the browser sign-in broker
 Q_DECLARE_LOGGING_CATEGORY(lcShare)             // orzola.share: the share sheet
+Q_DECLARE_LOGGING_CATEGORY(lcTasks)             // orzola.tasks: the task registry

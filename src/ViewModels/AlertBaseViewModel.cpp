@@ -2,7 +2,6 @@
 
 #include "Mvvm/IoC.h"
 #include "Mvvm/NavigationService.h"
-#include "ViewModels/DialogManager.h"
 
 namespace Orzola::ViewModels {
 
@@ -40,7 +39,7 @@ void AlertBaseViewModel::SetIsActive(bool isActive)
 
 void AlertBaseViewModel::Close()
 {
-    DialogManager::CloseDialog(this);
+    Q_EMIT CloseRequested();
 }
 
 void AlertBaseViewModel::OnOpen() {}

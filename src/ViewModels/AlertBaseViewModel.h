@@ -38,7 +38,8 @@ public:
     bool IsActive() const;
     void SetIsActive(bool isActive);
 
-    /// Closes the dialog that shows this alert; the awaiting caller resumes when it has slid out.
+    /// Asks the dialog that shows this alert to close (CloseRequested); the awaiting caller
+    /// resumes when it has slid out.
     Q_INVOKABLE void Close();
 
 Q_SIGNALS:
@@ -47,6 +48,8 @@ Q_SIGNALS:
     void Opened();
     /// Raised by the dialog manager when the alert is closed; once per showing.
     void Closed();
+    /// Raised by Close; the dialog manager closes the dialog showing the alert, if any.
+    void CloseRequested();
 
 protected:
     virtual void OnOpen();

@@ -87,6 +87,8 @@ DialogManager::showCoreAsync(std::shared_ptr<AlertBaseViewModel> viewModel)
     const std::shared_ptr<IDialog> dialog = host()->CreateDialog(viewModel);
     const AlertBaseViewModel *shown = viewModel.get();
     QObject::connect(dialog.get(), &IDialog::Closing, dialog.get(), [shown] { CloseDialog(shown); });
+    QObject::connect(viewModel.get(), &AlertBaseViewModel::CloseRequested, dialog.get(),
+                     [shown] { CloseDialog(shown); });
     QObject::connect(dialog.get(), &IDialog::Closed, dialog.get(), [raw = dialog.get()] {
         if (const qsizetype index = indexOf(raw); index >= 0) {
             openDialogs().removeAt(index);

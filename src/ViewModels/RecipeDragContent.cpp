@@ -3,6 +3,8 @@
 #include "Platform/DeploymentSettings.h"
 #include "Services/Server/UriEncoding.h"
 #include "ViewModels/Entities/RecipeViewModel.h"
+#include "ViewModels/Partials/RecipeDirectionsViewModel.h"
+#include "ViewModels/Partials/RecipeIngredientsViewModel.h"
 #include "ViewModels/WebAddress.h"
 
 #include <QObject>

@@ -1,8 +1,8 @@
 #include "VoiceService/OrzolaVoiceCommandService.h"
 
-#include "BackgroundTasks/AgentsLogging.h"
 #include "Mvvm/Execute.h"
 #include "Settings/Constants.h"
+#include "VoiceService/VoiceServiceLogging.h"
 
 #include <QCoroSignal>
 

@@ -1,5 +1,5 @@
 #include "App/CommandLine.h"
-#include "App/ActivationArguments.h"
+#include "Services/Activation/ActivationArguments.h"
 
 #include <QTest>
 

@@ -10,6 +10,8 @@
 #include "Services/Json/RecipeJsonParser.h"
 #include "Services/Recipes/RecipeService.h"
 #include "Settings/AppSettings.h"
+#include "ViewModels/Partials/RecipeDirectionsViewModel.h"
+#include "ViewModels/Partials/RecipeIngredientsViewModel.h"
 #include "support/Fixtures.h"
 
 #include <QSignalSpy>

@@ -3,6 +3,9 @@
 #include "Infrastructure/Exceptions/JsonException.h"
 #include "Services/Json/RecipeJsonParser.h"
 #include "Settings/AppSettings.h"
+#include "ViewModels/Partials/RecipeDirectionsViewModel.h"
+#include "ViewModels/Partials/RecipeIngredientsViewModel.h"
+#include "ViewModels/Partials/RecipeNutritionViewModel.h"
 #include "support/Fixtures.h"
 #include "support/TemporaryHome.h"
 

@@ -128,13 +128,11 @@ QCoro::Task<QList<Recipe>> CollectionsService::GetMyZofsAllByCategory(QString co
 QCoro::Task<bool> CollectionsService::ZoffRecipeAsync(QString recipeId)
 {
     const quint64 session = _session;
-    QCoro::Task<std::optional<User>> current = _authenticationService->GetCurrentUserAsync();
-    _user = co_await current;
-    if (!_user)
-        throw OrzolaException(noUserForZoff);
+    QCoro::Task<User> required = requireCurrentUser(noUserForZoff);
+    const User user = co_await required;
     const QByteArray body = formBody(recipeId);
-    ServiceRequest request = buildHttpClientWithHeaders(*_user);
-    const QUrl url = ZoffUriBuilder(_user->Username).Build();
+    ServiceRequest request = buildHttpClientWithHeaders(user);
+    const QUrl url = ZoffUriBuilder(user.Username).Build();
     QCoro::Task<HttpResponse> replied = request.PostAsync(url, body, formContentType, ServerException::SendMessage);
     const HttpResponse response = co_await replied;
     const QString reply = response.Text();

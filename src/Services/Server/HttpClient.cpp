@@ -16,6 +16,7 @@
 #include <QCoroNetworkReply>
 
 #include <memory>
+#include <optional>
 
 namespace Orzola {
 
@@ -48,6 +49,134 @@ bool isSameOrigin(const QUrl &from, const QUrl &to)
     return from.scheme() == to.scheme() && from.host() == to.host() &&
            from.port(from.scheme() == QLatin1String("https") ? 443 : 80) ==
                to.port(to.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+// What one exchange left: its reply, ended, and the body read so far.
+struct Received
+{
+    std::unique_ptr<QNetworkReply, DeleteLater> Reply;
+    QByteArray Body;
+};
+
+// Sends the request and takes its answer, bounded in time by the deadline and in size by
+// maxBodyBytes; going past either throws.
+QCoro::Task<Received> receiveAsync(QNetworkRequest request, QByteArray method, QByteArray body, qint64 maxBodyBytes,
+                                   QDeadlineTimer deadline)
+{
+    QNetworkAccessManager *manager = Platform::NetworkAccess::Manager();
+    // Without data Qt sends no Content-Length, as a GET or DELETE should have.
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(body.isEmpty() && method != "POST"
+                                                          ? manager->sendCustomRequest(request, method)
+                                                          : manager->sendCustomRequest(request, method, body));
+    bool timedOut = false;
+    bool tooLarge = false;
+    QTimer limit;
+    limit.setSingleShot(true);
+    limit.setTimerType(Qt::PreciseTimer);
+    QNetworkReply *pending = reply.get();
+    QObject::connect(&limit, &QTimer::timeout, pending, [pending, &timedOut] {
+        timedOut = true;
+        pending->abort();
+    });
+    // An announced or arriving body beyond the maximum is refused before it fills the memory.
+    const auto refuseLarge = [pending, &tooLarge, maxBodyBytes](qint64 size) {
+        if (size > maxBodyBytes && !tooLarge) {
+            tooLarge = true;
+            pending->abort();
+        }
+    };
+    QObject::connect(pending, &QNetworkReply::metaDataChanged, pending, [pending, refuseLarge] {
+        const QVariant length = pending->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid())
+            refuseLarge(length.toLongLong());
+    });
+    QObject::connect(pending, &QNetworkReply::downloadProgress, pending,
+                     [refuseLarge](qint64 received, qint64) { refuseLarge(received); });
+    // The body is taken as it arrives, through a small read buffer, so neither Qt nor we hold
+    // more than the maximum of it, inflated or not. Its room is reserved at once: untouched
+    // pages cost no memory, and the body is never copied on its way to the maximum.
+    QByteArray received;
+    received.reserve(qsizetype(maxBodyBytes + readBufferBytes));
+    pending->setReadBufferSize(readBufferBytes);
+    QObject::connect(pending, &QNetworkReply::readyRead, pending, [pending, refuseLarge, &received] {
+        received.append(pending->readAll());
+        refuseLarge(received.size());
+    });
+    limit.start(std::chrono::milliseconds(qMax<qint64>(0, deadline.remainingTime())));
+    co_await reply.get();
+    limit.stop();
+    // The handlers above refer to this coroutine's locals; the reply outlives them.
+    QObject::disconnect(pending, nullptr, nullptr, nullptr);
+
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QString host = request.url().host();
+    if (timedOut) {
+        qCInfo(lcHttp) << "A request to" << host << "was given up after" << HttpClient::RequestTimeout().count()
+                       << "ms";
+        throw HttpRequestException(QStringLiteral("The service did not answer in time."), QNetworkReply::TimeoutError,
+                                   status);
+    }
+    if (tooLarge) {
+        qCInfo(lcHttp) << "An answer from" << host << "was refused: larger than" << maxBodyBytes << "bytes";
+        throw HttpRequestException(QStringLiteral("The answer is larger than its maximum."),
+                                   QNetworkReply::ProtocolFailure, status);
+    }
+    Received exchange{std::move(reply), std::move(received)};
+    co_return exchange;
+}
+
+// The status and header fields of an ended reply; throws where no status line came.
+HttpResponse answerOf(const QNetworkReply &reply)
+{
+    HttpResponse response;
+    response.StatusCode = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (response.StatusCode == 0) {
+        // Qt's text may quote the address, query and all.
+        throw HttpRequestException(Platform::Redaction::Redact(reply.errorString()), reply.error());
+    }
+    response.Error = reply.error();
+    response.Headers = reply.rawHeaderPairs();
+    return response;
+}
+
+// Where a redirect is followed: within the same origin, and at most maxRedirects times.
+std::optional<QUrl> sameOriginRedirect(const QUrl &url, const HttpResponse &response, const QNetworkReply &reply,
+                                       int redirects)
+{
+    if (!isRedirect(response.StatusCode) || !reply.hasRawHeader("Location") || redirects >= maxRedirects)
+        return std::nullopt;
+    const QUrl target = url.resolved(QUrl::fromEncoded(reply.rawHeader("Location")));
+    if (isSameOrigin(url, target))
+        return target;
+    qCInfo(lcHttp) << "A redirect from" << url.host() << "to" << target.host() << "was not followed";
+    return std::nullopt;
+}
+
+// Gives the answer its whole body, inflated where we asked for gzip; throws where the body is
+// not the service's answer or exceeds maxBodyBytes.
+void completeAnswer(HttpResponse &response, const QNetworkRequest &request, Received &received, qint64 maxBodyBytes)
+{
+    QNetworkReply &reply = *received.Reply;
+    received.Body.append(reply.readAll());
+    received.Body.squeeze();
+    response.Body = std::move(received.Body);
+    // A status line came, but the body did not arrive whole (closed connection, time-out,
+    // malformed framing, Qt's own stop of an inflating body): the text is not the service's
+    // answer. A success status carries no error at all when its body is whole.
+    const bool success = response.StatusCode >= 200 && response.StatusCode < 300;
+    if (isTransportFailure(response.Error) || (success && response.Error != QNetworkReply::NoError)) {
+        throw HttpRequestException(Platform::Redaction::Redact(reply.errorString()), response.Error,
+                                   response.StatusCode);
+    }
+    if (response.Body.size() > maxBodyBytes) {
+        throw HttpRequestException(QStringLiteral("The answer is larger than its maximum."),
+                                   QNetworkReply::ProtocolFailure, response.StatusCode);
+    }
+    // Qt inflates only what it asked for itself; where we ask, we inflate.
+    if (request.hasRawHeader(acceptEncodingHeader) &&
+        response.Header(QByteArrayLiteral("Content-Encoding")).trimmed().compare("gzip", Qt::CaseInsensitive) == 0) {
+        response.Body = GzipDecoder::Inflate(response.Body, maxBodyBytes);
+    }
 }
 
 } // namespace
@@ -122,105 +251,19 @@ QCoro::Task<HttpResponse> HttpClient::SendAsync(QByteArray method, QUrl url, QBy
         // Where Qt inflates, it does so ahead of our reading; its own check of an extreme ratio
         // then stops a bomb well within the maximum.
         request.setDecompressedSafetyCheckThreshold(maxBodyBytes / 2);
-        QNetworkAccessManager *manager = Platform::NetworkAccess::Manager();
-        // Without data Qt sends no Content-Length, as a GET or DELETE should have.
-        std::unique_ptr<QNetworkReply, DeleteLater> reply(body.isEmpty() && method != "POST"
-                                                              ? manager->sendCustomRequest(request, method)
-                                                              : manager->sendCustomRequest(request, method, body));
-        bool timedOut = false;
-        bool tooLarge = false;
-        QTimer limit;
-        limit.setSingleShot(true);
-        limit.setTimerType(Qt::PreciseTimer);
-        QNetworkReply *pending = reply.get();
-        QObject::connect(&limit, &QTimer::timeout, pending, [pending, &timedOut] {
-            timedOut = true;
-            pending->abort();
-        });
-        // An announced or arriving body beyond the maximum is refused before it fills the memory.
-        const auto refuseLarge = [pending, &tooLarge, maxBodyBytes](qint64 size) {
-            if (size > maxBodyBytes && !tooLarge) {
-                tooLarge = true;
-                pending->abort();
+        QCoro::Task<Received> receiving = receiveAsync(request, method, body, maxBodyBytes, deadline);
+        Received received = co_await receiving;
+        HttpResponse response = answerOf(*received.Reply);
+        if (const std::optional<QUrl> target = sameOriginRedirect(url, response, *received.Reply, redirects)) {
+            if (response.StatusCode == 303 || (response.StatusCode <= 302 && method == "POST")) {
+                method = QByteArrayLiteral("GET");
+                body.clear();
+                contentType.clear();
             }
-        };
-        QObject::connect(pending, &QNetworkReply::metaDataChanged, pending, [pending, refuseLarge] {
-            const QVariant length = pending->header(QNetworkRequest::ContentLengthHeader);
-            if (length.isValid())
-                refuseLarge(length.toLongLong());
-        });
-        QObject::connect(pending, &QNetworkReply::downloadProgress, pending,
-                         [refuseLarge](qint64 received, qint64) { refuseLarge(received); });
-        // The body is taken as it arrives, through a small read buffer, so neither Qt nor we hold
-        // more than the maximum of it, inflated or not. Its room is reserved at once: untouched
-        // pages cost no memory, and the body is never copied on its way to the maximum.
-        QByteArray received;
-        received.reserve(qsizetype(maxBodyBytes + readBufferBytes));
-        pending->setReadBufferSize(readBufferBytes);
-        QObject::connect(pending, &QNetworkReply::readyRead, pending, [pending, refuseLarge, &received] {
-            received.append(pending->readAll());
-            refuseLarge(received.size());
-        });
-        limit.start(std::chrono::milliseconds(qMax<qint64>(0, deadline.remainingTime())));
-        co_await reply.get();
-        limit.stop();
-        // The handlers above refer to this iteration's locals; the reply outlives them.
-        QObject::disconnect(pending, nullptr, nullptr, nullptr);
-
-        HttpResponse response;
-        response.StatusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (timedOut) {
-            qCInfo(lcHttp) << "A request to" << url.host() << "was given up after" << RequestTimeout().count() << "ms";
-            throw HttpRequestException(QStringLiteral("The service did not answer in time."),
-                                       QNetworkReply::TimeoutError, response.StatusCode);
+            url = *target;
+            continue;
         }
-        if (tooLarge) {
-            qCInfo(lcHttp) << "An answer from" << url.host() << "was refused: larger than" << maxBodyBytes << "bytes";
-            throw HttpRequestException(QStringLiteral("The answer is larger than its maximum."),
-                                       QNetworkReply::ProtocolFailure, response.StatusCode);
-        }
-        if (response.StatusCode == 0) {
-            // Qt's text may quote the address, query and all.
-            throw HttpRequestException(Platform::Redaction::Redact(reply->errorString()), reply->error());
-        }
-        response.Error = reply->error();
-        response.Headers = reply->rawHeaderPairs();
-
-        if (isRedirect(response.StatusCode) && reply->hasRawHeader("Location") && redirects < maxRedirects) {
-            const QUrl target = url.resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
-            if (isSameOrigin(url, target)) {
-                if (response.StatusCode == 303 || (response.StatusCode <= 302 && method == "POST")) {
-                    method = QByteArrayLiteral("GET");
-                    body.clear();
-                    contentType.clear();
-                }
-                url = target;
-                continue;
-            }
-            qCInfo(lcHttp) << "A redirect from" << url.host() << "to" << target.host() << "was not followed";
-        }
-
-        received.append(reply->readAll());
-        received.squeeze();
-        response.Body = std::move(received);
-        // A status line came, but the body did not arrive whole (closed connection, time-out,
-        // malformed framing, Qt's own stop of an inflating body): the text is not the service's
-        // answer. A success status carries no error at all when its body is whole.
-        const bool success = response.StatusCode >= 200 && response.StatusCode < 300;
-        if (isTransportFailure(response.Error) || (success && response.Error != QNetworkReply::NoError)) {
-            throw HttpRequestException(Platform::Redaction::Redact(reply->errorString()), response.Error,
-                                       response.StatusCode);
-        }
-        if (response.Body.size() > maxBodyBytes) {
-            throw HttpRequestException(QStringLiteral("The answer is larger than its maximum."),
-                                       QNetworkReply::ProtocolFailure, response.StatusCode);
-        }
-        // Qt inflates only what it asked for itself; where we ask, we inflate.
-        if (request.hasRawHeader(acceptEncodingHeader) &&
-            response.Header(QByteArrayLiteral("Content-Encoding")).trimmed().compare("gzip", Qt::CaseInsensitive) ==
-                0) {
-            response.Body = GzipDecoder::Inflate(response.Body, maxBodyBytes);
-        }
+        completeAnswer(response, request, received, maxBodyBytes);
         co_return response;
     }
 }

@@ -1,6 +1,9 @@
 #include "ViewModels/Entities/RecipeViewModel.h"
 
 #include "Services/Json/RecipeJsonParser.h"
+#include "ViewModels/Partials/RecipeDirectionsViewModel.h"
+#include "ViewModels/Partials/RecipeIngredientsViewModel.h"
+#include "ViewModels/Partials/RecipeNutritionViewModel.h"
 #include "ViewModels/StoredImages.h"
 
 #include "ViewModels/WebAddress.h"

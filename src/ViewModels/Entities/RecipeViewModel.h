@@ -2,9 +2,6 @@
 
 #include "Models/Entities/Recipe.h"
 #include "ViewModels/EntityBaseViewModel.h"
-#include "ViewModels/Partials/RecipeDirectionsViewModel.h"
-#include "ViewModels/Partials/RecipeIngredientsViewModel.h"
-#include "ViewModels/Partials/RecipeNutritionViewModel.h"
 
 #include <QList>
 #include <QString>
@@ -13,6 +10,18 @@
 
 #include <memory>
 #include <optional>
+
+// The tabs are partials, which use the entities: only the meta-object code sees their headers.
+Q_MOC_INCLUDE("ViewModels/Partials/RecipeDirectionsViewModel.h")
+Q_MOC_INCLUDE("ViewModels/Partials/RecipeIngredientsViewModel.h")
+Q_MOC_INCLUDE("ViewModels/Partials/RecipeNutritionViewModel.h")
+
+namespace Orzola::ViewModels::Partials {
+class RecipeDetailBaseViewModel;
+class RecipeDirectionsViewModel;
+class RecipeIngredientsViewModel;
+class RecipeNutritionViewModel;
+} // namespace Orzola::ViewModels::Partials
 
 namespace Orzola::ViewModels::Entities {
 

@@ -14,6 +14,9 @@
 #include "Settings/Constants.h"
 #include "ViewModels/DialogManager.h"
 #include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
+#include "ViewModels/Partials/RecipeDirectionsViewModel.h"
+#include "ViewModels/Partials/RecipeIngredientsViewModel.h"
+#include "ViewModels/Partials/RecipeNutritionViewModel.h"
 #include "ViewModels/ShareEmail.h"
 #include "ViewModels/WebAddress.h"
 

@@ -1,6 +1,7 @@
 #include "Services/Authentication/OAuth/GoogleOAuthClient.h"
 
 #include "Infrastructure/Exceptions/JsonException.h"
+#include "Infrastructure/Exceptions/ServerException.h"
 #include "Platform/BoundedJson.h"
 #include "Platform/DeploymentSettings.h"
 #include "Platform/WebAuthenticationBroker.h"
@@ -19,7 +20,6 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
-#include <stdexcept>
 #include <string>
 
 namespace Orzola {
@@ -73,10 +73,9 @@ QString TextOf(const Json &object, const char *key)
 {
     const Json answer = Platform::BoundedJson::ParseOrDiscarded<Json>(response.Body.toStdString());
     const QString error = answer.is_object() ? TextOf(answer, "error") : QString();
-    throw std::runtime_error(QStringLiteral("Google refused the token request (status %1, %2).")
-                                 .arg(response.StatusCode)
-                                 .arg(error.isEmpty() ? QStringLiteral("no error code") : error)
-                                 .toStdString());
+    throw ServerException(QStringLiteral("Google refused the token request (status %1, %2).")
+                              .arg(response.StatusCode)
+                              .arg(error.isEmpty() ? QStringLiteral("no error code") : error));
 }
 
 QCoro::Task<HttpResponse> PostForm(Platform::DeploymentKey endpoint, NamedValues values)

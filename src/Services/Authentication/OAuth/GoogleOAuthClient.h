@@ -30,7 +30,7 @@ public:
     GoogleOAuthClient(QString clientConfigPath, QStringList scopes, QString userKey);
 
     /// The stored credential, otherwise a sign-in in the browser whose credential is stored.
-    /// A refused code exchange throws std::runtime_error.
+    /// A refused code exchange throws ServerException.
     QCoro::Task<Authorization> AuthorizeAsync();
     /// The stored credential only; never opens a browser.
     QCoro::Task<std::optional<GoogleCredential>> LoadStoredAsync() const;

@@ -1,6 +1,6 @@
-#include "App/TaskRegistry.h"
+#include "Platform/TaskRegistry.h"
 
-#include "App/AppLogging.h"
+#include "Platform/PlatformLogging.h"
 
 #include <QCoroTask>
 #include <QHash>

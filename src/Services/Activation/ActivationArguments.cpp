@@ -1,4 +1,4 @@
-#include "App/ActivationArguments.h"
+#include "Services/Activation/ActivationArguments.h"
 
 #include "Settings/Constants.h"
 

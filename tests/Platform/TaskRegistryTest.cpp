@@ -1,4 +1,4 @@
-#include "App/TaskRegistry.h"
+#include "Platform/TaskRegistry.h"
 
 #include <QCoroSignal>
 #include <QTest>

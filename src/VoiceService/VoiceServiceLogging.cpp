@@ -1,0 +1,3 @@
+#include "VoiceService/VoiceServiceLogging.h"
+
+Q_LOGGING_CATEGORY(lcVoiceService, "orzola.voice")
