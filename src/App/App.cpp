@@ -45,6 +45,7 @@
 #include "ViewModels/Partials/Alerts/NetworkErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ResetFilterAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/SessionEndedAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ShareSheetViewModel.h"
 #include "ViewModels/Screens/AboutOrzolaViewModel.h"
 #include "ViewModels/Screens/AddDislikedIngredientViewModel.h"
@@ -215,6 +216,7 @@ void App::registerServices()
     c.PerRequest<LoginAlertViewModel>();
     c.PerRequest<LoginWithEmailAlertViewModel>();
     c.PerRequest<ServerErrorAlertViewModel>();
+    c.PerRequest<SessionEndedAlertViewModel>();
     c.PerRequest<DisplayErrorAlertViewModel>();
     c.PerRequest<NetworkErrorAlertViewModel>();
     c.PerRequest<ResetFilterAlertViewModel>();
@@ -367,7 +369,9 @@ QCoro::Task<bool> App::startUpSignInCheckAsync()
             self->warmFonts();
         co_await refreshed;
     }
-    co_return signedIn;
+    // A user whose sign-in ended here (a token that cannot be opened) is no newcomer: the
+    // shell comes up and tells them.
+    co_return signedIn || AppSettings::SignInEndedNotice();
 }
 
 void App::OnActivated(const Mvvm::ActivatedEventArgs &args)
