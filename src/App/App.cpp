@@ -19,6 +19,7 @@
 #include "Platform/DataTransferManager.h"
 #include "Platform/DeploymentSettings.h"
 #include "Platform/DisplayRequest.h"
+#include "Platform/KeyringWait.h"
 #include "Platform/ProcessHeap.h"
 #include "Platform/TelemetryClient.h"
 #include "Platform/TimeZoneDatabase.h"
@@ -396,6 +397,7 @@ void App::startAfterFirstFrame(std::function<void()> start)
         start();
         return;
     }
+    watchKeyringWait();
     // Whichever comes first, the frame or the end of the wait, starts.
     auto *waiting = new QObject(this);
     const auto begin = [waiting, start = std::move(start), started = std::make_shared<bool>(false)] {
@@ -408,6 +410,24 @@ void App::startAfterFirstFrame(std::function<void()> start)
     // frameSwapped comes from the render thread: queued, the start runs on this one.
     connect(Window(), &QQuickWindow::frameSwapped, waiting, begin, Qt::QueuedConnection);
     QTimer::singleShot(firstFrameWait, waiting, begin);
+}
+
+void App::watchKeyringWait()
+{
+    // A person sits at this window: the keyring's prompt gets all the time they need.
+    Platform::KeyringWait &wait = Platform::KeyringWait::Instance();
+    wait.SetAttended(true);
+    // The wait is marked on the database thread; the splash changes on this one.
+    connect(
+        &wait, &Platform::KeyringWait::IsWaitingChanged, this,
+        [this, &wait](bool waiting) {
+            QObject *splash = Window() ? Window()->findChild<QObject *>(QStringLiteral("splashView")) : nullptr;
+            if (!splash)
+                return;
+            splash->setProperty("keyringWaiting", waiting);
+            connect(splash, SIGNAL(goOnWithoutKeyring()), &wait, SLOT(GoOnWithout()), Qt::UniqueConnection);
+        },
+        Qt::QueuedConnection);
 }
 
 QCoro::Task<> App::activateAsync(Mvvm::ActivatedEventArgs args)
