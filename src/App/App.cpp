@@ -13,6 +13,7 @@
 #include "Platform/BackgroundTasks.h"
 #include "Platform/DeploymentSettings.h"
 #include "Platform/DisplayRequest.h"
+#include "Platform/KeyringWait.h"
 #include "Platform/ProcessHeap.h"
 #include "Platform/TelemetryClient.h"
 #include "Platform/TimeZoneDatabase.h"
@@ -24,6 +25,7 @@
 #include "Services/Platform/PlatformService.h"
 #include "Services/Recipes/RecipeService.h"
 #include "Services/Search/SearchService.h"
+#include "Settings/AppSettings.h"
 #include "Settings/Constants.h"
 #include "ViewModels/StoredImages.h"
 #include "Views/Dialogs/DialogHost.h"
@@ -234,7 +236,9 @@ QCoro::Task<bool> App::startUpSignInCheckAsync()
             self->warmFonts();
         co_await refreshed;
     }
-    co_return signedIn;
+    // A user whose sign-in ended here (a token that cannot be opened) is no newcomer: the
+    // shell comes up and tells them.
+    co_return signedIn || AppSettings::SignInEndedNotice();
 }
 
 void App::startAfterFirstFrame(std::function<void()> start)
@@ -245,6 +249,7 @@ void App::startAfterFirstFrame(std::function<void()> start)
         start();
         return;
     }
+    watchKeyringWait();
     // Whichever comes first, the frame or the end of the wait, starts.
     auto *waiting = new QObject(this);
     const auto begin = [waiting, start = std::move(start), started = std::make_shared<bool>(false)] {
@@ -257,6 +262,24 @@ void App::startAfterFirstFrame(std::function<void()> start)
     // frameSwapped comes from the render thread: queued, the start runs on this one.
     connect(Window(), &QQuickWindow::frameSwapped, waiting, begin, Qt::QueuedConnection);
     QTimer::singleShot(firstFrameWait, waiting, begin);
+}
+
+void App::watchKeyringWait()
+{
+    // A person sits at this window: the keyring's prompt gets all the time they need.
+    Platform::KeyringWait &wait = Platform::KeyringWait::Instance();
+    wait.SetAttended(true);
+    // The wait is marked on the database thread; the splash changes on this one.
+    connect(
+        &wait, &Platform::KeyringWait::IsWaitingChanged, this,
+        [this, &wait](bool waiting) {
+            QObject *splash = Window() ? Window()->findChild<QObject *>(QStringLiteral("splashView")) : nullptr;
+            if (!splash)
+                return;
+            splash->setProperty("keyringWaiting", waiting);
+            connect(splash, SIGNAL(goOnWithoutKeyring()), &wait, SLOT(GoOnWithout()), Qt::UniqueConnection);
+        },
+        Qt::QueuedConnection);
 }
 
 void App::showRootView(const QString &pageType)

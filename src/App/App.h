@@ -107,6 +107,8 @@ private:
     void registerServices();
     QCoro::Task<> initializeGeoPositionAsync();
     QCoro::Task<> launchAsync();
+    /// Lets the splash tell that the keyring waits for the person, and go on without it.
+    void watchKeyringWait();
     /// Shows the window with the splash and runs start after its first frame.
     void startAfterFirstFrame(std::function<void()> start);
     /// Compiles the shell's and the home screen's components on the engine's loader thread

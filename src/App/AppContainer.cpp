@@ -25,6 +25,7 @@
 #include "ViewModels/Partials/Alerts/NetworkErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ResetFilterAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/SessionEndedAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ShareSheetViewModel.h"
 #include "ViewModels/Screens/AboutOrzolaViewModel.h"
 #include "ViewModels/Screens/AddDislikedIngredientViewModel.h"
@@ -110,6 +111,7 @@ void App::registerServices()
     c.PerRequest<LoginAlertViewModel>();
     c.PerRequest<LoginWithEmailAlertViewModel>();
     c.PerRequest<ServerErrorAlertViewModel>();
+    c.PerRequest<SessionEndedAlertViewModel>();
     c.PerRequest<DisplayErrorAlertViewModel>();
     c.PerRequest<NetworkErrorAlertViewModel>();
     c.PerRequest<ResetFilterAlertViewModel>();

@@ -1,5 +1,6 @@
 #include "Platform/DataProtection.h"
 
+#include "Platform/KeyringWait.h"
 #include "Platform/LocalFiles.h"
 #include "Platform/PlatformLogging.h"
 
@@ -30,9 +31,12 @@ const QString keychainService = QStringLiteral("Orzola");
 const QString keychainEntry = QStringLiteral("data-protection-key");
 const QString secretService = QStringLiteral("org.freedesktop.secrets");
 const QString keyFileName = QStringLiteral("data-protection.key");
-// The Secret Service may wait for the user to unlock it; beyond this the session goes on
-// without it.
-constexpr int keychainTimeoutMs = 10000;
+// The Secret Service answers at once unless it asks the person first (to unlock the keyring,
+// to make one): a wait longer than this is taken as waiting for them, and the window says so.
+constexpr int promptNoticeMs = 700;
+// Where nobody can answer a prompt (a background task), the session goes on without the
+// keyring after this; a person answering is never cut off.
+constexpr int unattendedTimeoutMs = 10000;
 
 void InitializeSodium()
 {
@@ -63,11 +67,19 @@ struct KeychainAnswer
     QByteArray Data;
 };
 
-// Runs job to its end or the timeout. A job that outlives the wait deletes itself later.
+// Runs job to its end, until the person goes on without the keyring or, where nobody can
+// answer, to the time-out. A job that outlives the wait deletes itself later.
 KeychainAnswer Run(QKeychain::Job *job)
 {
+    KeyringWait &wait = KeyringWait::Instance();
     auto answer = std::make_shared<KeychainAnswer>();
     QEventLoop loop;
+    wait.Enter([&loop] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); });
+    if (wait.IsGivenUp()) {
+        wait.Leave();
+        delete job;
+        return *answer;
+    }
     QObject::connect(job, &QKeychain::Job::finished, &loop, [answer, &loop](QKeychain::Job *finished) {
         answer->Finished = true;
         answer->Error = finished->error();
@@ -75,10 +87,16 @@ KeychainAnswer Run(QKeychain::Job *job)
             answer->Data = read->binaryData();
         loop.quit();
     });
-    QTimer::singleShot(keychainTimeoutMs, &loop, &QEventLoop::quit);
+    if (!wait.IsAttended())
+        QTimer::singleShot(unattendedTimeoutMs, &loop, &QEventLoop::quit);
+    QTimer notice;
+    notice.setSingleShot(true);
+    QObject::connect(&notice, &QTimer::timeout, &loop, [&wait] { wait.MarkWaiting(); });
+    notice.start(promptNoticeMs);
     job->setKey(keychainEntry);
     job->start();
     loop.exec();
+    wait.Leave();
     return *answer;
 }
 

@@ -116,6 +116,18 @@ void AppSettings::SetSearchDietPref(bool value)
     SetValue(Constants::SETTING_DIETPREF_ON, value);
 }
 
+bool AppSettings::SignInEndedNotice()
+{
+    const std::optional<SettingValue> value = GetValue(signInEndedNoticeSettingKey);
+    const bool *pending = value ? std::get_if<bool>(&*value) : nullptr;
+    return pending && *pending;
+}
+
+void AppSettings::SetSignInEndedNotice(bool value)
+{
+    SetValue(signInEndedNoticeSettingKey, value);
+}
+
 double AppSettings::PrepTimeValue()
 {
     return ValueOrDefault(Constants::SETTING_PREPTIME_VALUE, Constants::PREPTIME_DEFAULT);

@@ -52,6 +52,11 @@ public:
     static bool SearchDietPref();
     static void SetSearchDietPref(bool value);
 
+    /// Set where a sign-in ended without the user signing out (a token that cannot be opened any
+    /// more, or one the service no longer accepts), until a screen has told the user once.
+    static bool SignInEndedNotice();
+    static void SetSignInEndedNotice(bool value);
+
     static double PrepTimeValue();
     static void SetPrepTimeValue(double value);
     static double CaloriesValue();
@@ -79,6 +84,7 @@ private:
     static constexpr QLatin1StringView measureUnitSettingKey{"MeasureUnit"};
     static constexpr QLatin1StringView recipesLastLoadedSettingKey{"RecipesLastLoaded"};
     static constexpr QLatin1StringView recipesWithImagesSettingKey{"RecipesWithImages"};
+    static constexpr QLatin1StringView signInEndedNoticeSettingKey{"SignInEndedNotice"};
     static constexpr MeasureUnits measureUnitDefault = MeasureUnits::Imperial;
     static constexpr bool recipesWithImagesDefault = true;
 };

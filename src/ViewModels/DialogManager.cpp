@@ -76,6 +76,13 @@ qsizetype DialogManager::OpenDialogCount()
     return openDialogs().size();
 }
 
+bool DialogManager::IsOpen(const std::function<bool(const AlertBaseViewModel &)> &matches)
+{
+    const QList<OpenDialog> &dialogs = openDialogs();
+    return std::any_of(dialogs.cbegin(), dialogs.cend(),
+                       [&](const OpenDialog &open) { return open.viewModel && matches(*open.viewModel); });
+}
+
 QCoro::Task<std::shared_ptr<AlertBaseViewModel>>
 DialogManager::showCoreAsync(std::shared_ptr<AlertBaseViewModel> viewModel)
 {

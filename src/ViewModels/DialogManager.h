@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <type_traits>
@@ -89,6 +90,8 @@ public:
 
     /// The dialogs open now, hidden ones included.
     static qsizetype OpenDialogCount();
+    /// Whether a dialog open now (hidden ones included) shows an alert that matches.
+    static bool IsOpen(const std::function<bool(const AlertBaseViewModel &)> &matches);
 
 private:
     static QCoro::Task<std::shared_ptr<AlertBaseViewModel>>

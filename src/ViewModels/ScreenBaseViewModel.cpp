@@ -5,16 +5,40 @@
 #include "Mvvm/NavigationService.h"
 #include "Services/Analytics/IAnalyticsService.h"
 #include "Services/Authentication/IAuthenticationService.h"
+#include "Settings/AppSettings.h"
 #include "ViewModels/DialogManager.h"
 #include "ViewModels/Partials/Alerts/DisplayErrorAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/NetworkErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/SessionEndedAlertViewModel.h"
 
 namespace Orzola::ViewModels {
 
 using Partials::Alerts::DisplayErrorAlertViewModel;
+using Partials::Alerts::LoginAlertViewModel;
 using Partials::Alerts::NetworkErrorAlertViewModel;
 using Partials::Alerts::ServerErrorAlertViewModel;
+using Partials::Alerts::SessionEndedAlertViewModel;
+
+namespace {
+
+// A second failure of the same kind while its alert is open says nothing new.
+template <typename TAlert>
+bool isShowing()
+{
+    return DialogManager::IsOpen([](const AlertBaseViewModel &alert) { return dynamic_cast<const TAlert *>(&alert); });
+}
+
+bool isShowingText(const QString &text)
+{
+    return DialogManager::IsOpen([&text](const AlertBaseViewModel &alert) {
+        const auto *display = dynamic_cast<const DisplayErrorAlertViewModel *>(&alert);
+        return display && display->ExceptionMessage() == text;
+    });
+}
+
+} // namespace
 
 ScreenBaseViewModel::ScreenBaseViewModel(std::shared_ptr<Mvvm::NavigationService> navigationService,
                                          std::shared_ptr<IAuthenticationService> authService,
@@ -36,6 +60,10 @@ void ScreenBaseViewModel::OnActivate()
     if (_eventAggregator) {
         _eventAggregator->Subscribe(this);
     }
+    // A sign-in that ended where no screen could tell (at start, in a background task).
+    if (AppSettings::SignInEndedNotice()) {
+        Mvvm::Execute::FireAndForget(showSessionEndedAsync());
+    }
 }
 
 void ScreenBaseViewModel::OnDeactivate(bool close)
@@ -48,17 +76,28 @@ void ScreenBaseViewModel::OnDeactivate(bool close)
 
 void ScreenBaseViewModel::Handle(const ServerErrorMessage &)
 {
-    Mvvm::Execute::FireAndForget(showServerErrorAsync());
+    if (!isShowing<ServerErrorAlertViewModel>()) {
+        Mvvm::Execute::FireAndForget(showServerErrorAsync());
+    }
 }
 
 void ScreenBaseViewModel::Handle(const NetworkErrorMessage &)
 {
-    Mvvm::Execute::FireAndForget(showNetworkErrorAsync());
+    if (!isShowing<NetworkErrorAlertViewModel>()) {
+        Mvvm::Execute::FireAndForget(showNetworkErrorAsync());
+    }
 }
 
 void ScreenBaseViewModel::Handle(const DisplayErrorMessage &message)
 {
-    Mvvm::Execute::FireAndForget(showDisplayErrorAsync(message.ExceptionMessage));
+    if (!isShowingText(message.ExceptionMessage)) {
+        Mvvm::Execute::FireAndForget(showDisplayErrorAsync(message.ExceptionMessage));
+    }
+}
+
+void ScreenBaseViewModel::Handle(const SessionEndedMessage &)
+{
+    Mvvm::Execute::FireAndForget(showSessionEndedAsync());
 }
 
 QCoro::Task<> ScreenBaseViewModel::showServerErrorAsync()
@@ -82,6 +121,23 @@ QCoro::Task<> ScreenBaseViewModel::showDisplayErrorAsync(QString exceptionMessag
     alert->SetExceptionMessage(exceptionMessage);
     QCoro::Task<std::shared_ptr<DisplayErrorAlertViewModel>> shown = DialogManager::ShowDialogAsync(alert);
     co_await shown;
+}
+
+QCoro::Task<> ScreenBaseViewModel::showSessionEndedAsync()
+{
+    // Once: the notice is taken as it is shown, and a second ending while it is open adds nothing.
+    if (isShowing<SessionEndedAlertViewModel>() || !AppSettings::SignInEndedNotice()) {
+        co_return;
+    }
+    AppSettings::SetSignInEndedNotice(false);
+    QCoro::Task<std::shared_ptr<SessionEndedAlertViewModel>> shown =
+        DialogManager::ShowDialogAsync<SessionEndedAlertViewModel>();
+    const std::shared_ptr<SessionEndedAlertViewModel> closed = co_await shown;
+    if (closed && closed->SignInRequested()) {
+        QCoro::Task<std::shared_ptr<LoginAlertViewModel>> signIn =
+            DialogManager::ShowDialogAsync<LoginAlertViewModel>();
+        co_await signIn;
+    }
 }
 
 } // namespace Orzola::ViewModels

@@ -3,6 +3,7 @@
 #include "Models/Messages/DisplayErrorMessage.h"
 #include "Models/Messages/NetworkErrorMessage.h"
 #include "Models/Messages/ServerErrorMessage.h"
+#include "Models/Messages/SessionEndedMessage.h"
 #include "Mvvm/IHandle.h"
 #include "Mvvm/Screen.h"
 #include "Platform/ResourceLoader.h"
@@ -28,7 +29,8 @@ namespace Orzola::ViewModels {
 class ScreenBaseViewModel : public Mvvm::Screen,
                             public Mvvm::IHandle<ServerErrorMessage>,
                             public Mvvm::IHandle<NetworkErrorMessage>,
-                            public Mvvm::IHandle<DisplayErrorMessage>
+                            public Mvvm::IHandle<DisplayErrorMessage>,
+                            public Mvvm::IHandle<SessionEndedMessage>
 {
     Q_OBJECT
     QML_ELEMENT
@@ -41,10 +43,13 @@ public:
                         std::shared_ptr<IAnalyticsService> analyticsService, QObject *parent = nullptr);
     ~ScreenBaseViewModel() override;
 
-    /// Each shows its alert and returns at once; the alert stays until the user closes it.
+    /// Each shows its alert and returns at once; the alert stays until the user closes it. A
+    /// message whose alert (with the same text) is open already adds no second one.
     void Handle(const ServerErrorMessage &message) override;
     void Handle(const NetworkErrorMessage &message) override;
     void Handle(const DisplayErrorMessage &message) override;
+    /// Shows the notice of an ended sign-in, once for each time a sign-in ended.
+    void Handle(const SessionEndedMessage &message) override;
 
 protected:
     void OnActivate() override;
@@ -61,6 +66,7 @@ private:
     static QCoro::Task<> showServerErrorAsync();
     static QCoro::Task<> showNetworkErrorAsync();
     static QCoro::Task<> showDisplayErrorAsync(QString exceptionMessage);
+    static QCoro::Task<> showSessionEndedAsync();
 };
 
 } // namespace Orzola::ViewModels

@@ -3,6 +3,7 @@
 #include "Models/Messages/DietaryPreferencesUpdatedMessage.h"
 #include "Mvvm/EventAggregator.h"
 #include "Services/Authentication/IAuthenticationService.h"
+#include "Services/Server/ServiceFailure.h"
 #include "ViewModels/ViewModelsLogging.h"
 
 #include <QCoroFuture>
@@ -46,6 +47,20 @@ private:
     QFuture<void> _previous;
     QPromise<void> _done;
 };
+
+// Stores the profile as the service has it; false when it could not be read.
+QCoro::Task<bool> readBackAsync(std::shared_ptr<IAuthenticationService> auth)
+{
+    try {
+        QCoro::Task<std::optional<User>> refreshed = auth->UpdateUserFromServerAsync();
+        const std::optional<User> user = co_await refreshed;
+        // A fresh profile comes without the local change mark; the cached user keeps it.
+        co_return user && !user->IsDietaryPreferencesChanged;
+    } catch (...) {
+        qCWarning(lcPreferences) << "The taste profile could not be read back";
+    }
+    co_return false;
+}
 
 } // namespace
 
@@ -96,6 +111,16 @@ QCoro::Task<TasteProfileSaver::Outcome> TasteProfileSaver::SaveAsync(Change chan
         co_await sent;
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (failure && ServiceFailure::IsOutcomeUnknown(failure)) {
+        QCoro::Task<bool> readBack = readBackAsync(auth);
+        const bool isReadBack = co_await readBack;
+        if (isReadBack) {
+            qCInfo(lcPreferences) << "A taste-profile update of unknown outcome; the profile was read back";
+            if (events)
+                events->PublishOnUIThread(DietaryPreferencesUpdatedMessage{});
+            co_return Outcome::ReadBack;
+        }
     }
     if (failure) {
         ++failedSaves;

@@ -21,9 +21,11 @@ namespace Orzola::ViewModels {
 /// Saves the signed-in user's taste profile (disliked ingredients, diets, allergies): the
 /// local user table, then the recipe service, then one DietaryPreferencesUpdatedMessage, on
 /// which the search reads the profile afresh. Saves of every screen run one after the other,
-/// each on the user as the one before left it. A save that fails puts the stored user back as
-/// it was, drops the saves waiting behind it (they were made on top of the failed change)
-/// and ends with the failure, for the failure policy to report.
+/// each on the user as the one before left it. A save that the service refuses puts the stored
+/// user back as it was, drops the saves waiting behind it (they were made on top of the failed
+/// change) and ends with the failure, for the failure policy to report. A save whose outcome
+/// is unknown (no answer in time, a cut answer) may have been applied: the profile is read back
+/// from the service and stored as it is there instead.
 class TasteProfileSaver
 {
 public:
@@ -33,6 +35,8 @@ public:
         NoUser,
         /// An earlier save failed while this one waited: nothing was saved.
         Dropped,
+        /// The outcome was unknown; the stored user is now the service's profile.
+        ReadBack,
     };
     /// Applies the screen's change to the stored user.
     using Change = std::function<void(User &)>;

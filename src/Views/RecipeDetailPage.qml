@@ -573,7 +573,7 @@ Page {
         }
 
         Label {
-            text: "This recipe cannot be shown."
+            text: page.viewModel.IsRecipeUnavailable ? "This recipe is not available any more." : "This recipe cannot be shown."
             color: Theme.secondaryForeground
             font.pixelSize: Theme.fontSubtitle
             horizontalAlignment: Text.AlignHCenter

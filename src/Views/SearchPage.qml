@@ -137,6 +137,7 @@ Item {
             anchors.topMargin: Theme.spacing
             anchors.horizontalCenter: parent.horizontalCenter
             visible: !page.viewModel.IsWelcomeVisible && !page.viewModel.IsNoResultsVisible
+                     && !page.viewModel.IsSearchFailed
             // Whole tiles across, centred.
             width: Math.max(1, Math.min(Math.floor(parent.width / itemSize), Math.max(1, count))) * itemSize
             itemSize: Math.max(1, Math.min(page.recipeListViewModel.RecipeItemSize > 0
@@ -169,6 +170,24 @@ Item {
             icon: "search_off"
             title: "No recipes found"
             text: "Nothing matches this search. Try other words or fewer filters."
+        }
+
+        EmptyState {
+            objectName: "searchFailed"
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 2 * Theme.spacingExtraLarge, 420)
+            visible: page.viewModel.IsSearchFailed && !page.viewModel.IsPotAnimationVisible
+            icon: "cloud_off"
+            title: "The search could not be made"
+            text: "Orzola's kitchen did not answer this search. Check your connection, then try again."
+
+            Button {
+                objectName: "retrySearch"
+                text: "Try again"
+                highlighted: true
+                Layout.alignment: Qt.AlignHCenter
+                onClicked: page.viewModel.RetrySearch()
+            }
         }
 
         ColumnLayout {
@@ -791,14 +810,10 @@ Item {
             Layout.fillWidth: true
 
             onMoved: filterSlider.moved()
+            // The slider is pressed for the length of an arrow key's press too, so this one
+            // place confirms a drag and a key press alike, once each.
             onPressedChanged: {
                 if (!pressed) {
-                    filterSlider.confirmed();
-                }
-            }
-            Keys.onReleased: event => {
-                if ([Qt.Key_Left, Qt.Key_Right, Qt.Key_Up, Qt.Key_Down, Qt.Key_Home, Qt.Key_End,
-                     Qt.Key_PageUp, Qt.Key_PageDown].includes(event.key) && !event.isAutoRepeat) {
                     filterSlider.confirmed();
                 }
             }

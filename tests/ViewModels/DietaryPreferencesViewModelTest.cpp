@@ -17,6 +17,7 @@
 #include "support/Fixtures.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -332,6 +333,41 @@ private Q_SLOTS:
         QCOMPARE(TasteRequests(), updates);
     }
 
+    // The service may have taken a save whose answer never came whole: the screen shows the
+    // profile the service holds, read back, instead of putting the old one back.
+    void aSaveOfUnknownOutcomeShowsTheProfileTheServiceHolds_data()
+    {
+        QTest::addColumn<StandInResponse>("answer");
+        const StandInResponse saved = StandInResponse::Json(R"({"success": true})");
+        QTest::newRow("no answer in time") << saved.WithDelay(1500);
+        QTest::newRow("answer cut off") << saved.BrokenBy(StandInResponse::Breakage::CloseMidBody);
+    }
+
+    void aSaveOfUnknownOutcomeShowsTheProfileTheServiceHolds()
+    {
+        QFETCH(StandInResponse, answer);
+        qputenv("ORZOLA_REQUEST_TIMEOUT_MS", "500");
+        const auto restoreTimeout = qScopeGuard([] { qunsetenv("ORZOLA_REQUEST_TIMEOUT_MS"); });
+        m_server->Route("POST", tastePath, answer);
+        m_server->Route("GET", "/mapi/v6/user",
+                        StandInResponse::Json(Testing::Fixture(QStringLiteral("Authentication/profile.json"))));
+        SignIn(QStringLiteral("3,5"), QStringLiteral("2"), QStringLiteral("garlic"));
+        Activate();
+
+        m_screen->DietItemClick(QVariant::fromValue(m_screen->Diets().at(0)));
+
+        QTRY_COMPARE_WITH_TIMEOUT(m_messages->Count(QStringLiteral("updated")), 1, 10000);
+        QTRY_COMPARE(m_messages->Count(QStringLiteral("refresh")), 2);
+        const QList<int> serviceDiets{LocalDietId(QStringLiteral("vegan")), LocalDietId(QStringLiteral("paleo"))};
+        const User stored = StoredUser();
+        QCOMPARE(stored.Diets, QStringLiteral("%1,%2").arg(serviceDiets[0]).arg(serviceDiets[1]));
+        QCOMPARE(stored.DislikedIngredients, QStringLiteral("olives,blue cheese"));
+        QCOMPARE(stored.Token, QStringLiteral("tok-1"));
+        QCOMPARE(m_screen->UserDiets(), serviceDiets);
+        QCOMPARE(TasteRequests(), 1);
+        QVERIFY(m_failed.isEmpty());
+    }
+
     void withoutAUserEveryChangeAsksToSignInFirst_data()
     {
         QTest::addColumn<QString>("action");
@@ -546,6 +582,16 @@ private:
     }
 
     User StoredUser() { return Await(m_auth->GetCurrentUserAsync()).value_or(User{}); }
+
+    // The first catalogue row that the service's diet name stands for.
+    int LocalDietId(const QString &serverName)
+    {
+        for (const Diet &diet : Await(m_repository->GetAllAsync<Diet>())) {
+            if (diet.ServerGetName == serverName)
+                return diet.Id;
+        }
+        return -1;
+    }
 
     QByteArray LastSearch() const
     {

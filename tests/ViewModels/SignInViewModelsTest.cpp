@@ -255,13 +255,15 @@ private Q_SLOTS:
         m_browser->FinishVisits();
         QCoreApplication::processEvents();
 
-        const QString lastSearch = success ? QString() : QStringLiteral("pending term");
+        const QString lastSearch = success ? QStringLiteral("") : QStringLiteral("pending term");
         QCOMPARE(steps,
                  (QStringList{QStringLiteral("IsBusy 1"),
                               QStringLiteral("LoginCompleted %1, LastSearch \"%2\"").arg(success).arg(lastSearch),
                               QStringLiteral("IsBusy 0")}));
         QCOMPARE(describe(m_analytics->Events), events);
         QCOMPARE(AppSettings::LastSearch, lastSearch);
+        // QCOMPARE takes a null and an empty text for equal; the search screen does not.
+        QVERIFY(!AppSettings::LastSearch.isNull());
         // The tour moves on to the shell only after a sign-in; the active screen shows the alerts.
         QCOMPARE(m_frame->SourcePageType(), success ? shellPage : QString());
         QCOMPARE(m_dialogs->All<NetworkErrorAlertViewModel>().size(), networkAlerts);
@@ -317,7 +319,11 @@ private Q_SLOTS:
         QTest::newRow("wrong password") << login << QStringList{knownEmail, QStringLiteral("not-it")}
                                         << EmailFault::None << true << text("Login_Incorrect") << false << 0 << none;
         QTest::newRow("empty password") << login << QStringList{knownEmail, QStringLiteral("")} << EmailFault::None
-                                        << false << text("Login_Incorrect") << false << 0 << none;
+                                        << false << text("Login_PasswordRequired") << false << 0 << none;
+        QTest::newRow("empty e-mail") << login << QStringList{QStringLiteral(" "), knownPassword} << EmailFault::None
+                                      << false << text("Login_EmailRequired") << false << 0 << none;
+        QTest::newRow("both empty") << login << QStringList{QString(), QString()} << EmailFault::None << false
+                                    << text("Login_EmailAndPasswordRequired") << false << 0 << none;
         QTest::newRow("sign-in, service down") << login << QStringList{knownEmail, knownPassword}
                                                << EmailFault::ServiceDown << true << QString() << false << 1 << none;
         QTest::newRow("sign-in, server error")
@@ -398,7 +404,9 @@ private Q_SLOTS:
         QCOMPARE(describe(m_analytics->Events), events);
         QTRY_COMPARE(m_frame->SourcePageType(), completed ? shellPage : QString());
         if (completed && !registering) {
-            QCOMPARE(AppSettings::LastSearch, QString());
+            // QCOMPARE takes a null and an empty text for equal; the search screen does not.
+            QVERIFY(AppSettings::LastSearch.isEmpty());
+            QVERIFY(!AppSettings::LastSearch.isNull());
         }
         // Whatever happened, the password is shown to nobody.
         const QString password = fields[1];

@@ -1,5 +1,6 @@
 #include "DialogWindow.h"
 #include "support/RecordingAnalyticsService.h"
+#include "support/TemporaryHome.h"
 
 #include "Models/Entities/Collection.h"
 #include "Mvvm/EventAggregator.h"
@@ -7,11 +8,13 @@
 #include "Mvvm/IoC.h"
 #include "Mvvm/NavigationService.h"
 #include "Services/Authentication/IAuthenticationService.h"
+#include "Settings/AppSettings.h"
 #include "ViewModels/DialogManager.h"
 #include "ViewModels/EntityBaseViewModel.h"
 #include "ViewModels/Partials/Alerts/DisplayErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/NetworkErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/SessionEndedAlertViewModel.h"
 #include "ViewModels/ScreenBaseViewModel.h"
 
 #include <QClipboard>
@@ -33,7 +36,7 @@ public:
     using ScreenBaseViewModel::ScreenBaseViewModel;
 };
 
-enum class Failure { Server, Network, Display };
+enum class Failure { Server, Network, Display, OtherDisplay, SessionEnded };
 
 QObject *alertViewModelOf(QQuickItem *overlay)
 {
@@ -61,7 +64,9 @@ private Q_SLOTS:
         m_container->PerRequest<ServerErrorAlertViewModel>();
         m_container->PerRequest<DisplayErrorAlertViewModel>();
         m_container->PerRequest<NetworkErrorAlertViewModel>();
+        m_container->PerRequest<SessionEndedAlertViewModel>();
         Mvvm::IoC::SetContainer(m_container);
+        AppSettings::SetSignInEndedNotice(false);
         m_window = std::make_unique<Tests::DialogWindow>();
         QVERIFY(m_window->IsValid());
     }
@@ -117,20 +122,70 @@ private Q_SLOTS:
         QCOMPARE(DialogManager::OpenDialogCount(), 1);
     }
 
-    void twoFailuresInARowStackTwoAlerts()
+    void aSecondIdenticalFailureAddsNoAlertWhileTheFirstIsOpen_data()
     {
+        QTest::addColumn<QList<Failure>>("failures");
+        QTest::addColumn<int>("alerts");
+        QTest::newRow("network twice") << QList<Failure>{Failure::Network, Failure::Network} << 1;
+        QTest::newRow("server twice") << QList<Failure>{Failure::Server, Failure::Server} << 1;
+        QTest::newRow("same text twice") << QList<Failure>{Failure::Display, Failure::Display} << 1;
+        QTest::newRow("two texts") << QList<Failure>{Failure::Display, Failure::OtherDisplay} << 2;
+        QTest::newRow("two kinds") << QList<Failure>{Failure::Network, Failure::Server} << 2;
+    }
+
+    void aSecondIdenticalFailureAddsNoAlertWhileTheFirstIsOpen()
+    {
+        QFETCH(QList<Failure>, failures);
+        QFETCH(int, alerts);
         auto screen = makeScreen();
         screen->Activate();
 
-        publish(Failure::Network);
-        publish(Failure::Network);
+        for (const Failure failure : std::as_const(failures))
+            publish(failure);
 
-        QCOMPARE(DialogManager::OpenDialogCount(), 2);
-        auto *first = qobject_cast<ViewModels::AlertBaseViewModel *>(alertViewModelOf(m_window->Overlays().at(0)));
-        auto *second = qobject_cast<ViewModels::AlertBaseViewModel *>(alertViewModelOf(m_window->Overlays().at(1)));
-        QVERIFY(first && second && first != second);
-        QVERIFY(!first->IsActive());
-        QVERIFY(second->IsActive());
+        QCOMPARE(DialogManager::OpenDialogCount(), alerts);
+        auto *last = qobject_cast<ViewModels::AlertBaseViewModel *>(alertViewModelOf(m_window->Overlays().last()));
+        QVERIFY(last && last->IsActive());
+        QTRY_VERIFY(!m_window->Overlays().last()->property("sliding").toBool());
+
+        // Once closed, the same failure is told again.
+        last->Close();
+        QTRY_COMPARE(DialogManager::OpenDialogCount(), alerts - 1);
+        QCoreApplication::processEvents();
+        publish(failures.last());
+        QCOMPARE(DialogManager::OpenDialogCount(), alerts);
+    }
+
+    void anEndedSignInIsToldOnceOnTheNextScreenShown()
+    {
+        AppSettings::SetSignInEndedNotice(true);
+        auto first = makeScreen();
+        first->Activate();
+        QTRY_COMPARE(DialogManager::OpenDialogCount(), 1);
+        auto *alert = alertViewModelOf(m_window->Overlays().constFirst());
+        QVERIFY(qobject_cast<SessionEndedAlertViewModel *>(alert));
+        QVERIFY(!AppSettings::SignInEndedNotice());
+
+        // Neither another screen nor the message of the same ending adds a second one.
+        first->Deactivate(false);
+        auto second = makeScreen();
+        second->Activate();
+        publish(Failure::SessionEnded);
+        QCoreApplication::processEvents();
+        QCOMPARE(DialogManager::OpenDialogCount(), 1);
+
+        QTRY_VERIFY(!m_window->Overlays().constFirst()->property("sliding").toBool());
+        qobject_cast<SessionEndedAlertViewModel *>(alert)->Close();
+        QTRY_COMPARE(DialogManager::OpenDialogCount(), 0);
+        second->Deactivate(false);
+        second->Activate();
+        QCoreApplication::processEvents();
+        QCOMPARE(DialogManager::OpenDialogCount(), 0);
+
+        // A later ending is told again.
+        AppSettings::SetSignInEndedNotice(true);
+        publish(Failure::SessionEnded);
+        QTRY_COMPARE(DialogManager::OpenDialogCount(), 1);
     }
 
     void closingTheNetworkAlertPublishesOneClosedMessage()
@@ -219,9 +274,17 @@ private:
         case Failure::Display:
             m_aggregator->PublishOnUIThread(DisplayErrorMessage{QStringLiteral("The name is taken.")});
             break;
+        case Failure::OtherDisplay:
+            m_aggregator->PublishOnUIThread(DisplayErrorMessage{QStringLiteral("The link has expired.")});
+            break;
+        case Failure::SessionEnded:
+            m_aggregator->PublishOnUIThread(SessionEndedMessage{});
+            break;
         }
     }
 
+    // The notice of an ended sign-in lives in the settings.
+    Orzola::Testing::TemporaryHome m_home;
     Mvvm::Frame m_frame;
     std::shared_ptr<Mvvm::SimpleContainer> m_container;
     std::shared_ptr<Mvvm::EventAggregator> m_aggregator;

@@ -36,6 +36,7 @@ public:
         Target().LoginOAuth(providerName, std::move(completeCallback));
     }
     QCoro::Task<> LogoutAsync() override { return Target().LogoutAsync(); }
+    QCoro::Task<> EndSessionAsync() override { return Target().EndSessionAsync(); }
     QCoro::Task<AuthenticationResult> RegisterAsync(QString firstName, QString lastName, QString email,
                                                     QString password) override
     {

@@ -2,6 +2,7 @@
 
 #include "Infrastructure/Exceptions/NetworkException.h"
 #include "Infrastructure/Exceptions/ServerException.h"
+#include "Infrastructure/Exceptions/SessionEndedException.h"
 #include "Infrastructure/InfrastructureLogging.h"
 #include "Infrastructure/Storage/StorageException.h"
 #include "Models/Messages/DisplayErrorMessage.h"
@@ -78,6 +79,11 @@ void ExceptionHandler::HandleException(std::exception_ptr ex)
 {
     Mvvm::Execute::OnUIThread([ex] {
         if (!applicationRuns("the alert", ex)) {
+            return;
+        }
+        // The user hears of the ended sign-in instead of a server failure.
+        if (hooks().EndSession && isA<SessionEndedException>(ex)) {
+            hooks().EndSession();
             return;
         }
         const auto eventAggregator = Mvvm::IoC::Get<Mvvm::EventAggregator>();

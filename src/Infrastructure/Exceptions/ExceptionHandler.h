@@ -10,7 +10,8 @@ namespace Orzola {
 
 /// The failure policy: turns a failure that nobody caught into the server-error or
 /// network-error alert and reports what is neither a known server failure nor a network
-/// failure; a full disk is told as such, as no service failed. What it needs of the running application comes through
+/// failure; a full disk is told as such, as no service failed; a SessionEndedException ends the sign-in
+/// instead. What it needs of the running application comes through
 /// hooks that the application object sets, so this layer knows no service.
 class ExceptionHandler
 {
@@ -19,6 +20,8 @@ public:
     {
         std::function<bool()> IsInternetAvailable;
         std::function<void(std::exception_ptr, const QMap<QString, QString> &)> Report;
+        /// Ends the sign-in that the service refused; without it, that failure is a server error.
+        std::function<void()> EndSession;
     };
 
     /// The text of the error alert for a local storage that has no room left.

@@ -1,7 +1,9 @@
 #include "Services/Analytics/FailurePolicyHooks.h"
 
+#include "Mvvm/Execute.h"
 #include "Mvvm/IoC.h"
 #include "Services/Analytics/IAnalyticsService.h"
+#include "Services/Authentication/IAuthenticationService.h"
 #include "Services/Platform/IPlatformService.h"
 
 namespace Orzola {
@@ -13,6 +15,7 @@ ExceptionHandler::Hooks FailurePolicyHooks()
         [](std::exception_ptr ex, const QMap<QString, QString> &properties) {
             Mvvm::IoC::Get<IAnalyticsService>()->SendException(ex, properties);
         },
+        [] { Mvvm::Execute::FireAndForget(Mvvm::IoC::Get<IAuthenticationService>()->EndSessionAsync()); },
     };
 }
 

@@ -1,11 +1,13 @@
 #include "Services/Authentication/AuthenticationService.h"
 
 #include "Infrastructure/Exceptions/ExceptionHandler.h"
+#include "Infrastructure/Exceptions/SessionEndedException.h"
 #include "Models/Entities/Allergy.h"
 #include "Models/Entities/Diet.h"
 #include "Models/Messages/DisplayErrorMessage.h"
 #include "Models/Messages/LogoutMessage.h"
 #include "Models/Messages/NetworkErrorMessage.h"
+#include "Models/Messages/SessionEndedMessage.h"
 #include "Mvvm/EventAggregator.h"
 #include "Mvvm/Execute.h"
 #include "Services/Authentication/AuthenticationErrorCodes.h"
@@ -15,6 +17,7 @@
 #include "Services/Server/HttpClientBuilder.h"
 #include "Services/Server/UriEncoding.h"
 #include "Services/ServicesLogging.h"
+#include "Settings/AppSettings.h"
 #include "Settings/Constants.h"
 
 #include <QMetaObject>
@@ -32,6 +35,7 @@ const QString googleLoginFailed = QStringLiteral("GoogleLogin Failed");
 const QString facebookExchangeFailed = QStringLiteral("Orzola External Auth Login Failed:: FACEBOOK");
 const QByteArray tasteProfileContentType = QByteArrayLiteral("application/x-www-form-urlencoded; charset=UTF-8");
 constexpr QLatin1Char listSeparator(',');
+constexpr int unauthorizedStatus = 401;
 
 /// A copy to co_return, so the cache stays (see "Coroutines" in CONTRIBUTING.md).
 std::optional<User> Copy(const std::optional<User> &user)
@@ -116,8 +120,18 @@ QCoro::Task<bool> AuthenticationService::CheckLoggedInLocallyAsync()
 QCoro::Task<> AuthenticationService::loadUserFromDb()
 {
     QCoro::Task<std::optional<User>> first = _repository->FirstOrDefaultAsync<User>();
-    _currentUser = co_await first;
+    const std::optional<User> stored = co_await first;
+    // Every sign-in stores a token; a row without one had its token sealed under a key that is
+    // gone (a key of the last session only, a keyring that lost it) or damaged. Requests in
+    // its name would be refused, so the user is signed out and asked to sign in again.
+    const bool unreadable = stored && stored->Token.isEmpty();
+    _currentUser = unreadable ? std::nullopt : stored;
     _hasLoadedFromDb = true;
+    if (unreadable) {
+        qCWarning(lcAuth) << "The stored sign-in has no readable token; the user is signed out";
+        QCoro::Task<> ended = EndSessionAsync();
+        co_await ended;
+    }
 }
 
 QCoro::Task<AuthenticationResult> AuthenticationService::LoginAsync(QString email, QString password)
@@ -289,7 +303,19 @@ QCoro::Task<std::optional<User>> AuthenticationService::UpdateUserFromServerAsyn
         co_return std::nullopt;
     OrzolaAuthenticationClient client(_platformService);
     QCoro::Task<std::optional<User>> read = client.GetUserAsync(current->Token);
-    std::optional<User> fresh = co_await read;
+    std::optional<User> fresh;
+    bool refused = false;
+    try {
+        fresh = co_await read;
+    } catch (const SessionEndedException &) {
+        refused = true;
+    }
+    if (refused) {
+        qCInfo(lcAuth) << "The service no longer accepts the stored sign-in; the user is signed out";
+        QCoro::Task<> ended = EndSessionAsync();
+        co_await ended;
+        co_return std::nullopt;
+    }
     if (!fresh)
         co_return Copy(_currentUser);
     fresh->Token = current->Token;
@@ -321,6 +347,8 @@ QCoro::Task<> AuthenticationService::UpdateUserOnServerAsync(std::optional<User>
     pairs += allergyPairs;
     QCoro::Task<HttpResponse> sent = client.PostAsync(uri, pairs.join('&'), tasteProfileContentType);
     const HttpResponse response = co_await sent;
+    if (response.StatusCode == unauthorizedStatus && !user->Token.isEmpty())
+        throw SessionEndedException(ServerException::SendMessage);
     response.EnsureSuccessStatusCode();
 }
 
@@ -337,6 +365,17 @@ QCoro::Task<> AuthenticationService::LogoutAsync()
     QCoro::Task<> deleted = _repository->DeleteAllAsync<User>();
     co_await deleted;
     _currentUser.reset();
+}
+
+QCoro::Task<> AuthenticationService::EndSessionAsync()
+{
+    QCoro::Task<> signedOut = LogoutAsync();
+    co_await signedOut;
+    // Kept in the settings: the instance that signs out may have no screen to tell (the
+    // start-up check, a background task).
+    AppSettings::SetSignInEndedNotice(true);
+    if (_eventAggregator)
+        _eventAggregator->PublishOnUIThread(SessionEndedMessage{});
 }
 
 } // namespace Orzola

@@ -32,6 +32,7 @@ public:
     QCoro::Task<AuthenticationResult> LoginAsync(QString email, QString password) override;
     void LoginOAuth(const QString &providerName, CompleteCallback completeCallback) override;
     QCoro::Task<> LogoutAsync() override;
+    QCoro::Task<> EndSessionAsync() override;
     QCoro::Task<AuthenticationResult> RegisterAsync(QString firstName, QString lastName, QString email,
                                                     QString password) override;
     QCoro::Task<std::optional<User>> UpdateUserFromServerAsync() override;

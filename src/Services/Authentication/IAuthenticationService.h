@@ -29,6 +29,10 @@ public:
     /// exactly once, later, on the UI thread (a failure for any other provider name).
     virtual void LoginOAuth(const QString &providerName, CompleteCallback completeCallback) = 0;
     virtual QCoro::Task<> LogoutAsync() = 0;
+    /// Ends a sign-in that the user did not end (its token cannot be opened any more, or the
+    /// service refused it): the sign-out of LogoutAsync, and a notice that the next screen on
+    /// display shows once.
+    virtual QCoro::Task<> EndSessionAsync() = 0;
     virtual QCoro::Task<AuthenticationResult> RegisterAsync(QString firstName, QString lastName, QString email,
                                                             QString password) = 0;
     virtual QCoro::Task<std::optional<User>> UpdateUserFromServerAsync() = 0;

@@ -1,6 +1,7 @@
 #include "Services/Authentication/OrzolaAuthenticationClient.h"
 
 #include "Infrastructure/Exceptions/ExceptionHandler.h"
+#include "Infrastructure/Exceptions/SessionEndedException.h"
 #include "Services/Authentication/AuthenticationJsonParser.h"
 #include "Services/Authentication/ExternalAuthUriBuilder.h"
 #include "Services/Authentication/GetUserUriBuilder.h"
@@ -148,6 +149,8 @@ QCoro::Task<std::optional<User>> OrzolaAuthenticationClient::GetUserAsync(QStrin
         qCInfo(lcAuth) << "The profile could not be read:" << failure.NetworkError();
         co_return std::nullopt;
     }
+    if (response->StatusCode == unauthorizedStatus)
+        throw SessionEndedException(ServerException::RetrieveMessage);
     if (!response->IsSuccessStatusCode()) {
         qCInfo(lcAuth) << "The profile request was answered with status" << response->StatusCode;
         co_return std::nullopt;

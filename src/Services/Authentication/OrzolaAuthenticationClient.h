@@ -34,8 +34,9 @@ public:
     /// Exchanges a Facebook or Google access token for a token of the service. A refusal gives
     /// the status's name as ErrorCode ("Unauthorized"); transport failures fail the task.
     QCoro::Task<AuthenticationResult> ExternalAuthLoginAsync(QString providerName, QString externalToken);
-    /// The profile of the token's user; none when the request fails or is refused. An answer that
-    /// is not a profile fails the task with JsonException.
+    /// The profile of the token's user; none when the request fails or is refused. A token the
+    /// service no longer accepts (401) fails the task with SessionEndedException, an answer that
+    /// is not a profile with JsonException.
     QCoro::Task<std::optional<User>> GetUserAsync(QString token);
     /// The exchange of sign-in and registration at a built address.
     QCoro::Task<AuthenticationResult> LoginAsync(QUrl uri);

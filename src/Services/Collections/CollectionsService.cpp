@@ -9,6 +9,8 @@
 #include "Services/Collections/YuckUriBuilder.h"
 #include "Services/Collections/ZoffUriBuilder.h"
 #include "Services/Json/AnswerReading.h"
+#include "Services/Recipes/RecipeService.h"
+#include "Services/Server/ServiceFailure.h"
 #include "Services/Server/ServiceRequest.h"
 #include "Services/Server/UriEncoding.h"
 #include "Services/ServicesLogging.h"
@@ -125,6 +127,23 @@ QCoro::Task<QList<Recipe>> CollectionsService::GetMyZofsAllByCategory(QString co
     co_return co_await recipes;
 }
 
+QCoro::Task<std::optional<Recipe>> CollectionsService::readBackAsync(User user, QString recipeId,
+                                                                     std::exception_ptr failure)
+{
+    // A definite refusal changed nothing at the service.
+    if (!ServiceFailure::IsOutcomeUnknown(failure))
+        co_return std::nullopt;
+    qCInfo(lcCollections) << "A change of unknown outcome; the recipe is read back";
+    try {
+        QCoro::Task<std::optional<Recipe>> read = RecipeService::ReadAsync(_platformService, user, recipeId);
+        const std::optional<Recipe> recipe = co_await read;
+        co_return recipe;
+    } catch (...) {
+        qCInfo(lcCollections) << "The recipe could not be read back";
+    }
+    co_return std::nullopt;
+}
+
 QCoro::Task<bool> CollectionsService::ZoffRecipeAsync(QString recipeId)
 {
     const quint64 session = _session;
@@ -133,10 +152,25 @@ QCoro::Task<bool> CollectionsService::ZoffRecipeAsync(QString recipeId)
     const QByteArray body = formBody(recipeId);
     ServiceRequest request = buildHttpClientWithHeaders(user);
     const QUrl url = ZoffUriBuilder(user.Username).Build();
-    QCoro::Task<HttpResponse> replied = request.PostAsync(url, body, formContentType, ServerException::SendMessage);
-    const HttpResponse response = co_await replied;
-    const QString reply = response.Text();
-    const bool saved = readSuccess(reply);
+    bool saved = false;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<HttpResponse> replied = request.PostAsync(url, body, formContentType, ServerException::SendMessage);
+        const HttpResponse response = co_await replied;
+        saved = readSuccess(response.Text());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        QCoro::Task<std::optional<Recipe>> readBack = readBackAsync(user, recipeId, failure);
+        const std::optional<Recipe> recipe = co_await readBack;
+        if (!recipe)
+            std::rethrow_exception(failure);
+        // The count the service now holds is unknown here; the next read asks it.
+        if (session == _session)
+            _collections.reset();
+        co_return recipe->IsZoffed;
+    }
     // A refused save leaves the count as the service has it.
     if (saved) {
         if (Collection *allZofs = cachedCollection(Constants::ALL_ZOFS, session))
@@ -151,13 +185,26 @@ QCoro::Task<bool> CollectionsService::YuckRecipeAsync(QString recipeId)
     _user = co_await current;
     if (!_user)
         throw OrzolaException(noUserForZoff);
-    ServiceRequest request = buildHttpClientWithHeaders(*_user);
-    const QUrl url = YuckUriBuilder(_user->Username, recipeId).Build();
-    QCoro::Task<HttpResponse> replied = request.DeleteAsync(url, ServerException::SendMessage);
-    const HttpResponse response = co_await replied;
-    const QString reply = response.Text();
-    const bool removed = readSuccess(reply);
+    const User user = *_user;
+    ServiceRequest request = buildHttpClientWithHeaders(user);
+    const QUrl url = YuckUriBuilder(user.Username, recipeId).Build();
+    bool removed = false;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<HttpResponse> replied = request.DeleteAsync(url, ServerException::SendMessage);
+        const HttpResponse response = co_await replied;
+        removed = readSuccess(response.Text());
+    } catch (...) {
+        failure = std::current_exception();
+    }
     _collections.reset();
+    if (failure) {
+        QCoro::Task<std::optional<Recipe>> readBack = readBackAsync(user, recipeId, failure);
+        const std::optional<Recipe> recipe = co_await readBack;
+        if (!recipe)
+            std::rethrow_exception(failure);
+        co_return !recipe->IsZoffed;
+    }
     co_return removed;
 }
 
@@ -168,9 +215,23 @@ QCoro::Task<> CollectionsService::AddRecipeToCollection(QString collectionName, 
     const User user = co_await required;
     ServiceRequest request = buildHttpClientWithHeaders(user);
     const QUrl url = CollectionsUriBuilder().AddRecipe(collectionName);
-    QCoro::Task<HttpResponse> replied =
-        request.PostAsync(url, formBody(recipeId), formContentType, ServerException::RetrieveMessage);
-    co_await replied;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<HttpResponse> replied =
+            request.PostAsync(url, formBody(recipeId), formContentType, ServerException::RetrieveMessage);
+        co_await replied;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        QCoro::Task<std::optional<Recipe>> readBack = readBackAsync(user, recipeId, failure);
+        const std::optional<Recipe> recipe = co_await readBack;
+        if (!recipe || !recipe->Collections || !recipe->Collections->contains(collectionName))
+            std::rethrow_exception(failure);
+        if (session == _session)
+            _collections.reset();
+        co_return;
+    }
     if (Collection *collection = cachedCollection(collectionName, session)) {
         if (!collection->RecipeImages.contains(imagePath)) {
             const qsizetype firstNull = collection->RecipeImages.indexOf(QString());
@@ -190,8 +251,22 @@ QCoro::Task<> CollectionsService::RemoveRecipeFromCollection(QString collectionN
     const User user = co_await required;
     ServiceRequest request = buildHttpClientWithHeaders(user);
     const QUrl url = CollectionsUriBuilder().RemoveRecipe(user.Username, collectionName, recipeId);
-    QCoro::Task<HttpResponse> replied = request.DeleteAsync(url, ServerException::RetrieveMessage);
-    co_await replied;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<HttpResponse> replied = request.DeleteAsync(url, ServerException::RetrieveMessage);
+        co_await replied;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        QCoro::Task<std::optional<Recipe>> readBack = readBackAsync(user, recipeId, failure);
+        const std::optional<Recipe> recipe = co_await readBack;
+        if (!recipe || (recipe->Collections && recipe->Collections->contains(collectionName)))
+            std::rethrow_exception(failure);
+        if (session == _session)
+            _collections.reset();
+        co_return;
+    }
     if (Collection *collection = cachedCollection(collectionName, session)) {
         collection->RecipeImages.removeOne(imagePath);
         --collection->TotalCount;

@@ -54,6 +54,9 @@ private:
     ServiceRequest buildHttpClientWithHeaders(const User &user) const;
     QCoro::Task<User> requireCurrentUser(QString missingUserText);
     QCoro::Task<QList<Recipe>> getRecipes(User user, QUrl url, int imageSize);
+    /// After a write whose outcome is unknown: the recipe as the service has it now, or none
+    /// when that cannot be read either (the write then fails with its own failure).
+    QCoro::Task<std::optional<Recipe>> readBackAsync(User user, QString recipeId, std::exception_ptr failure);
     /// The cached collection of that URL name while the list was loaded in this session.
     Collection *cachedCollection(const QString &urlName, quint64 session);
 

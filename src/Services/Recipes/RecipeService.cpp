@@ -50,11 +50,18 @@ QCoro::Task<std::optional<Recipe>> RecipeService::GetById(QString recipeId)
     const std::optional<User> user = co_await currentUser;
     if (!user)
         throw OrzolaException(NotLoggedInMessage);
+    QCoro::Task<std::optional<Recipe>> read = ReadAsync(_platformService, *user, recipeId);
+    co_return co_await read;
+}
+
+QCoro::Task<std::optional<Recipe>> RecipeService::ReadAsync(std::shared_ptr<IPlatformService> platformService,
+                                                            User user, QString recipeId)
+{
     // The identifier may come from a link or a file: as one checked segment it cannot send the
     // user's token to another path.
     const QUrl url = UriEncoding::AbsoluteUrl(UriEncoding::EscapeAddress(AppSettings::ServerApiBaseUrl()) + "recipe/" +
                                               PathSegment::Encode(recipeId, QStringLiteral("recipeId")));
-    ServiceRequest request(_platformService, user);
+    ServiceRequest request(platformService, user);
     QCoro::Task<std::optional<Recipe>> reply =
         request.GetAsync(url, ServerException::RetrieveMessage, [](const HttpResponse &response) {
             std::optional<Recipe> recipe;

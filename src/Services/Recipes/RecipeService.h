@@ -25,6 +25,11 @@ public:
     /// on the way is logged and ends it, keeping what was done.
     QCoro::Task<> Suspend() override;
 
+    /// The recipe as the service has it for this user (its Zof state and collections included),
+    /// without a user check; failures as GetById's.
+    static QCoro::Task<std::optional<Recipe>> ReadAsync(std::shared_ptr<IPlatformService> platformService, User user,
+                                                        QString recipeId);
+
     static inline const QString NotLoggedInMessage = QStringLiteral("Cannot get zoffs without being logged in!");
 
 private:

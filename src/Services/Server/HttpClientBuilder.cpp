@@ -95,7 +95,8 @@ HttpClient HttpClientBuilder::Build() const
         add("X-Orzola-Auth-Token", _token);
         add("X-Orzola-Auth-Type", QStringLiteral("orzola"));
     }
-    if (!_username.isEmpty()) {
+    // A user name without its token is a half sign-in that the service answers with 401.
+    if (!_username.isEmpty() && !_token.isEmpty()) {
         add("x-orzola-tracking-username", _username);
     }
     return HttpClient(std::move(headers));

@@ -15,12 +15,13 @@ HttpResponse whole(const HttpResponse &response)
 
 ServiceRequest::ServiceRequest(std::shared_ptr<IPlatformService> platformService, const std::optional<User> &user)
     : m_client(HttpClientBuilder(std::move(platformService)).WithAuthenticationHeaders(user).Build())
+    , m_signedIn(user && !user->Token.isEmpty())
 {
 }
 
 QCoro::Task<HttpResponse> ServiceRequest::GetAsync(QUrl url, QString failureText)
 {
-    QCoro::Task<HttpResponse> checked = Checked(m_client.GetAsync(url), std::move(failureText), &whole);
+    QCoro::Task<HttpResponse> checked = Checked(m_client.GetAsync(url), m_signedIn, std::move(failureText), &whole);
     co_return co_await checked;
 }
 
@@ -28,13 +29,13 @@ QCoro::Task<HttpResponse> ServiceRequest::PostAsync(QUrl url, QByteArray body, Q
                                                     QString failureText)
 {
     QCoro::Task<HttpResponse> checked =
-        Checked(m_client.PostAsync(url, body, contentType), std::move(failureText), &whole);
+        Checked(m_client.PostAsync(url, body, contentType), m_signedIn, std::move(failureText), &whole);
     co_return co_await checked;
 }
 
 QCoro::Task<HttpResponse> ServiceRequest::DeleteAsync(QUrl url, QString failureText)
 {
-    QCoro::Task<HttpResponse> checked = Checked(m_client.DeleteAsync(url), std::move(failureText), &whole);
+    QCoro::Task<HttpResponse> checked = Checked(m_client.DeleteAsync(url), m_signedIn, std::move(failureText), &whole);
     co_return co_await checked;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "Infrastructure/Exceptions/ServerException.h"
+#include "Infrastructure/Exceptions/SessionEndedException.h"
 #include "Models/Entities/User.h"
 #include "Services/Json/AnswerReading.h"
 #include "Services/Server/HttpClient.h"
+#include "Services/Server/HttpRequestException.h"
+#include "Services/Server/ServiceFailure.h"
 
 #include <QByteArray>
 #include <QString>
@@ -23,7 +26,8 @@ class IPlatformService;
 /// The step every service repeats: one request to the recipe service whose answer must have
 /// a success status. Whatever keeps that answer from arriving (transport, time-out, status,
 /// and the reading the caller hands in) becomes a ServerException with the operation's text
-/// and the cause inside; what comes after the request is the caller's.
+/// and the cause inside, a SessionEndedException where the service refused the signed-in
+/// user's token; what comes after the request is the caller's.
 class ServiceRequest
 {
 public:
@@ -38,7 +42,7 @@ public:
     QCoro::Task<std::invoke_result_t<Read &, const HttpResponse &>> GetAsync(QUrl url, QString failureText, Read read)
     {
         QCoro::Task<std::invoke_result_t<Read &, const HttpResponse &>> checked =
-            Checked(m_client.GetAsync(url), std::move(failureText), std::move(read));
+            Checked(m_client.GetAsync(url), m_signedIn, std::move(failureText), std::move(read));
         co_return co_await checked;
     }
     QCoro::Task<HttpResponse> GetAsync(QUrl url, QString failureText);
@@ -47,8 +51,8 @@ public:
 
 private:
     template <typename Read>
-    static QCoro::Task<std::invoke_result_t<Read &, const HttpResponse &>> Checked(QCoro::Task<HttpResponse> sent,
-                                                                                   QString failureText, Read read)
+    static QCoro::Task<std::invoke_result_t<Read &, const HttpResponse &>>
+    Checked(QCoro::Task<HttpResponse> sent, bool signedIn, QString failureText, Read read)
     {
         try {
             const HttpResponse response = co_await sent;
@@ -57,12 +61,17 @@ private:
                 response.Body.size(), [read = std::move(read), response]() mutable { return read(response); });
             std::invoke_result_t<Read &, const HttpResponse &> result = co_await reading;
             co_return result;
+        } catch (const HttpRequestException &refused) {
+            if (signedIn && refused.StatusCode() == ServiceFailure::UnauthorizedStatus)
+                throw SessionEndedException(failureText, std::current_exception());
+            throw ServerException(failureText, std::current_exception());
         } catch (...) {
             throw ServerException(failureText, std::current_exception());
         }
     }
 
     HttpClient m_client;
+    bool m_signedIn = false;
 };
 
 } // namespace Orzola

@@ -65,8 +65,13 @@ void LoginEmailViewModel::Login()
 
 QCoro::Task<> LoginEmailViewModel::loginAsync()
 {
-    if (_email.isEmpty() || _password.isEmpty()) {
-        showErrorMessage(_resourceLoader.GetString(QStringLiteral("Login_Incorrect")));
+    // A missing field is named; nothing is sent, and nothing suggests a wrong password.
+    if (_email.trimmed().isEmpty() || _password.isEmpty()) {
+        const QString missing = _email.trimmed().isEmpty()
+                                    ? (_password.isEmpty() ? QStringLiteral("Login_EmailAndPasswordRequired")
+                                                           : QStringLiteral("Login_EmailRequired"))
+                                    : QStringLiteral("Login_PasswordRequired");
+        showErrorMessage(_resourceLoader.GetString(missing));
         co_return;
     }
     SetIsBusy(true);
@@ -80,7 +85,8 @@ QCoro::Task<> LoginEmailViewModel::loginAsync()
     const AuthenticationResult result = co_await answered;
     if (result.IsSuccessful) {
         analyticsService->SendEvent(AnalyticsEventBuilder().LoginEmail().Build());
-        AppSettings::LastSearch = QString();
+        // Empty, not null: the search screen reads a null term as "no search handed over".
+        AppSettings::LastSearch = QStringLiteral("");
         if (self) {
             Q_EMIT self->LoginCompleted(true);
         }

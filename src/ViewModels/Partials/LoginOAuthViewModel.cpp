@@ -93,7 +93,7 @@ QCoro::Task<> LoginOAuthViewModel::loginCompleteAsync(AuthenticationResult resul
         isNewUser ? builder.SignupGoogle() : builder.LoginGoogle();
     }
     analyticsService->SendEvent(builder.Build());
-    AppSettings::LastSearch = QString();
+    AppSettings::LastSearch = QStringLiteral("");
     if (self) {
         Q_EMIT self->LoginCompleted(true);
     }

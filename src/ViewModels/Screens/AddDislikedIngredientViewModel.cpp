@@ -138,7 +138,7 @@ QCoro::Task<> AddDislikedIngredientViewModel::UpdateUserDislikedIngredients()
         co_await signedIn;
         co_return;
     }
-    if (outcome == TasteProfileSaver::Outcome::Dropped || failure) {
+    if (outcome == TasteProfileSaver::Outcome::Dropped || outcome == TasteProfileSaver::Outcome::ReadBack || failure) {
         // The list shows again what is stored.
         QCoro::Task<> reloaded = LoadUserWithDislikedIngredients();
         co_await reloaded;

@@ -258,7 +258,7 @@ QCoro::Task<> DietaryPreferencesViewModel::saveAsync(TasteProfileSaver::Change c
         co_await signedIn;
         co_return;
     }
-    if (outcome == TasteProfileSaver::Outcome::Dropped || failure) {
+    if (outcome == TasteProfileSaver::Outcome::Dropped || outcome == TasteProfileSaver::Outcome::ReadBack || failure) {
         // The lists show again what is stored.
         QCoro::Task<> refreshed = refreshDietaryPrefs(true);
         co_await refreshed;

@@ -11,6 +11,7 @@
 #include "Services/Authentication/IAuthenticationService.h"
 #include "Services/Collections/ICollectionsService.h"
 #include "Services/Recipes/IRecipeService.h"
+#include "Services/Server/ServiceFailure.h"
 #include "Settings/Constants.h"
 #include "ViewModels/DialogManager.h"
 #include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
@@ -113,6 +114,7 @@ QCoro::Task<> RecipeDetailViewModel::activateAsync(quint64 visit)
         showRecipe(std::move(listed));
     } else {
         SetRecipe(nullptr);
+        SetIsRecipeUnavailable(false);
         NotifyOfPropertyChange(QStringLiteral("RecipeDetails"));
         const QString recipeId = Parameter().typeId() == QMetaType::QString ? Parameter().toString() : QString();
         if (!recipeId.isEmpty()) {
@@ -128,6 +130,11 @@ QCoro::Task<> RecipeDetailViewModel::activateAsync(quint64 visit)
                 co_return;
             if (failure) {
                 SetIsNoRecipeVisible(true);
+                // Trying again would not help: the page says so instead of a server error.
+                if (ServiceFailure::StatusOf(failure) == ServiceFailure::NotFoundStatus) {
+                    SetIsRecipeUnavailable(true);
+                    co_return;
+                }
                 std::rethrow_exception(failure);
             }
             if (found)

@@ -43,6 +43,8 @@ class RecipeDetailViewModel : public ScreenBaseViewModel,
     Q_PROPERTY(Orzola::ViewModels::Partials::ZoffViewModel *ZoffViewModel READ ZoffViewModel CONSTANT)
     /// The visit ended without a recipe to show: nobody signed in, none found, or it failed.
     Q_PROPERTY(bool IsNoRecipeVisible READ IsNoRecipeVisible NOTIFY IsNoRecipeVisibleChanged)
+    /// The service does not have the recipe asked for (a link to one that was taken away).
+    Q_PROPERTY(bool IsRecipeUnavailable READ IsRecipeUnavailable NOTIFY IsRecipeUnavailableChanged)
 
 public:
     using CollectionCollection = Mvvm::BindableCollection<std::shared_ptr<Entities::CollectionViewModel>>;
@@ -75,6 +77,7 @@ public:
     QList<Partials::RecipeDetailBaseViewModel *> RecipeDetails() const;
     Partials::ZoffViewModel *ZoffViewModel() const { return _zoffViewModel.get(); }
     bool IsNoRecipeVisible() const { return _isNoRecipeVisible; }
+    bool IsRecipeUnavailable() const { return _isRecipeUnavailable; }
 
     /// Opens the collections panel (after a sign-in when needed), or closes it.
     Q_INVOKABLE void CategorizeRecipe();
@@ -103,6 +106,7 @@ Q_SIGNALS:
     void RecipeChanged();
     void RecipeDetailsChanged();
     void IsNoRecipeVisibleChanged();
+    void IsRecipeUnavailableChanged();
 
 protected:
     void OnActivate() override;
@@ -115,6 +119,7 @@ private:
     Entities::RecipeViewModel *RecipeItem() const { return _recipe.get(); }
     QList<QObject *> RecipeDetailObjects() const;
     void SetIsNoRecipeVisible(bool value) { Set(_isNoRecipeVisible, value, QStringLiteral("IsNoRecipeVisible")); }
+    void SetIsRecipeUnavailable(bool value) { Set(_isRecipeUnavailable, value, QStringLiteral("IsRecipeUnavailable")); }
     void showRecipe(std::shared_ptr<Entities::RecipeViewModel> recipe);
     QCoro::Task<> activateAsync(quint64 visit);
     QCoro::Task<std::shared_ptr<Entities::RecipeViewModel>> loadByIdAsync(QString recipeId, quint64 visit);
@@ -134,6 +139,7 @@ private:
     std::shared_ptr<Entities::RecipeViewModel> _recipe;
     std::unique_ptr<Partials::ZoffViewModel> _zoffViewModel;
     bool _isNoRecipeVisible = false;
+    bool _isRecipeUnavailable = false;
     // Each activation and deactivation starts a new visit; work of an older one is dropped.
     quint64 _visit = 0;
     // The add and remove calls that run, by recipe server id and collection URL name.

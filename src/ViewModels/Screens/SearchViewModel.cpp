@@ -204,6 +204,7 @@ QCoro::Task<> SearchViewModel::selectSearchTermAsync(QString searchTerm)
     SetSearchTerm(searchTerm);
     SetHasResults(false);
     SetIsNoResultsVisible(false);
+    SetIsSearchFailed(false);
     SetIsWelcomeVisible(false);
     QCoro::Task<bool> loaded = loadRecipesFromServer(searchTerm);
     const bool stillCurrent = co_await loaded;
@@ -239,8 +240,12 @@ QCoro::Task<bool> SearchViewModel::loadRecipesFromServer(QString searchTerm)
     // The pot goes in every outcome of the latest search, a failed one included.
     if (stillCurrent)
         SetIsPotAnimationVisible(false);
-    if (failure)
+    if (failure) {
+        // The alert goes; the result area says what happened and offers to try again.
+        if (stillCurrent)
+            SetIsSearchFailed(true);
         std::rethrow_exception(failure);
+    }
     co_return stillCurrent;
 }
 
@@ -293,6 +298,7 @@ void SearchViewModel::Handle(const SearchClearMessage &)
     clearResults();
     SetHasResults(false);
     SetIsNoResultsVisible(false);
+    SetIsSearchFailed(false);
     SetIsWelcomeVisible(true);
 }
 
@@ -339,6 +345,11 @@ void SearchViewModel::OnDeactivate(bool close)
 {
     _isActivated = false;
     ScreenBaseViewModel::OnDeactivate(close);
+}
+
+void SearchViewModel::RetrySearch()
+{
+    selectSearchTerm(_searchTerm);
 }
 
 void SearchViewModel::EditDietPrefs()

@@ -50,6 +50,8 @@ class SearchViewModel : public ScreenBaseViewModel,
     Q_PROPERTY(QString SearchTerm READ SearchTerm WRITE SetSearchTerm NOTIFY SearchTermChanged)
     Q_PROPERTY(bool HasResults READ HasResults NOTIFY HasResultsChanged)
     Q_PROPERTY(bool IsNoResultsVisible READ IsNoResultsVisible NOTIFY IsNoResultsVisibleChanged)
+    /// The latest search could not be made (the service failed it); the page offers to try again.
+    Q_PROPERTY(bool IsSearchFailed READ IsSearchFailed NOTIFY IsSearchFailedChanged)
     Q_PROPERTY(bool IsPotAnimationVisible READ IsPotAnimationVisible NOTIFY IsPotAnimationVisibleChanged)
     Q_PROPERTY(bool IsWelcomeVisible READ IsWelcomeVisible NOTIFY IsWelcomeVisibleChanged)
     Q_PROPERTY(int NumberOfResults READ NumberOfResults NOTIFY NumberOfResultsChanged)
@@ -139,6 +141,7 @@ public:
     void SetSearchTerm(const QString &value);
     bool HasResults() const { return _hasResults; }
     bool IsNoResultsVisible() const { return _isNoResultsVisible; }
+    bool IsSearchFailed() const { return _isSearchFailed; }
     bool IsPotAnimationVisible() const { return _isPotAnimationVisible; }
     bool IsWelcomeVisible() const { return _isWelcomeVisible; }
     int NumberOfResults() const { return _numberOfResults; }
@@ -261,6 +264,8 @@ public:
     Q_INVOKABLE void ResetFilterOptions(Orzola::Enumerations::FilterTypes type);
     Q_INVOKABLE void ResetAllFilters();
     Q_INVOKABLE void EditDietPrefs();
+    /// Makes the failed search again, with its term and filters.
+    Q_INVOKABLE void RetrySearch();
     /// Opens the recipe screen on the grid's own item.
     Q_INVOKABLE void NavigateToRecipeDetails(Orzola::ViewModels::Entities::RecipeViewModel *recipe);
     /// The grid's width changed; a negative or missing previous width always recomputes the
@@ -279,6 +284,7 @@ Q_SIGNALS:
     void SearchTermChanged();
     void HasResultsChanged();
     void IsNoResultsVisibleChanged();
+    void IsSearchFailedChanged();
     void IsPotAnimationVisibleChanged();
     void IsWelcomeVisibleChanged();
     void NumberOfResultsChanged();
@@ -340,6 +346,7 @@ private:
 
     void SetHasResults(bool value) { Set(_hasResults, value, QStringLiteral("HasResults")); }
     void SetIsNoResultsVisible(bool value) { Set(_isNoResultsVisible, value, QStringLiteral("IsNoResultsVisible")); }
+    void SetIsSearchFailed(bool value) { Set(_isSearchFailed, value, QStringLiteral("IsSearchFailed")); }
     void SetIsPotAnimationVisible(bool value)
     {
         Set(_isPotAnimationVisible, value, QStringLiteral("IsPotAnimationVisible"));
@@ -379,6 +386,7 @@ private:
     QString _dislikedIngredientsText;
     bool _hasResults = false;
     bool _isNoResultsVisible = false;
+    bool _isSearchFailed = false;
     bool _isPotAnimationVisible = false;
     bool _isWelcomeVisible = false;
     int _numberOfResults = 0;

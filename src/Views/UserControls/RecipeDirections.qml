@@ -14,17 +14,30 @@ Pane {
     required property RecipeDirectionsViewModel viewModel
 
     property bool completed: false
+    // The source page could not be reached (offline, say): our own page says so.
+    property bool loadFailed: false
     property real previousHeight: 0
     readonly property alias webView: webView
     readonly property alias policy: policy
 
     function loadSource() {
+        loadFailed = false;
         const start = policy.startUrl;
         if (start.toString().length > 0) {
             webView.url = start;
         } else {
             // A missing or unusable source address is no failure of the application.
             showFallback();
+        }
+    }
+
+    // The same address again loads nothing new: the view reloads it instead.
+    function retry() {
+        if (webView.url.toString() === policy.startUrl.toString()) {
+            loadFailed = false;
+            webView.reload();
+        } else {
+            loadSource();
         }
     }
 
@@ -233,7 +246,20 @@ Pane {
                         webView.url = request.requestedUrl;
                     }
                 }
+                settings.errorPageEnabled: false
+
                 onLoadingChanged: loadingInfo => {
+                    if (loadingInfo.status === WebEngineView.LoadStartedStatus) {
+                        view.loadFailed = false;
+                    }
+                    // A refused or stopped navigation ends as aborted; it is no failure to show.
+                    const abortedCode = -3;
+                    if (loadingInfo.status === WebEngineView.LoadFailedStatus
+                            && loadingInfo.errorDomain !== WebEngineView.NoErrorDomain
+                            && loadingInfo.errorCode !== abortedCode
+                            && !policy.fallbackShown) {
+                        view.loadFailed = true;
+                    }
                     if (loadingInfo.status === WebEngineView.LoadSucceededStatus
                             || loadingInfo.status === WebEngineView.LoadFailedStatus) {
                         policy.loadFinished(loadingInfo.url, loadingInfo.status === WebEngineView.LoadSucceededStatus);
@@ -246,6 +272,40 @@ Pane {
                 onFeaturePermissionRequested: (securityOrigin, feature) => grantFeaturePermission(securityOrigin, feature, false)
                 // The page's renderer ran out of memory or died: offer the system browser instead.
                 onRenderProcessTerminated: (terminationStatus, exitCode) => view.showFallback()
+            }
+
+            Rectangle {
+                objectName: "loadFailed"
+                anchors.fill: parent
+                color: Theme.surface
+                visible: view.loadFailed
+
+                EmptyState {
+                    anchors.centerIn: parent
+                    width: Math.min(parent.width - 2 * Theme.spacingExtraLarge, 420)
+                    icon: "wifi_off"
+                    title: "The directions cannot be loaded"
+                    text: "The recipe's own page could not be reached. Check your connection and try again, or open the page in your browser."
+
+                    RowLayout {
+                        spacing: Theme.spacing
+                        Layout.alignment: Qt.AlignHCenter
+
+                        Button {
+                            objectName: "retryDirections"
+                            text: "Try again"
+                            highlighted: true
+                            onClicked: view.retry()
+                        }
+
+                        Button {
+                            objectName: "openDirectionsInBrowser"
+                            text: "Open in browser"
+                            flat: true
+                            onClicked: view.viewModel?.OpenBrowser()
+                        }
+                    }
+                }
             }
         }
     }

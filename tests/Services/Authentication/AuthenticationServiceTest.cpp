@@ -1,15 +1,20 @@
 #include "Services/Authentication/AuthenticationService.h"
 
+#include "Infrastructure/Exceptions/SessionEndedException.h"
 #include "Infrastructure/Storage/Db.h"
 #include "Infrastructure/Storage/StorageException.h"
 #include "Infrastructure/Storage/StorageTesting.h"
 #include "Models/Messages/LogoutMessage.h"
+#include "Models/Messages/SessionEndedMessage.h"
 #include "Platform/KeyFileOnly.h"
 #include "Services/Authentication/OAuth/GoogleCredentialStore.h"
 #include "Services/Authentication/SignInTesting.h"
+#include "Services/Collections/CollectionsService.h"
 #include "Services/LocalStorage/Repository.h"
+#include "Services/Recipes/RecipeService.h"
 #include "Services/Server/FixedPlatformService.h"
 #include "Services/Server/HttpRequestException.h"
+#include "Settings/AppSettings.h"
 #include "support/Await.h"
 
 #include <QFile>
@@ -52,12 +57,23 @@ User StoredUser(const QString &provider)
     return user;
 }
 
-class LogoutRecorder : public QObject, public Mvvm::IHandle<LogoutMessage>
+class LogoutRecorder : public QObject, public Mvvm::IHandle<LogoutMessage>, public Mvvm::IHandle<SessionEndedMessage>
 {
 public:
     void Handle(const LogoutMessage &) override { ++Logouts; }
+    void Handle(const SessionEndedMessage &) override { ++Endings; }
     int Logouts = 0;
+    int Endings = 0;
 };
+
+// Sealed values that no key of this process opens: the marker of the key's source, then
+// Base64 text as long as a sealed token's.
+QString SealedUnder(const char *marker)
+{
+    return QString::fromLatin1(marker) + QString::fromLatin1(QByteArray(56, 'x').toBase64());
+}
+
+enum class SignedInRoute { Profile, Recipe, Collections, Zof, TasteProfile };
 
 enum class SocialFault {
     ProviderDeclines,
@@ -70,6 +86,7 @@ enum class SocialFault {
 } // namespace
 
 Q_DECLARE_METATYPE(SocialFault)
+Q_DECLARE_METATYPE(SignedInRoute)
 
 class AuthenticationServiceTest : public QObject
 {
@@ -80,6 +97,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_home.isValid());
         UseOnlyAKeyFileIn(m_home);
+        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
         QVERIFY(m_api.Start());
         QVERIFY(m_providers.Start());
         Platform::WebAuthenticationBroker::SetDefaultTimeout(std::chrono::milliseconds(1500));
@@ -108,6 +126,8 @@ private Q_SLOTS:
         m_repository = std::make_shared<Repository>();
         m_services->Events->Subscribe(&m_logouts);
         m_logouts.Logouts = 0;
+        m_logouts.Endings = 0;
+        AppSettings::SetSignInEndedNotice(false);
         m_service = std::make_unique<AuthenticationService>(m_services->Events.get(), m_repository, m_platform);
     }
 
@@ -132,6 +152,107 @@ private Q_SLOTS:
             QCOMPARE(current->Email, QStringLiteral("old@example.org"));
             QCOMPARE(current->Token, QStringLiteral("old-token"));
         }
+    }
+
+    // A restart meets a stored sign-in whose token no key at hand opens.
+    void aTokenThatCannotBeOpenedSignsOutOnceAtStart_data()
+    {
+        QTest::addColumn<QString>("storedToken");
+        QTest::addColumn<bool>("withEvents");
+        QTest::newRow("sealed with the last session's key") << SealedUnder("s:") << true;
+        QTest::newRow("keyring key gone") << SealedUnder("k:") << true;
+        QTest::newRow("damaged") << QStringLiteral("f:not*base64") << true;
+        QTest::newRow("start-up check or background task") << SealedUnder("s:") << false;
+    }
+
+    void aTokenThatCannotBeOpenedSignsOutOnceAtStart()
+    {
+        QFETCH(QString, storedToken);
+        QFETCH(bool, withEvents);
+        User stored = StoredUser(QStringLiteral("orzola"));
+        Await(m_repository->InsertAsync(stored));
+        Raw(Db::FullPath(), QStringLiteral("UPDATE \"User\" SET \"Token\" = '%1'").arg(storedToken));
+        auto restarted = std::make_shared<AuthenticationService>(withEvents ? m_services->Events.get() : nullptr,
+                                                                 m_repository, m_platform);
+
+        QVERIFY(!Await(restarted->GetCurrentUserAsync()));
+        QVERIFY(Await(m_repository->GetAllAsync<User>()).isEmpty());
+        QCOMPARE(m_logouts.Logouts, withEvents ? 1 : 0);
+        QCOMPARE(m_logouts.Endings, withEvents ? 1 : 0);
+        QVERIFY(AppSettings::SignInEndedNotice());
+
+        // Once: the instance and the next one find nobody signed in, and nothing goes out in the
+        // user's name.
+        QVERIFY(!Await(restarted->CheckLoggedInLocallyAsync()));
+        QVERIFY(!Await(AuthenticationService(nullptr, m_repository, m_platform).GetCurrentUserAsync()));
+        QCOMPARE(m_logouts.Endings, withEvents ? 1 : 0);
+        CollectionsService collections(restarted, m_services->Events.get(), m_platform);
+        QVERIFY_THROWS_EXCEPTION(OrzolaException, Await(collections.GetMyZofCategoriesAsync()));
+        QVERIFY_THROWS_EXCEPTION(OrzolaException, Await(collections.ZoffRecipeAsync(QStringLiteral("tart-1"))));
+        QVERIFY(!Await(restarted->UpdateUserFromServerAsync()));
+        QVERIFY(m_api.Requests().isEmpty());
+    }
+
+    void a401OnASignedInRouteSignsOutInsteadOfAServerError_data()
+    {
+        QTest::addColumn<SignedInRoute>("route");
+        QTest::newRow("profile read") << SignedInRoute::Profile;
+        QTest::newRow("recipe by id") << SignedInRoute::Recipe;
+        QTest::newRow("collections") << SignedInRoute::Collections;
+        QTest::newRow("zof") << SignedInRoute::Zof;
+        QTest::newRow("taste profile") << SignedInRoute::TasteProfile;
+    }
+
+    void a401OnASignedInRouteSignsOutInsteadOfAServerError()
+    {
+        QFETCH(SignedInRoute, route);
+        User stored = StoredUser(QStringLiteral("orzola"));
+        Await(m_repository->InsertAsync(stored));
+        const auto auth = std::make_shared<AuthenticationService>(m_services->Events.get(), m_repository, m_platform);
+        m_services->Offer<IAuthenticationService>(auth);
+        const StandInResponse refused = StandInResponse::Json(R"({"error":"token expired"})", 401);
+        for (const QByteArray &method : {QByteArray("GET"), QByteArray("POST")})
+            m_api.Route(method, "/mapi/v6/", refused, StandInServer::PathMatch::Prefix);
+        m_api.Route("POST", "/api/taste", refused);
+
+        std::exception_ptr failure;
+        try {
+            switch (route) {
+            case SignedInRoute::Profile:
+                QVERIFY(!Await(auth->UpdateUserFromServerAsync()));
+                break;
+            case SignedInRoute::Recipe:
+                Await(RecipeService(auth, m_platform).GetById(QStringLiteral("tart-1")));
+                break;
+            case SignedInRoute::Collections:
+                Await(CollectionsService(auth, m_services->Events.get(), m_platform).GetMyZofCategoriesAsync());
+                break;
+            case SignedInRoute::Zof:
+                Await(CollectionsService(auth, m_services->Events.get(), m_platform)
+                          .ZoffRecipeAsync(QStringLiteral("tart-1")));
+                break;
+            case SignedInRoute::TasteProfile:
+                Await(auth->UpdateUserOnServerAsync(StoredUser(QStringLiteral("orzola"))));
+                break;
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QCOMPARE(m_api.Requests().size(), 1);
+        QCOMPARE(m_api.Requests().constFirst().Header("X-Orzola-Auth-Token"), QByteArray("old-token"));
+        QCOMPARE(bool(failure), route != SignedInRoute::Profile);
+        if (failure) {
+            QVERIFY_THROWS_EXCEPTION(SessionEndedException, std::rethrow_exception(failure));
+            ExceptionHandler::HandleException(failure);
+        }
+
+        QTRY_VERIFY(Await(m_repository->GetAllAsync<User>()).isEmpty());
+        QTRY_COMPARE(m_logouts.Endings, 1);
+        QCOMPARE(m_logouts.Logouts, 1);
+        QVERIFY(AppSettings::SignInEndedNotice());
+        QVERIFY(!Await(auth->GetCurrentUserAsync()));
+        QCOMPARE(m_services->Messages.ServerErrors, 0);
+        QCOMPARE(m_services->Analytics->Exceptions, 0);
     }
 
     void emailSignInStoresTheProfileWithLocalIds_data()

@@ -2,6 +2,7 @@
 
 #include "Models/Messages/DisplayErrorMessage.h"
 #include "Models/Messages/NetworkErrorMessage.h"
+#include "Models/Messages/ServerErrorMessage.h"
 #include "Mvvm/EventAggregator.h"
 #include "Mvvm/Execute.h"
 #include "Mvvm/IHandle.h"
@@ -73,14 +74,17 @@ inline QString QueryValue(const QByteArray &encoded, const QString &name)
 // Takes the messages that the sign-in publishes through the event aggregator it was given.
 class MessageRecorder : public QObject,
                         public Orzola::Mvvm::IHandle<Orzola::DisplayErrorMessage>,
-                        public Orzola::Mvvm::IHandle<Orzola::NetworkErrorMessage>
+                        public Orzola::Mvvm::IHandle<Orzola::NetworkErrorMessage>,
+                        public Orzola::Mvvm::IHandle<Orzola::ServerErrorMessage>
 {
 public:
     void Handle(const Orzola::DisplayErrorMessage &message) override { DisplayErrors.append(message.ExceptionMessage); }
     void Handle(const Orzola::NetworkErrorMessage &) override { ++NetworkErrors; }
+    void Handle(const Orzola::ServerErrorMessage &) override { ++ServerErrors; }
 
     QStringList DisplayErrors;
     int NetworkErrors = 0;
+    int ServerErrors = 0;
 };
 
 // The services that sign-in code reaches through the static lookup, and the failure hook.
@@ -98,6 +102,13 @@ public:
     }
 
     ~ContainerServices() { Orzola::Mvvm::Execute::SetFailureHook({}); }
+
+    // A service the failure policy looks up, as the application's container offers it.
+    template <typename TService>
+    void Offer(std::shared_ptr<TService> service)
+    {
+        m_container->Instance<TService>(std::move(service));
+    }
 
     std::shared_ptr<Orzola::RecordingAnalyticsService> Analytics =
         std::make_shared<Orzola::RecordingAnalyticsService>();

@@ -17,6 +17,7 @@
 #include "support/SwitchableSignIn.h"
 #include "support/TemporaryHome.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -37,6 +38,9 @@ using Orzola::Testing::SwitchableSignIn;
 
 using Operation = std::function<QCoro::Task<>(ICollectionsService &)>;
 Q_DECLARE_METATYPE(Operation)
+
+enum class Write { Zof, Unzof, Add, Remove };
+Q_DECLARE_METATYPE(Write)
 Q_DECLARE_METATYPE(Orzola::Testing::StandInResponse)
 
 namespace {
@@ -420,6 +424,95 @@ private Q_SLOTS:
             QCOMPARE(recipe.ImageSize, 240);
         }
         QCOMPARE(ids, recipeIds);
+    }
+
+    // A change whose answer never came whole may have been made: the recipe is read back and the
+    // outcome is what the service holds; only a definite refusal is taken as not done.
+    void aChangeOfUnknownOutcomeEndsAsTheServiceHoldsIt_data()
+    {
+        QTest::addColumn<Write>("write");
+        QTest::addColumn<StandInResponse>("answer");
+        QTest::addColumn<bool>("appliedThere");
+        QTest::addColumn<bool>("readsBack");
+        QTest::addColumn<int>("outcome"); // 1 done, 0 not done, -1 fails
+
+        const StandInResponse late = StandInResponse::Json(successAnswer).WithDelay(1500);
+        const StandInResponse cut =
+            StandInResponse::Json(successAnswer).BrokenBy(StandInResponse::Breakage::CloseMidBody);
+        const StandInResponse garbage = StandInResponse::Text(200, "<html>Saved!</html>");
+        const StandInResponse refused = StandInResponse::Text(500, "down");
+        const StandInResponse no = StandInResponse::Json(R"({"success": false})");
+        QTest::newRow("zof, time-out, made") << Write::Zof << late << true << true << 1;
+        QTest::newRow("zof, time-out, not made") << Write::Zof << late << false << true << 0;
+        QTest::newRow("zof, cut answer, made") << Write::Zof << cut << true << true << 1;
+        QTest::newRow("zof, unreadable answer, made") << Write::Zof << garbage << true << true << 1;
+        QTest::newRow("zof, refused") << Write::Zof << refused << true << false << -1;
+        QTest::newRow("zof, answered no") << Write::Zof << no << true << false << 0;
+        QTest::newRow("un-zof, time-out, made") << Write::Unzof << late << true << true << 1;
+        QTest::newRow("un-zof, refused") << Write::Unzof << refused << true << false << -1;
+        QTest::newRow("add, cut answer, made") << Write::Add << cut << true << true << 1;
+        QTest::newRow("add, time-out, not made") << Write::Add << late << false << true << -1;
+        QTest::newRow("add, refused") << Write::Add << refused << true << false << -1;
+        QTest::newRow("remove, time-out, made") << Write::Remove << late << true << true << 1;
+        QTest::newRow("remove, refused") << Write::Remove << refused << true << false << -1;
+    }
+
+    void aChangeOfUnknownOutcomeEndsAsTheServiceHoldsIt()
+    {
+        QFETCH(Write, write);
+        QFETCH(StandInResponse, answer);
+        QFETCH(bool, appliedThere);
+        QFETCH(bool, readsBack);
+        QFETCH(int, outcome);
+        qputenv("ORZOLA_REQUEST_TIMEOUT_MS", "500");
+        const auto restoreTimeout = qScopeGuard([] { qunsetenv("ORZOLA_REQUEST_TIMEOUT_MS"); });
+        for (const QByteArray &method : {QByteArray("POST"), QByteArray("DELETE")})
+            m_server->Route(method, api + "collections/", answer, StandInServer::PathMatch::Prefix);
+        // The recipe as the service has it after the change: saved or not, in the collection or not.
+        const bool saved = write == Write::Unzof ? !appliedThere : write == Write::Zof ? appliedThere : true;
+        const bool inCollection = write == Write::Remove ? !appliedThere : appliedThere;
+        nlohmann::json recipe = nlohmann::json::parse(
+            Orzola::Testing::Fixture(QStringLiteral("recipes/complete-recipe.json")).toStdString());
+        recipe["id"] = "Lemon-Tart-1";
+        recipe["zofs"]["this-user"] = saved ? "zof" : "none";
+        recipe["collections"] = inCollection ? nlohmann::json{"desserts", "weeknight"} : nlohmann::json{"desserts"};
+        m_server->Route("GET", api + "recipe/Lemon-Tart-1",
+                        StandInResponse::Json(QByteArray::fromStdString(recipe.dump())));
+        const auto collections = Await(m_service->GetMyZofCategoriesAsync());
+        const QString recipeId = QStringLiteral("Lemon-Tart-1");
+
+        int result = -1;
+        try {
+            switch (write) {
+            case Write::Zof:
+                result = Await(m_service->ZoffRecipeAsync(recipeId)) ? 1 : 0;
+                break;
+            case Write::Unzof:
+                result = Await(m_service->YuckRecipeAsync(recipeId)) ? 1 : 0;
+                break;
+            case Write::Add:
+                Await(m_service->AddRecipeToCollection(QStringLiteral("weeknight"), recipeId, QString()));
+                result = 1;
+                break;
+            case Write::Remove:
+                Await(m_service->RemoveRecipeFromCollection(QStringLiteral("weeknight"), recipeId, QString()));
+                result = 1;
+                break;
+            }
+        } catch (const ServerException &) {
+        } catch (const JsonException &) {
+        }
+
+        QCOMPARE(result, outcome);
+        qsizetype readBacks = 0;
+        for (const RecordedRequest &request : m_server->Requests())
+            readBacks += request.Path() == api + "recipe/Lemon-Tart-1" ? 1 : 0;
+        QCOMPARE(readBacks, readsBack ? 1 : 0);
+        if (readsBack)
+            QCOMPARE(m_server->Requests().constLast().Header("X-Orzola-Auth-Token"), QByteArray("tok-1"));
+        // After a read-back the cached counts may be wrong: the next read asks the service.
+        if (readsBack && outcome == 1)
+            QVERIFY(Await(m_service->GetMyZofCategoriesAsync()).get() != collections.get());
     }
 
     void zofRaisesTheCountOnlyWhenSaved_data()

@@ -86,8 +86,8 @@ private Q_SLOTS:
         QTest::newRow("signed-in user") << true << QStringLiteral("tok123") << false << true
                                         << base + QList<QByteArray>{"X-Orzola-Auth-Token", "X-Orzola-Auth-Type",
                                                                     "x-orzola-tracking-username"};
-        QTest::newRow("empty token, user name set")
-            << true << QString() << false << true << base + QList<QByteArray>{"x-orzola-tracking-username"};
+        // A user name alone would be a half sign-in, which the service answers with 401.
+        QTest::newRow("empty token, user name set") << true << QString() << false << true << base;
         QTest::newRow("latitude alone") << false << QString() << true << true << withoutPosition;
         QTest::newRow("no installation yet") << false << QString() << false << false << base;
     }

@@ -161,7 +161,7 @@ TestCase {
         tryCompare(filterScroller(), "contentX", 0);
     }
 
-    function test_4_releasingASliderConfirmsItOnce() {
+    function test_4_releasingASliderOrPressingAKeyConfirmsItOnce() {
         openFilters();
         chooseCategory("tastesFilterBtn", "tastesPnl");
         const slider = named("saltySlider").children[1];
@@ -179,6 +179,17 @@ TestCase {
         wait(200);
         compare(restarts(before).length, 1, restarts(before).join("\n"));
         verify(restarts(before)[0].includes("flavor.salty.min="), restarts(before)[0]);
+
+        // A key press moves the slider by one step and searches once, as a drag does.
+        const beforeKey = Search.searches().length;
+        const value = Search.screen.SaltyValue;
+        slider.forceActiveFocus();
+        keyClick(Qt.Key_Left);
+        compare(Search.screen.SaltyValue, value - 1);
+        tryVerify(() => restarts(beforeKey).length > 0 && !Search.screen.IsPotAnimationVisible, 5000,
+                  "a key press searches");
+        wait(200);
+        compare(restarts(beforeKey).length, 1, restarts(beforeKey).join("\n"));
         closeFilters();
     }
 

@@ -1,0 +1,45 @@
+#include "Platform/KeyringWait.h"
+
+#include "Platform/PlatformLogging.h"
+
+namespace Orzola::Platform {
+
+KeyringWait &KeyringWait::Instance()
+{
+    static KeyringWait *instance = new KeyringWait;
+    return *instance;
+}
+
+void KeyringWait::GoOnWithout()
+{
+    qCInfo(lcProtection) << "The keyring is not waited for any longer";
+    // Under the lock: the waiting side may be about to leave, and its way to end the wait with it.
+    const std::lock_guard lock(m_mutex);
+    m_givenUp = true;
+    if (m_cancel)
+        m_cancel();
+}
+
+void KeyringWait::Enter(std::function<void()> cancel)
+{
+    const std::lock_guard lock(m_mutex);
+    m_cancel = std::move(cancel);
+}
+
+void KeyringWait::MarkWaiting()
+{
+    if (!m_waiting.exchange(true))
+        Q_EMIT IsWaitingChanged(true);
+}
+
+void KeyringWait::Leave()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_cancel = nullptr;
+    }
+    if (m_waiting.exchange(false))
+        Q_EMIT IsWaitingChanged(false);
+}
+
+} // namespace Orzola::Platform

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <exception>
+
+namespace Orzola {
+
+/// Reads what a failed request to the recipe service says about the service's state, through
+/// the exceptions that wrap the transport's failure.
+class ServiceFailure
+{
+public:
+    ServiceFailure() = delete;
+
+    static constexpr int NotFoundStatus = 404;
+    static constexpr int UnauthorizedStatus = 401;
+
+    /// The HTTP status of the answer behind the failure; 0 when no answer arrived.
+    static int StatusOf(std::exception_ptr failure);
+    /// Whether a write that failed so may have been applied all the same: the service did not
+    /// answer in time, its answer was cut off, or an answer with a success status could not be
+    /// read. False for a definite refusal (a status that is not a success, an answer that says
+    /// no) and for a request that never reached the service.
+    static bool IsOutcomeUnknown(std::exception_ptr failure);
+};
+
+} // namespace Orzola

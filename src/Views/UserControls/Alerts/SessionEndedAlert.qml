@@ -1,0 +1,26 @@
+import QtQuick
+import QtQuick.Controls
+import Orzola.ViewModels
+import Orzola.Views
+
+// Told when a sign-in ended without the user signing out.
+AlertCard {
+    id: alert
+
+    required property SessionEndedAlertViewModel viewModel
+
+    iconName: "lock"
+    title: "Please sign in again"
+    text: "Your sign-in has ended, so Orzola signed you out. Your saved recipes are safe with Orzola and come back when you sign in again."
+
+    Button {
+        text: "Not now"
+        flat: true
+        onClicked: alert.viewModel.Close()
+    }
+    Button {
+        text: "Sign in"
+        highlighted: true
+        onClicked: alert.viewModel.SignIn()
+    }
+}

@@ -1,0 +1,221 @@
+// The data-protection key in a real Secret Service: Debian's gnome-keyring-daemon on the private
+// session bus that CTest gives this test. Each start of the application is a process of its own
+// (this binary again, told its step), as the key is fetched once per process.
+
+#include "Infrastructure/Storage/Db.h"
+#include "Platform/DataProtection.h"
+#include "Platform/KeyringWait.h"
+#include "Services/Authentication/AuthenticationService.h"
+#include "Services/LocalStorage/Repository.h"
+#include "Services/Server/FixedPlatformService.h"
+#include "Settings/AppSettings.h"
+#include "support/Await.h"
+
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+#include <memory>
+
+using namespace Orzola;
+using Orzola::Platform::DataProtection;
+using Orzola::Platform::KeyringWait;
+using Orzola::Testing::Await;
+
+namespace {
+
+const QString token = QStringLiteral("svc-token-1234");
+const QString keyringPassword = QStringLiteral("orzola-test");
+constexpr char stepVariable[] = "ORZOLA_KEYRING_STEP";
+
+const char *SourceName(DataProtection::KeySource source)
+{
+    switch (source) {
+    case DataProtection::KeySource::Keyring:
+        return "keyring";
+    case DataProtection::KeySource::File:
+        return "file";
+    case DataProtection::KeySource::Session:
+        return "session";
+    }
+    return "";
+}
+
+void Print(const QString &line)
+{
+    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+}
+
+User SignedInUser(const QString &sealedToken)
+{
+    User user;
+    user.Email = QStringLiteral("cook42@example.org");
+    user.Username = QStringLiteral("cook42");
+    user.AuthenticationProviderName = QStringLiteral("orzola");
+    user.Token = sealedToken;
+    return user;
+}
+
+// One start of the application, as told by the step variable; prints what a test compares.
+int RunStep(const QByteArray &step)
+{
+    KeyringWait &wait = KeyringWait::Instance();
+    if (step == "give-up") {
+        // The person in front of the window goes on without answering the keyring.
+        wait.SetAttended(true);
+        QObject::connect(&wait, &KeyringWait::IsWaitingChanged, &wait, [&wait](bool waiting) {
+            if (waiting) {
+                Print(QStringLiteral("waited"));
+                wait.GoOnWithout();
+            }
+        });
+    }
+    const DataProtection &protection = DataProtection::ForCurrentUser();
+    Print(QStringLiteral("source=") + QString::fromLatin1(SourceName(protection.SealingSource())));
+    const QByteArray sealed = qgetenv("ORZOLA_SEALED_TOKEN");
+    if (!sealed.isEmpty())
+        Print(QStringLiteral("opened=") +
+              protection.Unprotect(QString::fromLatin1(sealed)).value_or(QStringLiteral("none")));
+    else
+        Print(QStringLiteral("sealed=") + protection.Protect(token));
+
+    // A signed-in user stored now; the next start reads it back.
+    Db::SetFolder(qEnvironmentVariable("ORZOLA_DB_FOLDER"));
+    auto repository = std::make_shared<Repository>();
+    if (qEnvironmentVariableIsSet("ORZOLA_STORE_USER")) {
+        Await(Db::CreateDbAsync());
+        User user = SignedInUser(token);
+        Await(repository->InsertAsync(user));
+        return 0;
+    }
+    if (qEnvironmentVariableIsSet("ORZOLA_READ_USER")) {
+        AuthenticationService auth(nullptr, repository, std::make_shared<Testing::FixedPlatformService>());
+        const std::optional<User> user = Await(auth.GetCurrentUserAsync());
+        Print(QStringLiteral("user=") + (user ? user->Token : QStringLiteral("none")));
+        Print(QStringLiteral("rows=") + QString::number(Await(repository->GetAllAsync<User>()).size()));
+        Print(QStringLiteral("notice=") + QString::number(AppSettings::SignInEndedNotice()));
+    }
+    return 0;
+}
+
+} // namespace
+
+class KeyringTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        qputenv("HOME", m_home.path().toUtf8());
+        qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("data")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
+        qputenv("ORZOLA_DB_FOLDER", m_home.filePath(QStringLiteral("db")).toUtf8());
+        QDir().mkpath(m_home.filePath(QStringLiteral("db")));
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
+        if (daemon.isEmpty())
+            QSKIP("gnome-keyring-daemon is not installed (scripts/install-deps installs it)");
+        if (!QDBusConnection::sessionBus().isConnected())
+            QSKIP("No session bus: the test runs under dbus-run-session");
+        // Unlocked with the password on its input; it makes the login keyring the default one.
+        QProcess start;
+        start.start(daemon, {QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
+        QVERIFY(start.waitForStarted());
+        start.write(keyringPassword.toUtf8());
+        start.closeWriteChannel();
+        QVERIFY(start.waitForFinished(10000));
+        if (start.exitCode() != 0 || !secretService().isValid())
+            QSKIP("gnome-keyring-daemon cannot run here");
+    }
+
+    void theKeyringKeepsTheKeyFromOneStartToTheNext()
+    {
+        const QStringList first = runStep("seal");
+        QCOMPARE(first.value(0), QStringLiteral("source=keyring"));
+        const QString sealed = first.value(1).mid(int(qstrlen("sealed=")));
+        QVERIFY2(sealed.startsWith(QStringLiteral("k:")), qPrintable(sealed));
+        QVERIFY(!sealed.contains(token));
+        QVERIFY(!QFile::exists(DataProtection::KeyFilePath()));
+
+        const QStringList second = runStep("open", {{"ORZOLA_SEALED_TOKEN", sealed.toLatin1()}});
+        QCOMPARE(second, (QStringList{QStringLiteral("source=keyring"), QStringLiteral("opened=") + token}));
+    }
+
+    // Locked, the keyring asks the person; who goes on without answering gets a key for the
+    // session only, and the next start finds the stored sign-in unreadable and signs out.
+    void aLockedKeyringLeftUnansweredSignsOutAtTheNextStart()
+    {
+        const QDBusMessage locked = secretService().call(
+            QStringLiteral("Lock"),
+            QVariant::fromValue(QList<QDBusObjectPath>{QDBusObjectPath("/org/freedesktop/secrets/collection/login")}));
+        QVERIFY2(locked.type() == QDBusMessage::ReplyMessage, qPrintable(locked.errorMessage()));
+
+        const QStringList first = runStep("give-up", {{"ORZOLA_STORE_USER", "1"}});
+        QVERIFY2(first.contains(QStringLiteral("source=session")), qPrintable(first.join(u'|')));
+
+        const QStringList next = runStep("give-up", {{"ORZOLA_READ_USER", "1"}});
+        QVERIFY2(next.contains(QStringLiteral("source=session")), qPrintable(next.join(u'|')));
+        QVERIFY2(next.contains(QStringLiteral("user=none")), qPrintable(next.join(u'|')));
+        QVERIFY(next.contains(QStringLiteral("rows=0")));
+        QVERIFY(next.contains(QStringLiteral("notice=1")));
+    }
+
+    void withoutASecretServiceTheKeyFileIsUsed()
+    {
+        const QByteArray noBus = "unix:path=" + m_home.filePath(QStringLiteral("no-bus")).toUtf8();
+        const QStringList lines = runStep("seal", {{"DBUS_SESSION_BUS_ADDRESS", noBus}});
+        QCOMPARE(lines.value(0), QStringLiteral("source=file"));
+        QVERIFY(lines.value(1).startsWith(QStringLiteral("sealed=f:")));
+        QVERIFY(QFile::exists(DataProtection::KeyFilePath()));
+    }
+
+private:
+    static QDBusInterface secretService()
+    {
+        return QDBusInterface(QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+                              QStringLiteral("org.freedesktop.Secret.Service"));
+    }
+
+    // This binary as one start of the application; its printed lines.
+    QStringList runStep(const QByteArray &step, const QList<std::pair<QByteArray, QByteArray>> &environment = {})
+    {
+        QProcess process;
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        variables.insert(QString::fromLatin1(stepVariable), QString::fromLatin1(step));
+        for (const auto &[name, value] : environment)
+            variables.insert(QString::fromLatin1(name), QString::fromLatin1(value));
+        process.setProcessEnvironment(variables);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QCoreApplication::applicationFilePath(), {});
+        if (!process.waitForFinished(30000)) {
+            process.kill();
+            return {QStringLiteral("the step did not end")};
+        }
+        return QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    QTemporaryDir m_home;
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    const QByteArray step = qgetenv(stepVariable);
+    if (!step.isEmpty())
+        return RunStep(step);
+    KeyringTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "KeyringTest.moc"
