@@ -11,6 +11,8 @@
 #include <QAccessible>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QJSValue>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -444,6 +446,58 @@ private Q_SLOTS:
         }
         names.removeDuplicates();
         QCOMPARE(names.size(), zofButtons.size());
+    }
+
+    // Only the shade closes the filter panel: a click on the panel's own empty space keeps it.
+    void aClickInsideTheFilterPanelKeepsItOpen()
+    {
+        QQuickItem *page = OpenSearch();
+        QVERIFY(page);
+        Click(Find(page, QStringLiteral("filterPnl")));
+        QTRY_COMPARE(page->state(), QStringLiteral("FilterOpen"));
+        QQuickItem *area = Find(page, QStringLiteral("filterArea"));
+        WaitUntilStill(area);
+        const QPoint empty = area->mapToScene(QPointF(area->width() / 2, area->height() - 20)).toPoint();
+        QTest::mouseClick(m_app->Window(), Qt::LeftButton, {}, empty);
+        QTest::qWait(100);
+        QCOMPARE(page->state(), QStringLiteral("FilterOpen"));
+        const QPoint shade = area->mapToScene(QPointF(-40, area->height() / 2)).toPoint();
+        QTest::mouseClick(m_app->Window(), Qt::LeftButton, {}, shade);
+        QTRY_COMPARE(page->state(), QStringLiteral("FilterClosed"));
+    }
+
+    // Home's and the search results' tiles hand out their recipe as HTML when dragged.
+    void theGridsHandOutTheirRecipesWhenDragged_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::newRow("home") << "home";
+        QTest::newRow("search") << "search";
+    }
+
+    void theGridsHandOutTheirRecipesWhenDragged()
+    {
+        QFETCH(QString, page);
+        QQuickItem *grid = nullptr;
+        if (page == QLatin1String("search")) {
+            QVERIFY(Shell()->Navigate(searchPage, QStringLiteral("chicken")));
+            QQuickItem *shown = Settled(searchPage);
+            QVERIFY(shown);
+            grid = Find(shown, QStringLiteral("RecipeList"));
+        } else {
+            grid = Find(Shell()->Content(), QStringLiteral("recipeGrid"));
+        }
+        QVERIFY(grid);
+        QTRY_VERIFY_WITH_TIMEOUT(grid->property("count").toInt() > 0, 20000);
+        QQuickItem *tile = nullptr;
+        QTRY_VERIFY(QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, tile), Q_ARG(int, 0)) &&
+                    tile);
+        auto *recipe = tile->property("item").value<QObject *>();
+        QVERIFY(recipe);
+        QJSValue content = tile->property("dragContent").value<QJSValue>();
+        QVERIFY2(content.isCallable(), "the tile cannot be dragged");
+        QQmlEngine::setObjectOwnership(recipe, QQmlEngine::CppOwnership);
+        const QString html = content.call({qmlEngine(tile)->newQObject(recipe)}).toString();
+        QVERIFY2(html.contains(recipe->property("Name").toString().toHtmlEscaped()), qPrintable(html));
     }
 
     // Last: the window closes, and with it the application after its suspension.
