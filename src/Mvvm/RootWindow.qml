@@ -16,6 +16,12 @@ ApplicationWindow {
     minimumWidth: 360
     minimumHeight: 560
 
+    // Quits the way closing the window does: the suspension work runs first.
+    Shortcut {
+        sequences: ["Ctrl+Q"]
+        onActivated: close()
+    }
+
     Loader {
         anchors.fill: parent
         active: frame.Content === null

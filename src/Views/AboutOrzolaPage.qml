@@ -12,6 +12,8 @@ Page {
 
     required property AboutOrzolaViewModel viewModel
 
+    title: "About Orzola"
+
     // Where the open panel's top sits below the page's top.
     readonly property real openTop: 154
     readonly property int slideDuration: 250
@@ -300,13 +302,50 @@ Page {
                 return tabBar.currentIndex >= 0 && tabBar.currentIndex < tabs.length ? tabs[tabBar.currentIndex].Link : "";
             }
 
+            // The same rules as the recipe's directions: every navigation is checked, not only
+            // the first address.
+            WebNavigationPolicy {
+                id: policy
+
+                sourceUrl: tabContent.link
+            }
+
+            WebEngineProfile {
+                id: aboutProfile
+
+                offTheRecord: true
+                httpCacheType: WebEngineProfile.MemoryHttpCache
+                persistentCookiesPolicy: WebEngineProfile.NoPersistentCookies
+                onDownloadRequested: download => download.cancel()
+            }
+
             WebEngineView {
                 id: webView
 
                 objectName: "webView"
                 anchors.fill: parent
-                visible: tabContent.link.length > 0
-                url: tabContent.link
+                visible: policy.startUrl.toString().length > 0
+                url: policy.startUrl
+                profile: aboutProfile
+                settings.localContentCanAccessFileUrls: false
+                settings.localContentCanAccessRemoteUrls: false
+                settings.javascriptCanAccessClipboard: false
+                settings.pluginsEnabled: false
+                settings.allowRunningInsecureContent: false
+
+                onNavigationRequested: request => {
+                    if (policy.navigationRequested(request.url) === WebNavigationPolicy.Load) {
+                        request.accept();
+                    } else {
+                        request.reject();
+                    }
+                }
+                onNewWindowRequested: request => {
+                    if (policy.newWindowAllowed(request.requestedUrl)) {
+                        webView.url = request.requestedUrl;
+                    }
+                }
+                onFeaturePermissionRequested: (securityOrigin, feature) => grantFeaturePermission(securityOrigin, feature, false)
             }
 
             BusyIndicator {

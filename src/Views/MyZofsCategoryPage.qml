@@ -9,6 +9,7 @@ Item {
     id: page
 
     required property MyZofsCategoryViewModel viewModel
+    readonly property string title: "My Zofs"
 
     readonly property bool narrow: width < Theme.narrowBelow
     readonly property int margin: narrow ? Theme.spacingLarge : Theme.spacingExtraLarge

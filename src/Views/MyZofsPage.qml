@@ -11,6 +11,7 @@ Item {
     id: page
 
     required property MyZofsViewModel viewModel
+    readonly property string title: viewModel.PageTitle
 
     readonly property bool narrow: width < Theme.narrowBelow
     readonly property int margin: narrow ? Theme.spacingLarge : Theme.spacingExtraLarge

@@ -20,6 +20,8 @@
 #include "Views/Controls/InviteNavPrompt.h"
 #include "Views/ViewsLogging.h"
 
+#include <QCoreApplication>
+#include <QMetaMethod>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -114,6 +116,7 @@ void NavigationRootPage::SetFrame(Mvvm::Frame *frame)
                     OnNavigatingToPage(pageType, int(mode));
                 });
         connect(rootFrame, &Mvvm::Frame::Navigated, this, &NavigationRootPage::refreshBackButtonVisibility);
+        connect(rootFrame, &Mvvm::Frame::ContentChanged, this, &NavigationRootPage::followContentTitle);
         if (!rootFrame->Content()) {
             // The first screen appears without the frame's transition.
             rootFrame->SetContentTransitions(false);
@@ -128,6 +131,7 @@ void NavigationRootPage::SetFrame(Mvvm::Frame *frame)
         }
     }
     refreshBackButtonVisibility();
+    followContentTitle();
     Q_EMIT FrameChanged();
 }
 
@@ -234,6 +238,7 @@ void NavigationRootPage::OnLoaded()
     m_focusWatch = connect(shown, &QQuickWindow::activeFocusItemChanged, this,
                            &NavigationRootPage::takeFocusWhenNobodyHasIt, Qt::QueuedConnection);
     takeFocusWhenNobodyHasIt();
+    updateWindowTitle();
 }
 
 void NavigationRootPage::takeFocusWhenNobodyHasIt()
@@ -282,6 +287,9 @@ bool NavigationRootPage::GoBack()
     if (ViewModels::DialogManager::TryCloseDialog()) {
         return true;
     }
+    if (closeInnermostPanel()) {
+        return true;
+    }
     if (rootFrame && rootFrame->CanGoBack()) {
         rootFrame->GoBack();
         return true;
@@ -293,6 +301,83 @@ bool NavigationRootPage::GoBack()
         }
     }
     return false;
+}
+
+bool NavigationRootPage::closeInnermostPanel()
+{
+    // A page with panels of its own (filters, options, collections, a maximized panel) closes
+    // its innermost open one before back leaves it.
+    return invokeOnContent("closeInnermostPanel");
+}
+
+bool NavigationRootPage::invokeOnContent(const char *method)
+{
+    QQuickItem *content = rootFrame ? rootFrame->Content() : nullptr;
+    const QByteArray signature = QByteArray(method) + "()";
+    if (!content || content->metaObject()->indexOfMethod(signature.constData()) < 0) {
+        return false;
+    }
+    QVariant result;
+    QMetaObject::invokeMethod(content, method, Q_RETURN_ARG(QVariant, result));
+    return result.toBool();
+}
+
+void NavigationRootPage::OpenSearch()
+{
+    if (ViewModels::DialogManager::OpenDialogCount() > 0 || !rootFrame) {
+        return;
+    }
+    if (rootFrame->SourcePageType() == searchPage) {
+        invokeOnContent("focusSearchBox");
+        return;
+    }
+    // The page puts the keyboard in its box when it arrives.
+    if (navigateToViewModel(QString::fromLatin1(ViewModels::Screens::SearchViewModel::staticMetaObject.className()))) {
+        selectInMenu(SearchIndex);
+    }
+}
+
+void NavigationRootPage::Reload()
+{
+    if (ViewModels::DialogManager::OpenDialogCount() == 0) {
+        invokeOnContent("reload");
+    }
+}
+
+QString NavigationRootPage::WindowTitle(const QString &pageTitle)
+{
+    const QString application =
+        QCoreApplication::applicationName().isEmpty() ? QStringLiteral("Orzola") : QCoreApplication::applicationName();
+    return pageTitle.isEmpty() ? application : pageTitle + QStringLiteral(" \u2013 ") + application;
+}
+
+void NavigationRootPage::followContentTitle()
+{
+    disconnect(m_titleWatch);
+    m_titleWatch = {};
+    QQuickItem *content = rootFrame ? rootFrame->Content() : nullptr;
+    if (content) {
+        const QMetaObject *type = content->metaObject();
+        const int index = type->indexOfProperty("title");
+        if (index >= 0 && type->property(index).hasNotifySignal()) {
+            const QMetaMethod changed = type->property(index).notifySignal();
+            const int update = metaObject()->indexOfSlot("updateWindowTitle()");
+            if (update >= 0) {
+                m_titleWatch = connect(content, changed, this, metaObject()->method(update));
+            }
+        }
+    }
+    updateWindowTitle();
+}
+
+void NavigationRootPage::updateWindowTitle()
+{
+    QQuickWindow *shown = window();
+    if (!shown) {
+        return;
+    }
+    QQuickItem *content = rootFrame ? rootFrame->Content() : nullptr;
+    shown->setTitle(WindowTitle(content ? content->property("title").toString() : QString()));
 }
 
 void NavigationRootPage::OnNavigatingToPage(const QString &pageType, int mode)

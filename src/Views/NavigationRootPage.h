@@ -84,10 +84,20 @@ public:
 
     void Handle(const SystemNavBackRefreshMessage &message) override;
 
-    /// Back (Escape, Alt+Left, the mouse's back button, the top bar's button): closes the
-    /// top dialog, else goes back in the shell's frame; false when neither happened. On a
-    /// phone, back with nowhere to go closes the application.
+    /// Back (Escape, Alt+Left, the mouse's back button, the top bar's button), innermost first:
+    /// closes the top dialog, else the page's innermost open panel (its
+    /// `closeInnermostPanel()`), else goes back in the shell's frame; false when none of them
+    /// happened. On a phone, back with nowhere to go closes the application.
     Q_INVOKABLE bool GoBack();
+
+    /// Ctrl+F: the search screen, with the keyboard in its search box; nothing while a dialog
+    /// is open.
+    Q_INVOKABLE void OpenSearch();
+    /// F5, Ctrl+R: the page shown reloads what it shows (its `reload()`), where it has one.
+    Q_INVOKABLE void Reload();
+
+    /// "<page> – Orzola" for the page shown (its `title`), "Orzola" for a page without one.
+    static QString WindowTitle(const QString &pageTitle);
 
     // The page's and the menu's events.
     Q_INVOKABLE void navMenuList_ItemInvoked(int index);
@@ -101,6 +111,9 @@ Q_SIGNALS:
     void MenuChanged();
     void BackButtonVisibleChanged();
 
+private Q_SLOTS:
+    void updateWindowTitle();
+
 protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
 
@@ -108,6 +121,9 @@ private:
     void OnLoaded();
     void OnUnloaded();
     void takeFocusWhenNobodyHasIt();
+    bool closeInnermostPanel();
+    bool invokeOnContent(const char *method);
+    void followContentTitle();
     void OnNavigatingToPage(const QString &pageType, int mode);
     void refreshBackButtonVisibility();
     void selectInMenu(int index);
@@ -131,6 +147,7 @@ private:
     bool _backButtonVisible = false;
     bool _loadPending = false;
     QMetaObject::Connection m_focusWatch;
+    QMetaObject::Connection m_titleWatch;
 };
 
 } // namespace Orzola

@@ -23,6 +23,16 @@ NavigationRootPageBase {
         }
     }
 
+    Shortcut {
+        sequences: ["Ctrl+F"]
+        onActivated: page.OpenSearch()
+    }
+
+    Shortcut {
+        sequences: ["F5", "Ctrl+R"]
+        onActivated: page.Reload()
+    }
+
     Frame {
         id: shellFrame
 

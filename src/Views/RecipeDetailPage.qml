@@ -19,8 +19,11 @@ Page {
     readonly property string userControls: "qrc:/qt/qml/Orzola/Views/UserControls/"
     readonly property bool wide: width >= Theme.narrowBelow
     readonly property bool categoryOpen: viewModel.CurrentState === "CategoryOpen"
-    // Minimized is the panel's first state (0).
+    // Minimized is the panel's first state (0), Maximized its last (2).
     readonly property bool panelMinimized: controller.tabState === 0
+    readonly property bool panelMaximized: controller.tabState === 2
+
+    title: recipe ? recipe.Name : ""
 
     Frame.cacheMode: Frame.Required
     // The page is kept between visits: every visit loads it into the window again and every
@@ -43,6 +46,15 @@ Page {
 
     Component.onDestruction: controller.unloaded()
 
+    // Back closes the collections panel first, then gives a maximized panel its normal size.
+    function closeInnermostPanel() {
+        if (page.categoryOpen) {
+            page.viewModel.CurrentState = "CategoryClosed";
+            return true;
+        }
+        return controller.restore();
+    }
+
     RecipeDetailTabController {
         id: controller
 
@@ -53,6 +65,7 @@ Page {
         selectedItem: tabControl.selectedItem
         recipeArea: recipeContainer
         tabPanel: tabContainer
+        directionsTop: directionsTop
 
         // Measured once the controller has the new height, not when the page's changes.
         onWindowHeightChanged: sizeChanged()
@@ -228,15 +241,37 @@ Page {
                             readonly property var zoff: page.viewModel.ZoffViewModel
                             visible: !!zoff && zoff.IsZoffVisible
                             checked: page.recipe ? page.recipe.IsZoffed : false
+                            recipeName: page.recipe ? page.recipe.Name : ""
                             canToggle: !!zoff && zoff.CanZoff
                             isAnimationEnabled: !!zoff && zoff.IsAnimationEnabled
                             Layout.preferredWidth: 32
                             Layout.preferredHeight: 32
+
+                            FocusRing {
+                                anchors.margins: -Theme.focusRingWidth
+                                radius: width / 2
+                            }
+
                             onClicked: {
                                 // The recipe holds the state asked for before the action runs.
                                 if (page.recipe.IsZoffed !== checked)
                                     page.recipe.IsZoffed = checked
+                                zoffTextAnimation.tag = checked && canToggle
+                                zoffTextAnimation.startAnimation()
                                 zoff.ZoffRecipe(page.recipe)
+                            }
+
+                            // The "Zof!" over the button, as on the tiles.
+                            ZoffTextAnimation {
+                                id: zoffTextAnimation
+
+                                objectName: "ZoffTextAnimation"
+                                anchors.bottom: parent.top
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                width: 72
+                                height: 36
+                                z: 10
+                                enabled: !!zoffButton.zoff && zoffButton.zoff.IsAnimationEnabled
                             }
                         }
 
@@ -251,6 +286,11 @@ Page {
                         RoundButton {
                             objectName: "categorizeButton"
                             flat: true
+
+                            FocusRing {
+                                radius: width / 2
+                            }
+
                             Accessible.name: "Collections"
                             onClicked: page.viewModel.CategorizeRecipe()
                             contentItem: Icon {
@@ -263,6 +303,11 @@ Page {
                         RoundButton {
                             objectName: "shareButton"
                             flat: true
+
+                            FocusRing {
+                                radius: width / 2
+                            }
+
                             Accessible.name: "Share"
                             onClicked: page.viewModel.ShareRecipe()
                             contentItem: Icon {
@@ -277,11 +322,17 @@ Page {
         }
 
         RoundButton {
+            objectName: "pictureBackButton"
             anchors.left: parent.left
             anchors.top: parent.top
             anchors.margins: Theme.spacing
             flat: true
             Accessible.name: "Back"
+
+            FocusRing {
+                radius: width / 2
+            }
+
             onClicked: page.viewModel.NavigateBack()
             contentItem: Icon {
                 name: "arrow_back"
@@ -302,8 +353,9 @@ Page {
         objectName: "TabContainer"
         anchors.left: parent.left
         anchors.right: parent.right
-        y: controller.tabPanelY
-        height: controller.tabPanelHeight
+        // Maximized, the strip with the way back takes the top of the window.
+        y: controller.tabPanelY + (page.panelMaximized ? directionsTop.height : 0)
+        height: controller.tabPanelHeight - (page.panelMaximized ? directionsTop.height : 0)
         visible: page.recipe !== null
 
         Behavior on y {
@@ -345,11 +397,18 @@ Page {
                     spacing: 0
 
                     Label {
-                        text: parent.modelData ? parent.modelData.Value : ""
+                        objectName: "headerValue"
+                        text: parent.modelData ? DetailValueConverter.Convert(parent.modelData.Value, parent.modelData.Unit) : ""
                         color: Theme.accentForeground
                         font.pixelSize: Theme.fontTitle
                         font.bold: true
-                        Layout.alignment: Qt.AlignHCenter
+                        // A narrow header makes the value smaller rather than cut it.
+                        fontSizeMode: Text.HorizontalFit
+                        minimumPixelSize: Theme.fontSmall
+                        horizontalAlignment: Text.AlignHCenter
+                        Layout.fillWidth: true
+                        Layout.leftMargin: Theme.spacingSmall
+                        Layout.rightMargin: Theme.spacingSmall
                     }
 
                     Label {
@@ -371,6 +430,8 @@ Page {
                     visible: page.wide || !page.panelMinimized
                     Accessible.name: checked ? "Restore the panel" : "Maximize the panel"
                     onClicked: controller.maximizeButtonClicked(checked)
+
+                    FocusRing {}
                     contentItem: Icon {
                         name: parent.checked ? "fullscreen_exit" : "fullscreen"
                         color: Theme.accentForeground
@@ -418,6 +479,59 @@ Page {
                     }
                 }
             }
+        }
+    }
+
+    // Maximized, the headers are above the window's top edge: a strip at the top of the
+    // directions gives the way back, by its toggle, a drag down or the wheel turned down.
+    ManipulationInputProcessor {
+        id: directionsTop
+
+        objectName: "directionsTop"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: restoreButton.implicitHeight + 2 * Theme.spacingSmall
+        visible: page.panelMaximized && tabContainer.visible
+        z: 1
+
+        Rectangle {
+            anchors.fill: parent
+            color: Theme.accent
+        }
+
+        Rectangle {
+            anchors.centerIn: parent
+            width: 40
+            height: 4
+            radius: 2
+            color: Theme.accentForeground
+            opacity: 0.7
+        }
+
+        WheelHandler {
+            acceptedDevices: PointerDevice.Mouse
+            onWheel: event => controller.directionsTopWheeled(event.angleDelta.y)
+        }
+
+        ToolButton {
+            id: restoreButton
+
+            objectName: "RestoreButton"
+            anchors.right: parent.right
+            anchors.rightMargin: Theme.spacingSmall
+            anchors.verticalCenter: parent.verticalCenter
+            checkable: true
+            checked: controller.maximizeButtonChecked
+            Accessible.name: "Restore the panel"
+            onClicked: controller.maximizeButtonClicked(checked)
+            contentItem: Icon {
+                name: "fullscreen_exit"
+                color: Theme.accentForeground
+                horizontalAlignment: Text.AlignHCenter
+            }
+
+            FocusRing {}
         }
     }
 
@@ -559,11 +673,21 @@ Page {
         visible: running
     }
 
+    // The empty state covers the placeholder picture, whose colours its texts would vanish in.
+    Rectangle {
+        objectName: "noRecipe"
+        anchors.fill: parent
+        visible: page.recipe === null && page.viewModel.IsNoRecipeVisible
+        color: Theme.pageBackground
+        z: 3
+    }
+
     ColumnLayout {
         anchors.centerIn: parent
         width: Math.min(parent.width - 2 * Theme.spacingExtraLarge, 420)
         visible: page.recipe === null && page.viewModel.IsNoRecipeVisible
         spacing: Theme.spacingLarge
+        z: 4
 
         Icon {
             name: "restaurant_menu"
@@ -582,11 +706,14 @@ Page {
         }
 
         Button {
+            objectName: "noRecipeBackButton"
             text: "Back"
             flat: true
             highlighted: true
             Layout.alignment: Qt.AlignHCenter
             onClicked: page.viewModel.NavigateBack()
+
+            FocusRing {}
         }
     }
 }

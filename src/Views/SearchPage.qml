@@ -15,7 +15,10 @@ Item {
     readonly property PaginatedRecipeListViewModel recipeListViewModel: viewModel.RecipeListViewModel
     // True while the filter area shows an option panel.
     property bool isFilterOptionPnlOpen: false
+    // The category tapped last; an answer for another one opens nothing.
+    property int lastTappedCategory: -1
     readonly property int panelWidth: 240
+    readonly property string title: "Search"
 
     objectName: "searchPage"
     Frame.cacheMode: Frame.Required
@@ -27,8 +30,27 @@ Item {
             page.viewModel.RecipeListSizeChanged();
         }
         bridge.active = true;
+        // Whatever brought the user here, typing goes to the search box.
+        focusSearchBox();
     }
     Frame.onNavigatingFrom: bridge.active = false
+
+    function focusSearchBox() {
+        header.focusSearchBox();
+    }
+
+    // Back closes an option panel first, then the filter panel.
+    function closeInnermostPanel() {
+        if (page.state !== "FilterOpen") {
+            return false;
+        }
+        if (page.isFilterOptionPnlOpen) {
+            page.hideFilterOptionPnl();
+        } else {
+            bridge.publish("FilterPanelCloseMessage");
+        }
+        return true;
+    }
 
     function showFilterOptionPnl() {
         filterPnl.contentX = page.panelWidth;
@@ -38,6 +60,7 @@ Item {
     function hideFilterOptionPnl() {
         filterPnl.contentX = 0;
         page.isFilterOptionPnlOpen = false;
+        page.lastTappedCategory = -1;
     }
 
     function hideAllFilterPnls() {
@@ -48,6 +71,7 @@ Item {
 
     // A category whose options are there at once.
     function openCategory(type, panel) {
+        page.lastTappedCategory = type;
         hideAllFilterPnls();
         page.viewModel.LoadFilterOptions(type);
         panel.visible = true;
@@ -57,8 +81,13 @@ Item {
     // A category of options from the service: its panel shows once they have arrived, with
     // the ones already chosen selected.
     function openListCategory(type, panel, list) {
+        page.lastTappedCategory = type;
         hideAllFilterPnls();
         page.viewModel.LoadFilterOptions(type).then(filters => {
+            // A slow answer for a category tapped before another, or before the panel closed.
+            if (page.lastTappedCategory !== type || page.state !== "FilterOpen") {
+                return;
+            }
             selectExistingFilters(filters, list);
             panel.visible = true;
             showFilterOptionPnl();
@@ -145,6 +174,7 @@ Item {
             model: page.recipeListViewModel.Recipes
             isBusy: page.recipeListViewModel.IsLoadingMoreRecipes
             zoffViewModel: page.viewModel.ZoffViewModel
+            dragContent: item => page.viewModel.RecipeListDragItemsStarting([item])
             onItemClicked: item => page.viewModel.NavigateToRecipeDetails(item)
         }
 
@@ -235,6 +265,13 @@ Item {
             x: parent.width
             color: Theme.surface
             visible: x < parent.width
+
+            // Clicks on the panel's empty space stay in the panel: only the shade closes it.
+            MouseArea {
+                objectName: "filterAreaClicks"
+                anchors.fill: parent
+                acceptedButtons: Qt.LeftButton | Qt.RightButton | Qt.MiddleButton
+            }
 
             Flickable {
                 id: filterPnl
@@ -466,6 +503,8 @@ Item {
                                 FilterSlider {
                                     objectName: "prepTimeSlider"
                                     name: "Prep time"
+                                    // ": 45 min" without its colon.
+                                    valueText: page.viewModel.PrepTimeDetailText.replace(/^: /, "")
                                     to: 13
                                     value: page.viewModel.PrepTimeValue
                                     onMoved: page.viewModel.PrepTimeValue = value
@@ -514,6 +553,7 @@ Item {
 
                                 FilterSlider {
                                     objectName: "caloriesSlider"
+                                    unit: " kcal"
                                     name: "Calories" + page.viewModel.CaloriesText
                                     to: 1100
                                     value: page.viewModel.CaloriesValue
@@ -523,6 +563,7 @@ Item {
 
                                 FilterSlider {
                                     objectName: "carbsSlider"
+                                    unit: " g"
                                     name: "Carbs" + page.viewModel.CarbsText
                                     to: 101
                                     value: page.viewModel.CarbsValue
@@ -532,6 +573,7 @@ Item {
 
                                 FilterSlider {
                                     objectName: "fatSlider"
+                                    unit: " g"
                                     name: "Fat" + page.viewModel.FatText
                                     to: 51
                                     value: page.viewModel.FatValue
@@ -541,6 +583,7 @@ Item {
 
                                 FilterSlider {
                                     objectName: "cholesterolSlider"
+                                    unit: " mg"
                                     name: "Cholesterol" + page.viewModel.CholesterolText
                                     to: 51
                                     value: page.viewModel.CholesterolValue
@@ -747,31 +790,50 @@ Item {
         anchors.fill: parent
         visible: false
 
-        ColumnLayout {
-            id: column
+        // From the top at their natural height, scrolling when taller than the panel; a list
+        // takes the whole height and scrolls itself.
+        Flickable {
+            id: optionScroller
 
+            objectName: "optionScroller"
             anchors.fill: parent
-            anchors.margins: Theme.spacingLarge
-            spacing: Theme.spacing
+            contentWidth: width
+            contentHeight: panel.fills ? height : column.implicitHeight + 2 * Theme.spacingLarge
+            interactive: contentHeight > height
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            ScrollBar.vertical: ScrollBar {
+                policy: optionScroller.interactive ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+            }
 
-            RowLayout {
-                Layout.fillWidth: true
+            ColumnLayout {
+                id: column
 
-                Label {
-                    text: panel.title
-                    color: Theme.foreground
-                    font.pixelSize: Theme.fontSubtitle
-                    font.bold: true
-                    wrapMode: Text.Wrap
+                x: Theme.spacingLarge
+                y: Theme.spacingLarge
+                width: optionScroller.width - 2 * Theme.spacingLarge
+                height: panel.fills ? optionScroller.height - 2 * Theme.spacingLarge : implicitHeight
+                spacing: Theme.spacing
+
+                RowLayout {
                     Layout.fillWidth: true
-                }
 
-                Button {
-                    objectName: "resetButton"
-                    visible: panel.title.length > 0 && panel !== dietPrefPnl
-                    text: "Reset"
-                    flat: true
-                    onClicked: panel.reset()
+                    Label {
+                        text: panel.title
+                        color: Theme.foreground
+                        font.pixelSize: Theme.fontSubtitle
+                        font.bold: true
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
+                    }
+
+                    Button {
+                        objectName: "resetButton"
+                        visible: panel.title.length > 0 && panel !== dietPrefPnl
+                        text: "Reset"
+                        flat: true
+                        onClicked: panel.reset()
+                    }
                 }
             }
         }
@@ -784,6 +846,9 @@ Item {
         property string name
         property alias to: slider.to
         property alias value: slider.value
+        // After the value, which shows from the start, before the slider is first moved.
+        property string unit: " of " + slider.to
+        property string valueText: Math.round(slider.value) + unit
 
         signal moved()
         signal confirmed()
@@ -791,12 +856,24 @@ Item {
         spacing: 0
         Layout.fillWidth: true
 
-        Label {
-            text: filterSlider.name
-            color: Theme.secondaryForeground
-            font.pixelSize: Theme.fontSmall
-            elide: Text.ElideRight
+        RowLayout {
+            spacing: Theme.spacingSmall
             Layout.fillWidth: true
+
+            Label {
+                text: filterSlider.name
+                color: Theme.secondaryForeground
+                font.pixelSize: Theme.fontSmall
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+
+            Label {
+                objectName: "sliderValue"
+                text: filterSlider.valueText
+                color: Theme.foreground
+                font.pixelSize: Theme.fontSmall
+            }
         }
 
         Slider {

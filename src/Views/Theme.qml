@@ -27,6 +27,11 @@ QtObject {
     // The tour's slide dots: the others and the one shown.
     readonly property color pageIndicator: dark ? "#5A5A5A" : "#D8D2CA"
     readonly property color pageIndicatorSelected: accent
+    // The keyboard focus ring: a light line inside a dark one, so it shows on the accent, on
+    // the surfaces and on the dark gradient over a recipe's picture alike.
+    readonly property color focusRing: "#FFFFFF"
+    readonly property color focusRingOutline: "#1B1B1B"
+    readonly property int focusRingWidth: 2
 
     readonly property int spacingSmall: 4
     readonly property int spacing: 8

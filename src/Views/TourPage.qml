@@ -38,6 +38,8 @@ Page {
         width: flipView.width
         height: flipView.height
         clip: true
+        // Only slides on screen take part in the Tab order, the one shown alone once at rest.
+        visible: x + width > flipView.contentX + 1 && x < flipView.contentX + flipView.width - 1
 
         GridLayout {
             anchors.centerIn: parent

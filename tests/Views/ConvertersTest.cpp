@@ -1,4 +1,5 @@
 #include "Views/Converters/BoolToVisibilityConverter.h"
+#include "Views/Converters/DetailValueConverter.h"
 #include "Views/Converters/NullToVisibilityConverter.h"
 #include "Views/Converters/ParallaxConverter.h"
 #include "Views/Converters/ReadableLargeNumberConverter.h"
@@ -124,6 +125,46 @@ private Q_SLOTS:
         QCOMPARE(ReadableLargeNumberConverter().Convert(1234), QStringLiteral("1,2k"));
         QCOMPARE(ReadableLargeNumberConverter().Convert(2147483647), QStringLiteral("2.147m"));
         QLocale::setDefault(QLocale::c());
+    }
+
+    // A tab header's value with its unit, times as a person reads them.
+    void detailValue_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("count") << "12"
+                               << "Count"
+                               << "12 Count";
+        QTest::newRow("calories") << "350"
+                                  << "Calories"
+                                  << "350 Calories";
+        QTest::newRow("minutes") << "75"
+                                 << "Minutes"
+                                 << "75 min";
+        QTest::newRow("one hour") << "1"
+                                  << "Hours"
+                                  << "1 hour";
+        QTest::newRow("a fraction of hours") << "1½"
+                                             << "Hours"
+                                             << "1½ hours";
+        QTest::newRow("eight and more") << "8+"
+                                        << "Hours"
+                                        << "8+ hours";
+        QTest::newRow("no value") << "· · ·"
+                                  << "Minutes"
+                                  << "· · ·";
+        QTest::newRow("no unit") << "4"
+                                 << ""
+                                 << "4";
+    }
+
+    void detailValue()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, unit);
+        QFETCH(QString, text);
+        QCOMPARE(DetailValueConverter::Convert(value, unit), text);
     }
 };
 

@@ -156,15 +156,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("countText");
         QTest::addColumn<QString>("filterText");
         QTest::addColumn<bool>("orange");
+        QTest::addColumn<int>("resultCount");
+        QTest::addColumn<QString>("resultCountText");
+        QTest::addColumn<QString>("resultText");
 
         QTest::newRow("none") << 0 << "0"
-                              << "FILTERS" << false;
+                              << "FILTERS" << false << 1234 << "1.2k+"
+                              << "RESULTS";
         QTest::newRow("one") << 1 << "1"
-                             << "FILTER" << true;
+                             << "FILTER" << true << 1 << "1"
+                             << "RESULT";
         QTest::newRow("two") << 2 << "2"
-                             << "FILTERS" << true;
+                             << "FILTERS" << true << 0 << "0"
+                             << "RESULTS";
         QTest::newRow("below zero") << -1 << "0"
-                                    << "FILTERS" << false;
+                                    << "FILTERS" << false << 2 << "2"
+                                    << "RESULTS";
     }
 
     void filterCountsGiveTheButtonItsLook()
@@ -173,14 +180,18 @@ private Q_SLOTS:
         QFETCH(QString, countText);
         QFETCH(QString, filterText);
         QFETCH(bool, orange);
+        QFETCH(int, resultCount);
+        QFETCH(QString, resultCountText);
+        QFETCH(QString, resultText);
         PageHeader &header = LoadedHeader();
 
-        m_aggregator->PublishOnUIThread(SearchResultsMessage{filterCount, true, 1234});
+        m_aggregator->PublishOnUIThread(SearchResultsMessage{filterCount, true, resultCount});
 
         QCOMPARE(header.FilterCountText(), countText);
         QCOMPARE(header.FilterText(), filterText);
         QCOMPARE(header.IsFilterOrange(), orange);
-        QCOMPARE(header.ResultCountText(), QStringLiteral("1.2k+"));
+        QCOMPARE(header.ResultCountText(), resultCountText);
+        QCOMPARE(header.ResultText(), resultText);
     }
 
     void theSummaryShowsOncePerNewSearchForThreeSeconds()

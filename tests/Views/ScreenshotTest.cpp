@@ -237,7 +237,8 @@ private Q_SLOTS:
             }
             QTest::addRow("TourPage-first-%d", size.width()) << "TourPage-first" << size;
             QTest::addRow("TourPage-middle-%d", size.width()) << "TourPage-middle" << size;
-            for (const char *state : {"Minimized", "Ingredients", "Nutrition", "Directions", "Maximized"}) {
+            for (const char *state :
+                 {"Minimized", "Ingredients", "Nutrition", "Directions", "Maximized", "FocusedTab", "FocusedButton"}) {
                 QTest::addRow("RecipeDetailPage-%s-%d", state, size.width())
                     << QStringLiteral("RecipeDetailPage-%1").arg(QLatin1String(state)) << size;
             }
@@ -491,9 +492,25 @@ private:
         QTRY_COMPARE_WITH_TIMEOUT(tabs->property("itemsCount").toInt(), 3, 20000);
         // Loaded, failed, or none to load.
         QTRY_VERIFY_WITH_TIMEOUT(picture->property("status").toInt() != 2, 15000);
-        const int tab = state == QLatin1String("Ingredients") ? 0 : state == QLatin1String("Nutrition") ? 1 : 2;
+        const bool focused = state.startsWith(QLatin1String("Focused"));
+        const int tab = state == QLatin1String("Ingredients") || focused ? 0
+                        : state == QLatin1String("Nutrition")            ? 1
+                                                                         : 2;
         if (state != QLatin1String("Minimized")) {
             QVERIFY(TapHeader(content, tab));
+        }
+        // The keyboard's focus ring on the second header, or on a button over the picture.
+        if (state == QLatin1String("FocusedTab")) {
+            QQuickItem *headers = Find(content, QStringLiteral("headerListView"));
+            QVERIFY(headers);
+            headers->forceActiveFocus(Qt::TabFocusReason);
+            headers->setProperty("currentIndex", 1);
+            QTRY_VERIFY(Find(ItemAtIndex(headers, 1), QStringLiteral("headerFocusRing"))->isVisible());
+        } else if (state == QLatin1String("FocusedButton")) {
+            QQuickItem *share = Find(content, QStringLiteral("shareButton"));
+            QVERIFY(share);
+            share->forceActiveFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(Find(share, QStringLiteral("focusRing"))->isVisible());
         }
         if (state == QLatin1String("Maximized")) {
             QQuickItem *maximize = Find(content, QStringLiteral("MaximizeButton"));

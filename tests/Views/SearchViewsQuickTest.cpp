@@ -78,6 +78,7 @@ public:
         if (!catalogue) {
             return false;
         }
+        m_metadata = QByteArray::fromStdString(catalogue->Metadata().dump());
         m_sample = std::make_unique<StandIn::SampleService>(std::move(*catalogue), m_server);
         m_server.Route("GET", "/mapi/v6/recipes.mobile", &SearchPage);
         qputenv("ORZOLA_SERVER_API_BASE_URL", (m_server.BaseUrl() + QStringLiteral("mapi/v6/")).toUtf8());
@@ -191,6 +192,12 @@ public:
         return m_searchBox.get();
     }
 
+    /// The service's metadata (cuisines, courses, techniques) answers after `ms` milliseconds.
+    Q_INVOKABLE void delayMetadata(int ms)
+    {
+        m_server.Route("GET", "/api/v1/metadata/mobile", Testing::StandInResponse::Json(m_metadata).WithDelay(ms));
+    }
+
     Q_INVOKABLE void confirmReset()
     {
         if (const auto alert = m_dialogs->Last<ResetFilterAlertViewModel>()) {
@@ -204,6 +211,7 @@ Q_SIGNALS:
 private:
     std::unique_ptr<Testing::SignedInHome> m_home;
     Testing::StandInServer m_server;
+    QByteArray m_metadata;
     std::unique_ptr<StandIn::SampleService> m_sample;
     std::shared_ptr<Mvvm::SimpleContainer> m_container = std::make_shared<Mvvm::SimpleContainer>();
     std::shared_ptr<Mvvm::EventAggregator> m_events = std::make_shared<Mvvm::EventAggregator>();

@@ -110,6 +110,9 @@ FocusScope {
 
         anchors.fill: parent
         focus: true
+        // The keyboard lands here: assistive technology reads the grid's name.
+        Accessible.role: Accessible.List
+        Accessible.name: grid.Accessible.name
         model: rows
         cacheBuffer: grid.firstTilesShown ? grid.cellHeight : 0
         clip: true

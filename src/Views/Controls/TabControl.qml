@@ -223,6 +223,8 @@ Control {
                 highlightFollowsCurrentItem: false
                 keyNavigationEnabled: true
                 activeFocusOnTab: true
+                Accessible.role: Accessible.PageTabList
+                Accessible.name: "Tabs"
                 model: control.model
                 onCurrentIndexChanged: control.followHeaderSelection()
 
@@ -247,12 +249,9 @@ Control {
                             opacity: header.pressed ? 0.08 : header.hovered ? 0.04 : 0
                         }
 
-                        Rectangle {
-                            anchors.fill: parent
-                            color: "transparent"
-                            border.color: Theme.accent
-                            border.width: 2
-                            visible: headerList.activeFocus && headerList.currentIndex === header.index
+                        FocusRing {
+                            objectName: "headerFocusRing"
+                            shown: headerList.activeFocus && headerList.currentIndex === header.index
                         }
                     }
 

@@ -13,6 +13,8 @@ T.CheckBox {
     property bool isAnimationEnabled: false
     // The first state is shown at once; only later changes may animate.
     property bool firstStateShown: false
+    // The recipe it saves, for its accessible name.
+    property string recipeName: ""
 
     readonly property string checkStateName: checkState === Qt.Checked ? "Zoffed" : "NotZoffed"
 
@@ -24,7 +26,8 @@ T.CheckBox {
     background: null
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
-    Accessible.name: checked ? "Remove from my Zofs" : "Zof this recipe"
+    Accessible.name: recipeName.length === 0 ? (checked ? "Remove from my Zofs" : "Zof this recipe")
+                     : checked ? "Remove " + recipeName + " from my Zofs" : "Zof " + recipeName
 
     nextCheckState: function () {
         if (!control.canToggle)

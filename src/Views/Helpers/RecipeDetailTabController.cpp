@@ -133,6 +133,22 @@ void RecipeDetailTabController::SetTabPanel(ManipulationInputProcessor *processo
     Q_EMIT tabPanelChanged();
 }
 
+void RecipeDetailTabController::SetDirectionsTop(ManipulationInputProcessor *processor)
+{
+    if (m_directionsTop == processor) {
+        return;
+    }
+    if (m_directionsTop) {
+        disconnect(m_directionsTop, nullptr, this, nullptr);
+    }
+    m_directionsTop = processor;
+    if (processor) {
+        connect(processor, &ManipulationInputProcessor::ManipulationUpdated, this,
+                [this](QPointF delta) { OnManipulationUpdatedForTab(delta); });
+    }
+    Q_EMIT directionsTopChanged();
+}
+
 void RecipeDetailTabController::navigatedTo()
 {
     m_isOnPage = true;
@@ -208,6 +224,22 @@ void RecipeDetailTabController::maximizeButtonClicked(bool checked)
         Maximize();
     } else {
         Open();
+    }
+}
+
+bool RecipeDetailTabController::restore()
+{
+    if (m_tabState != RecipeDetailTabState::Maximized) {
+        return false;
+    }
+    Open();
+    return true;
+}
+
+void RecipeDetailTabController::directionsTopWheeled(qreal angleDeltaY)
+{
+    if (angleDeltaY < 0) {
+        OnManipulationUpdatedForTab(QPointF(0, SwipeThreshold + 1));
     }
 }
 

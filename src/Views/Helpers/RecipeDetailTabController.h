@@ -41,6 +41,9 @@ class RecipeDetailTabController : public QObject
                    recipeAreaChanged)
     Q_PROPERTY(
         Orzola::Views::ManipulationInputProcessor *tabPanel READ TabPanel WRITE SetTabPanel NOTIFY tabPanelChanged)
+    /// The strip at the top of the maximized directions: its drags count as the tab panel's.
+    Q_PROPERTY(Orzola::Views::ManipulationInputProcessor *directionsTop READ DirectionsTop WRITE SetDirectionsTop NOTIFY
+                   directionsTopChanged)
 
     // What the page shows.
     Q_PROPERTY(Orzola::Enumerations::RecipeDetailTabState tabState READ TabState NOTIFY tabStateChanged)
@@ -85,6 +88,8 @@ public:
     void SetRecipeArea(ManipulationInputProcessor *processor);
     ManipulationInputProcessor *TabPanel() const { return m_tabPanel; }
     void SetTabPanel(ManipulationInputProcessor *processor);
+    ManipulationInputProcessor *DirectionsTop() const { return m_directionsTop; }
+    void SetDirectionsTop(ManipulationInputProcessor *processor);
 
     RecipeDetailTabState TabState() const { return m_tabState; }
     qreal TabPanelY() const { return m_tabPanelY; }
@@ -113,6 +118,11 @@ public:
     /// tab control has already selected it.
     Q_INVOKABLE void headerTapped(QObject *tappedItem);
     Q_INVOKABLE void maximizeButtonClicked(bool checked);
+    /// Back while maximized: the panel opens again; false in every other state.
+    Q_INVOKABLE bool restore();
+    /// The mouse wheel over the top of the maximized directions: turned towards the user
+    /// (`angleDeltaY` < 0) it is the downward swipe that opens the panel again.
+    Q_INVOKABLE void directionsTopWheeled(qreal angleDeltaY);
 
 public Q_SLOTS:
     void OnManipulationStarted();
@@ -127,6 +137,7 @@ Q_SIGNALS:
     void selectedItemChanged();
     void recipeAreaChanged();
     void tabPanelChanged();
+    void directionsTopChanged();
     void tabStateChanged();
     void tabPanelYChanged();
     void tabPanelHeightChanged();
@@ -179,6 +190,7 @@ private:
     QPointer<QObject> m_selectedItem;
     QPointer<ManipulationInputProcessor> m_recipeArea;
     QPointer<ManipulationInputProcessor> m_tabPanel;
+    QPointer<ManipulationInputProcessor> m_directionsTop;
 
     RecipeDetailTabState m_tabState = RecipeDetailTabState::Minimized;
     QPointer<QObject> m_lastTappedTabItem;

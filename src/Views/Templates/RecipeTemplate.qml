@@ -201,6 +201,9 @@ T.ItemDelegate {
                         objectName: "zoffButton"
                         visible: !!tile.zoffViewModel && tile.zoffViewModel.IsZoffVisible
                         checked: tile.item ? tile.item.IsZoffed : false
+                        recipeName: tile.item ? tile.item.Name : ""
+                        // Tab stops at the grid, not at the Zof buttons of rows made off screen.
+                        focusPolicy: Qt.NoFocus
                         canToggle: !!tile.zoffViewModel && tile.zoffViewModel.CanZoff
                         isAnimationEnabled: !!tile.zoffViewModel && tile.zoffViewModel.IsAnimationEnabled
                         width: 32

@@ -99,6 +99,11 @@ QString PageHeader::FilterText() const
     return _filterText;
 }
 
+QString PageHeader::ResultText() const
+{
+    return _resultCount == 1 ? QStringLiteral("RESULT") : QStringLiteral("RESULTS");
+}
+
 bool PageHeader::IsFilterOrange() const
 {
     return _isFilterOrange;
@@ -317,6 +322,7 @@ void PageHeader::Handle(const SearchResultsMessage &message)
 {
     Q_EMIT searchTextReset(AppSettings::LastSearch);
     _resultCountText = getReadableNumberString(message.ResultCount);
+    _resultCount = message.ResultCount;
     if (message.FilterCount > 0) {
         _isFilterOrange = true;
         _filterCountText = QString::number(message.FilterCount);

@@ -41,6 +41,8 @@ class PageHeader : public QQuickItem,
     Q_PROPERTY(QString ResultCountText READ ResultCountText NOTIFY CountsChanged)
     Q_PROPERTY(QString FilterCountText READ FilterCountText NOTIFY CountsChanged)
     Q_PROPERTY(QString FilterText READ FilterText NOTIFY CountsChanged)
+    /// "RESULT" beside a count of one, else "RESULTS".
+    Q_PROPERTY(QString ResultText READ ResultText NOTIFY CountsChanged)
     Q_PROPERTY(bool IsFilterOrange READ IsFilterOrange NOTIFY CountsChanged)
     Q_PROPERTY(bool IsFilterSummaryShown READ IsFilterSummaryShown NOTIFY IsFilterSummaryShownChanged)
     Q_PROPERTY(bool IsFilterPanelOpen READ IsFilterPanelOpen NOTIFY IsFilterPanelOpenChanged)
@@ -61,6 +63,7 @@ public:
     QString ResultCountText() const;
     QString FilterCountText() const;
     QString FilterText() const;
+    QString ResultText() const;
     bool IsFilterOrange() const;
     bool IsFilterSummaryShown() const;
     bool IsFilterPanelOpen() const;
@@ -129,6 +132,7 @@ private:
     QStringList _suggestions;
     quint64 _suggestionRequest = 0;
     QString _resultCountText;
+    int _resultCount = 0;
     QString _filterCountText = QStringLiteral("0");
     QString _filterText = QStringLiteral("FILTERS");
     bool _loaded = false;

@@ -16,6 +16,11 @@ PageHeaderBase {
     // The title is read once, when the header is made.
     Component.onCompleted: pageTitle.text = header.title
 
+    // Typing goes to the search box from now on.
+    function focusSearchBox() {
+        controlsSearchBox.field.forceActiveFocus(Qt.OtherFocusReason);
+    }
+
     Rectangle {
         anchors.fill: parent
         color: Theme.surface
@@ -196,7 +201,8 @@ PageHeaderBase {
                 Label {
                     id: resultTxt
 
-                    text: "RESULTS"
+                    objectName: "resultTxt"
+                    text: header.ResultText
                     color: Theme.secondaryForeground
                     font.pixelSize: Theme.fontSmall
                     anchors.baseline: resultCountTxt.baseline

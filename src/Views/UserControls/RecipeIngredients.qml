@@ -32,6 +32,10 @@ Pane {
             text: view.servings + " "
                   + (view.servingsText.length > 0 ? view.servingsText : (view.servings === 1 ? "SERVING" : "SERVINGS"))
             Accessible.name: "Change the number of servings, now " + view.servings
+
+            FocusRing {
+                shown: servingsButton.visualFocus
+            }
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: Theme.spacing
             onClicked: view.viewModel?.ChangeServings()
@@ -69,6 +73,11 @@ Pane {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             alternatingRowBackground: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.05)
+            // One stop for the whole list; the arrow keys walk its lines.
+            activeFocusOnTab: true
+            keyNavigationEnabled: true
+            Accessible.role: Accessible.List
+            Accessible.name: "Ingredients"
             Layout.fillWidth: true
             Layout.fillHeight: true
             ScrollBar.vertical: ScrollBar {}
@@ -83,8 +92,13 @@ Pane {
                 // A line without a unit has two spaces where the unit would be.
                 text: item ? item.DisplayLine.replace(/ {2,}/g, " ") : ""
                 hoverEnabled: false
+                focusPolicy: Qt.NoFocus
                 background: Rectangle {
                     color: lines.rowBackgroundAt(line.index)
+
+                    FocusRing {
+                        shown: lines.activeFocus && lines.currentIndex === line.index
+                    }
                 }
                 contentItem: Label {
                     leftPadding: Theme.spacing

@@ -40,6 +40,11 @@ Pane {
         visible: view.viewModel?.HasNutrients ?? false
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+        // One stop for the whole list; the arrow keys walk its rows.
+        activeFocusOnTab: true
+        keyNavigationEnabled: true
+        Accessible.role: Accessible.List
+        Accessible.name: "Nutrition"
         ScrollBar.vertical: ScrollBar {}
         model: [
             { name: "Calories", caption: "Calories", indent: false },
@@ -84,6 +89,10 @@ Pane {
             height: visible ? 40 : 0
             visible: amount.length > 0 || share.length > 0
             color: index % 2 === 0 ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.05) : "transparent"
+
+            FocusRing {
+                shown: rows.activeFocus && rows.currentIndex === row.index
+            }
 
             RowLayout {
                 anchors.fill: parent

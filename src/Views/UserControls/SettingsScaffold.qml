@@ -12,6 +12,8 @@ Page {
     property alias subtitle: subtitleTxt.text
     default property alias content: contentColumn.data
 
+    title: heading
+
     background: Rectangle {
         color: Theme.pageBackground
     }

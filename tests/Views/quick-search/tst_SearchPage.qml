@@ -105,6 +105,21 @@ TestCase {
         tryCompare(filterScroller(), "contentX", 240);
     }
 
+    // A slow answer for the cuisines opens nothing once another category was tapped after it.
+    function test_4b_aSlowAnswerOpensOnlyTheCategoryTappedLast() {
+        Search.delayMetadata(600);
+        openFilters();
+        mouseClick(named("cuisinesFilterBtn"));
+        mouseClick(named("prepTimeFilterBtn"));
+        tryVerify(() => named("prepTimePnl").visible, 5000, "the prep time shows");
+        tryVerify(() => named("cuisinesList").count > 0, 5000, "the cuisines have arrived");
+        wait(50);
+        verify(named("prepTimePnl").visible, "the prep time stays");
+        verify(!named("cuisinesPnl").visible, "the cuisines stay closed");
+        Search.delayMetadata(0);
+        closeFilters();
+    }
+
     function test_1_aTypedTermShowsSuggestionsThenTheFirstPageAndTheCount() {
         const box = named("controlsSearchBox");
         box.field.forceActiveFocus();

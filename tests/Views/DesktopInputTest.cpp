@@ -1,0 +1,666 @@
+#include "App/App.h"
+#include "Mvvm/ActivatedEventArgs.h"
+#include "Mvvm/Frame.h"
+#include "RecipeDetailTesting.h"
+#include "StandInProcess.h"
+#include "ViewModels/DialogManager.h"
+#include "Views/Helpers/RecipeDetailTabController.h"
+#include "Views/NavigationRootPage.h"
+#include "support/TemporaryHome.h"
+
+#include <QAccessible>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QJSValue>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QWheelEvent>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+
+#include <unistd.h>
+
+#include <memory>
+
+using namespace Orzola;
+using namespace Orzola::Tests::RecipeDetail;
+
+namespace {
+
+const QString homePage = QStringLiteral("Orzola.Views.HomePage");
+const QString searchPage = QStringLiteral("Orzola.Views.SearchPage");
+const QString recipePage = QStringLiteral("Orzola.Views.RecipeDetailPage");
+
+// The tab panel's states.
+constexpr int Minimized = 0;
+constexpr int Open = 1;
+constexpr int Maximized = 2;
+
+// Counts the close events the window gets.
+class CloseWatch : public QObject
+{
+public:
+    int closes = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close)
+            ++closes;
+        return false;
+    }
+};
+
+} // namespace
+
+// The running application in the shell, against the stand-in program, driven by keys and the
+// mouse as a desktop user drives it.
+class DesktopInputTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_home.IsValid());
+        QVERIFY(m_standIn.Start(QStringLiteral(ORZOLA_STANDIN_EXECUTABLE)));
+        m_app = std::make_unique<App>();
+        m_app->Activate(Mvvm::ActivatedEventArgs{});
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->RootFrame() && m_app->RootFrame()->Content(), 30000);
+        m_app->Window()->resize(1280, 800);
+        // Signed in at the stand-in, which lists the collections of its own users only.
+        const auto auth = Mvvm::IoC::Get<IAuthenticationService>();
+        QCoro::waitFor(auth->LoginAsync(QStringLiteral("demo@example.org"), QStringLiteral("orzola")));
+        QVERIFY(QCoro::waitFor(auth->CheckLoggedInLocallyAsync()));
+        if (m_app->RootFrame()->SourcePageType() != QLatin1String("Orzola.Views.NavigationRootPage"))
+            QVERIFY(m_app->RootFrame()->Navigate(QStringLiteral("Orzola.Views.NavigationRootPage")));
+        QTRY_VERIFY_WITH_TIMEOUT(Shell() && Shell()->SourcePageType() == homePage, 30000);
+        QVERIFY(QTest::qWaitForWindowActive(m_app->Window()));
+    }
+
+    void init()
+    {
+        // A failed step may have left the tour in the window.
+        if (m_app->RootFrame()->SourcePageType() != QLatin1String("Orzola.Views.NavigationRootPage"))
+            QVERIFY(m_app->RootFrame()->Navigate(QStringLiteral("Orzola.Views.NavigationRootPage")));
+        QTRY_VERIFY_WITH_TIMEOUT(Shell() && Shell()->Content(), 30000);
+        QVERIFY(BackHome());
+    }
+
+    void cleanupTestCase()
+    {
+        m_app.reset();
+        m_standIn.Stop();
+    }
+
+    // Escape, Alt+Left, the mouse's back button and the shell's back button walk one chain,
+    // innermost first; each row opens one thing and goes back once.
+    void backClosesTheInnermostFirst_data()
+    {
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("way");
+        QTest::newRow("dialog") << "dialog"
+                                << "Escape";
+        QTest::newRow("filter panel") << "filter panel"
+                                      << "Escape";
+        QTest::newRow("filter panel, Alt+Left") << "filter panel"
+                                                << "Alt+Left";
+        QTest::newRow("option panel") << "option panel"
+                                      << "Escape";
+        QTest::newRow("option panel, the shell's button") << "option panel"
+                                                          << "back button";
+        QTest::newRow("collections panel") << "collections panel"
+                                           << "Escape";
+        QTest::newRow("collections panel, the mouse's button") << "collections panel"
+                                                               << "mouse";
+        QTest::newRow("maximized panel") << "maximized panel"
+                                         << "Escape";
+        QTest::newRow("page") << "page"
+                              << "Escape";
+    }
+
+    void backClosesTheInnermostFirst()
+    {
+        QFETCH(QString, open);
+        QFETCH(QString, way);
+        QQuickItem *page = nullptr;
+        if (open == QLatin1String("filter panel") || open == QLatin1String("option panel")) {
+            page = OpenSearch();
+            QVERIFY(page);
+            Click(Find(page, QStringLiteral("filterPnl")));
+            QTRY_COMPARE(page->state(), QStringLiteral("FilterOpen"));
+            if (open == QLatin1String("option panel")) {
+                WaitUntilStill(Find(page, QStringLiteral("filterArea")));
+                Click(Find(page, QStringLiteral("prepTimeFilterBtn")));
+                QTRY_VERIFY(page->property("isFilterOptionPnlOpen").toBool());
+            }
+        } else {
+            page = OpenRecipe();
+            QVERIFY(page);
+            if (open == QLatin1String("dialog")) {
+                QVERIFY(TapHeader(page, 0));
+                Click(Find(page, QStringLiteral("servingsButton")));
+                QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 1);
+            } else if (open == QLatin1String("collections panel")) {
+                Click(Find(page, QStringLiteral("categorizeButton")));
+                QTRY_VERIFY(page->property("categoryOpen").toBool());
+            } else if (open == QLatin1String("maximized panel")) {
+                QVERIFY(Maximize(page));
+            }
+        }
+
+        Back(way);
+
+        if (open == QLatin1String("page")) {
+            QTRY_COMPARE(Shell()->SourcePageType(), homePage);
+            return;
+        }
+        if (open == QLatin1String("dialog")) {
+            QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 0);
+        } else if (open == QLatin1String("filter panel")) {
+            QTRY_COMPARE(page->state(), QStringLiteral("FilterClosed"));
+        } else if (open == QLatin1String("option panel")) {
+            QTRY_VERIFY(!page->property("isFilterOptionPnlOpen").toBool());
+            QCOMPARE(page->state(), QStringLiteral("FilterOpen"));
+        } else if (open == QLatin1String("collections panel")) {
+            QTRY_VERIFY(!page->property("categoryOpen").toBool());
+        } else if (open == QLatin1String("maximized panel")) {
+            QTRY_COMPARE(TabState(page), Open);
+        }
+        // Only the innermost closed: the page is still there.
+        QTest::qWait(50);
+        QCOMPARE(Shell()->Content(), page);
+    }
+
+    // Tab reaches the header strip, the arrows walk it, Enter and Space tap a header; every
+    // stop shows its ring.
+    void theRecipeReadsFromTheKeyboard()
+    {
+        QQuickItem *page = OpenRecipe();
+        QVERIFY(page);
+        QQuickItem *headers = Find(page, QStringLiteral("headerListView"));
+        QVERIFY(headers);
+
+        // From the shell's top bar the page's stops come in order: the buttons over the
+        // picture, each with its ring, then the header strip.
+        Find(m_app->Window()->contentItem(), QStringLiteral("menuButton"))->forceActiveFocus(Qt::TabFocusReason);
+        QStringList stops;
+        for (int i = 0; i < 12 && !headers->hasActiveFocus(); ++i) {
+            QTest::keyClick(m_app->Window(), Qt::Key_Tab);
+            QQuickItem *focused = m_app->Window()->activeFocusItem();
+            QVERIFY(focused);
+            stops.append(focused->objectName());
+            if (page->isAncestorOf(focused) && !headers->isAncestorOf(focused)) {
+                QQuickItem *ring = Find(focused, QStringLiteral("focusRing"));
+                QVERIFY2(ring && ring->isVisible(), qPrintable(focused->objectName() + QStringLiteral(" has no ring")));
+            }
+        }
+        QVERIFY2(headers->hasActiveFocus(), qPrintable(stops.join(QLatin1Char(','))));
+        const qsizetype zoff = stops.indexOf(QStringLiteral("zoffButton"));
+        QVERIFY2(zoff >= 0, qPrintable(stops.join(QLatin1Char(','))));
+        QCOMPARE(stops.mid(zoff, 4), QStringList({QStringLiteral("zoffButton"), QStringLiteral("categorizeButton"),
+                                                  QStringLiteral("shareButton"), QStringLiteral("pictureBackButton")}));
+        QCOMPARE(headers->property("currentIndex").toInt(), 0);
+        QVERIFY(HeaderRing(headers, 0)->isVisible());
+
+        // Arrows move between the headers without opening; Enter and Space are taps.
+        QTest::keyClick(m_app->Window(), Qt::Key_Right);
+        QCOMPARE(headers->property("currentIndex").toInt(), 1);
+        QVERIFY(HeaderRing(headers, 1)->isVisible());
+        QVERIFY(!HeaderRing(headers, 0)->isVisible());
+        QCOMPARE(TabState(page), Minimized);
+        QTest::keyClick(m_app->Window(), Qt::Key_Return);
+        QTRY_COMPARE(TabState(page), Open);
+        QVERIFY(Find(page, QStringLiteral("nutrientCalories")));
+        QTest::keyClick(m_app->Window(), Qt::Key_Space);
+        QTRY_COMPARE(TabState(page), Minimized);
+        QTest::keyClick(m_app->Window(), Qt::Key_Left);
+        QCOMPARE(headers->property("currentIndex").toInt(), 0);
+        QTest::keyClick(m_app->Window(), Qt::Key_Enter);
+        QTRY_COMPARE(TabState(page), Open);
+        // Another header while open only switches the tab.
+        QTest::keyClick(m_app->Window(), Qt::Key_Right);
+        QTest::keyClick(m_app->Window(), Qt::Key_Left);
+        QTest::keyClick(m_app->Window(), Qt::Key_Space);
+        QCOMPARE(TabState(page), Minimized);
+        QTest::keyClick(m_app->Window(), Qt::Key_Space);
+        QTRY_COMPARE(TabState(page), Open);
+
+        // On to the maximize toggle, the servings button and the lines.
+        for (const char *name : {"MaximizeButton", "servingsButton", "ingredientLines"}) {
+            QTest::keyClick(m_app->Window(), Qt::Key_Tab);
+            QVERIFY2(Find(page, QLatin1String(name))->hasActiveFocus(), name);
+        }
+        QQuickItem *lines = Find(page, QStringLiteral("ingredientLines"));
+        QTest::keyClick(m_app->Window(), Qt::Key_Down);
+        QCOMPARE(lines->property("currentIndex").toInt(), 1);
+        QTest::keyClick(m_app->Window(), Qt::Key_Backtab);
+        QCOMPARE(m_app->Window()->activeFocusItem()->objectName(), QStringLiteral("servingsButton"));
+        QTest::keyClick(m_app->Window(), Qt::Key_Return);
+        QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 1);
+        QTest::keyClick(m_app->Window(), Qt::Key_Escape);
+        QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 0);
+    }
+
+    // Maximized, the headers are above the window: its own toggle, Escape, a drag down or the
+    // wheel at the top of the directions bring the panel back.
+    void theMaximizedPanelComesBack_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("toggle") << "toggle";
+        QTest::newRow("Escape") << "Escape";
+        QTest::newRow("drag") << "drag";
+        QTest::newRow("wheel") << "wheel";
+    }
+
+    void theMaximizedPanelComesBack()
+    {
+        QFETCH(QString, way);
+        QQuickItem *page = OpenRecipe();
+        QVERIFY(page);
+        QVERIFY(Maximize(page));
+        QQuickItem *top = Find(page, QStringLiteral("directionsTop"));
+        QQuickItem *restore = Find(page, QStringLiteral("RestoreButton"));
+        QVERIFY(top && restore);
+        QTRY_VERIFY(restore->isVisible());
+        QVERIFY(restore->property("checked").toBool());
+        const QRectF onScreen = restore->mapRectToScene(QRectF(0, 0, restore->width(), restore->height()));
+        QVERIFY(QRectF(QPointF(0, 0), m_app->Window()->size()).contains(onScreen));
+        // The directions' own bar stays below the strip.
+        QQuickItem *navigationBar = Find(page, QStringLiteral("NavigationBar"));
+        QVERIFY(navigationBar);
+        QTRY_VERIFY(navigationBar->mapToScene(QPointF(0, 0)).y() >= top->height() - 0.5);
+
+        const QPoint middle = top->mapToScene(QPointF(top->width() / 3, top->height() / 2)).toPoint();
+        if (way == QLatin1String("toggle")) {
+            Click(restore);
+        } else if (way == QLatin1String("Escape")) {
+            QTest::keyClick(m_app->Window(), Qt::Key_Escape);
+        } else if (way == QLatin1String("drag")) {
+            QTest::mousePress(m_app->Window(), Qt::LeftButton, {}, middle);
+            for (int step = 1; step <= 6; ++step)
+                QTest::mouseMove(m_app->Window(), middle + QPoint(0, 12 * step));
+            QTest::mouseRelease(m_app->Window(), Qt::LeftButton, {}, middle + QPoint(0, 72));
+        } else {
+            QWheelEvent wheel(middle, m_app->Window()->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(m_app->Window(), &wheel);
+        }
+        QTRY_COMPARE(TabState(page), Open);
+        QTRY_VERIFY(!restore->isVisible());
+        QVERIFY(!Find(page, QStringLiteral("MaximizeButton"))->property("checked").toBool());
+    }
+
+    // Wherever the search screen comes from, typing goes into its box.
+    void theSearchBoxHasTheKeyboardOnArrival_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("menu") << "menu";
+        QTest::newRow("Ctrl+F") << "Ctrl+F";
+        QTest::newRow("Ctrl+F on the search screen") << "Ctrl+F again";
+        QTest::newRow("voice command") << "voice";
+    }
+
+    void theSearchBoxHasTheKeyboardOnArrival()
+    {
+        QFETCH(QString, way);
+        if (way == QLatin1String("menu")) {
+            Click(ItemAtIndex(Find(m_app->Window()->contentItem(), QStringLiteral("navMenuList")),
+                              NavigationRootPage::SearchIndex));
+        } else if (way == QLatin1String("Ctrl+F")) {
+            QTest::keyClick(m_app->Window(), Qt::Key_F, Qt::ControlModifier);
+        } else if (way == QLatin1String("Ctrl+F again")) {
+            QVERIFY(OpenSearch());
+            Find(Shell()->Content(), QStringLiteral("RecipeList"))->forceActiveFocus();
+            QTest::keyClick(m_app->Window(), Qt::Key_F, Qt::ControlModifier);
+        } else {
+            m_app->ActivateForwarded({QStringLiteral("--voice-command"), QStringLiteral("searchRecipesWithIngredient"),
+                                      QStringLiteral("--ingredient"), QStringLiteral("egg")});
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(Shell()->SourcePageType(), searchPage, 10000);
+        QTRY_VERIFY(!Shell()->StackView()->property("busy").toBool());
+        QQuickItem *box = Find(Shell()->Content(), QStringLiteral("controlsSearchBox"));
+        QVERIFY(box);
+        QTRY_VERIFY(box->property("field").value<QQuickItem *>()->hasActiveFocus());
+        const QString before = box->property("text").toString();
+        for (const char key : {'s', 'o', 'u', 'p'})
+            QTest::keyClick(m_app->Window(), key);
+        QCOMPARE(box->property("text").toString(), before + QStringLiteral("soup"));
+        QCOMPARE(m_app->Window()->title(), QStringLiteral("Search \u2013 Orzola"));
+    }
+
+    // F5 and Ctrl+R reload the home feed as a tap on the refresh bar does.
+    void reloadKeysReloadTheHomeFeed_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("F5") << int(Qt::Key_F5) << int(Qt::NoModifier);
+        QTest::newRow("Ctrl+R") << int(Qt::Key_R) << int(Qt::ControlModifier);
+    }
+
+    void reloadKeysReloadTheHomeFeed()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QQuickItem *home = Shell()->Content();
+        const auto *refresh = home->property("refreshState").value<QObject *>();
+        QVERIFY(refresh);
+        QTRY_VERIFY_WITH_TIMEOUT(!refresh->property("IsLoading").toBool(), 20000);
+        m_standIn.TakeNewRequests();
+        QTest::keyClick(m_app->Window(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_VERIFY_WITH_TIMEOUT(m_standIn.ReceivedLike(QStringLiteral("GET /mapi/v6/homefeed")), 20000);
+        QCOMPARE(m_app->Window()->title(), QStringLiteral("Home \u2013 Orzola"));
+    }
+
+    void theWindowTitleNamesTheRecipe()
+    {
+        QQuickItem *page = OpenRecipe();
+        QVERIFY(page);
+        QTRY_COMPARE(m_app->Window()->title(), QStringLiteral("Lemon Tart \u2013 Orzola"));
+    }
+
+    // Tab reaches only controls on screen, each with a name for assistive technology: on
+    // the tour only the slide shown, on the home page what its window shows.
+    void tabReachesOnlyWhatIsShown_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::newRow("home") << "home";
+        QTest::newRow("tour") << "tour";
+    }
+
+    void tabReachesOnlyWhatIsShown()
+    {
+        QFETCH(QString, page);
+        QQuickWindow *window = m_app->Window();
+        Mvvm::Frame *root = m_app->RootFrame();
+        QQuickItem *flipView = nullptr;
+        if (page == QLatin1String("tour")) {
+            QVERIFY(root->Navigate(QStringLiteral("Orzola.Views.TourPage")));
+            QTRY_VERIFY(root->SourcePageType() == QLatin1String("Orzola.Views.TourPage") &&
+                        !root->StackView()->property("busy").toBool());
+            flipView = Find(root->Content(), QStringLiteral("flipView"));
+            QVERIFY(flipView);
+            flipView->setProperty("currentIndex", 2);
+            QTRY_VERIFY(!flipView->property("moving").toBool() &&
+                        qFuzzyCompare(flipView->property("contentX").toReal(), 2 * flipView->width()));
+        } else {
+            QQuickItem *grid = Find(Shell()->Content(), QStringLiteral("recipeGrid"));
+            QVERIFY(grid);
+            QTRY_VERIFY_WITH_TIMEOUT(grid->property("count").toInt() > 0, 20000);
+        }
+        const QRectF shown(QPointF(0, 0), window->size());
+        QList<QQuickItem *> stops;
+        for (int i = 0; i < 40; ++i) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            QQuickItem *focused = window->activeFocusItem();
+            QVERIFY(focused);
+            if (stops.contains(focused))
+                break;
+            stops.append(focused);
+            const QRectF where = focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height()));
+            QString what = QString::fromLatin1(focused->metaObject()->className());
+            for (QQuickItem *up = focused; up; up = up->parentItem())
+                what += QLatin1Char('/') + up->objectName();
+            QVERIFY2(focused->isVisible() && where.intersects(shown),
+                     qPrintable(what + QStringLiteral(" is not shown")));
+            if (flipView && flipView->isAncestorOf(focused)) {
+                const QRectF view = flipView->mapRectToScene(QRectF(0, 0, flipView->width(), flipView->height()));
+                QVERIFY2(view.intersects(where), qPrintable(what + QStringLiteral(" is on a slide not shown")));
+            }
+            QVERIFY2(!AccessibleName(focused).isEmpty(), qPrintable(what + QStringLiteral(" has no name")));
+        }
+        QVERIFY(stops.size() > 1);
+        if (flipView) {
+            QVERIFY(root->Navigate(QStringLiteral("Orzola.Views.NavigationRootPage")));
+            QTRY_VERIFY_WITH_TIMEOUT(Shell() && Shell()->SourcePageType() == homePage, 30000);
+        }
+    }
+
+    // A tile is named after its recipe, and its Zof button says which recipe it saves.
+    void tilesAndZofButtonsNameTheirRecipe()
+    {
+        QQuickItem *grid = Find(Shell()->Content(), QStringLiteral("recipeGrid"));
+        QVERIFY(grid);
+        QTRY_VERIFY_WITH_TIMEOUT(grid->property("count").toInt() > 0, 20000);
+        QList<QQuickItem *> zofButtons;
+        Collect(grid, QStringLiteral("zoffButton"), zofButtons);
+        zofButtons.removeIf([](const QQuickItem *button) { return !button->isVisible(); });
+        QVERIFY(!zofButtons.isEmpty());
+        QStringList names;
+        for (QQuickItem *button : std::as_const(zofButtons)) {
+            QQuickItem *tile = button;
+            while (tile && tile->metaObject()->indexOfProperty("dragContent") < 0)
+                tile = tile->parentItem();
+            QVERIFY(tile);
+            const QString recipe = tile->property("item").value<QObject *>()->property("Name").toString();
+            QAccessibleInterface *tileAccessible = QAccessible::queryAccessibleInterface(tile);
+            QAccessibleInterface *buttonAccessible = QAccessible::queryAccessibleInterface(button);
+            QVERIFY(tileAccessible && buttonAccessible);
+            QCOMPARE(tileAccessible->text(QAccessible::Name), recipe);
+            const QString name = buttonAccessible->text(QAccessible::Name);
+            QVERIFY2(name == QStringLiteral("Zof ") + recipe ||
+                         name == QStringLiteral("Remove ") + recipe + QStringLiteral(" from my Zofs"),
+                     qPrintable(name));
+            names.append(name);
+        }
+        names.removeDuplicates();
+        QCOMPARE(names.size(), zofButtons.size());
+    }
+
+    // Only the shade closes the filter panel: a click on the panel's own empty space keeps it.
+    void aClickInsideTheFilterPanelKeepsItOpen()
+    {
+        QQuickItem *page = OpenSearch();
+        QVERIFY(page);
+        Click(Find(page, QStringLiteral("filterPnl")));
+        QTRY_COMPARE(page->state(), QStringLiteral("FilterOpen"));
+        QQuickItem *area = Find(page, QStringLiteral("filterArea"));
+        WaitUntilStill(area);
+        const QPoint empty = area->mapToScene(QPointF(area->width() / 2, area->height() - 20)).toPoint();
+        QTest::mouseClick(m_app->Window(), Qt::LeftButton, {}, empty);
+        QTest::qWait(100);
+        QCOMPARE(page->state(), QStringLiteral("FilterOpen"));
+        const QPoint shade = area->mapToScene(QPointF(-40, area->height() / 2)).toPoint();
+        QTest::mouseClick(m_app->Window(), Qt::LeftButton, {}, shade);
+        QTRY_COMPARE(page->state(), QStringLiteral("FilterClosed"));
+    }
+
+    // Home's and the search results' tiles hand out their recipe as HTML when dragged.
+    void theGridsHandOutTheirRecipesWhenDragged_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::newRow("home") << "home";
+        QTest::newRow("search") << "search";
+    }
+
+    void theGridsHandOutTheirRecipesWhenDragged()
+    {
+        QFETCH(QString, page);
+        QQuickItem *grid = nullptr;
+        if (page == QLatin1String("search")) {
+            QVERIFY(Shell()->Navigate(searchPage, QStringLiteral("chicken")));
+            QQuickItem *shown = Settled(searchPage);
+            QVERIFY(shown);
+            grid = Find(shown, QStringLiteral("RecipeList"));
+        } else {
+            grid = Find(Shell()->Content(), QStringLiteral("recipeGrid"));
+        }
+        QVERIFY(grid);
+        QTRY_VERIFY_WITH_TIMEOUT(grid->property("count").toInt() > 0, 20000);
+        QQuickItem *tile = nullptr;
+        QTRY_VERIFY(QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, tile), Q_ARG(int, 0)) &&
+                    tile);
+        auto *recipe = tile->property("item").value<QObject *>();
+        QVERIFY(recipe);
+        QJSValue content = tile->property("dragContent").value<QJSValue>();
+        QVERIFY2(content.isCallable(), "the tile cannot be dragged");
+        QQmlEngine::setObjectOwnership(recipe, QQmlEngine::CppOwnership);
+        const QString html = content.call({qmlEngine(tile)->newQObject(recipe)}).toString();
+        QVERIFY2(html.contains(recipe->property("Name").toString().toHtmlEscaped()), qPrintable(html));
+    }
+
+    // Last: the window closes, and with it the application after its suspension.
+    void ctrlQClosesTheWindow()
+    {
+        CloseWatch watch;
+        m_app->Window()->installEventFilter(&watch);
+        QTest::keyClick(m_app->Window(), Qt::Key_Q, Qt::ControlModifier);
+        QTRY_COMPARE(watch.closes, 1);
+        QTRY_VERIFY(!m_app->Window()->isVisible());
+        m_app->Window()->removeEventFilter(&watch);
+    }
+
+private:
+    static Mvvm::Frame *Shell() { return NavigationRootPage::RootFrame(); }
+
+    // What assistive technology reads: the item's accessible name, or, for a control without
+    // one, its text (the offscreen platform runs no accessibility bridge, and Qt Quick
+    // Controls name a control after its text only once one is active).
+    static QString AccessibleName(QQuickItem *item)
+    {
+        if (QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(item)) {
+            if (const QString name = accessible->text(QAccessible::Name); !name.isEmpty())
+                return name;
+        }
+        return item->inherits("QQuickControl") ? item->property("text").toString() : QString();
+    }
+
+    bool BackHome()
+    {
+        while (ViewModels::DialogManager::TryCloseDialog()) {
+        }
+        if (!QTest::qWaitFor([] { return ViewModels::DialogManager::OpenDialogCount() == 0; }))
+            return false;
+        Mvvm::Frame *shell = Shell();
+        while (shell->SourcePageType() != homePage && shell->CanGoBack())
+            shell->GoBack();
+        if (shell->SourcePageType() != homePage)
+            shell->Navigate(homePage);
+        return QTest::qWaitFor(
+            [shell] { return shell->SourcePageType() == homePage && !shell->StackView()->property("busy").toBool(); });
+    }
+
+    QQuickItem *Settled(const QString &pageType)
+    {
+        Mvvm::Frame *shell = Shell();
+        if (!QTest::qWaitFor(
+                [shell, pageType] {
+                    return shell->SourcePageType() == pageType && !shell->StackView()->property("busy").toBool();
+                },
+                10000))
+            return nullptr;
+        return shell->Content();
+    }
+
+    QQuickItem *OpenSearch()
+    {
+        if (!Shell()->Navigate(searchPage))
+            return nullptr;
+        return Settled(searchPage);
+    }
+
+    QQuickItem *OpenRecipe()
+    {
+        if (!Shell()->Navigate(recipePage, QStringLiteral("lemon-tart")))
+            return nullptr;
+        QQuickItem *page = Settled(recipePage);
+        QQuickItem *tabs = page ? Find(page, QStringLiteral("TabControl")) : nullptr;
+        if (!tabs || !QTest::qWaitFor([tabs] { return tabs->property("itemsCount").toInt() == 3; }, 20000))
+            return nullptr;
+        // The panel has slid to its place at the foot of the window.
+        QQuickItem *panel = Find(page, QStringLiteral("TabContainer"));
+        if (!QTest::qWaitFor([panel, page] { return qAbs(panel->y() + 64 - page->height()) < 1; }, 5000))
+            return nullptr;
+        return page;
+    }
+
+    // The state of the page's tab controller.
+    static int TabState(QQuickItem *page)
+    {
+        const auto *controller = page->findChild<Views::RecipeDetailTabController *>();
+        return controller ? int(controller->TabState()) : -1;
+    }
+
+    // The directions shown, then maximized by a click on the panel's toggle.
+    bool Maximize(QQuickItem *page)
+    {
+        if (!TapHeader(page, 2))
+            return false;
+        QQuickItem *maximize = Find(page, QStringLiteral("MaximizeButton"));
+        if (!maximize || !QTest::qWaitFor([page] { return TabState(page) == Open; }))
+            return false;
+        WaitUntilStill(Find(page, QStringLiteral("TabContainer")));
+        Click(maximize);
+        if (!QTest::qWaitFor([page] { return TabState(page) == Maximized; }))
+            return false;
+        WaitUntilStill(Find(page, QStringLiteral("TabContainer")));
+        return true;
+    }
+
+    static QQuickItem *HeaderRing(QQuickItem *headers, int index)
+    {
+        QQuickItem *header = ItemAtIndex(headers, index);
+        return header ? Find(header, QStringLiteral("headerFocusRing")) : nullptr;
+    }
+
+    void Back(const QString &way)
+    {
+        QQuickWindow *window = m_app->Window();
+        if (way == QLatin1String("Escape")) {
+            QTest::keyClick(window, Qt::Key_Escape);
+        } else if (way == QLatin1String("Alt+Left")) {
+            QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
+        } else if (way == QLatin1String("mouse")) {
+            const QPoint inside(window->width() / 2, window->height() / 2);
+            QTest::mouseClick(window, Qt::BackButton, {}, inside);
+        } else {
+            Click(Find(window->contentItem(), QStringLiteral("backButton")));
+        }
+    }
+
+    // A press and release at the middle of the item, where a person would click it, once it
+    // has stopped sliding.
+    void Click(QQuickItem *item)
+    {
+        QVERIFY(item);
+        QTRY_VERIFY(item->isVisible() && item->isEnabled());
+        WaitUntilStill(item);
+        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::mouseMove(m_app->Window(), centre);
+        QTest::mouseClick(m_app->Window(), Qt::LeftButton, {}, centre);
+    }
+
+    // Until the item has stopped sliding: the same place over three frames' time.
+    static void WaitUntilStill(QQuickItem *item)
+    {
+        QPointF last(-1e9, -1e9);
+        int still = 0;
+        QDeadlineTimer deadline(5000);
+        while (still < 3 && !deadline.hasExpired()) {
+            QTest::qWait(20);
+            const QPointF now = item->mapToScene(QPointF(0, 0));
+            still = now == last ? still + 1 : 0;
+            last = now;
+        }
+    }
+
+    Testing::TemporaryHome m_home;
+    Tests::StandInProcess m_standIn;
+    std::unique_ptr<App> m_app;
+};
+
+int main(int argc, char *argv[])
+{
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --no-sandbox");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QtWebEngineQuick::initialize();
+    QGuiApplication application(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Orzola"));
+    QAccessible::setActive(true);
+    DesktopInputTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "DesktopInputTest.moc"
