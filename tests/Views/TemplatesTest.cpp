@@ -6,7 +6,12 @@
 #include "Views/Controls/ScrollDirectionTracker.h"
 #include "Views/Data/ListViewGroupItem.h"
 #include "Views/Templates/TemplateSelectors.h"
+#include "support/TemporaryHome.h"
 
+#include "standin/StandInServer.h"
+
+#include <QBuffer>
+#include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -212,6 +217,63 @@ ListView {
         QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.join(u'\n')));
     }
 
+    // A tile given another recipe while its new picture is on the way: in a refresh it shows
+    // the picture it had, scrolled to another recipe its placeholder.
+    void aTileHoldsItsPictureOnlyThroughARefresh_data()
+    {
+        QTest::addColumn<bool>("refreshing");
+        QTest::newRow("refreshed: the old picture stays") << true;
+        QTest::newRow("scrolled: the placeholder") << false;
+    }
+
+    void aTileHoldsItsPictureOnlyThroughARefresh()
+    {
+        QFETCH(bool, refreshing);
+        Testing::StandInServer host;
+        QVERIFY(host.Start());
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        Testing::StandInResponse answer = Testing::StandInResponse().WithHeader("Content-Type", "image/png");
+        answer.Body = png;
+        host.Route("GET", "/shown=s300", answer);
+        host.Route("GET", "/next=s300", answer.WithDelay(500));
+        const auto recipe = [&host](const char *name) {
+            Recipe entity;
+            entity.ImagePath = host.BaseUrl() + QLatin1String(name);
+            entity.ImageSize = 300;
+            return std::make_unique<ViewModels::Entities::RecipeViewModel>(entity, 300);
+        };
+        const auto shown = recipe("shown");
+        const auto next = recipe("next");
+        const std::unique_ptr<QObject> tile =
+            Create(QStringLiteral("RecipeTemplate"), QVariant::fromValue(static_cast<QObject *>(shown.get())));
+        QVERIFY(tile);
+        tile->setProperty("width", 300);
+        tile->setProperty("height", 300);
+        auto *picture = tile->findChild<QQuickItem *>(QStringLiteral("recipeImage"));
+        auto *held = tile->findChild<QQuickItem *>(QStringLiteral("heldPicture"));
+        auto *placeholder = tile->findChild<QQuickItem *>(QStringLiteral("picturePlaceholder"));
+        QVERIFY(picture && held && placeholder);
+        QTRY_COMPARE(picture->property("status").toInt(), 1);
+        QVERIFY(!placeholder->isVisible());
+
+        tile->setProperty("keepsPicture", refreshing);
+        tile->setProperty("item", QVariant::fromValue(static_cast<QObject *>(next.get())));
+        QCOMPARE(picture->property("status").toInt(), 2);
+        QTRY_COMPARE(held->isVisible() || placeholder->isVisible(), true);
+        QCOMPARE(held->isVisible(), refreshing);
+        QCOMPARE(placeholder->isVisible(), !refreshing);
+
+        QTRY_COMPARE(picture->property("status").toInt(), 1);
+        QVERIFY(!held->isVisible());
+        QVERIFY(!placeholder->isVisible());
+        QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.join(u'\n')));
+    }
+
 private:
     std::unique_ptr<QObject> Create(const QString &type, const QVariant &item)
     {
@@ -224,6 +286,8 @@ private:
         return object;
     }
 
+    // Before the engine: its pictures are kept in the home's cache folder.
+    Testing::TemporaryHome m_home;
     QQmlEngine m_engine;
     QStringList m_warnings;
 };

@@ -34,6 +34,8 @@ FocusScope {
     signal scrollChanged(var args)
     signal itemClicked(RecipeViewModel item)
 
+    // True for a moment after the rows were reset (a refresh): tiles given other recipes keep
+    // the pictures they show until the new ones are in.
     property bool keepsPictures: false
 
     Timer {

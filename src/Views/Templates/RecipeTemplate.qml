@@ -20,8 +20,10 @@ T.ItemDelegate {
     // Set by the grid while it takes in a refreshed list: a tile given another recipe then
     // keeps showing its picture until the new one is in, instead of its placeholder.
     property bool keepsPicture: false
-    // The address of the picture shown last.
+    // The address of the picture shown last, and the one held while the next loads.
     property url shownPicture: ""
+    property url heldAddress: ""
+    property bool holdsPicture: false
 
     // A tile the grid takes back to show another recipe shows that recipe's Zof state at
     // once, not as a change.
@@ -83,24 +85,28 @@ T.ItemDelegate {
             sourceSize: Qt.size(Math.ceil(width), Math.ceil(height))
             Accessible.ignored: true
 
-            onSourceChanged: heldPicture.source = tile.keepsPicture && status !== Image.Ready ? tile.shownPicture : ""
+            onSourceChanged: {
+                tile.heldAddress = tile.shownPicture
+                tile.holdsPicture = tile.keepsPicture
+            }
             onStatusChanged: {
-                if (status === Image.Ready)
-                    tile.shownPicture = source
                 if (status === Image.Ready || status === Image.Error)
-                    heldPicture.source = ""
+                    tile.shownPicture = status === Image.Ready ? source : ""
             }
         }
 
-        // The picture shown before a refresh, while the new one loads; from memory, not the network.
+        // The picture shown before a refresh, while the new one loads: from the engine's memory,
+        // or else from the disk cache.
         Image {
             id: heldPicture
 
+            objectName: "heldPicture"
             anchors.fill: parent
+            source: tile.holdsPicture && picture.status === Image.Loading ? tile.heldAddress : ""
             visible: picture.status !== Image.Ready && status === Image.Ready
             fillMode: Image.PreserveAspectCrop
             asynchronous: true
-            sourceSize: picture.sourceSize
+            sourceSize: Qt.size(Math.ceil(width), Math.ceil(height))
             Accessible.ignored: true
         }
 
