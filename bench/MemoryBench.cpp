@@ -191,8 +191,8 @@ QStringList CatalogueIds(const QString &baseUrl)
 {
     QNetworkAccessManager network;
     network.setProxy(QNetworkProxy::NoProxy);
-    const std::unique_ptr<QNetworkReply> reply(network.get(
-        QNetworkRequest(QUrl(baseUrl + QStringLiteral("mapi/v6/recipes.mobile?q=&start=0&maxResult=100")))));
+    const std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(
+        QUrl(baseUrl + QStringLiteral("mapi/v6/recipes.mobile?q=&start=0&maxResult=100&requirePictures=1")))));
     QEventLoop loop;
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();

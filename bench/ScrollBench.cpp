@@ -188,13 +188,14 @@ Figures Summarise(const std::vector<double> &work, const std::vector<double> &re
     return figures;
 }
 
-// The whole catalogue through the application's own reader, repeated to the grid's count.
+// The pictured recipes of the catalogue through the application's own reader, repeated to the
+// grid's count.
 QList<Recipe> Recipes(const QString &baseUrl, int recipeCount)
 {
     QNetworkAccessManager network;
     network.setProxy(QNetworkProxy::NoProxy);
-    const std::unique_ptr<QNetworkReply> reply(network.get(
-        QNetworkRequest(QUrl(baseUrl + QStringLiteral("mapi/v6/recipes.mobile?q=&start=0&maxResult=100")))));
+    const std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(
+        QUrl(baseUrl + QStringLiteral("mapi/v6/recipes.mobile?q=&start=0&maxResult=100&requirePictures=1")))));
     QEventLoop loop;
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
