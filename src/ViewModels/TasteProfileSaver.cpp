@@ -48,14 +48,16 @@ private:
     QPromise<void> _done;
 };
 
-// Stores the profile as the service has it; false when it could not be read.
+// Stores the profile as the service has it; false when it could not be read and the stored
+// user is still the changed one.
 QCoro::Task<bool> readBackAsync(std::shared_ptr<IAuthenticationService> auth)
 {
     try {
         QCoro::Task<std::optional<User>> refreshed = auth->UpdateUserFromServerAsync();
         const std::optional<User> user = co_await refreshed;
-        // A fresh profile comes without the local change mark; the cached user keeps it.
-        co_return user && !user->IsDietaryPreferencesChanged;
+        // A fresh profile comes without the local change mark; the cached user keeps it. Nobody
+        // is signed in when the service refused the sign-in meanwhile: nothing is put back then.
+        co_return !user || !user->IsDietaryPreferencesChanged;
     } catch (...) {
         qCWarning(lcPreferences) << "The taste profile could not be read back";
     }

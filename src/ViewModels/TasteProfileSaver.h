@@ -35,7 +35,8 @@ public:
         NoUser,
         /// An earlier save failed while this one waited: nothing was saved.
         Dropped,
-        /// The outcome was unknown; the stored user is now the service's profile.
+        /// The outcome was unknown; the stored user is now the service's profile (or nobody, where
+        /// the service no longer accepted the sign-in).
         ReadBack,
     };
     /// Applies the screen's change to the stored user.

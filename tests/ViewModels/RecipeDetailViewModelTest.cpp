@@ -45,6 +45,7 @@ const QByteArray successAnswer = QByteArrayLiteral(R"({"success": true})");
 // Identifiers the stand-in answers specially.
 const QString missingId = QStringLiteral("Missing-0");
 const QString brokenId = QStringLiteral("Broken-0");
+const QString goneId = QStringLiteral("Gone-0");
 
 nlohmann::ordered_json TartJson()
 {
@@ -125,6 +126,8 @@ private Q_SLOTS:
                     return StandInResponse::Text(200);
                 if (id == brokenId)
                     return StandInResponse::Text(500);
+                if (id == goneId)
+                    return StandInResponse::Text(404, "no such recipe");
                 return StandInResponse::Json(RecipeAnswer(id));
             },
             StandInServer::PathMatch::Prefix);
@@ -163,12 +166,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("alerted");
         QTest::addColumn<bool>("shown");
         QTest::addColumn<int>("failures");
+        QTest::addColumn<bool>("unavailable");
 
-        QTest::newRow("signed in") << true << false << "Lemon-Tart-1" << false << true << 0;
-        QTest::newRow("signed out, signs in at the alert") << false << true << "Lemon-Tart-1" << true << true << 0;
-        QTest::newRow("signed out, alert closed") << false << false << "Lemon-Tart-1" << true << false << 0;
-        QTest::newRow("the service has no such recipe") << true << false << missingId << false << false << 0;
-        QTest::newRow("the service fails") << true << false << brokenId << false << false << 1;
+        QTest::newRow("signed in") << true << false << "Lemon-Tart-1" << false << true << 0 << false;
+        QTest::newRow("signed out, signs in at the alert")
+            << false << true << "Lemon-Tart-1" << true << true << 0 << false;
+        QTest::newRow("signed out, alert closed") << false << false << "Lemon-Tart-1" << true << false << 0 << false;
+        QTest::newRow("the service has no such recipe") << true << false << missingId << false << false << 0 << false;
+        QTest::newRow("the service fails") << true << false << brokenId << false << false << 1 << false;
+        // Trying again would not help: the page says so, and no alert says otherwise.
+        QTest::newRow("the service no longer has it") << true << false << goneId << false << false << 0 << true;
     }
 
     void openingByIdentifier()
@@ -179,6 +186,7 @@ private Q_SLOTS:
         QFETCH(bool, alerted);
         QFETCH(bool, shown);
         QFETCH(int, failures);
+        QFETCH(bool, unavailable);
         if (signedIn)
             SignIn();
 
@@ -191,10 +199,13 @@ private Q_SLOTS:
             m_dialogs->Last<LoginAlertViewModel>()->Close();
         }
 
-        if (failures == 0)
+        if (unavailable)
+            QTRY_VERIFY(m_screen->IsRecipeUnavailable());
+        else if (failures == 0)
             QTRY_COMPARE(m_analytics->PageVisits, QStringList{QStringLiteral("Recipe Details")});
         else
             QTRY_COMPARE(m_failures, failures);
+        QCOMPARE(m_screen->IsRecipeUnavailable(), unavailable);
         QCOMPARE(m_dialogs->All<LoginAlertViewModel>().size(), alerted ? 1 : 0);
         const bool asked = signedIn || signsInAtTheAlert;
         QCOMPARE(Targets(m_server->Requests()),
@@ -205,7 +216,7 @@ private Q_SLOTS:
         QCOMPARE(bool(m_screen->Recipe()), shown);
         QCOMPARE(m_screen->IsNoRecipeVisible(), !shown);
         QCOMPARE(m_screen->RecipeDetails().size(), shown ? 3 : 0);
-        QCOMPARE(m_screen->IsUserLoggedIn(), failures == 0 && asked);
+        QCOMPARE(m_screen->IsUserLoggedIn(), failures == 0 && asked && !unavailable);
         QCOMPARE(m_failures, failures);
         if (shown) {
             QCOMPARE(m_screen->Recipe()->ServerId(), recipeId);

@@ -28,6 +28,7 @@
 #include "ViewModels/Partials/Alerts/RecipeServingsAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ResetFilterAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/SessionEndedAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ShareSheetViewModel.h"
 #include "ViewModels/Partials/Alerts/ValidationAlertViewModel.h"
 #include "ViewModels/Partials/PaginatedRecipeListViewModel.h"
@@ -48,6 +49,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTest>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
@@ -218,10 +220,11 @@ private Q_SLOTS:
                 QTest::addRow("%s-%d", menu, size.width()) << menu << size;
             }
             QTest::addRow("SampleDialog-%d", size.width()) << "SampleDialog" << size;
+            QTest::addRow("SplashView-keyring-%d", size.width()) << "SplashView-keyring" << size;
             QTest::addRow("RecipeGrid-%d", size.width()) << "RecipeGrid" << size;
-            for (const char *alert :
-                 {"ServerErrorAlert", "NetworkErrorAlert", "DisplayErrorAlert", "ValidationAlert", "ShareSheet",
-                  "LoginAlert", "LoginWithEmailAlert", "RecipeServingsAlert", "OpenBrowserAlert", "ResetFilterAlert"}) {
+            for (const char *alert : {"ServerErrorAlert", "NetworkErrorAlert", "DisplayErrorAlert", "ValidationAlert",
+                                      "ShareSheet", "LoginAlert", "LoginWithEmailAlert", "RecipeServingsAlert",
+                                      "OpenBrowserAlert", "ResetFilterAlert", "SessionEndedAlert"}) {
                 QTest::addRow("%s-%d", alert, size.width()) << alert << size;
             }
             for (const QString &screen : settingsScreens()) {
@@ -237,14 +240,14 @@ private Q_SLOTS:
             }
             QTest::addRow("TourPage-first-%d", size.width()) << "TourPage-first" << size;
             QTest::addRow("TourPage-middle-%d", size.width()) << "TourPage-middle" << size;
-            for (const char *state :
-                 {"Minimized", "Ingredients", "Nutrition", "Directions", "Maximized", "FocusedTab", "FocusedButton"}) {
+            for (const char *state : {"Minimized", "Ingredients", "Nutrition", "Directions", "DirectionsOffline",
+                                      "Maximized", "FocusedTab", "FocusedButton"}) {
                 QTest::addRow("RecipeDetailPage-%s-%d", state, size.width())
                     << QStringLiteral("RecipeDetailPage-%1").arg(QLatin1String(state)) << size;
             }
             QTest::addRow("HomePage-%d", size.width()) << "HomePage" << size;
             for (const char *search : {"SearchPage-welcome", "SearchPage-results", "SearchPage-filters",
-                                       "SearchPage-tastes", "SearchPage-noresults"}) {
+                                       "SearchPage-tastes", "SearchPage-noresults", "SearchPage-failed"}) {
                 QTest::addRow("%s-%d", search, size.width()) << search << size;
             }
         }
@@ -278,6 +281,14 @@ private Q_SLOTS:
         }
         if (page == QLatin1String("SampleDialog")) {
             dialog = ShowOnDialogLayer(sampleDialog);
+            QVERIFY(dialog);
+        }
+        if (page == QLatin1String("SplashView-keyring")) {
+            // The splash as the keyring's prompt keeps the start waiting.
+            m_app->Window()->resize(size);
+            QTRY_COMPARE(m_app->Window()->size(), size);
+            dialog = ShowOnDialogLayer("import QtQuick\nimport Orzola.Views\n"
+                                       "SplashView { anchors.fill: parent; keyringWaiting: true }");
             QVERIFY(dialog);
         }
         if (settingsScreens().contains(page)) {
@@ -380,6 +391,8 @@ private:
             auto reset = std::make_shared<ResetFilterAlertViewModel>();
             reset->FilterName = QStringLiteral("taste filters");
             alert = reset;
+        } else if (page == QLatin1String("SessionEndedAlert")) {
+            alert = DialogManager::GetDataContext<SessionEndedAlertViewModel>();
         } else if (page == QLatin1String("OpenBrowserAlert")) {
             auto open = std::make_shared<OpenBrowserAlertViewModel>();
             open->SetSourceRecipeUrl(QStringLiteral("https://example.com/recipe/lemon-thyme-chicken"));
@@ -493,6 +506,7 @@ private:
         // Loaded, failed, or none to load.
         QTRY_VERIFY_WITH_TIMEOUT(picture->property("status").toInt() != 2, 15000);
         const bool focused = state.startsWith(QLatin1String("Focused"));
+        const bool offline = state == QLatin1String("DirectionsOffline");
         const int tab = state == QLatin1String("Ingredients") || focused ? 0
                         : state == QLatin1String("Nutrition")            ? 1
                                                                          : 2;
@@ -523,12 +537,19 @@ private:
             QVERIFY(webView);
             QTRY_COMPARE_WITH_TIMEOUT(webView->property("loadProgress").toInt(), 100, 30000);
             QTRY_VERIFY_WITH_TIMEOUT(!webView->property("loading").toBool(), 30000);
+            if (offline) {
+                // A source that cannot be reached, as when the machine is offline.
+                webView->setProperty("url", QUrl(QStringLiteral("http://127.0.0.1:9/recipe")));
+                QQuickItem *failed = Find(content, QStringLiteral("loadFailed"));
+                QVERIFY(failed);
+                QTRY_VERIFY_WITH_TIMEOUT(failed->isVisible(), 30000);
+            }
         }
         // The slide has ended.
         QQuickItem *panel = Find(content, QStringLiteral("TabContainer"));
         QVERIFY(panel);
         QTest::qWait(400);
-        if (tab == 2 && state != QLatin1String("Minimized")) {
+        if (tab == 2 && state != QLatin1String("Minimized") && !offline) {
             // The web page's first frame arrives after its load: wait until its text shows.
             const QRect below(0, int(std::max<qreal>(0, panel->y()) + 140), size.width(), 160);
             QTRY_VERIFY_WITH_TIMEOUT(shareOfDetail(m_app->Window()->grabWindow().copy(below)) > 0.01, 10000);
@@ -764,8 +785,14 @@ private:
             QMetaObject::invokeMethod(header, "controlsSearchBox_TextChanged", Q_ARG(QString, QString()));
             QTRY_VERIFY(screen->IsWelcomeVisible());
         } else {
-            const QString term =
-                look == QLatin1String("noresults") ? QStringLiteral("marzipan") : QStringLiteral("chicken");
+            const QString term = look == QLatin1String("noresults") ? QStringLiteral("marzipan")
+                                 : look == QLatin1String("failed")  ? QStringLiteral("soup")
+                                                                    : QStringLiteral("chicken");
+            // A search the service cannot be reached for; the alert it brings is closed for the picture.
+            const QByteArray serviceBase = qgetenv("ORZOLA_SERVER_API_BASE_URL");
+            if (look == QLatin1String("failed"))
+                qputenv("ORZOLA_SERVER_API_BASE_URL", "http://127.0.0.1:9/mapi/v6/");
+            const auto restoreBase = qScopeGuard([serviceBase] { qputenv("ORZOLA_SERVER_API_BASE_URL", serviceBase); });
             // A set taste shows in its summary.
             screen->SetSweetValue(look == QLatin1String("tastes") ? 5 : 3);
             AppSettings::LastSearch = term;
@@ -773,6 +800,11 @@ private:
             QTRY_VERIFY_WITH_TIMEOUT(!screen->IsPotAnimationVisible() && screen->SearchTerm() == term, 15000);
             if (look == QLatin1String("noresults")) {
                 QVERIFY(screen->IsNoResultsVisible());
+            } else if (look == QLatin1String("failed")) {
+                QTRY_VERIFY(screen->IsSearchFailed());
+                QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 1);
+                QVERIFY(ViewModels::DialogManager::TryCloseDialog());
+                QTRY_VERIFY(m_app->Window()->property("dialogLayer").value<QQuickItem *>()->childItems().isEmpty());
             } else {
                 QVERIFY(screen->HasResults());
                 QTRY_VERIFY_WITH_TIMEOUT(PicturesLoaded(content), 15000);
