@@ -1,11 +1,14 @@
 // Prints how fast search answers are read: a page of 15, a large answer and the page indented,
 // each against a bare ordered_json parse of the same bytes, then each recipe's ingredient lines
-// and nutrient estimates. Runs alternate between the two sides and medians are printed. It measures and
+// and nutrient estimates, and last the answers of the largest size allowed that cost the most
+// to read. Runs alternate between the two sides and medians are printed. It measures and
 // prints; it checks nothing.
 
 #include "GeneratedSearchAnswer.h"
+#include "Platform/BoundedJson.h"
 #include "Services/Json/RecipeJsonParser.h"
 #include "Services/Search/SearchRecipeJsonParser.h"
+#include "Services/Server/HttpClient.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,6 +19,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -27,6 +31,7 @@ using Orzola::SearchResult;
 
 constexpr int pageSize = 15;
 constexpr int largeCount = 500;
+constexpr qsizetype bodyLimit = Orzola::HttpClient::MaxJsonBodyBytes;
 
 double Median(std::vector<double> values)
 {
@@ -111,6 +116,60 @@ double ReadingRate(QList<Recipe> &recipes, const std::function<void(Recipe &)> &
     return Median(rates);
 }
 
+// A search answer of the body's largest size made of one kind of object: a recipe object of
+// `members` members (the made-up ones of valueBytes bytes, all one key with sameKey), repeated.
+QByteArray AnswerAtTheLimit(int members, int valueBytes, bool sameKey)
+{
+    QByteArray object = R"({"id":"r1","name":"n","zofs":{"count":"1","this-user":"none"})";
+    const QByteArray value = '"' + QByteArray(valueBytes, 'v') + '"';
+    for (int i = 3; i < members; ++i)
+        object += ",\"k" + (sameKey ? QByteArray() : QByteArray::number(i)) + "\":" + value;
+    object += '}';
+    const QByteArray before = R"({"totalMatchCount":1,"matches":[)";
+    const qsizetype count = std::max<qsizetype>(1, (bodyLimit - before.size() - 2) / (object.size() + 1));
+    QByteArray answer = before;
+    answer.reserve(bodyLimit);
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i > 0)
+            answer += ',';
+        answer += object;
+    }
+    return answer + "]}";
+}
+
+// The answers that cost the most to read per byte, each as large as an answer may be.
+void PrintLargestAnswers(QTextStream &out, int runs)
+{
+    constexpr int widest = int(Orzola::Platform::BoundedJson::MaxMembers);
+    const QList<std::tuple<QString, int, int, bool>> kinds{
+        {QStringLiteral("objects of 4,096 members"), widest, 1, false},
+        {QStringLiteral("objects of one key 4,094 times"), widest, 1, true},
+        {QStringLiteral("one object of 4,096 long members"), widest, 4000, false},
+        {QStringLiteral("small objects"), 3, 0, false},
+    };
+    out << "Answers at the body limit of " << bodyLimit / (1024 * 1024)
+        << " MiB, ParseSearchResult of the UTF-8 body (medians of " << runs << " runs):\n";
+    QString worstKind;
+    double worst = 0;
+    for (const auto &[kind, members, valueBytes, sameKey] : kinds) {
+        const QByteArray answer = AnswerAtTheLimit(members, valueBytes, sameKey);
+        volatile qsizetype sink = 0;
+        std::vector<double> times;
+        for (int run = 0; run < runs; ++run)
+            times.push_back(
+                TimeRun([&] { sink = SearchRecipeJsonParser::ParseSearchResult(answer).Recipes.size(); }, 1));
+        const double median = Median(times);
+        out << "  " << qSetFieldWidth(34) << Qt::left << kind << qSetFieldWidth(0) << Qt::fixed
+            << qSetRealNumberPrecision(1) << median / 1e6 << " ms (" << sink << " recipes, "
+            << qSetRealNumberPrecision(0) << answer.size() / (median / 1e3) << " MB/s)\n";
+        if (median > worst) {
+            worst = median;
+            worstKind = kind;
+        }
+    }
+    out << "  worst: " << worstKind << ", " << qSetRealNumberPrecision(1) << worst / 1e6 << " ms\n";
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -154,5 +213,7 @@ int main(int argc, char *argv[])
         << "  ParseNutrientsFromJToken:   "
         << qint64(ReadingRate(result.Recipes, fromToken(RecipeJsonParser::ParseNutrientsFromJToken), runs))
         << " recipes/s\n";
+
+    PrintLargestAnswers(out, 3);
     return 0;
 }

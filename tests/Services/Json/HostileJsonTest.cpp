@@ -112,6 +112,18 @@ const QHash<QString, AnswerReader> &Readers()
     return readers;
 }
 
+// Milliseconds the reader takes for the text, read or refused as a whole.
+qint64 ReadingTime(const AnswerReader &reader, const QString &text)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    try {
+        reader.read(text);
+    } catch (const JsonException &) {
+    }
+    return elapsed.elapsed();
+}
+
 QByteArray Answer(const Shape &shape, const QByteArray &element, int count)
 {
     QByteArray text = shape.before;
@@ -202,9 +214,11 @@ private Q_SLOTS:
         QVERIFY2(elapsed.elapsed() < 2000, QByteArray::number(elapsed.elapsed()).constData());
     }
 
-    // Objects as wide as the bounds allow, many of them or one very long, and very many small
-    // ones: each reader reads them in time linear in their size, or refuses them.
-    void everyReaderReadsLargeAnswersInLinearTime_data()
+    // Objects as wide as the bounds allow, many of them or one very long: each reader reads
+    // them, or refuses them, in about the time it takes for an answer of as many bytes made
+    // of small objects. Timed against that answer, so that neither the build nor the
+    // machine's load decides.
+    void everyReaderReadsWideObjectsInLinearTime_data()
     {
         QTest::addColumn<QString>("reader");
         QTest::addColumn<QByteArray>("element");
@@ -212,10 +226,9 @@ private Q_SLOTS:
 
         constexpr int widest = int(Platform::BoundedJson::MaxMembers);
         const QList<std::tuple<const char *, QByteArray, int>> answers{
-            {"40 objects of 4,096 members", WideRecipe(widest, 1), 40},
-            {"40 objects of one key 4,094 times", WideRecipe(widest, 1, true), 40},
-            {"one object of 4,096 long members", WideRecipe(widest, 250), 1},
-            {"10,000 small objects", WideRecipe(3, 0), 10000},
+            {"16 objects of 4,096 members", WideRecipe(widest, 1), 16},
+            {"16 objects of one key 4,094 times", WideRecipe(widest, 1, true), 16},
+            {"one object of 4,096 long members", WideRecipe(widest, 150), 1},
         };
         QStringList names = Readers().keys();
         names.sort();
@@ -225,24 +238,22 @@ private Q_SLOTS:
         }
     }
 
-    void everyReaderReadsLargeAnswersInLinearTime()
+    void everyReaderReadsWideObjectsInLinearTime()
     {
         QFETCH(QString, reader);
         QFETCH(QByteArray, element);
         QFETCH(int, count);
         const AnswerReader &answerReader = Readers()[reader];
-        const QString text = QString::fromUtf8(Answer(answerReader.shape, element, count));
+        const QByteArray wide = Answer(answerReader.shape, element, count);
+        const QByteArray small = WideRecipe(3, 0);
+        const QByteArray reference = Answer(answerReader.shape, small, int(wide.size() / (small.size() + 1)));
 
-        QElapsedTimer elapsed;
-        elapsed.start();
-        try {
-            answerReader.read(text);
-        } catch (const JsonException &) {
-            // Refused as a whole: as good as read, when quick.
-        }
-        // Reading such objects member by member took many seconds; in linear time it takes a
-        // fraction of one even in a debug build with sanitizers.
-        QVERIFY2(elapsed.elapsed() < 5000, QByteArray::number(elapsed.elapsed()).constData());
+        const qint64 wideTime = ReadingTime(answerReader, QString::fromUtf8(wide));
+        const qint64 referenceTime = ReadingTime(answerReader, QString::fromUtf8(reference));
+
+        // Read member by member, such objects took fifty times as long and more.
+        QVERIFY2(wideTime <= 3 * referenceTime + 100,
+                 qPrintable(QStringLiteral("%1 ms, against %2 ms").arg(wideTime).arg(referenceTime)));
     }
 
     void nestingAndMembersWithinTheBoundsAreRead_data()
