@@ -10,21 +10,17 @@
 #include "Mvvm/SuspendingDeferral.h"
 #include "Mvvm/SuspendingOperation.h"
 #include "Platform/AnalyticsTracker.h"
-#include "Platform/BackgroundTasks.h"
 #include "Platform/DeploymentSettings.h"
 #include "Platform/DisplayRequest.h"
 #include "Platform/ProcessHeap.h"
 #include "Platform/TelemetryClient.h"
 #include "Platform/TimeZoneDatabase.h"
-#include "Platform/VoiceCommandDefinitionManager.h"
-#include "Services/Activation/ActivationArguments.h"
 #include "Services/Analytics/FailurePolicyHooks.h"
 #include "Services/Authentication/AuthenticationService.h"
 #include "Services/LocalStorage/Repository.h"
 #include "Services/Platform/PlatformService.h"
 #include "Services/Recipes/RecipeService.h"
 #include "Services/Search/SearchService.h"
-#include "Settings/Constants.h"
 #include "ViewModels/StoredImages.h"
 #include "Views/Dialogs/DialogHost.h"
 #include "Views/Helpers/IconFont.h"
@@ -53,7 +49,6 @@ namespace Orzola {
 namespace {
 
 const QString tourPage = QStringLiteral("Orzola.Views.TourPage");
-const QString voiceCommandsFile = QStringLiteral(":/VoiceCommands.xml");
 const QUrl splashSource(QStringLiteral("qrc:/qt/qml/Orzola/Views/SplashView.qml"));
 // What a start shows for a signed-in user, or after the tour's sign-in.
 const QUrl shellViews[] = {QUrl(QStringLiteral("qrc:/qt/qml/Orzola/Views/NavigationRootPage.qml")),
@@ -203,17 +198,6 @@ QCoro::Task<> App::launchAsync()
     QTimer::singleShot(launchTasksDelay, this, [] { Mvvm::Execute::FireAndForget(installLaunchTasksAsync()); });
 }
 
-QCoro::Task<> App::installLaunchTasksAsync()
-{
-    // On every launch: the definitions or the tile task may have gone since the last one.
-    QCoro::Task<> voiceCommands = tryRegisterVoiceCommands();
-    co_await voiceCommands;
-    Mvvm::Execute::FireAndForget([]() -> QCoro::Task<> {
-        QCoro::Task<bool> scheduled = tryScheduleBgdTasks();
-        co_await scheduled;
-    }());
-}
-
 QCoro::Task<bool> App::startUpSignInCheckAsync()
 {
     // The application object may be gone after any wait (the process is ending).
@@ -267,41 +251,6 @@ void App::showRootView(const QString &pageType)
         qCWarning(lcActivation) << "The root view" << pageType << "cannot be shown; the shell stands in";
         DisplayRootView(rootPage);
     }
-}
-
-QCoro::Task<> App::tryRegisterVoiceCommands()
-{
-    const QString failure = Platform::VoiceCommandDefinitionManager::InstallCommandDefinitionsFromFile(
-        voiceCommandsFile, {{ActivationArguments::SearchCommand, {ActivationArguments::IngredientProperty}}});
-    if (!failure.isEmpty()) {
-        qCWarning(lcActivation).noquote() << "The voice commands are not installed:" << failure;
-    }
-    co_return;
-}
-
-QCoro::Task<bool> App::tryScheduleBgdTasks()
-{
-    bool inPlace = false;
-    try {
-        const Platform::BackgroundTasks tasks;
-        QCoro::Task<Platform::BackgroundAccessStatus> requested = tasks.RequestAccessAsync();
-        const Platform::BackgroundAccessStatus access = co_await requested;
-        if (access != Platform::BackgroundAccessStatus::AllowedWithAlwaysOnRealTimeConnectivity &&
-            access != Platform::BackgroundAccessStatus::AllowedMayUseActiveRealTimeConnectivity) {
-            co_return false;
-        }
-        QCoro::Task<QStringList> registered = tasks.AllTasksAsync();
-        const QStringList names = co_await registered;
-        inPlace = names.contains(QString(Constants::TILE_TASK_NAME));
-        if (!inPlace) {
-            QCoro::Task<bool> registration = tasks.RegisterAsync(
-                Constants::TILE_TASK_NAME, Constants::TILE_TASK_ENTRY_POINT, {Constants::TILE_TASK_INTERVAL, false});
-            inPlace = co_await registration;
-        }
-    } catch (const std::exception &e) {
-        qCWarning(lcActivation).noquote() << "The tile task is not registered:" << e.what();
-    }
-    co_return inPlace;
 }
 
 void App::OnSuspending(Mvvm::SuspendingOperation &operation)
