@@ -115,8 +115,8 @@ void App::Close()
 
 void App::PrepareViewFirst(Mvvm::Frame *rootFrame)
 {
-    m_rootNavigationService = std::make_shared<Mvvm::NavigationService>(rootFrame, _container);
-    _container->Instance(m_rootNavigationService);
+    _rootNavigationService = std::make_shared<Mvvm::NavigationService>(rootFrame, _container);
+    _container->Instance(_rootNavigationService);
     if (QQuickWindow *window = Window()) {
         _dialogHost = std::make_unique<Views::Dialogs::DialogHost>(
             Engine(), window->property("dialogLayer").value<QQuickItem *>());
@@ -149,12 +149,12 @@ void App::OnLaunched(const Mvvm::ActivatedEventArgs &args)
 
 void App::preloadShell()
 {
-    if (!m_preloaded.empty())
+    if (!_preloaded.empty())
         return;
     // Before the shell's first text: registering a font empties the font caches.
     Views::Helpers::IconFont::UseTrueTypeFile();
     for (const QUrl &url : shellViews)
-        m_preloaded.push_back(std::make_unique<QQmlComponent>(&Engine(), url, QQmlComponent::Asynchronous));
+        _preloaded.push_back(std::make_unique<QQmlComponent>(&Engine(), url, QQmlComponent::Asynchronous));
     // The check's first request reads the time-zone table; a worker reads it meanwhile.
     QThreadPool::globalInstance()->start([] { Platform::TimeZoneDatabase::CanonicalId(QString()); });
 }
@@ -167,7 +167,7 @@ void App::warmFonts()
     bold.setBold(true);
     for (const QFont &font : {icons, bold}) {
         QFontMetricsF(font).height();
-        m_warmFonts.append(font);
+        _warmFonts.append(font);
     }
 }
 
@@ -244,7 +244,7 @@ void App::startAfterFirstFrame(std::function<void()> start)
 void App::showRootView(const QString &pageType)
 {
     DisplayRootView(pageType);
-    m_warmFonts.clear();
+    _warmFonts.clear();
     Mvvm::Frame *frame = RootFrame();
     if (pageType != rootPage && frame && frame->SourcePageType() != pageType) {
         // Never an empty window: the shell stands in for a page that cannot be shown.
