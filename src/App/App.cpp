@@ -10,15 +10,12 @@
 #include "Mvvm/SuspendingDeferral.h"
 #include "Mvvm/SuspendingOperation.h"
 #include "Platform/AnalyticsTracker.h"
-#include "Platform/BackgroundTasks.h"
 #include "Platform/DeploymentSettings.h"
 #include "Platform/DisplayRequest.h"
 #include "Platform/KeyringWait.h"
 #include "Platform/ProcessHeap.h"
 #include "Platform/TelemetryClient.h"
 #include "Platform/TimeZoneDatabase.h"
-#include "Platform/VoiceCommandDefinitionManager.h"
-#include "Services/Activation/ActivationArguments.h"
 #include "Services/Analytics/FailurePolicyHooks.h"
 #include "Services/Authentication/AuthenticationService.h"
 #include "Services/LocalStorage/Repository.h"
@@ -26,7 +23,6 @@
 #include "Services/Recipes/RecipeService.h"
 #include "Services/Search/SearchService.h"
 #include "Settings/AppSettings.h"
-#include "Settings/Constants.h"
 #include "ViewModels/StoredImages.h"
 #include "Views/Dialogs/DialogHost.h"
 #include "Views/Helpers/IconFont.h"
@@ -56,7 +52,6 @@ namespace Orzola {
 namespace {
 
 const QString tourPage = QStringLiteral("Orzola.Views.TourPage");
-const QString voiceCommandsFile = QStringLiteral(":/VoiceCommands.xml");
 const QUrl splashSource(QStringLiteral("qrc:/qt/qml/Orzola/Views/SplashView.qml"));
 // What a start shows for a signed-in user, or after the tour's sign-in.
 const QUrl shellViews[] = {QUrl(QStringLiteral("qrc:/qt/qml/Orzola/Views/NavigationRootPage.qml")),
@@ -124,8 +119,8 @@ void App::Close()
 
 void App::PrepareViewFirst(Mvvm::Frame *rootFrame)
 {
-    m_rootNavigationService = std::make_shared<Mvvm::NavigationService>(rootFrame, _container);
-    _container->Instance(m_rootNavigationService);
+    _rootNavigationService = std::make_shared<Mvvm::NavigationService>(rootFrame, _container);
+    _container->Instance(_rootNavigationService);
     if (QQuickWindow *window = Window()) {
         _dialogHost = std::make_unique<Views::Dialogs::DialogHost>(
             Engine(), window->property("dialogLayer").value<QQuickItem *>());
@@ -158,12 +153,12 @@ void App::OnLaunched(const Mvvm::ActivatedEventArgs &args)
 
 void App::preloadShell()
 {
-    if (!m_preloaded.empty())
+    if (!_preloaded.empty())
         return;
     // Before the shell's first text: registering a font empties the font caches.
     Views::Helpers::IconFont::UseTrueTypeFile();
     for (const QUrl &url : shellViews)
-        m_preloaded.push_back(std::make_unique<QQmlComponent>(&Engine(), url, QQmlComponent::Asynchronous));
+        _preloaded.push_back(std::make_unique<QQmlComponent>(&Engine(), url, QQmlComponent::Asynchronous));
     // The check's first request reads the time-zone table; a worker reads it meanwhile.
     QThreadPool::globalInstance()->start([] { Platform::TimeZoneDatabase::CanonicalId(QString()); });
 }
@@ -176,7 +171,7 @@ void App::warmFonts()
     bold.setBold(true);
     for (const QFont &font : {icons, bold}) {
         QFontMetricsF(font).height();
-        m_warmFonts.append(font);
+        _warmFonts.append(font);
     }
 }
 
@@ -205,17 +200,6 @@ QCoro::Task<> App::launchAsync()
     }
     // The root view's first screen is drawn before them: they write files and start processes.
     QTimer::singleShot(launchTasksDelay, this, [] { Mvvm::Execute::FireAndForget(installLaunchTasksAsync()); });
-}
-
-QCoro::Task<> App::installLaunchTasksAsync()
-{
-    // On every launch: the definitions or the tile task may have gone since the last one.
-    QCoro::Task<> voiceCommands = tryRegisterVoiceCommands();
-    co_await voiceCommands;
-    Mvvm::Execute::FireAndForget([]() -> QCoro::Task<> {
-        QCoro::Task<bool> scheduled = tryScheduleBgdTasks();
-        co_await scheduled;
-    }());
 }
 
 QCoro::Task<bool> App::startUpSignInCheckAsync()
@@ -285,48 +269,13 @@ void App::watchKeyringWait()
 void App::showRootView(const QString &pageType)
 {
     DisplayRootView(pageType);
-    m_warmFonts.clear();
+    _warmFonts.clear();
     Mvvm::Frame *frame = RootFrame();
     if (pageType != rootPage && frame && frame->SourcePageType() != pageType) {
         // Never an empty window: the shell stands in for a page that cannot be shown.
         qCWarning(lcActivation) << "The root view" << pageType << "cannot be shown; the shell stands in";
         DisplayRootView(rootPage);
     }
-}
-
-QCoro::Task<> App::tryRegisterVoiceCommands()
-{
-    const QString failure = Platform::VoiceCommandDefinitionManager::InstallCommandDefinitionsFromFile(
-        voiceCommandsFile, {{ActivationArguments::SearchCommand, {ActivationArguments::IngredientProperty}}});
-    if (!failure.isEmpty()) {
-        qCWarning(lcActivation).noquote() << "The voice commands are not installed:" << failure;
-    }
-    co_return;
-}
-
-QCoro::Task<bool> App::tryScheduleBgdTasks()
-{
-    bool inPlace = false;
-    try {
-        const Platform::BackgroundTasks tasks;
-        QCoro::Task<Platform::BackgroundAccessStatus> requested = tasks.RequestAccessAsync();
-        const Platform::BackgroundAccessStatus access = co_await requested;
-        if (access != Platform::BackgroundAccessStatus::AllowedWithAlwaysOnRealTimeConnectivity &&
-            access != Platform::BackgroundAccessStatus::AllowedMayUseActiveRealTimeConnectivity) {
-            co_return false;
-        }
-        QCoro::Task<QStringList> registered = tasks.AllTasksAsync();
-        const QStringList names = co_await registered;
-        inPlace = names.contains(QString(Constants::TILE_TASK_NAME));
-        if (!inPlace) {
-            QCoro::Task<bool> registration = tasks.RegisterAsync(
-                Constants::TILE_TASK_NAME, Constants::TILE_TASK_ENTRY_POINT, {Constants::TILE_TASK_INTERVAL, false});
-            inPlace = co_await registration;
-        }
-    } catch (const std::exception &e) {
-        qCWarning(lcActivation).noquote() << "The tile task is not registered:" << e.what();
-    }
-    co_return inPlace;
 }
 
 void App::OnSuspending(Mvvm::SuspendingOperation &operation)

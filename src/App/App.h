@@ -32,7 +32,9 @@ class SuspendingDeferral;
 
 /// The application object. Its construction starts the reporting channels and installs the
 /// failure policy before anything else runs; launches prepare the local data first. It owns
-/// the container that builds every service and view model.
+/// the container that builds every service and view model. Its functions are kept by job: the
+/// life cycle and the window in App.cpp, the container in AppContainer.cpp, activation in
+/// AppActivation.cpp and the tasks of every launch in AppLaunchTasks.cpp.
 class App : public Mvvm::ApplicationBase
 {
     Q_OBJECT
@@ -102,7 +104,8 @@ private:
     static void initializeTrackers();
     static Target targetOf(const Mvvm::ActivatedEventArgs &args);
     /// Prepares the data and reports whether a user is signed in locally, whose profile is then
-    /// refreshed; with services of its own, outside the container.
+    /// refreshed. Its services are its own, made outside the container: it runs behind the
+    /// splash, before the first root view, and showing that view is what makes the container.
     QCoro::Task<bool> startUpSignInCheckAsync();
     void registerServices();
     QCoro::Task<> initializeGeoPositionAsync();
@@ -136,12 +139,12 @@ private:
     static void selectMenuEntry(int index);
 
     /// The root frame's navigation, kept for pages shown there after the shell took over.
-    std::shared_ptr<Mvvm::NavigationService> m_rootNavigationService;
-    QPointer<Mvvm::Frame> m_shellFrame;
+    std::shared_ptr<Mvvm::NavigationService> _rootNavigationService;
+    QPointer<Mvvm::Frame> _shellFrame;
     /// Held so the engine keeps their compiled types; the frames make components of their own.
-    std::vector<std::unique_ptr<QQmlComponent>> m_preloaded;
+    std::vector<std::unique_ptr<QQmlComponent>> _preloaded;
     /// Hold their faces until the root view's texts do.
-    QList<QFont> m_warmFonts;
+    QList<QFont> _warmFonts;
 };
 
 } // namespace Orzola

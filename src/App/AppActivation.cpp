@@ -55,7 +55,7 @@ QCoro::Task<> App::activateAsync(Mvvm::ActivatedEventArgs args)
         if (!target.Opens) {
             co_return;
         }
-        if (m_shellFrame) {
+        if (_shellFrame) {
             navigateNow(target);
             co_return;
         }
@@ -176,7 +176,7 @@ void App::RegisterFrame(Mvvm::Frame *frame)
         _container->UnregisterHandler<Mvvm::NavigationService>();
     }
     _container->Instance(std::make_shared<Mvvm::NavigationService>(frame, _container));
-    m_shellFrame = frame;
+    _shellFrame = frame;
 
     if (!_activationSearch.isEmpty()) {
         AppSettings::LastSearch = _activationSearch;
