@@ -87,6 +87,8 @@ protected:
     /// identifier of a recipe. Null when nothing waits.
     QString _activationSearch;
     QString _activationPath;
+    /// A cold activation named a recipe by an identifier that cannot be one.
+    bool _activationRecipeRefused = false;
 
 private:
     /// The navigation shell's page: the root view of every start but the tour's.
@@ -99,6 +101,9 @@ private:
         bool Opens = true;
         QString Search;
         QString RecipePath;
+        /// "recipe/" came with an identifier that cannot be one: the recipe screen shows that
+        /// there is no such recipe, without asking for it.
+        bool RecipeRefused = false;
     };
 
     static void initializeTrackers();

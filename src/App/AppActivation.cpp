@@ -103,9 +103,11 @@ App::Target App::targetOf(const Mvvm::ActivatedEventArgs &args)
         break;
     case Mvvm::ActivationKind::Protocol:
         target.RecipePath = ActivationArguments::RecipePathFromLink(args.Uri);
+        target.RecipeRefused = target.RecipePath.isEmpty() && ActivationArguments::NamesRecipe(args.Uri);
         break;
     case Mvvm::ActivationKind::ToastNotification:
         target.RecipePath = ActivationArguments::RecipePathFromToast(args.Arguments);
+        target.RecipeRefused = target.RecipePath.isEmpty() && ActivationArguments::NamesRecipe(args.Arguments);
         break;
     case Mvvm::ActivationKind::Launch:
         target.Opens = false;
@@ -125,11 +127,12 @@ void App::holdTarget(const Target &target)
     // the shell.
     _activationSearch = target.Search.isEmpty() ? QString() : target.Search;
     _activationPath = target.RecipePath.isEmpty() ? QString() : target.RecipePath;
+    _activationRecipeRefused = target.RecipeRefused;
 }
 
 bool App::hasPendingTarget() const
 {
-    return !_activationSearch.isEmpty() || !_activationPath.isEmpty();
+    return !_activationSearch.isEmpty() || !_activationPath.isEmpty() || _activationRecipeRefused;
 }
 
 void App::navigateNow(const Target &target)
@@ -138,7 +141,7 @@ void App::navigateNow(const Target &target)
         AppSettings::SearchNeedsRefresh = true;
         AppSettings::LastSearch = target.Search;
         navigateToSearch(target.Search);
-    } else if (!target.RecipePath.isEmpty()) {
+    } else if (!target.RecipePath.isEmpty() || target.RecipeRefused) {
         navigateToRecipe(target.RecipePath);
     } else {
         navigateTo(homeViewModel);
@@ -183,10 +186,12 @@ void App::RegisterFrame(Mvvm::Frame *frame)
         const QString term = std::exchange(_activationSearch, QString());
         navigateToSearch(term);
         selectMenuEntry(NavigationRootPage::SearchIndex);
-    } else if (_activationPath.isEmpty()) {
+    } else if (_activationPath.isEmpty() && !_activationRecipeRefused) {
         navigateTo(homeViewModel);
         selectMenuEntry(NavigationRootPage::HomeIndex);
     } else {
+        // A refused identifier opens the recipe screen with none to show.
+        _activationRecipeRefused = false;
         const QString path = std::exchange(_activationPath, QString());
         navigateToRecipe(path);
     }

@@ -252,6 +252,8 @@ private Q_SLOTS:
         const auto toast = ActivationKind::ToastNotification;
         const QString home = QStringLiteral("HomePage ");
         const QString recipe = QStringLiteral("RecipeDetailPage abc");
+        // The recipe screen without a recipe: it shows that the recipe is not available.
+        const QString noRecipe = QStringLiteral("RecipeDetailPage ");
 
         // kind, value, ingredient, warm, signed in, root, pending search, pending path, opened, LastSearch,
         // SearchNeedsRefresh, back stack, selected entry
@@ -310,13 +312,19 @@ private Q_SLOTS:
             << "" << home << "" << false << 0 << 0;
         QTest::newRow("link, cold, bad identifier")
             << link << "orzola://recipe/../../etc/passwd" << none << false << true << shell << ""
-            << "" << home << "" << false << 0 << 0;
+            << "" << noRecipe << "" << false << 0 << -1;
+        QTest::newRow("link, cold, two dots") << link << "orzola://recipe/.." << none << false << true << shell << ""
+                                              << "" << noRecipe << "" << false << 0 << -1;
         QTest::newRow("link, running, signed in") << link << "orzola://recipe/abc" << none << true << true << shell
                                                   << none << none << recipe << "" << false << 1 << 0;
         QTest::newRow("link, running, scheme alone")
             << link << "orzola://" << none << true << true << shell << none << none << home << "" << false << 1 << 0;
         QTest::newRow("link, running, bad identifier") << link << "orzola://recipe/a b" << none << true << true << shell
-                                                       << none << none << home << "" << false << 1 << 0;
+                                                       << none << none << noRecipe << "" << false << 1 << 0;
+        QTest::newRow("link, running, two dots inside") << link << "orzola://recipe/a..b" << none << true << true
+                                                        << shell << none << none << noRecipe << "" << false << 1 << 0;
+        QTest::newRow("toast, running, dot") << toast << "recipe/." << none << true << true << shell << none << none
+                                             << noRecipe << "" << false << 1 << 0;
         QTest::newRow("link, running, tour showing")
             << link << "orzola://recipe/abc" << none << true << false << shell << ""
             << "abc" << recipe << "" << false << 0 << -1;
@@ -439,7 +447,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("opened");
 
         QTest::newRow("recipe link") << QStringList{QStringLiteral("orzola://recipe/abc")} << "RecipeDetailPage abc";
-        QTest::newRow("malformed link") << QStringList{QStringLiteral("orzola://recipe/<script>")} << "HomePage ";
+        QTest::newRow("malformed link") << QStringList{QStringLiteral("orzola://recipe/<script>")}
+                                        << "RecipeDetailPage ";
         QTest::newRow("toast") << QStringList{QStringLiteral("--toast"), QStringLiteral("recipe/xyz")}
                                << "RecipeDetailPage xyz";
         QTest::newRow("voice") << QStringList{QStringLiteral("--voice-command"),

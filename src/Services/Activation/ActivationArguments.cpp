@@ -36,6 +36,14 @@ QString ActivationArguments::RecipePathFromToast(const QString &argument)
     return CheckedPath(WithoutAll(argument, Constants::ORZOLA_LINK_RECIPE));
 }
 
+bool ActivationArguments::NamesRecipe(const QString &argument)
+{
+    QString text = argument;
+    if (text.startsWith(Constants::ORZOLA_LINK_PROTOCOL))
+        text = WithoutAll(text, Constants::ORZOLA_LINK_PROTOCOL);
+    return text.startsWith(Constants::ORZOLA_LINK_RECIPE) && !WithoutAll(text, Constants::ORZOLA_LINK_RECIPE).isEmpty();
+}
+
 bool ActivationArguments::IsRecipeIdentifier(const QString &identifier)
 {
     static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9._-]{1,%1}$").arg(MaxRecipeIdentifierLength));

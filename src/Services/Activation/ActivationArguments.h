@@ -24,6 +24,8 @@ public:
     static QString RecipePathFromLink(const QString &uri);
     /// The recipe identifier of a toast argument "recipe/<id>", checked the same way.
     static QString RecipePathFromToast(const QString &argument);
+    /// Whether the link or toast argument names a recipe at all, by a usable identifier or not.
+    static bool NamesRecipe(const QString &argument);
     /// Letters, digits, "-", "_" and "." only, at most MaxRecipeIdentifierLength of them; not
     /// "." alone and no "..".
     static bool IsRecipeIdentifier(const QString &identifier);

@@ -27,7 +27,7 @@ public:
     AnswerReading() = delete;
 
     /// Answers of this many bytes and more are read on a worker thread.
-    static constexpr qsizetype WorkerFrom = 256 * 1024;
+    static constexpr qsizetype WorkerFrom = 128 * 1024;
 
     /// read() for an answer of `bytes` bytes: its result, or its exception, on the awaiting
     /// thread. For a large answer read runs on a worker, so it owns what it reads (captures by
