@@ -19,8 +19,7 @@ Page {
     readonly property string userControls: "qrc:/qt/qml/Orzola/Views/UserControls/"
     readonly property bool wide: width >= Theme.narrowBelow
     readonly property bool categoryOpen: viewModel.CurrentState === "CategoryOpen"
-    // Minimized is the panel's first state (0).
-    readonly property bool panelMinimized: controller.tabState === 0
+    readonly property bool panelMinimized: controller.tabState === Enumerations.Minimized
 
     Frame.cacheMode: Frame.Required
     // The page is kept between visits: every visit loads it into the window again and every
