@@ -144,7 +144,8 @@ Page {
 
             Image {
                 source: Theme.assets + "orzola.svg"
-                sourceSize: Qt.size(96, 96)
+                sourceSize.width: 96
+                sourceSize.height: 96
                 Layout.alignment: Qt.AlignHCenter
                 Layout.preferredWidth: 96
                 Layout.preferredHeight: 96

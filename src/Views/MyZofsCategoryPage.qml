@@ -129,7 +129,8 @@ Item {
                         source: tile.item ? tile.item.Image : ""
                         fillMode: Image.PreserveAspectCrop
                         asynchronous: true
-                        sourceSize: Qt.size(Math.ceil(width), Math.ceil(height))
+                        sourceSize.width: Math.ceil(width)
+                        sourceSize.height: Math.ceil(height)
                         Accessible.ignored: true
                     }
 

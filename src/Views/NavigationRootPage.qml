@@ -80,7 +80,8 @@ NavigationRootPageBase {
                 source: Theme.assets + "orzola.svg"
                 // Off the UI thread: the first picture drawn loads the image plugins.
                 asynchronous: true
-                sourceSize: Qt.size(32, 32)
+                sourceSize.width: 32
+                sourceSize.height: 32
                 Layout.preferredWidth: 32
                 Layout.preferredHeight: 32
                 Layout.leftMargin: Theme.spacing
@@ -129,7 +130,8 @@ NavigationRootPageBase {
                         Image {
                             source: Theme.assets + "orzola.svg"
                             asynchronous: true
-                            sourceSize: Qt.size(32, 32)
+                            sourceSize.width: 32
+                            sourceSize.height: 32
                             width: 32
                             height: 32
                             Accessible.ignored: true

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Material
 import Orzola.ViewModels
 import Orzola.Views
 

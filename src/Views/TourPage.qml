@@ -49,7 +49,8 @@ Page {
                 source: slide.picture
                 readonly property real side: page.wide ? Math.min(slide.height * 0.6, 360)
                                                        : Math.min(slide.height * 0.3, 220)
-                sourceSize: Qt.size(side, side)
+                sourceSize.width: Math.round(side)
+                sourceSize.height: Math.round(side)
                 Layout.preferredWidth: side
                 Layout.preferredHeight: side
                 Layout.alignment: Qt.AlignHCenter | Qt.AlignVCenter
