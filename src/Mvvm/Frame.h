@@ -32,12 +32,12 @@ class Frame : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_ATTACHED(Orzola::Mvvm::FrameAttached)
-    Q_PROPERTY(QQuickItem *stackView READ StackView WRITE SetStackView NOTIFY StackViewChanged)
-    Q_PROPERTY(
-        bool ContentTransitions READ ContentTransitions WRITE SetContentTransitions NOTIFY ContentTransitionsChanged)
-    Q_PROPERTY(QQuickItem *Content READ Content NOTIFY ContentChanged)
-    Q_PROPERTY(QString SourcePageType READ SourcePageType NOTIFY ContentChanged)
-    Q_PROPERTY(bool CanGoBack READ CanGoBack NOTIFY BackStackChanged)
+    Q_PROPERTY(QQuickItem *stackView READ StackView WRITE SetStackView NOTIFY StackViewChanged FINAL)
+    Q_PROPERTY(bool ContentTransitions READ ContentTransitions WRITE SetContentTransitions NOTIFY
+                   ContentTransitionsChanged FINAL)
+    Q_PROPERTY(QQuickItem *Content READ Content NOTIFY ContentChanged FINAL)
+    Q_PROPERTY(QString SourcePageType READ SourcePageType NOTIFY ContentChanged FINAL)
+    Q_PROPERTY(bool CanGoBack READ CanGoBack NOTIFY BackStackChanged FINAL)
 
 public:
     enum class NavigationMode { New, Back };

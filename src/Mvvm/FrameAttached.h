@@ -13,8 +13,8 @@ class FrameAttached : public QObject
 {
     Q_OBJECT
     QML_ANONYMOUS
-    Q_PROPERTY(
-        Orzola::Mvvm::Frame::NavigationCacheMode cacheMode READ CacheMode WRITE SetCacheMode NOTIFY cacheModeChanged)
+    Q_PROPERTY(Orzola::Mvvm::Frame::NavigationCacheMode cacheMode READ CacheMode WRITE SetCacheMode NOTIFY
+                   cacheModeChanged FINAL)
 
 public:
     explicit FrameAttached(QObject *parent = nullptr);

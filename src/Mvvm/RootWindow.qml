@@ -1,5 +1,6 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Templates as T
 import Orzola.Mvvm
 
 // The application's one window; its root frame shows the first page. Dialogs are drawn on
@@ -43,7 +44,7 @@ ApplicationWindow {
     Item {
         id: dialogs
 
-        parent: Overlay.overlay
+        parent: T.Overlay.overlay
         anchors.fill: parent
         z: 1000
     }

@@ -14,14 +14,14 @@ namespace Orzola::Mvvm {
 
 /// A view model with an activation life cycle: initialised once, then activated and
 /// deactivated as its page is shown and left.
-class Screen : public PropertyChangedBase
+class Screen : public Orzola::Mvvm::PropertyChangedBase
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Screens come from the container")
-    Q_PROPERTY(bool IsInitialized READ IsInitialized NOTIFY IsInitializedChanged)
-    Q_PROPERTY(bool IsActive READ IsActive NOTIFY IsActiveChanged)
-    Q_PROPERTY(QVariant Parameter READ Parameter WRITE SetParameter NOTIFY ParameterChanged)
+    Q_PROPERTY(bool IsInitialized READ IsInitialized NOTIFY IsInitializedChanged FINAL)
+    Q_PROPERTY(bool IsActive READ IsActive NOTIFY IsActiveChanged FINAL)
+    Q_PROPERTY(QVariant Parameter READ Parameter WRITE SetParameter NOTIFY ParameterChanged FINAL)
 
 public:
     explicit Screen(QObject *parent = nullptr);

@@ -18,12 +18,12 @@ namespace Orzola::ViewModels {
 
 /// Base of every alert shown in an overlay dialog. The dialog manager drives its life:
 /// it becomes active while it is the top dialog, and raises Opened and Closed.
-class AlertBaseViewModel : public Mvvm::PropertyChangedBase
+class AlertBaseViewModel : public Orzola::Mvvm::PropertyChangedBase
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Alerts are shown by the dialog manager")
-    Q_PROPERTY(bool IsActive READ IsActive WRITE SetIsActive NOTIFY IsActiveChanged)
+    Q_PROPERTY(bool IsActive READ IsActive WRITE SetIsActive NOTIFY IsActiveChanged FINAL)
 
 public:
     /// Takes the navigation service from the container when it has one.

@@ -7,12 +7,12 @@
 namespace Orzola::ViewModels {
 
 /// The QML side of EntityBaseViewModel<T>: the wrapped entity as a notifying property.
-class EntityBaseViewModelBase : public Mvvm::PropertyChangedBase
+class EntityBaseViewModelBase : public Orzola::Mvvm::PropertyChangedBase
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Entity view models are made by their screens")
-    Q_PROPERTY(QVariant Entity READ EntityValue NOTIFY EntityChanged)
+    Q_PROPERTY(QVariant Entity READ EntityValue NOTIFY EntityChanged FINAL)
 
 public:
     explicit EntityBaseViewModelBase(QObject *parent = nullptr);

@@ -26,7 +26,7 @@ namespace Orzola::ViewModels {
 
 /// Base of every screen view model. While active it is subscribed to the event aggregator,
 /// so the screen on display is the one that turns failure messages into alerts.
-class ScreenBaseViewModel : public Mvvm::Screen,
+class ScreenBaseViewModel : public Orzola::Mvvm::Screen,
                             public Mvvm::IHandle<ServerErrorMessage>,
                             public Mvvm::IHandle<NetworkErrorMessage>,
                             public Mvvm::IHandle<DisplayErrorMessage>,

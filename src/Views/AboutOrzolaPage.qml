@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import QtWebEngine
 import Orzola.ViewModels
@@ -146,7 +146,8 @@ Page {
 
             Image {
                 source: Theme.assets + "orzola.svg"
-                sourceSize: Qt.size(96, 96)
+                sourceSize.width: 96
+                sourceSize.height: 96
                 Layout.alignment: Qt.AlignHCenter
                 Layout.preferredWidth: 96
                 Layout.preferredHeight: 96

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Orzola.ViewModels
 import Orzola.Views
 

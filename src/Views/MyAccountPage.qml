@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import QtQuick.Shapes
@@ -198,7 +197,7 @@ SettingsScaffold {
                     text: "Imperial (cups, ounces)"
                     Component.onCompleted: checked = page.viewModel.IsMeasurementImperial
                     onToggled: if (checked)
-                        page.viewModel.ChangeMeasurement(0)
+                        page.viewModel.ChangeMeasurement(Enumerations.Imperial)
                 }
 
                 RadioButton {
@@ -208,7 +207,7 @@ SettingsScaffold {
                     text: "Metric (grams, millilitres)"
                     Component.onCompleted: checked = page.viewModel.IsMeasurementMetric
                     onToggled: if (checked)
-                        page.viewModel.ChangeMeasurement(1)
+                        page.viewModel.ChangeMeasurement(Enumerations.Metric)
                 }
             }
         }

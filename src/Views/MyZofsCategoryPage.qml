@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Orzola.ViewModels
 import Orzola.Views
@@ -130,7 +130,8 @@ Item {
                         source: tile.item ? tile.item.Image : ""
                         fillMode: Image.PreserveAspectCrop
                         asynchronous: true
-                        sourceSize: Qt.size(Math.ceil(width), Math.ceil(height))
+                        sourceSize.width: Math.ceil(width)
+                        sourceSize.height: Math.ceil(height)
                         Accessible.ignored: true
                     }
 

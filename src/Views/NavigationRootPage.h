@@ -37,11 +37,11 @@ class NavigationRootPage : public QQuickItem, public Mvvm::IHandle<SystemNavBack
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(NavigationRootPageBase)
-    Q_PROPERTY(Orzola::Mvvm::Frame *frame READ Frame WRITE SetFrame NOTIFY FrameChanged)
-    Q_PROPERTY(QQuickItem *splitView READ SplitView WRITE SetSplitView NOTIFY SplitViewChanged)
-    Q_PROPERTY(QQuickItem *menu READ Menu WRITE SetMenu NOTIFY MenuChanged)
-    Q_PROPERTY(QVariantList MenuItems READ MenuItems CONSTANT)
-    Q_PROPERTY(bool BackButtonVisible READ BackButtonVisible NOTIFY BackButtonVisibleChanged)
+    Q_PROPERTY(Orzola::Mvvm::Frame *frame READ Frame WRITE SetFrame NOTIFY FrameChanged FINAL)
+    Q_PROPERTY(QQuickItem *splitView READ SplitView WRITE SetSplitView NOTIFY SplitViewChanged FINAL)
+    Q_PROPERTY(QQuickItem *menu READ Menu WRITE SetMenu NOTIFY MenuChanged FINAL)
+    Q_PROPERTY(QVariantList MenuItems READ MenuItems CONSTANT FINAL)
+    Q_PROPERTY(bool BackButtonVisible READ BackButtonVisible NOTIFY BackButtonVisibleChanged FINAL)
 
 public:
     /// Menu indices that the application selects.

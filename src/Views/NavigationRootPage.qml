@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Orzola.Mvvm
 import Orzola.Views
@@ -90,7 +90,8 @@ NavigationRootPageBase {
                 source: Theme.assets + "orzola.svg"
                 // Off the UI thread: the first picture drawn loads the image plugins.
                 asynchronous: true
-                sourceSize: Qt.size(32, 32)
+                sourceSize.width: 32
+                sourceSize.height: 32
                 Layout.preferredWidth: 32
                 Layout.preferredHeight: 32
                 Layout.leftMargin: Theme.spacing
@@ -139,7 +140,8 @@ NavigationRootPageBase {
                         Image {
                             source: Theme.assets + "orzola.svg"
                             asynchronous: true
-                            sourceSize: Qt.size(32, 32)
+                            sourceSize.width: 32
+                            sourceSize.height: 32
                             width: 32
                             height: 32
                             Accessible.ignored: true

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Orzola.Mvvm
@@ -19,9 +18,8 @@ Page {
     readonly property string userControls: "qrc:/qt/qml/Orzola/Views/UserControls/"
     readonly property bool wide: width >= Theme.narrowBelow
     readonly property bool categoryOpen: viewModel.CurrentState === "CategoryOpen"
-    // Minimized is the panel's first state (0), Maximized its last (2).
-    readonly property bool panelMinimized: controller.tabState === 0
-    readonly property bool panelMaximized: controller.tabState === 2
+    readonly property bool panelMinimized: controller.tabState === Enumerations.Minimized
+    readonly property bool panelMaximized: controller.tabState === Enumerations.Maximized
 
     title: recipe ? recipe.Name : ""
 

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Orzola.Mvvm
 import Orzola.ViewModels
@@ -114,10 +114,10 @@ Item {
 
     function clearSelections(kind) {
         const lists = {
-            [FilterKinds.All]: [cuisinesList, coursesList, techniquesList],
-            [FilterKinds.Cuisines]: [cuisinesList],
-            [FilterKinds.Courses]: [coursesList],
-            [FilterKinds.Techniques]: [techniquesList]
+            [Enumerations.All]: [cuisinesList, coursesList, techniquesList],
+            [Enumerations.Cuisines]: [cuisinesList],
+            [Enumerations.Courses]: [coursesList],
+            [Enumerations.Techniques]: [techniquesList]
         };
         for (const list of lists[kind] ?? []) {
             list.selectedIds = {};
@@ -339,7 +339,7 @@ Item {
                                 title: "Dietary preferences"
                                 summary: page.viewModel.DietPrefText
                                 summaryVisible: page.viewModel.DietPrefVisibility
-                                onClicked: page.openCategory(FilterKinds.DietPref, dietPrefPnl)
+                                onClicked: page.openCategory(Enumerations.DietPref, dietPrefPnl)
                             }
 
                             CategoryButton {
@@ -349,7 +349,7 @@ Item {
                                 title: "Prep time"
                                 summary: page.viewModel.PrepTimeText
                                 summaryVisible: page.viewModel.PrepTimeVisibility
-                                onClicked: page.openCategory(FilterKinds.PrepTime, prepTimePnl)
+                                onClicked: page.openCategory(Enumerations.PrepTime, prepTimePnl)
                             }
 
                             CategoryButton {
@@ -359,7 +359,7 @@ Item {
                                 title: "Cuisines"
                                 summary: page.viewModel.CuisinesText
                                 summaryVisible: page.viewModel.CuisinesVisibility
-                                onClicked: page.openListCategory(FilterKinds.Cuisines, cuisinesPnl, cuisinesList)
+                                onClicked: page.openListCategory(Enumerations.Cuisines, cuisinesPnl, cuisinesList)
                             }
 
                             CategoryButton {
@@ -369,7 +369,7 @@ Item {
                                 title: "Courses"
                                 summary: page.viewModel.CoursesText
                                 summaryVisible: page.viewModel.CoursesVisibility
-                                onClicked: page.openListCategory(FilterKinds.Courses, coursesPnl, coursesList)
+                                onClicked: page.openListCategory(Enumerations.Courses, coursesPnl, coursesList)
                             }
 
                             CategoryButton {
@@ -379,7 +379,7 @@ Item {
                                 title: "Nutrition"
                                 summary: page.viewModel.NutritionText
                                 summaryVisible: page.viewModel.NutritionVisibility
-                                onClicked: page.openCategory(FilterKinds.Nutrition, nutritionPnl)
+                                onClicked: page.openCategory(Enumerations.Nutrition, nutritionPnl)
                             }
 
                             CategoryButton {
@@ -389,7 +389,7 @@ Item {
                                 title: "Tastes"
                                 summary: page.viewModel.TastesText
                                 summaryVisible: page.viewModel.TastesVisibility
-                                onClicked: page.openCategory(FilterKinds.Tastes, tastesPnl)
+                                onClicked: page.openCategory(Enumerations.Tastes, tastesPnl)
                             }
 
                             CategoryButton {
@@ -399,7 +399,7 @@ Item {
                                 title: "Techniques"
                                 summary: page.viewModel.TechniquesText
                                 summaryVisible: page.viewModel.TechniquesVisibility
-                                onClicked: page.openListCategory(FilterKinds.Techniques, techniquesPnl, techniquesList)
+                                onClicked: page.openListCategory(Enumerations.Techniques, techniquesPnl, techniquesList)
                             }
                         }
                     }
@@ -518,7 +518,7 @@ Item {
                                 objectName: "cuisinesPnl"
                                 title: "Cuisines"
                                 fills: true
-                                onReset: page.viewModel.ResetFilterOptions(FilterKinds.Cuisines)
+                                onReset: page.viewModel.ResetFilterOptions(Enumerations.Cuisines)
 
                                 OptionList {
                                     id: cuisinesList
@@ -534,7 +534,7 @@ Item {
                                 objectName: "coursesPnl"
                                 title: "Courses"
                                 fills: true
-                                onReset: page.viewModel.ResetFilterOptions(FilterKinds.Courses)
+                                onReset: page.viewModel.ResetFilterOptions(Enumerations.Courses)
 
                                 OptionList {
                                     id: coursesList
@@ -660,7 +660,7 @@ Item {
                                 objectName: "techniquesPnl"
                                 title: "Techniques"
                                 fills: true
-                                onReset: page.viewModel.ResetFilterOptions(FilterKinds.Techniques)
+                                onReset: page.viewModel.ResetFilterOptions(Enumerations.Techniques)
 
                                 OptionList {
                                     id: techniquesList

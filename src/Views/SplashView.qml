@@ -22,7 +22,8 @@ Rectangle {
 
         anchors.centerIn: parent
         source: "image://appicon/splash"
-        sourceSize: Qt.size(128, 128)
+        sourceSize.width: 128
+        sourceSize.height: 128
         Accessible.ignored: true
     }
 

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import QtQml.Models
@@ -52,7 +51,8 @@ Page {
                 source: slide.picture
                 readonly property real side: page.wide ? Math.min(slide.height * 0.6, 360)
                                                        : Math.min(slide.height * 0.3, 220)
-                sourceSize: Qt.size(side, side)
+                sourceSize.width: Math.round(side)
+                sourceSize.height: Math.round(side)
                 Layout.preferredWidth: side
                 Layout.preferredHeight: side
                 Layout.alignment: Qt.AlignHCenter | Qt.AlignVCenter

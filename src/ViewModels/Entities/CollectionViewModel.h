@@ -11,16 +11,22 @@ namespace Orzola::ViewModels::Entities {
 
 /// One of the user's collections as the collections page shows it: its name, how many
 /// recipes it holds and one preview picture.
+// The template adds no meta-object of its own: moc is shown the QObject base, so that the QML
+// tools see the chain of inherited members.
+#ifdef Q_MOC_RUN
+class CollectionViewModel : public Orzola::ViewModels::EntityBaseViewModelBase
+#else
 class CollectionViewModel : public EntityBaseViewModel<Collection>
+#endif
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the collections screen")
-    Q_PROPERTY(QString Name READ Name NOTIFY EntityChanged)
-    Q_PROPERTY(QString UrlName READ UrlName NOTIFY EntityChanged)
-    Q_PROPERTY(QString ImagePath READ ImagePath NOTIFY ImagePathChanged)
-    Q_PROPERTY(QUrl Image READ Image NOTIFY ImagePathChanged)
-    Q_PROPERTY(int RecipeCount READ RecipeCount WRITE SetRecipeCount NOTIFY RecipeCountChanged)
+    Q_PROPERTY(QString Name READ Name NOTIFY EntityChanged FINAL)
+    Q_PROPERTY(QString UrlName READ UrlName NOTIFY EntityChanged FINAL)
+    Q_PROPERTY(QString ImagePath READ ImagePath NOTIFY ImagePathChanged FINAL)
+    Q_PROPERTY(QUrl Image READ Image NOTIFY ImagePathChanged FINAL)
+    Q_PROPERTY(int RecipeCount READ RecipeCount WRITE SetRecipeCount NOTIFY RecipeCountChanged FINAL)
 
 public:
     explicit CollectionViewModel(const Collection &collection, QObject *parent = nullptr);

@@ -12,12 +12,12 @@ namespace Orzola::ViewModels::Entities {
 
 /// One disliked ingredient of the signed-in user, as the user chose it. Two entries with the
 /// same name are still two entries: lists find and remove them by identity.
-class DislikedIngredientViewModel : public Mvvm::PropertyChangedBase
+class DislikedIngredientViewModel : public Orzola::Mvvm::PropertyChangedBase
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the dietary-preference screens")
-    Q_PROPERTY(QString Name READ Name WRITE SetName NOTIFY NameChanged)
+    Q_PROPERTY(QString Name READ Name WRITE SetName NOTIFY NameChanged FINAL)
 
 public:
     explicit DislikedIngredientViewModel(const QString &name, QObject *parent = nullptr);

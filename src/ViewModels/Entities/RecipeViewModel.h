@@ -28,30 +28,36 @@ namespace Orzola::ViewModels::Entities {
 /// One recipe for a tile of a recipe list and for the recipe screen, with the three tabs of
 /// its details. Lists own their items through shared pointers; a view hands back the bare
 /// item, whose owner shared_from_this() finds again.
+// The template adds no meta-object of its own: moc is shown the QObject base, so that the QML
+// tools see the chain of inherited members.
+#ifdef Q_MOC_RUN
+class RecipeViewModel : public Orzola::ViewModels::EntityBaseViewModelBase
+#else
 class RecipeViewModel : public EntityBaseViewModel<Recipe>, public std::enable_shared_from_this<RecipeViewModel>
+#endif
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the recipe lists and the recipe screen")
-    Q_PROPERTY(int Id READ Id NOTIFY EntityChanged)
-    Q_PROPERTY(QString ServerId READ ServerId NOTIFY EntityChanged)
-    Q_PROPERTY(QString Name READ Name NOTIFY EntityChanged)
-    Q_PROPERTY(QString GroupName READ GroupName NOTIFY EntityChanged)
-    Q_PROPERTY(QString SourceName READ SourceName NOTIFY EntityChanged)
-    Q_PROPERTY(int NumberOfZofs READ NumberOfZofs NOTIFY NumberOfZofsChanged)
-    Q_PROPERTY(bool IsZoffed READ IsZoffedValue WRITE SetIsZoffedValue NOTIFY IsZoffedChanged)
-    Q_PROPERTY(bool IsZoffedVisibility READ IsZoffedVisibility NOTIFY IsZoffedVisibilityChanged)
-    Q_PROPERTY(bool IsNotZoffedVisibility READ IsNotZoffedVisibility NOTIFY IsNotZoffedVisibilityChanged)
-    Q_PROPERTY(double ItemSize READ ItemSize WRITE SetItemSize NOTIFY ItemSizeChanged)
-    Q_PROPERTY(QString ImagePath READ ImagePath NOTIFY EntityChanged)
-    Q_PROPERTY(QUrl Image READ Image NOTIFY EntityChanged)
+    Q_PROPERTY(int Id READ Id NOTIFY EntityChanged FINAL)
+    Q_PROPERTY(QString ServerId READ ServerId NOTIFY EntityChanged FINAL)
+    Q_PROPERTY(QString Name READ Name NOTIFY EntityChanged FINAL)
+    Q_PROPERTY(QString GroupName READ GroupName NOTIFY EntityChanged FINAL)
+    Q_PROPERTY(QString SourceName READ SourceName NOTIFY EntityChanged FINAL)
+    Q_PROPERTY(int NumberOfZofs READ NumberOfZofs NOTIFY NumberOfZofsChanged FINAL)
+    Q_PROPERTY(bool IsZoffed READ IsZoffedValue WRITE SetIsZoffedValue NOTIFY IsZoffedChanged FINAL)
+    Q_PROPERTY(bool IsZoffedVisibility READ IsZoffedVisibility NOTIFY IsZoffedVisibilityChanged FINAL)
+    Q_PROPERTY(bool IsNotZoffedVisibility READ IsNotZoffedVisibility NOTIFY IsNotZoffedVisibilityChanged FINAL)
+    Q_PROPERTY(double ItemSize READ ItemSize WRITE SetItemSize NOTIFY ItemSizeChanged FINAL)
+    Q_PROPERTY(QString ImagePath READ ImagePath NOTIFY EntityChanged FINAL)
+    Q_PROPERTY(QUrl Image READ Image NOTIFY EntityChanged FINAL)
     Q_PROPERTY(Orzola::ViewModels::Partials::RecipeIngredientsViewModel *RecipeIngredientsViewModel READ
-                   RecipeIngredientsViewModel CONSTANT)
+                   RecipeIngredientsViewModel CONSTANT FINAL)
     Q_PROPERTY(Orzola::ViewModels::Partials::RecipeNutritionViewModel *RecipeNutritionViewModel READ
-                   RecipeNutritionViewModel CONSTANT)
+                   RecipeNutritionViewModel CONSTANT FINAL)
     Q_PROPERTY(Orzola::ViewModels::Partials::RecipeDirectionsViewModel *RecipeDirectionsViewModel READ
-                   RecipeDirectionsViewModel CONSTANT)
-    Q_PROPERTY(QList<QObject *> Details READ DetailObjects CONSTANT)
+                   RecipeDirectionsViewModel CONSTANT FINAL)
+    Q_PROPERTY(QList<QObject *> Details READ DetailObjects CONSTANT FINAL)
 
 public:
     /// What a recipe without a usable image address shows: our own picture.

@@ -11,12 +11,12 @@ namespace Orzola::ViewModels::Partials {
 
 /// One ingredient line of the recipe screen, scaled to the chosen number of servings and
 /// written the way a cook reads it.
-class IngredientViewModel : public Mvvm::PropertyChangedBase
+class IngredientViewModel : public Orzola::Mvvm::PropertyChangedBase
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the ingredients tab")
-    Q_PROPERTY(QString DisplayLine READ DisplayLine NOTIFY DisplayLineChanged)
+    Q_PROPERTY(QString DisplayLine READ DisplayLine NOTIFY DisplayLineChanged FINAL)
 
 public:
     explicit IngredientViewModel(const Orzola::Ingredient &ingredient, QObject *parent = nullptr);

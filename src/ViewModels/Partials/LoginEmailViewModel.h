@@ -21,14 +21,14 @@ class NavigationService;
 namespace Orzola::ViewModels::Partials {
 
 /// The e-mail sign-in form.
-class LoginEmailViewModel : public Mvvm::PropertyChangedBase
+class LoginEmailViewModel : public Orzola::Mvvm::PropertyChangedBase
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by the e-mail sign-in alert")
-    Q_PROPERTY(bool IsBusy READ IsBusy WRITE SetIsBusy NOTIFY IsBusyChanged)
-    Q_PROPERTY(QString Email READ Email WRITE SetEmail NOTIFY EmailChanged)
-    Q_PROPERTY(QString Password READ Password WRITE SetPassword NOTIFY PasswordChanged)
+    Q_PROPERTY(bool IsBusy READ IsBusy WRITE SetIsBusy NOTIFY IsBusyChanged FINAL)
+    Q_PROPERTY(QString Email READ Email WRITE SetEmail NOTIFY EmailChanged FINAL)
+    Q_PROPERTY(QString Password READ Password WRITE SetPassword NOTIFY PasswordChanged FINAL)
 
 public:
     /// Keeps the authentication and analytics services and the event aggregator.

@@ -17,12 +17,12 @@ namespace Orzola::ViewModels::Partials {
 
 /// The Facebook and Google sign-in buttons. Busy from the start of a sign-in until its
 /// outcome has been handled, whatever the outcome.
-class LoginOAuthViewModel : public Mvvm::PropertyChangedBase
+class LoginOAuthViewModel : public Orzola::Mvvm::PropertyChangedBase
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by the sign-in screens and alerts")
-    Q_PROPERTY(bool IsBusy READ IsBusy WRITE SetIsBusy NOTIFY IsBusyChanged)
+    Q_PROPERTY(bool IsBusy READ IsBusy WRITE SetIsBusy NOTIFY IsBusyChanged FINAL)
 
 public:
     LoginOAuthViewModel(std::shared_ptr<IAuthenticationService> authService,

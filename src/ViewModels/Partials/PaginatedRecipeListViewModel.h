@@ -24,15 +24,15 @@ namespace Orzola::ViewModels::Partials {
 /// The endless recipe grid of the home, search and collection screens. Its screen supplies
 /// the page source; the list keeps the position, knows whether more pages exist, restarts
 /// on request and sizes its tiles to the window.
-class PaginatedRecipeListViewModel : public Mvvm::PropertyChangedBase
+class PaginatedRecipeListViewModel : public Orzola::Mvvm::PropertyChangedBase
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by its screen")
-    Q_PROPERTY(Orzola::Mvvm::BindableCollectionBase *Recipes READ RecipesModel CONSTANT)
-    Q_PROPERTY(bool IsLoadingMoreRecipes READ IsLoadingMoreRecipes NOTIFY IsLoadingMoreRecipesChanged)
+    Q_PROPERTY(Orzola::Mvvm::BindableCollectionBase *Recipes READ RecipesModel CONSTANT FINAL)
+    Q_PROPERTY(bool IsLoadingMoreRecipes READ IsLoadingMoreRecipes NOTIFY IsLoadingMoreRecipesChanged FINAL)
     // The edge of one tile, which the grids lay their cells out by.
-    Q_PROPERTY(int RecipeItemSize READ RecipeItemSize NOTIFY RecipeItemSizeChanged)
+    Q_PROPERTY(int RecipeItemSize READ RecipeItemSize NOTIFY RecipeItemSizeChanged FINAL)
 
 public:
     using RecipeLoadingFunction = std::function<QCoro::Task<QList<Recipe>>(int start, int limit, int imageSize)>;

@@ -9,16 +9,16 @@ namespace Orzola::ViewModels::Partials {
 
 /// One tab of the recipe screen's tab panel: its caption, the figure its header shows and
 /// the word under the figure.
-class RecipeDetailBaseViewModel : public Mvvm::PropertyChangedBase
+class RecipeDetailBaseViewModel : public Orzola::Mvvm::PropertyChangedBase
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("A base of the recipe tabs")
     // The header is bound in QML, so the texts notify too: a second load may change them.
-    Q_PROPERTY(QString Name READ Name NOTIFY NameChanged)
-    Q_PROPERTY(QString Value READ Value NOTIFY ValueChanged)
-    Q_PROPERTY(QString Unit READ Unit NOTIFY UnitChanged)
-    Q_PROPERTY(double UIHeight READ UIHeight WRITE SetUIHeight NOTIFY UIHeightChanged)
+    Q_PROPERTY(QString Name READ Name NOTIFY NameChanged FINAL)
+    Q_PROPERTY(QString Value READ Value NOTIFY ValueChanged FINAL)
+    Q_PROPERTY(QString Unit READ Unit NOTIFY UnitChanged FINAL)
+    Q_PROPERTY(double UIHeight READ UIHeight WRITE SetUIHeight NOTIFY UIHeightChanged FINAL)
 
 public:
     /// The figure of a tab that has nothing to show.

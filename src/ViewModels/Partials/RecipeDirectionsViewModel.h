@@ -9,14 +9,16 @@
 namespace Orzola::ViewModels::Partials {
 
 /// The directions tab: the total time headline and the recipe's source page.
-class RecipeDirectionsViewModel : public RecipeDetailBaseViewModel
+class RecipeDirectionsViewModel : public Orzola::ViewModels::Partials::RecipeDetailBaseViewModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by its recipe")
-    Q_PROPERTY(bool NavBarVisibility READ NavBarVisibility WRITE SetNavBarVisibility NOTIFY NavBarVisibilityChanged)
-    Q_PROPERTY(QString SourceDisplayName READ SourceDisplayName NOTIFY SourceDisplayNameChanged)
-    Q_PROPERTY(QString SourceRecipeUrl READ SourceRecipeUrl WRITE SetSourceRecipeUrl NOTIFY SourceRecipeUrlChanged)
+    Q_PROPERTY(
+        bool NavBarVisibility READ NavBarVisibility WRITE SetNavBarVisibility NOTIFY NavBarVisibilityChanged FINAL)
+    Q_PROPERTY(QString SourceDisplayName READ SourceDisplayName NOTIFY SourceDisplayNameChanged FINAL)
+    Q_PROPERTY(
+        QString SourceRecipeUrl READ SourceRecipeUrl WRITE SetSourceRecipeUrl NOTIFY SourceRecipeUrlChanged FINAL)
 
 public:
     explicit RecipeDirectionsViewModel(QObject *parent = nullptr);

@@ -15,14 +15,15 @@
 namespace Orzola::ViewModels::Partials {
 
 /// The ingredients tab: the lines scaled to the chosen number of servings.
-class RecipeIngredientsViewModel : public RecipeDetailBaseViewModel
+class RecipeIngredientsViewModel : public Orzola::ViewModels::Partials::RecipeDetailBaseViewModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by its recipe")
-    Q_PROPERTY(Orzola::Mvvm::BindableCollectionBase *Ingredients READ IngredientsModel CONSTANT)
-    Q_PROPERTY(int NumberOfServings READ NumberOfServings WRITE SetNumberOfServings NOTIFY NumberOfServingsChanged)
-    Q_PROPERTY(QString ServingsText READ ServingsText NOTIFY ServingsTextChanged)
+    Q_PROPERTY(Orzola::Mvvm::BindableCollectionBase *Ingredients READ IngredientsModel CONSTANT FINAL)
+    Q_PROPERTY(
+        int NumberOfServings READ NumberOfServings WRITE SetNumberOfServings NOTIFY NumberOfServingsChanged FINAL)
+    Q_PROPERTY(QString ServingsText READ ServingsText NOTIFY ServingsTextChanged FINAL)
 
 public:
     using IngredientCollection = Mvvm::BindableCollection<std::shared_ptr<IngredientViewModel>>;

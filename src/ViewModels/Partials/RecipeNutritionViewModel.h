@@ -10,13 +10,13 @@
 namespace Orzola::ViewModels::Partials {
 
 /// The nutrition tab: the service's nutrient estimates and the calories headline.
-class RecipeNutritionViewModel : public RecipeDetailBaseViewModel
+class RecipeNutritionViewModel : public Orzola::ViewModels::Partials::RecipeDetailBaseViewModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by its recipe")
-    Q_PROPERTY(Orzola::Mvvm::BindableCollectionBase *Nutrients READ NutrientsModel CONSTANT)
-    Q_PROPERTY(bool HasNutrients READ HasNutrients NOTIFY HasNutrientsChanged)
+    Q_PROPERTY(Orzola::Mvvm::BindableCollectionBase *Nutrients READ NutrientsModel CONSTANT FINAL)
+    Q_PROPERTY(bool HasNutrients READ HasNutrients NOTIFY HasNutrientsChanged FINAL)
 
 public:
     explicit RecipeNutritionViewModel(QObject *parent = nullptr);

@@ -10,14 +10,14 @@ namespace Orzola::ViewModels::Partials {
 
 /// The home screen's refresh bar: shown once a refresh made it needed, hidden while the
 /// user scrolls down, spinning while a refresh loads.
-class RefreshViewModel : public Mvvm::PropertyChangedBase
+class RefreshViewModel : public Orzola::Mvvm::PropertyChangedBase
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the home screen")
-    Q_PROPERTY(bool IsLoading READ IsLoading WRITE SetIsLoading NOTIFY IsLoadingChanged)
-    Q_PROPERTY(bool IsVisible READ IsVisible WRITE SetIsVisible NOTIFY IsVisibleChanged)
-    Q_PROPERTY(QString DisplayText READ DisplayText WRITE SetDisplayText NOTIFY DisplayTextChanged)
+    Q_PROPERTY(bool IsLoading READ IsLoading WRITE SetIsLoading NOTIFY IsLoadingChanged FINAL)
+    Q_PROPERTY(bool IsVisible READ IsVisible WRITE SetIsVisible NOTIFY IsVisibleChanged FINAL)
+    Q_PROPERTY(QString DisplayText READ DisplayText WRITE SetDisplayText NOTIFY DisplayTextChanged FINAL)
 
 public:
     enum RefreshStates { VisibleSpinning = 0, VisibleNotSpinning = 1, Hidden = 2 };

@@ -21,18 +21,18 @@ class NavigationService;
 namespace Orzola::ViewModels::Partials {
 
 /// The e-mail registration form and the checks of what was typed into it.
-class RegisterEmailViewModel : public Mvvm::PropertyChangedBase
+class RegisterEmailViewModel : public Orzola::Mvvm::PropertyChangedBase
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by the e-mail sign-in alert")
-    Q_PROPERTY(bool IsBusy READ IsBusy WRITE SetIsBusy NOTIFY IsBusyChanged)
-    Q_PROPERTY(QString FirstName READ FirstName WRITE SetFirstName NOTIFY FirstNameChanged)
-    Q_PROPERTY(QString LastName READ LastName WRITE SetLastName NOTIFY LastNameChanged)
-    Q_PROPERTY(QString Email READ Email WRITE SetEmail NOTIFY EmailChanged)
-    Q_PROPERTY(QString Password READ Password WRITE SetPassword NOTIFY PasswordChanged)
+    Q_PROPERTY(bool IsBusy READ IsBusy WRITE SetIsBusy NOTIFY IsBusyChanged FINAL)
+    Q_PROPERTY(QString FirstName READ FirstName WRITE SetFirstName NOTIFY FirstNameChanged FINAL)
+    Q_PROPERTY(QString LastName READ LastName WRITE SetLastName NOTIFY LastNameChanged FINAL)
+    Q_PROPERTY(QString Email READ Email WRITE SetEmail NOTIFY EmailChanged FINAL)
+    Q_PROPERTY(QString Password READ Password WRITE SetPassword NOTIFY PasswordChanged FINAL)
     /// Whether the join button is enabled: every field holds something.
-    Q_PROPERTY(bool CanRegister READ CanRegister NOTIFY CanRegisterChanged)
+    Q_PROPERTY(bool CanRegister READ CanRegister NOTIFY CanRegisterChanged FINAL)
 
 public:
     /// Keeps only the authentication and analytics services.

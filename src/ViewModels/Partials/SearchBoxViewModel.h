@@ -17,15 +17,15 @@ class ISearchService;
 namespace Orzola::ViewModels::Partials {
 
 /// A search text box with a drop-down of suggestions for what is typed.
-class SearchBoxViewModel : public Mvvm::PropertyChangedBase
+class SearchBoxViewModel : public Orzola::Mvvm::PropertyChangedBase
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by its screen")
-    Q_PROPERTY(QString SearchTerm READ SearchTerm WRITE SetSearchTerm NOTIFY SearchTermChanged)
-    Q_PROPERTY(bool HasSearchTerm READ HasSearchTerm NOTIFY HasSearchTermChanged)
-    Q_PROPERTY(Orzola::Mvvm::BindableCollectionBase *Suggestions READ SuggestionsModel CONSTANT)
-    Q_PROPERTY(bool IsOpen READ IsOpen WRITE SetIsOpen NOTIFY IsOpenChanged)
+    Q_PROPERTY(QString SearchTerm READ SearchTerm WRITE SetSearchTerm NOTIFY SearchTermChanged FINAL)
+    Q_PROPERTY(bool HasSearchTerm READ HasSearchTerm NOTIFY HasSearchTermChanged FINAL)
+    Q_PROPERTY(Orzola::Mvvm::BindableCollectionBase *Suggestions READ SuggestionsModel CONSTANT FINAL)
+    Q_PROPERTY(bool IsOpen READ IsOpen WRITE SetIsOpen NOTIFY IsOpenChanged FINAL)
 
 public:
     explicit SearchBoxViewModel(std::shared_ptr<ISearchService> searchService, QObject *parent = nullptr);

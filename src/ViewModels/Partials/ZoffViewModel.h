@@ -21,16 +21,16 @@ namespace Orzola::ViewModels::Partials {
 
 /// The Zof button's action, shared by every screen that shows the button: saves or un-saves
 /// a recipe for the signed-in user, or asks for a sign-in first.
-class ZoffViewModel : public Mvvm::PropertyChangedBase
+class ZoffViewModel : public Orzola::Mvvm::PropertyChangedBase
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by its screen")
-    Q_PROPERTY(bool IsUserLoggedIn READ IsUserLoggedIn WRITE SetIsUserLoggedIn NOTIFY IsUserLoggedInChanged)
-    Q_PROPERTY(bool CanZoff READ CanZoff WRITE SetCanZoff NOTIFY CanZoffChanged)
-    Q_PROPERTY(bool IsZoffVisible READ IsZoffVisible WRITE SetIsZoffVisible NOTIFY IsZoffVisibleChanged)
-    Q_PROPERTY(
-        bool IsAnimationEnabled READ IsAnimationEnabled WRITE SetIsAnimationEnabled NOTIFY IsAnimationEnabledChanged)
+    Q_PROPERTY(bool IsUserLoggedIn READ IsUserLoggedIn WRITE SetIsUserLoggedIn NOTIFY IsUserLoggedInChanged FINAL)
+    Q_PROPERTY(bool CanZoff READ CanZoff WRITE SetCanZoff NOTIFY CanZoffChanged FINAL)
+    Q_PROPERTY(bool IsZoffVisible READ IsZoffVisible WRITE SetIsZoffVisible NOTIFY IsZoffVisibleChanged FINAL)
+    Q_PROPERTY(bool IsAnimationEnabled READ IsAnimationEnabled WRITE SetIsAnimationEnabled NOTIFY
+                   IsAnimationEnabledChanged FINAL)
 
 public:
     ZoffViewModel(std::shared_ptr<ICollectionsService> collectionsService,

@@ -13,13 +13,13 @@ class IPlatformService;
 namespace Orzola::ViewModels::Screens {
 
 /// The about screen: the terms of service and the privacy policy, and the version dialog.
-class AboutOrzolaViewModel : public ScreenBaseViewModel
+class AboutOrzolaViewModel : public Orzola::ViewModels::ScreenBaseViewModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Screens come from the container")
     /// The tabs as QML reads them: AboutTab values.
-    Q_PROPERTY(QVariantList AboutTabs READ AboutTabsForViews NOTIFY AboutTabsChanged)
+    Q_PROPERTY(QVariantList AboutTabs READ AboutTabsForViews NOTIFY AboutTabsChanged FINAL)
 
 public:
     AboutOrzolaViewModel(std::shared_ptr<Mvvm::NavigationService> navigationService,

@@ -9,8 +9,8 @@ namespace Orzola::ViewModels::Screens {
 class AboutTab
 {
     Q_GADGET
-    Q_PROPERTY(QString Name MEMBER Name)
-    Q_PROPERTY(QString Link MEMBER Link)
+    Q_PROPERTY(QString Name MEMBER Name FINAL)
+    Q_PROPERTY(QString Link MEMBER Link FINAL)
 
 public:
     AboutTab() = default;

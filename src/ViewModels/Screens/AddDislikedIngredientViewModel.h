@@ -21,13 +21,14 @@ namespace Orzola::ViewModels::Screens {
 
 /// The signed-in user's disliked ingredients: a pick from the ingredient suggestions adds one,
 /// a delete removes one, and each change is saved at once.
-class AddDislikedIngredientViewModel : public ScreenBaseViewModel
+class AddDislikedIngredientViewModel : public Orzola::ViewModels::ScreenBaseViewModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Screens come from the container")
-    Q_PROPERTY(Orzola::ViewModels::Partials::SearchBoxViewModel *SearchBoxViewModel READ SearchBoxViewModel CONSTANT)
-    Q_PROPERTY(Orzola::Mvvm::BindableCollectionBase *DislikedIngredients READ DislikedIngredientsModel CONSTANT)
+    Q_PROPERTY(
+        Orzola::ViewModels::Partials::SearchBoxViewModel *SearchBoxViewModel READ SearchBoxViewModel CONSTANT FINAL)
+    Q_PROPERTY(Orzola::Mvvm::BindableCollectionBase *DislikedIngredients READ DislikedIngredientsModel CONSTANT FINAL)
 
 public:
     using DislikedIngredientList = Mvvm::BindableCollection<std::shared_ptr<Entities::DislikedIngredientViewModel>>;

@@ -24,18 +24,18 @@ namespace Orzola::ViewModels::Screens {
 /// The diet and allergy catalogues with the signed-in user's choices, and the user's disliked
 /// ingredients. A tap switches a diet or an allergy and saves the taste profile at once;
 /// without a signed-in user every change asks for a sign-in first.
-class DietaryPreferencesViewModel : public ScreenBaseViewModel
+class DietaryPreferencesViewModel : public Orzola::ViewModels::ScreenBaseViewModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Screens come from the container")
-    Q_PROPERTY(Orzola::Mvvm::BindableCollectionBase *DislikedIngredients READ DislikedIngredientsModel CONSTANT)
-    Q_PROPERTY(Orzola::Mvvm::BindableCollectionBase *Diets READ DietsModel CONSTANT)
-    Q_PROPERTY(Orzola::Mvvm::BindableCollectionBase *Allergies READ AllergiesModel CONSTANT)
+    Q_PROPERTY(Orzola::Mvvm::BindableCollectionBase *DislikedIngredients READ DislikedIngredientsModel CONSTANT FINAL)
+    Q_PROPERTY(Orzola::Mvvm::BindableCollectionBase *Diets READ DietsModel CONSTANT FINAL)
+    Q_PROPERTY(Orzola::Mvvm::BindableCollectionBase *Allergies READ AllergiesModel CONSTANT FINAL)
     // The pages mark the choices from these two, so they notify.
-    Q_PROPERTY(QList<int> UserDiets READ UserDiets NOTIFY UserDietsChanged)
-    Q_PROPERTY(QList<int> UserAllergies READ UserAllergies NOTIFY UserAllergiesChanged)
-    Q_PROPERTY(bool IsUserLoggedIn READ IsUserLoggedIn NOTIFY IsUserLoggedInChanged)
+    Q_PROPERTY(QList<int> UserDiets READ UserDiets NOTIFY UserDietsChanged FINAL)
+    Q_PROPERTY(QList<int> UserAllergies READ UserAllergies NOTIFY UserAllergiesChanged FINAL)
+    Q_PROPERTY(bool IsUserLoggedIn READ IsUserLoggedIn NOTIFY IsUserLoggedInChanged FINAL)
 
 public:
     using DislikedIngredientList = Mvvm::BindableCollection<std::shared_ptr<Entities::DislikedIngredientViewModel>>;

@@ -17,7 +17,7 @@ namespace Orzola::ViewModels::Screens {
 
 /// The feedback screen: an e-mail to support, the review page, and sharing the application.
 /// While active it answers the window's share requests with the application's invitation.
-class FeedbackViewModel : public ScreenBaseViewModel,
+class FeedbackViewModel : public Orzola::ViewModels::ScreenBaseViewModel,
                           public Mvvm::IHandle<DataRequestedClearMessage>,
                           public Mvvm::IHandle<DataRequestedReaddMessage>
 {
@@ -25,9 +25,9 @@ class FeedbackViewModel : public ScreenBaseViewModel,
     QML_ELEMENT
     QML_UNCREATABLE("Screens come from the container")
     /// False when no support address is configured: sending feedback would do nothing.
-    Q_PROPERTY(bool CanSendFeedback READ CanSendFeedback CONSTANT)
+    Q_PROPERTY(bool CanSendFeedback READ CanSendFeedback CONSTANT FINAL)
     /// False when no review address is configured: the rating entry is hidden.
-    Q_PROPERTY(bool CanRateApp READ CanRateApp CONSTANT)
+    Q_PROPERTY(bool CanRateApp READ CanRateApp CONSTANT FINAL)
 
 public:
     static inline const QString Subject = QStringLiteral("My feedback about Orzola Linux app");

@@ -24,19 +24,19 @@ namespace Orzola::ViewModels::Screens {
 /// The personalised feed: the recipes stored by the last run at once, then fresh ones from
 /// the service on the first showing, on a change of sign-in and of dietary preferences. The
 /// local recipe table follows what the grid loaded.
-class HomeViewModel : public ScreenBaseViewModel
+class HomeViewModel : public Orzola::ViewModels::ScreenBaseViewModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Screens come from the container")
     Q_PROPERTY(Orzola::ViewModels::Partials::PaginatedRecipeListViewModel *RecipeListViewModel READ RecipeListViewModel
-                   CONSTANT)
-    Q_PROPERTY(Orzola::ViewModels::Partials::ZoffViewModel *ZoffViewModel READ ZoffViewModel CONSTANT)
-    Q_PROPERTY(Orzola::ViewModels::Partials::RefreshViewModel *RefreshViewModel READ RefreshViewModel CONSTANT)
-    Q_PROPERTY(bool IsUserLoggedIn READ IsUserLoggedIn WRITE SetIsUserLoggedIn NOTIFY IsUserLoggedInChanged)
+                   CONSTANT FINAL)
+    Q_PROPERTY(Orzola::ViewModels::Partials::ZoffViewModel *ZoffViewModel READ ZoffViewModel CONSTANT FINAL)
+    Q_PROPERTY(Orzola::ViewModels::Partials::RefreshViewModel *RefreshViewModel READ RefreshViewModel CONSTANT FINAL)
+    Q_PROPERTY(bool IsUserLoggedIn READ IsUserLoggedIn WRITE SetIsUserLoggedIn NOTIFY IsUserLoggedInChanged FINAL)
     Q_PROPERTY(bool IsPotAnimationVisible READ IsPotAnimationVisible WRITE SetIsPotAnimationVisible NOTIFY
-                   IsPotAnimationVisibleChanged)
-    Q_PROPERTY(bool IsNewApp READ IsNewApp WRITE SetIsNewApp NOTIFY IsNewAppChanged)
+                   IsPotAnimationVisibleChanged FINAL)
+    Q_PROPERTY(bool IsNewApp READ IsNewApp WRITE SetIsNewApp NOTIFY IsNewAppChanged FINAL)
 
 public:
     HomeViewModel(std::shared_ptr<IAuthenticationService> authService,

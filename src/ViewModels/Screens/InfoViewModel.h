@@ -11,12 +11,12 @@ class IPlatformService;
 namespace Orzola::ViewModels::Screens {
 
 /// The version dialog of the about screen.
-class InfoViewModel : public AlertBaseViewModel
+class InfoViewModel : public Orzola::ViewModels::AlertBaseViewModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Alerts are shown by the dialog manager")
-    Q_PROPERTY(QString Version READ Version WRITE SetVersion NOTIFY VersionChanged)
+    Q_PROPERTY(QString Version READ Version WRITE SetVersion NOTIFY VersionChanged FINAL)
 
 public:
     InfoViewModel(std::shared_ptr<Mvvm::NavigationService> navigationService,

@@ -19,22 +19,25 @@ namespace Orzola::ViewModels::Screens {
 /// The account page: who is signed in (name, picture, kind of account), the ways of signing
 /// in and out, and two application-wide choices: the unit system of ingredient quantities
 /// and whether lists show only recipes with a picture. A new instance comes with every visit.
-class MyAccountViewModel : public ScreenBaseViewModel, public Mvvm::IHandle<NetworkErrorClosedMessage>
+class MyAccountViewModel : public Orzola::ViewModels::ScreenBaseViewModel,
+                           public Mvvm::IHandle<NetworkErrorClosedMessage>
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Screens come from the container")
-    Q_PROPERTY(Orzola::ViewModels::Partials::LoginOAuthViewModel *LoginOAuthViewModel READ LoginOAuthViewModel CONSTANT)
+    Q_PROPERTY(
+        Orzola::ViewModels::Partials::LoginOAuthViewModel *LoginOAuthViewModel READ LoginOAuthViewModel CONSTANT FINAL)
     // The page reads the unit system once; its two choices keep their own state afterwards.
-    Q_PROPERTY(bool IsMeasurementImperial READ IsMeasurementImperial CONSTANT)
-    Q_PROPERTY(bool IsMeasurementMetric READ IsMeasurementMetric CONSTANT)
-    Q_PROPERTY(bool IsUserLoggedIn READ IsUserLoggedIn WRITE SetIsUserLoggedIn NOTIFY IsUserLoggedInChanged)
-    Q_PROPERTY(bool RecipesWithImages READ RecipesWithImages WRITE SetRecipesWithImages NOTIFY RecipesWithImagesChanged)
-    Q_PROPERTY(QString UserName READ UserName WRITE SetUserName NOTIFY UserNameChanged)
-    Q_PROPERTY(bool IsGoogle READ IsGoogle WRITE SetIsGoogle NOTIFY IsGoogleChanged)
-    Q_PROPERTY(bool IsFacebook READ IsFacebook WRITE SetIsFacebook NOTIFY IsFacebookChanged)
-    Q_PROPERTY(bool IsEmail READ IsEmail WRITE SetIsEmail NOTIFY IsEmailChanged)
-    Q_PROPERTY(QString ProfileImage READ ProfileImage WRITE SetProfileImage NOTIFY ProfileImageChanged)
+    Q_PROPERTY(bool IsMeasurementImperial READ IsMeasurementImperial CONSTANT FINAL)
+    Q_PROPERTY(bool IsMeasurementMetric READ IsMeasurementMetric CONSTANT FINAL)
+    Q_PROPERTY(bool IsUserLoggedIn READ IsUserLoggedIn WRITE SetIsUserLoggedIn NOTIFY IsUserLoggedInChanged FINAL)
+    Q_PROPERTY(
+        bool RecipesWithImages READ RecipesWithImages WRITE SetRecipesWithImages NOTIFY RecipesWithImagesChanged FINAL)
+    Q_PROPERTY(QString UserName READ UserName WRITE SetUserName NOTIFY UserNameChanged FINAL)
+    Q_PROPERTY(bool IsGoogle READ IsGoogle WRITE SetIsGoogle NOTIFY IsGoogleChanged FINAL)
+    Q_PROPERTY(bool IsFacebook READ IsFacebook WRITE SetIsFacebook NOTIFY IsFacebookChanged FINAL)
+    Q_PROPERTY(bool IsEmail READ IsEmail WRITE SetIsEmail NOTIFY IsEmailChanged FINAL)
+    Q_PROPERTY(QString ProfileImage READ ProfileImage WRITE SetProfileImage NOTIFY ProfileImageChanged FINAL)
 
 public:
     /// Checks who is signed in at once, on the UI thread; a failure of that check is only reported.

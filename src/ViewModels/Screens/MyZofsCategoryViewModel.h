@@ -19,14 +19,14 @@ namespace Orzola::ViewModels::Screens {
 /// The list of the signed-in user's collections, with counts and one preview picture each.
 /// One instance lives as long as the process: a later visit only refreshes the counts of the
 /// collections it shows, unless another user has signed in meanwhile.
-class MyZofsCategoryViewModel : public ScreenBaseViewModel
+class MyZofsCategoryViewModel : public Orzola::ViewModels::ScreenBaseViewModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Screens come from the container")
-    Q_PROPERTY(Orzola::Mvvm::BindableCollectionBase *Collections READ CollectionsModel CONSTANT)
-    Q_PROPERTY(bool IsLoadingCollections READ IsLoadingCollections NOTIFY IsLoadingCollectionsChanged)
-    Q_PROPERTY(bool IsEmpty READ IsEmpty NOTIFY IsEmptyChanged)
+    Q_PROPERTY(Orzola::Mvvm::BindableCollectionBase *Collections READ CollectionsModel CONSTANT FINAL)
+    Q_PROPERTY(bool IsLoadingCollections READ IsLoadingCollections NOTIFY IsLoadingCollectionsChanged FINAL)
+    Q_PROPERTY(bool IsEmpty READ IsEmpty NOTIFY IsEmptyChanged FINAL)
 
 public:
     using CollectionList = Mvvm::BindableCollection<std::shared_ptr<Entities::CollectionViewModel>>;

@@ -33,7 +33,7 @@ namespace Orzola::ViewModels::Screens {
 /// The recipes of one of the user's collections, page by page. The navigation parameter names
 /// the collection; without one the first collection shows. Opening a recipe and coming back
 /// keeps the grid unless a recipe left the collection meanwhile.
-class MyZofsViewModel : public ScreenBaseViewModel,
+class MyZofsViewModel : public Orzola::ViewModels::ScreenBaseViewModel,
                         public Mvvm::IHandle<DataRequestedClearMessage>,
                         public Mvvm::IHandle<DataRequestedReaddMessage>
 {
@@ -41,14 +41,14 @@ class MyZofsViewModel : public ScreenBaseViewModel,
     QML_ELEMENT
     QML_UNCREATABLE("Screens come from the container")
     Q_PROPERTY(Orzola::ViewModels::Partials::PaginatedRecipeListViewModel *RecipeListViewModel READ RecipeListViewModel
-                   CONSTANT)
-    Q_PROPERTY(Orzola::ViewModels::Partials::ZoffViewModel *ZoffViewModel READ ZoffViewModel CONSTANT)
+                   CONSTANT FINAL)
+    Q_PROPERTY(Orzola::ViewModels::Partials::ZoffViewModel *ZoffViewModel READ ZoffViewModel CONSTANT FINAL)
     Q_PROPERTY(bool IsPotAnimationVisible READ IsPotAnimationVisible WRITE SetIsPotAnimationVisible NOTIFY
-                   IsPotAnimationVisibleChanged)
-    Q_PROPERTY(bool IsEmpty READ IsEmpty WRITE SetIsEmpty NOTIFY IsEmptyChanged)
-    Q_PROPERTY(QString PageTitle READ PageTitle WRITE SetPageTitle NOTIFY PageTitleChanged)
+                   IsPotAnimationVisibleChanged FINAL)
+    Q_PROPERTY(bool IsEmpty READ IsEmpty WRITE SetIsEmpty NOTIFY IsEmptyChanged FINAL)
+    Q_PROPERTY(QString PageTitle READ PageTitle WRITE SetPageTitle NOTIFY PageTitleChanged FINAL)
     Q_PROPERTY(int SelectedCollectionIndex READ SelectedCollectionIndex WRITE SetSelectedCollectionIndex NOTIFY
-                   SelectedCollectionIndexChanged)
+                   SelectedCollectionIndexChanged FINAL)
 
 public:
     MyZofsViewModel(std::shared_ptr<IAuthenticationService> authService,

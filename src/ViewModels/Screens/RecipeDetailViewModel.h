@@ -28,23 +28,23 @@ namespace Orzola::ViewModels::Screens {
 /// The recipe screen: one recipe, from a list or by its identifier, with its three detail
 /// tabs, the panel of the user's collections holding it, its Zof, and its share e-mail.
 /// The page may be kept and shown again: every activation starts over from Parameter.
-class RecipeDetailViewModel : public ScreenBaseViewModel,
+class RecipeDetailViewModel : public Orzola::ViewModels::ScreenBaseViewModel,
                               public Mvvm::IHandle<DataRequestedClearMessage>,
                               public Mvvm::IHandle<DataRequestedReaddMessage>
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Screens come from the container")
-    Q_PROPERTY(Orzola::Mvvm::BindableCollectionBase *Collections READ CollectionsModel CONSTANT)
-    Q_PROPERTY(QString CurrentState READ CurrentState WRITE SetCurrentState NOTIFY CurrentStateChanged)
-    Q_PROPERTY(bool IsUserLoggedIn READ IsUserLoggedIn WRITE SetIsUserLoggedIn NOTIFY IsUserLoggedInChanged)
-    Q_PROPERTY(Orzola::ViewModels::Entities::RecipeViewModel *Recipe READ RecipeItem NOTIFY RecipeChanged)
-    Q_PROPERTY(QList<QObject *> RecipeDetails READ RecipeDetailObjects NOTIFY RecipeDetailsChanged)
-    Q_PROPERTY(Orzola::ViewModels::Partials::ZoffViewModel *ZoffViewModel READ ZoffViewModel CONSTANT)
+    Q_PROPERTY(Orzola::Mvvm::BindableCollectionBase *Collections READ CollectionsModel CONSTANT FINAL)
+    Q_PROPERTY(QString CurrentState READ CurrentState WRITE SetCurrentState NOTIFY CurrentStateChanged FINAL)
+    Q_PROPERTY(bool IsUserLoggedIn READ IsUserLoggedIn WRITE SetIsUserLoggedIn NOTIFY IsUserLoggedInChanged FINAL)
+    Q_PROPERTY(Orzola::ViewModels::Entities::RecipeViewModel *Recipe READ RecipeItem NOTIFY RecipeChanged FINAL)
+    Q_PROPERTY(QList<QObject *> RecipeDetails READ RecipeDetailObjects NOTIFY RecipeDetailsChanged FINAL)
+    Q_PROPERTY(Orzola::ViewModels::Partials::ZoffViewModel *ZoffViewModel READ ZoffViewModel CONSTANT FINAL)
     /// The visit ended without a recipe to show: nobody signed in, none found, or it failed.
-    Q_PROPERTY(bool IsNoRecipeVisible READ IsNoRecipeVisible NOTIFY IsNoRecipeVisibleChanged)
+    Q_PROPERTY(bool IsNoRecipeVisible READ IsNoRecipeVisible NOTIFY IsNoRecipeVisibleChanged FINAL)
     /// The service does not have the recipe asked for (a link to one that was taken away).
-    Q_PROPERTY(bool IsRecipeUnavailable READ IsRecipeUnavailable NOTIFY IsRecipeUnavailableChanged)
+    Q_PROPERTY(bool IsRecipeUnavailable READ IsRecipeUnavailable NOTIFY IsRecipeUnavailableChanged FINAL)
 
 public:
     using CollectionCollection = Mvvm::BindableCollection<std::shared_ptr<Entities::CollectionViewModel>>;

@@ -38,7 +38,7 @@ namespace Orzola::ViewModels::Screens {
 /// (welcome, loading, results, none found) and the filter panel with its summaries. One
 /// instance lives for the whole process; the filter values themselves are the search
 /// service's.
-class SearchViewModel : public ScreenBaseViewModel,
+class SearchViewModel : public Orzola::ViewModels::ScreenBaseViewModel,
                         public Mvvm::IHandle<FilterPanelCloseMessage>,
                         public Mvvm::IHandle<FilterPanelToggleMessage>,
                         public Mvvm::IHandle<SearchClearMessage>,
@@ -47,79 +47,80 @@ class SearchViewModel : public ScreenBaseViewModel,
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Screens come from the container")
-    Q_PROPERTY(QString SearchTerm READ SearchTerm WRITE SetSearchTerm NOTIFY SearchTermChanged)
-    Q_PROPERTY(bool HasResults READ HasResults NOTIFY HasResultsChanged)
-    Q_PROPERTY(bool IsNoResultsVisible READ IsNoResultsVisible NOTIFY IsNoResultsVisibleChanged)
+    Q_PROPERTY(QString SearchTerm READ SearchTerm WRITE SetSearchTerm NOTIFY SearchTermChanged FINAL)
+    Q_PROPERTY(bool HasResults READ HasResults NOTIFY HasResultsChanged FINAL)
+    Q_PROPERTY(bool IsNoResultsVisible READ IsNoResultsVisible NOTIFY IsNoResultsVisibleChanged FINAL)
     /// The latest search could not be made (the service failed it); the page offers to try again.
-    Q_PROPERTY(bool IsSearchFailed READ IsSearchFailed NOTIFY IsSearchFailedChanged)
-    Q_PROPERTY(bool IsPotAnimationVisible READ IsPotAnimationVisible NOTIFY IsPotAnimationVisibleChanged)
-    Q_PROPERTY(bool IsWelcomeVisible READ IsWelcomeVisible NOTIFY IsWelcomeVisibleChanged)
-    Q_PROPERTY(int NumberOfResults READ NumberOfResults NOTIFY NumberOfResultsChanged)
-    Q_PROPERTY(QString CurrentState READ CurrentState WRITE SetCurrentState NOTIFY CurrentStateChanged)
+    Q_PROPERTY(bool IsSearchFailed READ IsSearchFailed NOTIFY IsSearchFailedChanged FINAL)
+    Q_PROPERTY(bool IsPotAnimationVisible READ IsPotAnimationVisible NOTIFY IsPotAnimationVisibleChanged FINAL)
+    Q_PROPERTY(bool IsWelcomeVisible READ IsWelcomeVisible NOTIFY IsWelcomeVisibleChanged FINAL)
+    Q_PROPERTY(int NumberOfResults READ NumberOfResults NOTIFY NumberOfResultsChanged FINAL)
+    Q_PROPERTY(QString CurrentState READ CurrentState WRITE SetCurrentState NOTIFY CurrentStateChanged FINAL)
     Q_PROPERTY(Orzola::ViewModels::Partials::PaginatedRecipeListViewModel *RecipeListViewModel READ RecipeListViewModel
-                   CONSTANT)
-    Q_PROPERTY(Orzola::ViewModels::Partials::ZoffViewModel *ZoffViewModel READ ZoffViewModel CONSTANT)
+                   CONSTANT FINAL)
+    Q_PROPERTY(Orzola::ViewModels::Partials::ZoffViewModel *ZoffViewModel READ ZoffViewModel CONSTANT FINAL)
 
     // Filter values, kept by the search service.
-    Q_PROPERTY(double PrepTimeValue READ PrepTimeValue WRITE SetPrepTimeValue NOTIFY PrepTimeValueChanged)
-    Q_PROPERTY(double CaloriesValue READ CaloriesValue WRITE SetCaloriesValue NOTIFY CaloriesValueChanged)
-    Q_PROPERTY(double CarbsValue READ CarbsValue WRITE SetCarbsValue NOTIFY CarbsValueChanged)
-    Q_PROPERTY(double FatValue READ FatValue WRITE SetFatValue NOTIFY FatValueChanged)
-    Q_PROPERTY(double CholesterolValue READ CholesterolValue WRITE SetCholesterolValue NOTIFY CholesterolValueChanged)
-    Q_PROPERTY(double SaltyValue READ SaltyValue WRITE SetSaltyValue NOTIFY SaltyValueChanged)
-    Q_PROPERTY(double SavoryValue READ SavoryValue WRITE SetSavoryValue NOTIFY SavoryValueChanged)
-    Q_PROPERTY(double SourValue READ SourValue WRITE SetSourValue NOTIFY SourValueChanged)
-    Q_PROPERTY(double BitterValue READ BitterValue WRITE SetBitterValue NOTIFY BitterValueChanged)
-    Q_PROPERTY(double SweetValue READ SweetValue WRITE SetSweetValue NOTIFY SweetValueChanged)
-    Q_PROPERTY(double SpicyValue READ SpicyValue WRITE SetSpicyValue NOTIFY SpicyValueChanged)
-    Q_PROPERTY(bool UseDietPref READ UseDietPref WRITE SetUseDietPref NOTIFY UseDietPrefChanged)
+    Q_PROPERTY(double PrepTimeValue READ PrepTimeValue WRITE SetPrepTimeValue NOTIFY PrepTimeValueChanged FINAL)
+    Q_PROPERTY(double CaloriesValue READ CaloriesValue WRITE SetCaloriesValue NOTIFY CaloriesValueChanged FINAL)
+    Q_PROPERTY(double CarbsValue READ CarbsValue WRITE SetCarbsValue NOTIFY CarbsValueChanged FINAL)
+    Q_PROPERTY(double FatValue READ FatValue WRITE SetFatValue NOTIFY FatValueChanged FINAL)
+    Q_PROPERTY(
+        double CholesterolValue READ CholesterolValue WRITE SetCholesterolValue NOTIFY CholesterolValueChanged FINAL)
+    Q_PROPERTY(double SaltyValue READ SaltyValue WRITE SetSaltyValue NOTIFY SaltyValueChanged FINAL)
+    Q_PROPERTY(double SavoryValue READ SavoryValue WRITE SetSavoryValue NOTIFY SavoryValueChanged FINAL)
+    Q_PROPERTY(double SourValue READ SourValue WRITE SetSourValue NOTIFY SourValueChanged FINAL)
+    Q_PROPERTY(double BitterValue READ BitterValue WRITE SetBitterValue NOTIFY BitterValueChanged FINAL)
+    Q_PROPERTY(double SweetValue READ SweetValue WRITE SetSweetValue NOTIFY SweetValueChanged FINAL)
+    Q_PROPERTY(double SpicyValue READ SpicyValue WRITE SetSpicyValue NOTIFY SpicyValueChanged FINAL)
+    Q_PROPERTY(bool UseDietPref READ UseDietPref WRITE SetUseDietPref NOTIFY UseDietPrefChanged FINAL)
 
     // The labels of the values, computed from them.
-    Q_PROPERTY(QString PrepTimeText READ PrepTimeText NOTIFY PrepTimeTextChanged)
-    Q_PROPERTY(QString PrepTimeDetailText READ PrepTimeDetailText NOTIFY PrepTimeDetailTextChanged)
-    Q_PROPERTY(QString CaloriesText READ CaloriesText NOTIFY CaloriesTextChanged)
-    Q_PROPERTY(QString CarbsText READ CarbsText NOTIFY CarbsTextChanged)
-    Q_PROPERTY(QString FatText READ FatText NOTIFY FatTextChanged)
-    Q_PROPERTY(QString CholesterolText READ CholesterolText NOTIFY CholesterolTextChanged)
-    Q_PROPERTY(QString SaltyText READ SaltyText NOTIFY SaltyTextChanged)
-    Q_PROPERTY(QString SavoryText READ SavoryText NOTIFY SavoryTextChanged)
-    Q_PROPERTY(QString SourText READ SourText NOTIFY SourTextChanged)
-    Q_PROPERTY(QString BitterText READ BitterText NOTIFY BitterTextChanged)
-    Q_PROPERTY(QString SweetText READ SweetText NOTIFY SweetTextChanged)
-    Q_PROPERTY(QString SpicyText READ SpicyText NOTIFY SpicyTextChanged)
+    Q_PROPERTY(QString PrepTimeText READ PrepTimeText NOTIFY PrepTimeTextChanged FINAL)
+    Q_PROPERTY(QString PrepTimeDetailText READ PrepTimeDetailText NOTIFY PrepTimeDetailTextChanged FINAL)
+    Q_PROPERTY(QString CaloriesText READ CaloriesText NOTIFY CaloriesTextChanged FINAL)
+    Q_PROPERTY(QString CarbsText READ CarbsText NOTIFY CarbsTextChanged FINAL)
+    Q_PROPERTY(QString FatText READ FatText NOTIFY FatTextChanged FINAL)
+    Q_PROPERTY(QString CholesterolText READ CholesterolText NOTIFY CholesterolTextChanged FINAL)
+    Q_PROPERTY(QString SaltyText READ SaltyText NOTIFY SaltyTextChanged FINAL)
+    Q_PROPERTY(QString SavoryText READ SavoryText NOTIFY SavoryTextChanged FINAL)
+    Q_PROPERTY(QString SourText READ SourText NOTIFY SourTextChanged FINAL)
+    Q_PROPERTY(QString BitterText READ BitterText NOTIFY BitterTextChanged FINAL)
+    Q_PROPERTY(QString SweetText READ SweetText NOTIFY SweetTextChanged FINAL)
+    Q_PROPERTY(QString SpicyText READ SpicyText NOTIFY SpicyTextChanged FINAL)
 
     // The section summaries, refreshed by updateFilterUI.
-    Q_PROPERTY(QString TastesText READ TastesText NOTIFY TastesTextChanged)
-    Q_PROPERTY(QString NutritionText READ NutritionText NOTIFY NutritionTextChanged)
-    Q_PROPERTY(QString TechniquesText READ TechniquesText NOTIFY TechniquesTextChanged)
-    Q_PROPERTY(QString CoursesText READ CoursesText NOTIFY CoursesTextChanged)
-    Q_PROPERTY(QString CuisinesText READ CuisinesText NOTIFY CuisinesTextChanged)
-    Q_PROPERTY(QString DislikedIngredientsText READ DislikedIngredientsText NOTIFY DislikedIngredientsTextChanged)
-    Q_PROPERTY(QString DietsText READ DietsText NOTIFY DietsTextChanged)
-    Q_PROPERTY(QString DietPrefText READ DietPrefText NOTIFY DietPrefTextChanged)
-    Q_PROPERTY(QString AllergiesText READ AllergiesText NOTIFY AllergiesTextChanged)
+    Q_PROPERTY(QString TastesText READ TastesText NOTIFY TastesTextChanged FINAL)
+    Q_PROPERTY(QString NutritionText READ NutritionText NOTIFY NutritionTextChanged FINAL)
+    Q_PROPERTY(QString TechniquesText READ TechniquesText NOTIFY TechniquesTextChanged FINAL)
+    Q_PROPERTY(QString CoursesText READ CoursesText NOTIFY CoursesTextChanged FINAL)
+    Q_PROPERTY(QString CuisinesText READ CuisinesText NOTIFY CuisinesTextChanged FINAL)
+    Q_PROPERTY(QString DislikedIngredientsText READ DislikedIngredientsText NOTIFY DislikedIngredientsTextChanged FINAL)
+    Q_PROPERTY(QString DietsText READ DietsText NOTIFY DietsTextChanged FINAL)
+    Q_PROPERTY(QString DietPrefText READ DietPrefText NOTIFY DietPrefTextChanged FINAL)
+    Q_PROPERTY(QString AllergiesText READ AllergiesText NOTIFY AllergiesTextChanged FINAL)
 
     // Visible (true) or collapsed (false).
-    Q_PROPERTY(bool TastesVisibility READ TastesVisibility NOTIFY TastesVisibilityChanged)
-    Q_PROPERTY(bool NutritionVisibility READ NutritionVisibility NOTIFY NutritionVisibilityChanged)
-    Q_PROPERTY(bool TechniquesVisibility READ TechniquesVisibility NOTIFY TechniquesVisibilityChanged)
-    Q_PROPERTY(bool CoursesVisibility READ CoursesVisibility NOTIFY CoursesVisibilityChanged)
-    Q_PROPERTY(bool CuisinesVisibility READ CuisinesVisibility NOTIFY CuisinesVisibilityChanged)
+    Q_PROPERTY(bool TastesVisibility READ TastesVisibility NOTIFY TastesVisibilityChanged FINAL)
+    Q_PROPERTY(bool NutritionVisibility READ NutritionVisibility NOTIFY NutritionVisibilityChanged FINAL)
+    Q_PROPERTY(bool TechniquesVisibility READ TechniquesVisibility NOTIFY TechniquesVisibilityChanged FINAL)
+    Q_PROPERTY(bool CoursesVisibility READ CoursesVisibility NOTIFY CoursesVisibilityChanged FINAL)
+    Q_PROPERTY(bool CuisinesVisibility READ CuisinesVisibility NOTIFY CuisinesVisibilityChanged FINAL)
     Q_PROPERTY(bool DislikedIngredientsVisibility READ DislikedIngredientsVisibility NOTIFY
-                   DislikedIngredientsVisibilityChanged)
-    Q_PROPERTY(bool DietsVisibility READ DietsVisibility NOTIFY DietsVisibilityChanged)
-    Q_PROPERTY(bool DietPrefVisibility READ DietPrefVisibility NOTIFY DietPrefVisibilityChanged)
-    Q_PROPERTY(bool AllergiesVisibility READ AllergiesVisibility NOTIFY AllergiesVisibilityChanged)
-    Q_PROPERTY(bool PrepTimeVisibility READ PrepTimeVisibility NOTIFY PrepTimeVisibilityChanged)
-    Q_PROPERTY(bool IsFilterSetVisibility READ IsFilterSetVisibility NOTIFY IsFilterSetVisibilityChanged)
-    Q_PROPERTY(bool UseDietPrefVisibility READ UseDietPrefVisibility NOTIFY UseDietPrefVisibilityChanged)
-    Q_PROPERTY(
-        bool UseDietPrefInverseVisibility READ UseDietPrefInverseVisibility NOTIFY UseDietPrefInverseVisibilityChanged)
+                   DislikedIngredientsVisibilityChanged FINAL)
+    Q_PROPERTY(bool DietsVisibility READ DietsVisibility NOTIFY DietsVisibilityChanged FINAL)
+    Q_PROPERTY(bool DietPrefVisibility READ DietPrefVisibility NOTIFY DietPrefVisibilityChanged FINAL)
+    Q_PROPERTY(bool AllergiesVisibility READ AllergiesVisibility NOTIFY AllergiesVisibilityChanged FINAL)
+    Q_PROPERTY(bool PrepTimeVisibility READ PrepTimeVisibility NOTIFY PrepTimeVisibilityChanged FINAL)
+    Q_PROPERTY(bool IsFilterSetVisibility READ IsFilterSetVisibility NOTIFY IsFilterSetVisibilityChanged FINAL)
+    Q_PROPERTY(bool UseDietPrefVisibility READ UseDietPrefVisibility NOTIFY UseDietPrefVisibilityChanged FINAL)
+    Q_PROPERTY(bool UseDietPrefInverseVisibility READ UseDietPrefInverseVisibility NOTIFY
+                   UseDietPrefInverseVisibilityChanged FINAL)
 
     // The options of the three list kinds, loaded once per process.
-    Q_PROPERTY(Orzola::Mvvm::BindableCollectionBase *Courses READ CoursesModel CONSTANT)
-    Q_PROPERTY(Orzola::Mvvm::BindableCollectionBase *Cuisines READ CuisinesModel CONSTANT)
-    Q_PROPERTY(Orzola::Mvvm::BindableCollectionBase *Techniques READ TechniquesModel CONSTANT)
+    Q_PROPERTY(Orzola::Mvvm::BindableCollectionBase *Courses READ CoursesModel CONSTANT FINAL)
+    Q_PROPERTY(Orzola::Mvvm::BindableCollectionBase *Cuisines READ CuisinesModel CONSTANT FINAL)
+    Q_PROPERTY(Orzola::Mvvm::BindableCollectionBase *Techniques READ TechniquesModel CONSTANT FINAL)
 
 public:
     static inline const QString HeaderOpenState = QStringLiteral("HeaderOpen");

@@ -8,12 +8,12 @@
 namespace Orzola::ViewModels::Screens {
 
 /// The settings menu: it leads to the account, dietary-preference, about and feedback screens.
-class SettingsViewModel : public ScreenBaseViewModel
+class SettingsViewModel : public Orzola::ViewModels::ScreenBaseViewModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Screens come from the container")
-    Q_PROPERTY(QStringList MenuItems READ MenuItems CONSTANT)
+    Q_PROPERTY(QStringList MenuItems READ MenuItems CONSTANT FINAL)
 
 public:
     SettingsViewModel(std::shared_ptr<Mvvm::NavigationService> navigationService,

@@ -15,13 +15,14 @@ namespace Orzola::ViewModels::Screens {
 
 /// The first-run tour with its ways of signing in. Leaving the tour, by skipping it or by
 /// signing in, always leads to the navigation shell.
-class TourViewModel : public ScreenBaseViewModel, public Mvvm::IHandle<NetworkErrorClosedMessage>
+class TourViewModel : public Orzola::ViewModels::ScreenBaseViewModel, public Mvvm::IHandle<NetworkErrorClosedMessage>
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Screens come from the container")
-    Q_PROPERTY(int StartPageIndex READ StartPageIndex WRITE SetStartPageIndex NOTIFY StartPageIndexChanged)
-    Q_PROPERTY(Orzola::ViewModels::Partials::LoginOAuthViewModel *LoginOAuthViewModel READ LoginOAuthViewModel CONSTANT)
+    Q_PROPERTY(int StartPageIndex READ StartPageIndex WRITE SetStartPageIndex NOTIFY StartPageIndexChanged FINAL)
+    Q_PROPERTY(
+        Orzola::ViewModels::Partials::LoginOAuthViewModel *LoginOAuthViewModel READ LoginOAuthViewModel CONSTANT FINAL)
 
 public:
     /// The slide of the first sign-in and that of the second, which returning users start on.

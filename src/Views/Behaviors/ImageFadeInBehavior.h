@@ -14,7 +14,7 @@ class ImageFadeInBehavior : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("Attached only")
     QML_ATTACHED(Orzola::Views::Behaviors::ImageFadeInBehavior)
-    Q_PROPERTY(bool isEnabled READ IsEnabled WRITE SetIsEnabled NOTIFY IsEnabledChanged)
+    Q_PROPERTY(bool isEnabled READ IsEnabled WRITE SetIsEnabled NOTIFY IsEnabledChanged FINAL)
 
 public:
     static constexpr int AnimationDuration = 600;

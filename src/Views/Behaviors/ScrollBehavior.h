@@ -24,7 +24,7 @@ class ScrollBehavior : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("Attached only")
     QML_ATTACHED(Orzola::Views::Behaviors::ScrollBehavior)
-    Q_PROPERTY(bool enabled READ Enabled WRITE SetEnabled NOTIFY EnabledChanged)
+    Q_PROPERTY(bool enabled READ Enabled WRITE SetEnabled NOTIFY EnabledChanged FINAL)
 
 public:
     static constexpr qreal Travel = 60;

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Material
 import Orzola.Views
 
 // A text box with a clear button and a list of suggestions under it. Up and Down walk the

@@ -11,7 +11,7 @@ namespace Orzola::Views::Controls {
 /// One alert in an overlay on the window's dialog layer (DialogOverlay.qml): the shade is
 /// there from construction; the alert slides in from above the window and out below it.
 /// Every slide ends where the last one asked; a closed dialog stays closed.
-class Dialog : public ViewModels::IDialog
+class Dialog : public Orzola::ViewModels::IDialog
 {
     Q_OBJECT
 

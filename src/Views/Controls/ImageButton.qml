@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Material
 
 // A button that shows an image. `fillMode` follows Image (PreserveAspectFit unless set).
 Button {

@@ -10,10 +10,10 @@ namespace Orzola::Views::Controls {
 struct NavMenuItem
 {
     Q_GADGET
-    Q_PROPERTY(QString Icon MEMBER Icon)
-    Q_PROPERTY(QString Label MEMBER Label)
-    Q_PROPERTY(QString DestPage MEMBER DestPage)
-    Q_PROPERTY(QVariant Arguments MEMBER Arguments)
+    Q_PROPERTY(QString Icon MEMBER Icon FINAL)
+    Q_PROPERTY(QString Label MEMBER Label FINAL)
+    Q_PROPERTY(QString DestPage MEMBER DestPage FINAL)
+    Q_PROPERTY(QVariant Arguments MEMBER Arguments FINAL)
 
 public:
     /// The icon font's ligature name.

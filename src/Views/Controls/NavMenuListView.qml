@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Material
 import Orzola.Views
 
 // The navigation menu: a click, Enter or Space on an entry is one invocation. Exactly the

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Material
 import Orzola.Views
 
 // The shell's split view. Narrower than Theme.narrowBelow its pane is a Drawer over the

@@ -21,10 +21,10 @@ class ParallaxScrollingImage : public QQuickItem
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(ParallaxScrollingImageBase)
-    Q_PROPERTY(QUrl source READ Source WRITE SetSource NOTIFY SourceChanged)
-    Q_PROPERTY(int size READ Size WRITE SetSize NOTIFY SizeChanged)
-    Q_PROPERTY(int MovementRange READ MovementRange NOTIFY MovementRangeChanged)
-    Q_PROPERTY(QQuickItem *image READ Image WRITE SetImage NOTIFY ImageChanged)
+    Q_PROPERTY(QUrl source READ Source WRITE SetSource NOTIFY SourceChanged FINAL)
+    Q_PROPERTY(int size READ Size WRITE SetSize NOTIFY SizeChanged FINAL)
+    Q_PROPERTY(int MovementRange READ MovementRange NOTIFY MovementRangeChanged FINAL)
+    Q_PROPERTY(QQuickItem *image READ Image WRITE SetImage NOTIFY ImageChanged FINAL)
 
 public:
     explicit ParallaxScrollingImage(QQuickItem *parent = nullptr);

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Material
 import Orzola.Views
 
 // One of its items at a time under a strip of headers, one header per item. A small arrow

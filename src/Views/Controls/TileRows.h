@@ -18,9 +18,9 @@ class TileRows : public QAbstractListModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QAbstractItemModel *model READ Model WRITE SetModel NOTIFY ModelChanged)
-    Q_PROPERTY(int columns READ Columns WRITE SetColumns NOTIFY ColumnsChanged)
-    Q_PROPERTY(int count READ Count NOTIFY CountChanged)
+    Q_PROPERTY(QAbstractItemModel *model READ Model WRITE SetModel NOTIFY ModelChanged FINAL)
+    Q_PROPERTY(int columns READ Columns WRITE SetColumns NOTIFY ColumnsChanged FINAL)
+    Q_PROPERTY(int count READ Count NOTIFY CountChanged FINAL)
 
 public:
     enum Role { ItemsRole = Qt::UserRole + 1 };

@@ -11,8 +11,8 @@ class UniformGrid : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(int Columns READ Columns WRITE SetColumns NOTIFY ColumnsChanged)
-    Q_PROPERTY(int Rows READ Rows WRITE SetRows NOTIFY RowsChanged)
+    Q_PROPERTY(int Columns READ Columns WRITE SetColumns NOTIFY ColumnsChanged FINAL)
+    Q_PROPERTY(int Rows READ Rows WRITE SetRows NOTIFY RowsChanged FINAL)
 
 public:
     explicit UniformGrid(QQuickItem *parent = nullptr);

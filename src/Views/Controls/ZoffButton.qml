@@ -53,7 +53,8 @@ T.CheckBox {
             source: Theme.assets + "zof-off.svg"
             // Drawn off the UI thread the first time; later buttons find it in the cache.
             asynchronous: true
-            sourceSize: Qt.size(Math.ceil(width), Math.ceil(height))
+            sourceSize.width: Math.ceil(width)
+            sourceSize.height: Math.ceil(height)
             Accessible.ignored: true
         }
 
@@ -64,7 +65,8 @@ T.CheckBox {
             anchors.fill: parent
             source: Theme.assets + "zof-on.svg"
             asynchronous: true
-            sourceSize: Qt.size(Math.ceil(width), Math.ceil(height))
+            sourceSize.width: Math.ceil(width)
+            sourceSize.height: Math.ceil(height)
             Accessible.ignored: true
         }
 

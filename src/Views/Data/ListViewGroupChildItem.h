@@ -13,8 +13,8 @@ class ListViewGroupChildItem : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by its group")
-    Q_PROPERTY(QString Key READ Key NOTIFY KeyChanged)
-    Q_PROPERTY(QVariant Content READ Content NOTIFY ContentChanged)
+    Q_PROPERTY(QString Key READ Key NOTIFY KeyChanged FINAL)
+    Q_PROPERTY(QVariant Content READ Content NOTIFY ContentChanged FINAL)
 
 public:
     explicit ListViewGroupChildItem(const QString &key, QObject *parent = nullptr)

@@ -12,7 +12,7 @@ class ScrollChangedEventArgs
 {
     Q_GADGET
     QML_VALUE_TYPE(scrollChangedEventArgs)
-    Q_PROPERTY(Orzola::Views::Data::ScrollDirection ScrollDirection READ Direction CONSTANT)
+    Q_PROPERTY(Orzola::Views::Data::ScrollDirection ScrollDirection READ Direction CONSTANT FINAL)
 
 public:
     ScrollChangedEventArgs() = default;

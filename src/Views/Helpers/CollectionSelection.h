@@ -17,11 +17,12 @@ class CollectionSelection : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(Orzola::ViewModels::Entities::RecipeViewModel *recipe READ Recipe WRITE SetRecipe NOTIFY recipeChanged)
+    Q_PROPERTY(
+        Orzola::ViewModels::Entities::RecipeViewModel *recipe READ Recipe WRITE SetRecipe NOTIFY recipeChanged FINAL)
     /// The listed collections (a collection of CollectionViewModel).
     Q_PROPERTY(Orzola::Mvvm::BindableCollectionBase *collections READ Collections WRITE SetCollections NOTIFY
-                   collectionsChanged)
-    Q_PROPERTY(QStringList selectedUrlNames READ SelectedUrlNames NOTIFY selectedUrlNamesChanged)
+                   collectionsChanged FINAL)
+    Q_PROPERTY(QStringList selectedUrlNames READ SelectedUrlNames NOTIFY selectedUrlNamesChanged FINAL)
 
 public:
     explicit CollectionSelection(QObject *parent = nullptr);

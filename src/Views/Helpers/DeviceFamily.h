@@ -11,7 +11,7 @@ class DeviceFamily : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(bool IsMobile READ IsMobile CONSTANT)
+    Q_PROPERTY(bool IsMobile READ IsMobile CONSTANT FINAL)
 
 public:
     using QObject::QObject;

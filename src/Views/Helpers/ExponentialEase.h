@@ -15,9 +15,9 @@ class ExponentialEase : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(QEasingCurve easeIn READ EaseIn CONSTANT)
-    Q_PROPERTY(QEasingCurve easeOut READ EaseOut CONSTANT)
-    Q_PROPERTY(QEasingCurve easeInOut READ EaseInOut CONSTANT)
+    Q_PROPERTY(QEasingCurve easeIn READ EaseIn CONSTANT FINAL)
+    Q_PROPERTY(QEasingCurve easeOut READ EaseOut CONSTANT FINAL)
+    Q_PROPERTY(QEasingCurve easeInOut READ EaseInOut CONSTANT FINAL)
 
 public:
     explicit ExponentialEase(QObject *parent = nullptr);

@@ -53,7 +53,7 @@ class MessageBridge : public QObject,
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(bool active READ IsActive WRITE SetActive NOTIFY activeChanged)
+    Q_PROPERTY(bool active READ IsActive WRITE SetActive NOTIFY activeChanged FINAL)
 
 public:
     explicit MessageBridge(QObject *parent = nullptr);

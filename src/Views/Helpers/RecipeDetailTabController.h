@@ -31,34 +31,34 @@ class RecipeDetailTabController : public QObject
     QML_ELEMENT
 
     // What the page tells.
-    Q_PROPERTY(qreal windowHeight READ WindowHeight WRITE SetWindowHeight NOTIFY windowHeightChanged)
-    Q_PROPERTY(qreal headerHeight READ HeaderHeight WRITE SetHeaderHeight NOTIFY headerHeightChanged)
-    Q_PROPERTY(QString recipeName READ RecipeName WRITE SetRecipeName NOTIFY recipeNameChanged)
+    Q_PROPERTY(qreal windowHeight READ WindowHeight WRITE SetWindowHeight NOTIFY windowHeightChanged FINAL)
+    Q_PROPERTY(qreal headerHeight READ HeaderHeight WRITE SetHeaderHeight NOTIFY headerHeightChanged FINAL)
+    Q_PROPERTY(QString recipeName READ RecipeName WRITE SetRecipeName NOTIFY recipeNameChanged FINAL)
     /// The tab items in order: ingredients, nutrition, directions.
-    Q_PROPERTY(QVariantList items READ Items WRITE SetItems NOTIFY itemsChanged)
-    Q_PROPERTY(QObject *selectedItem READ SelectedItem WRITE SetSelectedItem NOTIFY selectedItemChanged)
+    Q_PROPERTY(QVariantList items READ Items WRITE SetItems NOTIFY itemsChanged FINAL)
+    Q_PROPERTY(QObject *selectedItem READ SelectedItem WRITE SetSelectedItem NOTIFY selectedItemChanged FINAL)
     Q_PROPERTY(Orzola::Views::ManipulationInputProcessor *recipeArea READ RecipeArea WRITE SetRecipeArea NOTIFY
-                   recipeAreaChanged)
-    Q_PROPERTY(
-        Orzola::Views::ManipulationInputProcessor *tabPanel READ TabPanel WRITE SetTabPanel NOTIFY tabPanelChanged)
+                   recipeAreaChanged FINAL)
+    Q_PROPERTY(Orzola::Views::ManipulationInputProcessor *tabPanel READ TabPanel WRITE SetTabPanel NOTIFY
+                   tabPanelChanged FINAL)
     /// The strip at the top of the maximized directions: its drags count as the tab panel's.
     Q_PROPERTY(Orzola::Views::ManipulationInputProcessor *directionsTop READ DirectionsTop WRITE SetDirectionsTop NOTIFY
-                   directionsTopChanged)
+                   directionsTopChanged FINAL)
 
     // What the page shows.
-    Q_PROPERTY(Orzola::Enumerations::RecipeDetailTabState tabState READ TabState NOTIFY tabStateChanged)
-    Q_PROPERTY(qreal tabPanelY READ TabPanelY NOTIFY tabPanelYChanged)
-    Q_PROPERTY(qreal tabPanelHeight READ TabPanelHeight NOTIFY tabPanelHeightChanged)
-    Q_PROPERTY(qreal recipeAreaHeight READ RecipeAreaHeight NOTIFY recipeAreaHeightChanged)
+    Q_PROPERTY(Orzola::Enumerations::RecipeDetailTabState tabState READ TabState NOTIFY tabStateChanged FINAL)
+    Q_PROPERTY(qreal tabPanelY READ TabPanelY NOTIFY tabPanelYChanged FINAL)
+    Q_PROPERTY(qreal tabPanelHeight READ TabPanelHeight NOTIFY tabPanelHeightChanged FINAL)
+    Q_PROPERTY(qreal recipeAreaHeight READ RecipeAreaHeight NOTIFY recipeAreaHeightChanged FINAL)
     /// False until the recipe area has had a height: the first one is set at once.
-    Q_PROPERTY(bool recipeAreaHeightAnimated READ RecipeAreaHeightAnimated NOTIFY recipeAreaHeightAnimatedChanged)
+    Q_PROPERTY(bool recipeAreaHeightAnimated READ RecipeAreaHeightAnimated NOTIFY recipeAreaHeightAnimatedChanged FINAL)
     /// The tab headers and the recipe area take taps and gestures.
-    Q_PROPERTY(bool interactive READ Interactive NOTIFY interactiveChanged)
-    Q_PROPERTY(bool showSelectionIndicator READ ShowSelectionIndicator NOTIFY showSelectionIndicatorChanged)
-    Q_PROPERTY(bool maximizeButtonChecked READ MaximizeButtonChecked NOTIFY maximizeButtonCheckedChanged)
-    Q_PROPERTY(bool shadeShown READ ShadeShown NOTIFY shadeShownChanged)
-    Q_PROPERTY(qreal recipeNameFontSize READ RecipeNameFontSize NOTIFY recipeNameFontSizeChanged)
-    Q_PROPERTY(bool keepsScreenOn READ KeepsScreenOn NOTIFY keepsScreenOnChanged)
+    Q_PROPERTY(bool interactive READ Interactive NOTIFY interactiveChanged FINAL)
+    Q_PROPERTY(bool showSelectionIndicator READ ShowSelectionIndicator NOTIFY showSelectionIndicatorChanged FINAL)
+    Q_PROPERTY(bool maximizeButtonChecked READ MaximizeButtonChecked NOTIFY maximizeButtonCheckedChanged FINAL)
+    Q_PROPERTY(bool shadeShown READ ShadeShown NOTIFY shadeShownChanged FINAL)
+    Q_PROPERTY(qreal recipeNameFontSize READ RecipeNameFontSize NOTIFY recipeNameFontSizeChanged FINAL)
+    Q_PROPERTY(bool keepsScreenOn READ KeepsScreenOn NOTIFY keepsScreenOnChanged FINAL)
 
 public:
     static constexpr qreal WindowSplitRatio = 0.7142857142857143;

@@ -17,12 +17,12 @@ class WebNavigationPolicy : public QObject
     Q_OBJECT
     QML_ELEMENT
     /// The recipe's source page, as the service gave it.
-    Q_PROPERTY(QString sourceUrl READ SourceUrl WRITE SetSourceUrl NOTIFY sourceUrlChanged)
+    Q_PROPERTY(QString sourceUrl READ SourceUrl WRITE SetSourceUrl NOTIFY sourceUrlChanged FINAL)
     /// The address to load: the source page (or about:blank), empty when it may not load.
-    Q_PROPERTY(QUrl startUrl READ StartUrl NOTIFY sourceUrlChanged)
-    Q_PROPERTY(bool fallbackShown READ FallbackShown NOTIFY fallbackShownChanged)
-    Q_PROPERTY(QString fallbackHtml READ FallbackHtml CONSTANT)
-    Q_PROPERTY(QUrl fallbackBaseUrl READ FallbackBaseUrl CONSTANT)
+    Q_PROPERTY(QUrl startUrl READ StartUrl NOTIFY sourceUrlChanged FINAL)
+    Q_PROPERTY(bool fallbackShown READ FallbackShown NOTIFY fallbackShownChanged FINAL)
+    Q_PROPERTY(QString fallbackHtml READ FallbackHtml CONSTANT FINAL)
+    Q_PROPERTY(QUrl fallbackBaseUrl READ FallbackBaseUrl CONSTANT FINAL)
 
 public:
     enum class Decision { Load, Refuse, OpenInBrowser };

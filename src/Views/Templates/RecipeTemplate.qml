@@ -82,7 +82,8 @@ T.ItemDelegate {
             fillMode: Image.PreserveAspectCrop
             asynchronous: true
             // Images are asked for at the tile's size; no larger decode is needed.
-            sourceSize: Qt.size(Math.ceil(width), Math.ceil(height))
+            sourceSize.width: Math.ceil(width)
+            sourceSize.height: Math.ceil(height)
             Accessible.ignored: true
 
             onSourceChanged: {
@@ -119,7 +120,8 @@ T.ItemDelegate {
             // Drawn off the UI thread at a new size; the other tiles find it in the cache.
             asynchronous: true
             fillMode: Image.PreserveAspectCrop
-            sourceSize: Qt.size(Math.ceil(width), Math.ceil(height))
+            sourceSize.width: Math.ceil(width)
+            sourceSize.height: Math.ceil(height)
             Accessible.ignored: true
         }
 

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Material
 import Orzola.Views
 
 // A one-line text template over one member of one data type. The text is taken once per

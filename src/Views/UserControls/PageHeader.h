@@ -35,18 +35,18 @@ class PageHeader : public QQuickItem,
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(PageHeaderBase)
-    Q_PROPERTY(bool isSearchVisible READ IsSearchVisible WRITE SetIsSearchVisible NOTIFY IsSearchVisibleChanged)
-    Q_PROPERTY(QString title READ Title WRITE SetTitle NOTIFY TitleChanged)
-    Q_PROPERTY(QStringList Suggestions READ Suggestions NOTIFY SuggestionsChanged)
-    Q_PROPERTY(QString ResultCountText READ ResultCountText NOTIFY CountsChanged)
-    Q_PROPERTY(QString FilterCountText READ FilterCountText NOTIFY CountsChanged)
-    Q_PROPERTY(QString FilterText READ FilterText NOTIFY CountsChanged)
+    Q_PROPERTY(bool isSearchVisible READ IsSearchVisible WRITE SetIsSearchVisible NOTIFY IsSearchVisibleChanged FINAL)
+    Q_PROPERTY(QString title READ Title WRITE SetTitle NOTIFY TitleChanged FINAL)
+    Q_PROPERTY(QStringList Suggestions READ Suggestions NOTIFY SuggestionsChanged FINAL)
+    Q_PROPERTY(QString ResultCountText READ ResultCountText NOTIFY CountsChanged FINAL)
+    Q_PROPERTY(QString FilterCountText READ FilterCountText NOTIFY CountsChanged FINAL)
+    Q_PROPERTY(QString FilterText READ FilterText NOTIFY CountsChanged FINAL)
     /// "RESULT" beside a count of one, else "RESULTS".
-    Q_PROPERTY(QString ResultText READ ResultText NOTIFY CountsChanged)
-    Q_PROPERTY(bool IsFilterOrange READ IsFilterOrange NOTIFY CountsChanged)
-    Q_PROPERTY(bool IsFilterSummaryShown READ IsFilterSummaryShown NOTIFY IsFilterSummaryShownChanged)
-    Q_PROPERTY(bool IsFilterPanelOpen READ IsFilterPanelOpen NOTIFY IsFilterPanelOpenChanged)
-    Q_PROPERTY(bool IsListening READ IsListening NOTIFY IsListeningChanged)
+    Q_PROPERTY(QString ResultText READ ResultText NOTIFY CountsChanged FINAL)
+    Q_PROPERTY(bool IsFilterOrange READ IsFilterOrange NOTIFY CountsChanged FINAL)
+    Q_PROPERTY(bool IsFilterSummaryShown READ IsFilterSummaryShown NOTIFY IsFilterSummaryShownChanged FINAL)
+    Q_PROPERTY(bool IsFilterPanelOpen READ IsFilterPanelOpen NOTIFY IsFilterPanelOpenChanged FINAL)
+    Q_PROPERTY(bool IsListening READ IsListening NOTIFY IsListeningChanged FINAL)
 
 public:
     /// How long the filter summary stays after the first results of a new search.

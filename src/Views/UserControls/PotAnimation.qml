@@ -22,7 +22,8 @@ Item {
             anchors.fill: parent
             visible: index === root.frame
             source: Theme.assets + "pot-" + (index + 1) + ".svg"
-            sourceSize: Qt.size(Math.ceil(width), Math.ceil(height))
+            sourceSize.width: Math.ceil(width)
+            sourceSize.height: Math.ceil(height)
             // Drawn off the UI thread: a screen that shows the pot is being built just then.
             asynchronous: true
             Accessible.ignored: true

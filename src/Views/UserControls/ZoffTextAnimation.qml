@@ -27,7 +27,8 @@ Item {
         height: parent.height
         opacity: 0
         source: Theme.assets + "zof-text.svg"
-        sourceSize: Qt.size(Math.ceil(width), Math.ceil(height))
+        sourceSize.width: Math.ceil(width)
+        sourceSize.height: Math.ceil(height)
         Accessible.ignored: true
     }
 

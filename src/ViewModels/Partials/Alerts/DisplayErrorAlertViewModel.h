@@ -7,12 +7,13 @@
 namespace Orzola::ViewModels::Partials::Alerts {
 
 /// The alert that shows a failure's own text, which the user can copy.
-class DisplayErrorAlertViewModel : public AlertBaseViewModel
+class DisplayErrorAlertViewModel : public Orzola::ViewModels::AlertBaseViewModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Alerts are shown by the dialog manager")
-    Q_PROPERTY(QString ExceptionMessage READ ExceptionMessage WRITE SetExceptionMessage NOTIFY ExceptionMessageChanged)
+    Q_PROPERTY(
+        QString ExceptionMessage READ ExceptionMessage WRITE SetExceptionMessage NOTIFY ExceptionMessageChanged FINAL)
 
 public:
     DisplayErrorAlertViewModel(std::shared_ptr<Mvvm::NavigationService> navigationService,

@@ -13,16 +13,17 @@ namespace Orzola::ViewModels::Partials::Alerts {
 
 /// The dialog that asks the user to sign in first, when a feature needs an account. It
 /// closes itself when either way of signing in succeeds.
-class LoginAlertViewModel : public AlertBaseViewModel
+class LoginAlertViewModel : public Orzola::ViewModels::AlertBaseViewModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Alerts are shown by the dialog manager")
     // Set before the dialog is shown; the view reads them once.
-    Q_PROPERTY(QString LoginAlertTitle1 READ LoginAlertTitle1 CONSTANT)
-    Q_PROPERTY(QString LoginAlertTitle2 READ LoginAlertTitle2 CONSTANT)
-    Q_PROPERTY(QString LoginAlertDescription READ LoginAlertDescription CONSTANT)
-    Q_PROPERTY(Orzola::ViewModels::Partials::LoginOAuthViewModel *LoginOAuthViewModel READ LoginOAuthViewModel CONSTANT)
+    Q_PROPERTY(QString LoginAlertTitle1 READ LoginAlertTitle1 CONSTANT FINAL)
+    Q_PROPERTY(QString LoginAlertTitle2 READ LoginAlertTitle2 CONSTANT FINAL)
+    Q_PROPERTY(QString LoginAlertDescription READ LoginAlertDescription CONSTANT FINAL)
+    Q_PROPERTY(
+        Orzola::ViewModels::Partials::LoginOAuthViewModel *LoginOAuthViewModel READ LoginOAuthViewModel CONSTANT FINAL)
 
 public:
     LoginAlertViewModel(std::shared_ptr<Mvvm::NavigationService> navigationService,

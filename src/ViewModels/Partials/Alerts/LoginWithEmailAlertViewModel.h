@@ -12,13 +12,15 @@ namespace Orzola::ViewModels::Partials::Alerts {
 
 /// The dialog with the e-mail sign-in and registration forms; it closes itself when either
 /// succeeds. While open it hears the forms' intentions (Enter in their last field).
-class LoginWithEmailAlertViewModel : public AlertBaseViewModel, public Mvvm::IHandle<LoginIntentionMessage>
+class LoginWithEmailAlertViewModel : public Orzola::ViewModels::AlertBaseViewModel,
+                                     public Mvvm::IHandle<LoginIntentionMessage>
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Alerts are shown by the dialog manager")
-    Q_PROPERTY(Orzola::ViewModels::Partials::LoginEmailViewModel *LoginViewModel READ LoginViewModel CONSTANT)
-    Q_PROPERTY(Orzola::ViewModels::Partials::RegisterEmailViewModel *RegisterViewModel READ RegisterViewModel CONSTANT)
+    Q_PROPERTY(Orzola::ViewModels::Partials::LoginEmailViewModel *LoginViewModel READ LoginViewModel CONSTANT FINAL)
+    Q_PROPERTY(
+        Orzola::ViewModels::Partials::RegisterEmailViewModel *RegisterViewModel READ RegisterViewModel CONSTANT FINAL)
 
 public:
     LoginWithEmailAlertViewModel(std::shared_ptr<Mvvm::NavigationService> navigationService,

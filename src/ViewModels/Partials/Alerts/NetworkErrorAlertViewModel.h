@@ -7,7 +7,7 @@
 namespace Orzola::ViewModels::Partials::Alerts {
 
 /// The alert for a missing connection; closing it tells the screens that wait for it.
-class NetworkErrorAlertViewModel : public AlertBaseViewModel
+class NetworkErrorAlertViewModel : public Orzola::ViewModels::AlertBaseViewModel
 {
     Q_OBJECT
     QML_ELEMENT

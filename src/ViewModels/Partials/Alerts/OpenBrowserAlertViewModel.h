@@ -8,12 +8,12 @@
 namespace Orzola::ViewModels::Partials::Alerts {
 
 /// Asks before the recipe's source page opens in the system browser.
-class OpenBrowserAlertViewModel : public AlertBaseViewModel
+class OpenBrowserAlertViewModel : public Orzola::ViewModels::AlertBaseViewModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Shown by the directions tab")
-    Q_PROPERTY(QString SourceRecipeUrl READ SourceRecipeUrl CONSTANT)
+    Q_PROPERTY(QString SourceRecipeUrl READ SourceRecipeUrl CONSTANT FINAL)
 
 public:
     explicit OpenBrowserAlertViewModel(QObject *parent = nullptr);

@@ -11,15 +11,15 @@
 namespace Orzola::ViewModels::Partials::Alerts {
 
 /// The list of servings to choose from; choosing one closes the alert.
-class RecipeServingsAlertViewModel : public AlertBaseViewModel
+class RecipeServingsAlertViewModel : public Orzola::ViewModels::AlertBaseViewModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Shown by the ingredients tab")
-    Q_PROPERTY(int SelectedNumber READ SelectedNumber WRITE SetSelectedNumber NOTIFY SelectedNumberChanged)
+    Q_PROPERTY(int SelectedNumber READ SelectedNumber WRITE SetSelectedNumber NOTIFY SelectedNumberChanged FINAL)
     /// Each entry a map of "Number" and "Text".
-    Q_PROPERTY(QVariantList Items READ ItemList CONSTANT)
-    Q_PROPERTY(int SelectedIndex READ SelectedIndex NOTIFY SelectedNumberChanged)
+    Q_PROPERTY(QVariantList Items READ ItemList CONSTANT FINAL)
+    Q_PROPERTY(int SelectedIndex READ SelectedIndex NOTIFY SelectedNumberChanged FINAL)
 
 public:
     /// The number that stands for "Reset original".

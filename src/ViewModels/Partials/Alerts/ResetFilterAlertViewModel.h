@@ -8,12 +8,12 @@
 namespace Orzola::ViewModels::Partials::Alerts {
 
 /// Asks before a group of search filters goes back to "no restriction".
-class ResetFilterAlertViewModel : public AlertBaseViewModel
+class ResetFilterAlertViewModel : public Orzola::ViewModels::AlertBaseViewModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Alerts are shown by the dialog manager")
-    Q_PROPERTY(QString MessageText READ MessageText CONSTANT)
+    Q_PROPERTY(QString MessageText READ MessageText CONSTANT FINAL)
 
 public:
     explicit ResetFilterAlertViewModel(QObject *parent = nullptr);

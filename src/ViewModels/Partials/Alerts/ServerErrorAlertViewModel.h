@@ -5,7 +5,7 @@
 namespace Orzola::ViewModels::Partials::Alerts {
 
 /// The alert for a failure of the recipe service; its texts belong to its view.
-class ServerErrorAlertViewModel : public AlertBaseViewModel
+class ServerErrorAlertViewModel : public Orzola::ViewModels::AlertBaseViewModel
 {
     Q_OBJECT
     QML_ELEMENT

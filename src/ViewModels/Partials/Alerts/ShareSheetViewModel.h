@@ -11,14 +11,14 @@ namespace Orzola::ViewModels::Partials::Alerts {
 
 /// The share sheet: what a screen offered to share, copied as HTML, as text or as a link,
 /// or sent by e-mail. Every choice closes the sheet.
-class ShareSheetViewModel : public AlertBaseViewModel
+class ShareSheetViewModel : public Orzola::ViewModels::AlertBaseViewModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The share sheet is opened by sharing")
-    Q_PROPERTY(QString Title READ Title CONSTANT)
-    Q_PROPERTY(QString Link READ Link CONSTANT)
-    Q_PROPERTY(bool HasLink READ HasLink CONSTANT)
+    Q_PROPERTY(QString Title READ Title CONSTANT FINAL)
+    Q_PROPERTY(QString Link READ Link CONSTANT FINAL)
+    Q_PROPERTY(bool HasLink READ HasLink CONSTANT FINAL)
 
 public:
     explicit ShareSheetViewModel(Platform::DataPackage package, QObject *parent = nullptr);

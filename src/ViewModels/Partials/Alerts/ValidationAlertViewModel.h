@@ -7,12 +7,12 @@
 namespace Orzola::ViewModels::Partials::Alerts {
 
 /// The alert that tells the user what is wrong with what they typed.
-class ValidationAlertViewModel : public AlertBaseViewModel
+class ValidationAlertViewModel : public Orzola::ViewModels::AlertBaseViewModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Alerts are shown by the dialog manager")
-    Q_PROPERTY(QString Message READ Message WRITE SetMessage NOTIFY MessageChanged)
+    Q_PROPERTY(QString Message READ Message WRITE SetMessage NOTIFY MessageChanged FINAL)
 
 public:
     explicit ValidationAlertViewModel(const QString &message, QObject *parent = nullptr);
