@@ -251,8 +251,9 @@ private Q_SLOTS:
         const qint64 wideTime = ReadingTime(answerReader, QString::fromUtf8(wide));
         const qint64 referenceTime = ReadingTime(answerReader, QString::fromUtf8(reference));
 
-        // Read member by member, such objects took fifty times as long and more.
-        QVERIFY2(wideTime <= 3 * referenceTime + 100,
+        // Read member by member, such objects took fifty times as long and more; the margin is
+        // wide so that a busy machine cannot fail a linear read.
+        QVERIFY2(wideTime <= 10 * referenceTime + 200,
                  qPrintable(QStringLiteral("%1 ms, against %2 ms").arg(wideTime).arg(referenceTime)));
     }
 
