@@ -2,6 +2,7 @@
 #include "Mvvm/ActivatedEventArgs.h"
 #include "Mvvm/Frame.h"
 #include "RecipeDetailTesting.h"
+#include "Settings/AppSettings.h"
 #include "StandInProcess.h"
 #include "ViewModels/DialogManager.h"
 #include "Views/Helpers/RecipeDetailTabController.h"
@@ -479,6 +480,8 @@ private Q_SLOTS:
         QFETCH(QString, page);
         QQuickItem *grid = nullptr;
         if (page == QLatin1String("search")) {
+            // The search screen searches for the last search (an earlier case typed another).
+            AppSettings::LastSearch = QStringLiteral("chicken");
             QVERIFY(Shell()->Navigate(searchPage, QStringLiteral("chicken")));
             QQuickItem *shown = Settled(searchPage);
             QVERIFY(shown);
