@@ -23,7 +23,6 @@ T.ItemDelegate {
     // The address of the picture shown last, and the one held while the next loads.
     property url shownPicture: ""
     property url heldAddress: ""
-    property bool holdsPicture: false
 
     // A tile the grid takes back to show another recipe shows that recipe's Zof state at
     // once, not as a change.
@@ -86,25 +85,25 @@ T.ItemDelegate {
             sourceSize.height: Math.ceil(height)
             Accessible.ignored: true
 
-            onSourceChanged: {
-                tile.heldAddress = tile.shownPicture
-                tile.holdsPicture = tile.keepsPicture
-            }
+            // Held before this image lets its old picture go, so the held one is the same picture
+            // from the engine's memory, shown at once, and not one more load.
+            onSourceChanged: tile.heldAddress = tile.keepsPicture ? tile.shownPicture : ""
             onStatusChanged: {
                 if (status === Image.Ready || status === Image.Error)
                     tile.shownPicture = status === Image.Ready ? source : ""
+                if (status !== Image.Loading)
+                    tile.heldAddress = ""
             }
         }
 
-        // The picture shown before a refresh, while the new one loads: from the engine's memory,
-        // or else from the disk cache.
+        // The picture shown before a refresh, while the new one loads.
         Image {
             id: heldPicture
 
             objectName: "heldPicture"
             anchors.fill: parent
-            source: tile.holdsPicture && picture.status === Image.Loading ? tile.heldAddress : ""
-            visible: picture.status !== Image.Ready && status === Image.Ready
+            source: tile.heldAddress
+            visible: picture.status === Image.Loading && status === Image.Ready
             fillMode: Image.PreserveAspectCrop
             asynchronous: true
             sourceSize: Qt.size(Math.ceil(width), Math.ceil(height))
