@@ -246,7 +246,8 @@ private Q_SLOTS:
             results->property("count").toInt() > 0 && !Find(page, QStringLiteral("potAnimation"))->isVisible(), slow);
         // The cook's own diet narrows a search from the start.
         QTRY_COMPARE_WITH_TIMEOUT(count->property("text").toString(), QStringLiteral("2"), slow);
-        QCOMPARE(results->property("count").toInt(), 2);
+        // The grid takes in the narrowed page after the count has changed.
+        QTRY_COMPARE_WITH_TIMEOUT(results->property("count").toInt(), 2, slow);
         QTRY_VERIFY(m_standIn.Received(QStringLiteral("GET /mapi/v6/recipes.mobile")));
         m_standIn.TakeNewRequests();
 
