@@ -61,20 +61,30 @@ Page {
         }
         savedWindowHeight = height;
         windowHeight = height;
-        tabHeaderHeight = tabBar.height;
+        tabHeaderHeight = tabControl.headerHeight;
         return true;
     }
 
+    // `index` is the header tapped, already the selected one.
     function headerTapped(index) {
         if (lastTappedTab < 0) {
-            lastTappedTab = tabBar.count > 0 ? 0 : -1;
+            lastTappedTab = tabControl.itemsCount > 0 ? 0 : -1;
         }
         if (!tabOpen) {
             openTabControl();
         } else if (index === lastTappedTab) {
             minimizeTabControl();
         }
-        lastTappedTab = tabBar.currentIndex;
+        lastTappedTab = index;
+    }
+
+    // Back minimizes the open panel before it leaves the page.
+    function closeInnermostPanel() {
+        if (!tabOpen) {
+            return false;
+        }
+        minimizeTabControl();
+        return true;
     }
 
     onHeightChanged: {
@@ -237,132 +247,145 @@ Page {
             anchors.fill: parent
         }
 
-        TabBar {
-            id: tabBar
+        TabControl {
+            id: tabControl
 
             objectName: "TabControl"
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.top: parent.top
-            background: Rectangle {
-                color: Theme.surface
-                border.color: Theme.divider
+            anchors.fill: parent
+            // Inside the panel's border.
+            anchors.margins: tabContainer.border.width
+            model: page.viewModel.AboutTabs
+            headerBackground: Theme.surface
+            alternatingHeaderBackground: Theme.surface
+            // The page marks the selection with its own line under the headers.
+            showSelectionIndicator: false
+
+            onHeaderTapped: item => page.headerTapped(tabControl.indexOfItem(item))
+
+            headerTemplate: Component {
+                Label {
+                    property var modelData
+
+                    readonly property bool selected: page.tabOpen && modelData !== undefined && modelData !== null
+                                                     && modelData === tabControl.selectedItem
+
+                    text: modelData ? modelData.Name : ""
+                    color: selected ? Theme.accent : Theme.foreground
+                    font.pixelSize: Theme.fontBody
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    elide: Text.ElideRight
+                }
             }
 
-            Repeater {
-                model: page.viewModel.AboutTabs
+            itemTemplate: Component {
+                Item {
+                    id: tabContent
 
-                delegate: TabButton {
-                    required property var modelData
-                    required property int index
+                    property var modelData
 
-                    id: tabButton
+                    readonly property string link: modelData ? modelData.Link : ""
 
-                    text: modelData.Name
-                    onClicked: page.headerTapped(index)
-                    Keys.onPressed: event => {
-                        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-                            event.accepted = true;
-                            tabBar.currentIndex = index;
-                            page.headerTapped(index);
-                        }
-                    }
-                    // The selection shows only while the panel is open.
-                    contentItem: Label {
-                        text: tabButton.text
-                        color: page.tabOpen && tabButton.checked ? Theme.accent : Theme.foreground
-                        font: tabButton.font
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                        elide: Text.ElideRight
+                    // A tab's page loads once it is first shown, not with the about page.
+                    Loader {
+                        anchors.fill: parent
+                        active: tabContent.visible || item !== null
+                        sourceComponent: legalPage
+                        onLoaded: item.link = Qt.binding(() => tabContent.link)
                     }
                 }
             }
         }
 
         Rectangle {
-            // The selection marker; hidden while minimized.
-            visible: page.tabOpen && tabBar.count > 0
-            color: Theme.accent
-            height: 3
-            width: tabBar.count > 0 ? tabBar.width / tabBar.count : 0
-            x: tabBar.currentIndex * width
-            y: tabBar.height - height
+            anchors.left: tabControl.left
+            anchors.right: tabControl.right
+            y: tabControl.y + tabControl.headerHeight - height
+            height: 1
+            color: Theme.divider
         }
 
-        Item {
-            id: tabContent
+        Rectangle {
+            // The selection marker; hidden while minimized.
+            readonly property ListView headers: tabControl.headerListView
 
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.top: tabBar.bottom
-            anchors.bottom: parent.bottom
+            visible: page.tabOpen && tabControl.itemsCount > 0 && headers !== null
+            color: Theme.accent
+            height: 3
+            width: tabControl.itemsCount > 0 ? tabControl.width / tabControl.itemsCount : 0
+            x: tabControl.x + (headers ? headers.currentIndex : 0) * width
+            y: tabControl.y + tabControl.headerHeight - height
+        }
 
-            readonly property string link: {
-                const tabs = page.viewModel.AboutTabs;
-                return tabBar.currentIndex >= 0 && tabBar.currentIndex < tabs.length ? tabs[tabBar.currentIndex].Link : "";
-            }
+        Component {
+            id: legalPage
 
-            // The same rules as the recipe's directions: every navigation is checked, not only
-            // the first address.
-            WebNavigationPolicy {
-                id: policy
+            Item {
+                id: legal
 
-                sourceUrl: tabContent.link
-            }
+                property string link
 
-            WebEngineProfile {
-                id: aboutProfile
+                // The same rules as the recipe's directions: every navigation is checked, not only
+                // the first address.
+                WebNavigationPolicy {
+                    id: policy
 
-                offTheRecord: true
-                httpCacheType: WebEngineProfile.MemoryHttpCache
-                persistentCookiesPolicy: WebEngineProfile.NoPersistentCookies
-                onDownloadRequested: download => download.cancel()
-            }
-
-            WebEngineView {
-                id: webView
-
-                objectName: "webView"
-                anchors.fill: parent
-                visible: policy.startUrl.toString().length > 0
-                url: policy.startUrl
-                profile: aboutProfile
-                settings.localContentCanAccessFileUrls: false
-                settings.localContentCanAccessRemoteUrls: false
-                settings.javascriptCanAccessClipboard: false
-                settings.pluginsEnabled: false
-                settings.allowRunningInsecureContent: false
-
-                onNavigationRequested: request => {
-                    if (policy.navigationRequested(request.url) === WebNavigationPolicy.Load) {
-                        request.accept();
-                    } else {
-                        request.reject();
-                    }
+                    sourceUrl: legal.link
                 }
-                onNewWindowRequested: request => {
-                    if (policy.newWindowAllowed(request.requestedUrl)) {
-                        webView.url = request.requestedUrl;
-                    }
+
+                WebEngineProfile {
+                    id: aboutProfile
+
+                    offTheRecord: true
+                    httpCacheType: WebEngineProfile.MemoryHttpCache
+                    persistentCookiesPolicy: WebEngineProfile.NoPersistentCookies
+                    onDownloadRequested: download => download.cancel()
                 }
-                onFeaturePermissionRequested: (securityOrigin, feature) => grantFeaturePermission(securityOrigin, feature, false)
-            }
 
-            BusyIndicator {
-                anchors.centerIn: parent
-                running: webView.visible && webView.loading
-            }
+                WebEngineView {
+                    id: webView
 
-            Label {
-                anchors.centerIn: parent
-                width: parent.width - 2 * Theme.spacingExtraLarge
-                visible: !webView.visible
-                text: "This page cannot be shown here."
-                color: Theme.secondaryForeground
-                font.pixelSize: Theme.fontBody
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
+                    objectName: "webView"
+                    anchors.fill: parent
+                    visible: policy.startUrl.toString().length > 0
+                    url: policy.startUrl
+                    profile: aboutProfile
+                    settings.localContentCanAccessFileUrls: false
+                    settings.localContentCanAccessRemoteUrls: false
+                    settings.javascriptCanAccessClipboard: false
+                    settings.pluginsEnabled: false
+                    settings.allowRunningInsecureContent: false
+
+                    onNavigationRequested: request => {
+                        if (policy.navigationRequested(request.url) === WebNavigationPolicy.Load) {
+                            request.accept();
+                        } else {
+                            request.reject();
+                        }
+                    }
+                    onNewWindowRequested: request => {
+                        if (policy.newWindowAllowed(request.requestedUrl)) {
+                            webView.url = request.requestedUrl;
+                        }
+                    }
+                    onFeaturePermissionRequested: (securityOrigin, feature) => grantFeaturePermission(securityOrigin, feature, false)
+                }
+
+                BusyIndicator {
+                    anchors.centerIn: parent
+                    running: webView.visible && webView.loading
+                }
+
+                Label {
+                    anchors.centerIn: parent
+                    width: parent.width - 2 * Theme.spacingExtraLarge
+                    visible: !webView.visible
+                    text: "This page cannot be shown here."
+                    color: Theme.secondaryForeground
+                    font.pixelSize: Theme.fontBody
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                }
             }
         }
     }

@@ -31,6 +31,7 @@ namespace {
 
 const QString homePage = QStringLiteral("Orzola.Views.HomePage");
 const QString searchPage = QStringLiteral("Orzola.Views.SearchPage");
+const QString aboutPage = QStringLiteral("Orzola.Views.AboutOrzolaPage");
 const QString recipePage = QStringLiteral("Orzola.Views.RecipeDetailPage");
 
 // The tab panel's states.
@@ -117,6 +118,8 @@ private Q_SLOTS:
                                                                << "mouse";
         QTest::newRow("maximized panel") << "maximized panel"
                                          << "Escape";
+        QTest::newRow("about panel") << "about panel"
+                                     << "Escape";
         QTest::newRow("page") << "page"
                               << "Escape";
     }
@@ -136,6 +139,15 @@ private Q_SLOTS:
                 Click(Find(page, QStringLiteral("prepTimeFilterBtn")));
                 QTRY_VERIFY(page->property("isFilterOptionPnlOpen").toBool());
             }
+        } else if (open == QLatin1String("about panel")) {
+            QVERIFY(Shell()->Navigate(aboutPage));
+            page = Settled(aboutPage);
+            QVERIFY(page);
+            QTRY_VERIFY(page->property("pageLoaded").toBool());
+            QQuickItem *first = ItemAtIndex(Find(page, QStringLiteral("headerListView")), 0);
+            QVERIFY(first);
+            Click(first);
+            QTRY_VERIFY(page->property("tabOpen").toBool());
         } else {
             page = OpenRecipe();
             QVERIFY(page);
@@ -168,6 +180,8 @@ private Q_SLOTS:
             QTRY_VERIFY(!page->property("categoryOpen").toBool());
         } else if (open == QLatin1String("maximized panel")) {
             QTRY_COMPARE(TabState(page), Open);
+        } else if (open == QLatin1String("about panel")) {
+            QTRY_VERIFY(!page->property("tabOpen").toBool());
         }
         // Only the innermost closed: the page is still there.
         QTest::qWait(50);

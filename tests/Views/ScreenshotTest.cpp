@@ -469,8 +469,9 @@ private:
             QTRY_VERIFY(content->property("tabOpen").toBool());
             // No hover highlight left on the header in the picture.
             QTest::mouseMove(m_app->Window(), QPoint(size.width() - 10, 10));
-            auto *webView = content->findChild<QObject *>(QStringLiteral("webView"));
-            QVERIFY(webView);
+            // Each tab makes its web view when it is first shown.
+            QQuickItem *webView = nullptr;
+            QTRY_VERIFY((webView = Tests::RecipeDetail::Find(content, QStringLiteral("webView"))));
             QTRY_COMPARE_WITH_TIMEOUT(webView->property("loadProgress").toInt(), 100, 30000);
             QTRY_VERIFY_WITH_TIMEOUT(!webView->property("loading").toBool(), 30000);
             QTRY_COMPARE(content->property("panelY").toReal(), content->property("openTop").toReal());

@@ -427,7 +427,7 @@ private Q_SLOTS:
         auto *tabs = page->findChild<QQuickItem *>(QStringLiteral("TabControl"));
         auto *panel = page->findChild<QQuickItem *>(QStringLiteral("TabContainer"));
         QVERIFY(tabs && panel);
-        const qreal header = tabs->height();
+        const qreal header = tabs->property("headerHeight").toReal();
         QVERIFY(header > 0);
         // Minimized: only the headers show, at the bottom edge.
         QCOMPARE(panel->y(), 800 - header);
@@ -439,7 +439,7 @@ private Q_SLOTS:
         QVERIFY(m_analytics->PageVisits.isEmpty());
 
         // Another header while open only switches the tab; the one shown again minimizes.
-        tabs->setProperty("currentIndex", 1);
+        tabs->property("headerListView").value<QObject *>()->setProperty("currentIndex", 1);
         tapHeader(page, 1);
         QVERIFY(page->property("tabOpen").toBool());
         QCOMPARE(panel->y(), 154.0);
