@@ -127,21 +127,23 @@ QCoro::Task<QList<Recipe>> CollectionsService::GetMyZofsAllByCategory(QString co
     co_return co_await recipes;
 }
 
-QCoro::Task<std::optional<Recipe>> CollectionsService::readBackAsync(User user, QString recipeId,
-                                                                     std::exception_ptr failure)
+QCoro::Task<Recipe> CollectionsService::readBackOrRethrow(User user, QString recipeId, std::exception_ptr failure,
+                                                          std::function<bool(const Recipe &)> settled)
 {
     // A definite refusal changed nothing at the service.
     if (!ServiceFailure::IsOutcomeUnknown(failure))
-        co_return std::nullopt;
+        std::rethrow_exception(failure);
     qCInfo(lcCollections) << "A change of unknown outcome; the recipe is read back";
+    std::optional<Recipe> recipe;
     try {
         QCoro::Task<std::optional<Recipe>> read = RecipeService::ReadAsync(_platformService, user, recipeId);
-        const std::optional<Recipe> recipe = co_await read;
-        co_return recipe;
+        recipe = co_await read;
     } catch (...) {
         qCInfo(lcCollections) << "The recipe could not be read back";
     }
-    co_return std::nullopt;
+    if (!recipe || (settled && !settled(*recipe)))
+        std::rethrow_exception(failure);
+    co_return *recipe;
 }
 
 QCoro::Task<bool> CollectionsService::ZoffRecipeAsync(QString recipeId)
@@ -162,14 +164,12 @@ QCoro::Task<bool> CollectionsService::ZoffRecipeAsync(QString recipeId)
         failure = std::current_exception();
     }
     if (failure) {
-        QCoro::Task<std::optional<Recipe>> readBack = readBackAsync(user, recipeId, failure);
-        const std::optional<Recipe> recipe = co_await readBack;
-        if (!recipe)
-            std::rethrow_exception(failure);
+        QCoro::Task<Recipe> readBack = readBackOrRethrow(user, recipeId, failure);
+        const Recipe recipe = co_await readBack;
         // The count the service now holds is unknown here; the next read asks it.
         if (session == _session)
             _collections.reset();
-        co_return recipe->IsZoffed;
+        co_return recipe.IsZoffed;
     }
     // A refused save leaves the count as the service has it.
     if (saved) {
@@ -181,11 +181,8 @@ QCoro::Task<bool> CollectionsService::ZoffRecipeAsync(QString recipeId)
 
 QCoro::Task<bool> CollectionsService::YuckRecipeAsync(QString recipeId)
 {
-    QCoro::Task<std::optional<User>> current = _authenticationService->GetCurrentUserAsync();
-    _user = co_await current;
-    if (!_user)
-        throw OrzolaException(noUserForZoff);
-    const User user = *_user;
+    QCoro::Task<User> required = requireCurrentUser(noUserForZoff);
+    const User user = co_await required;
     ServiceRequest request = buildHttpClientWithHeaders(user);
     const QUrl url = YuckUriBuilder(user.Username, recipeId).Build();
     bool removed = false;
@@ -199,11 +196,9 @@ QCoro::Task<bool> CollectionsService::YuckRecipeAsync(QString recipeId)
     }
     _collections.reset();
     if (failure) {
-        QCoro::Task<std::optional<Recipe>> readBack = readBackAsync(user, recipeId, failure);
-        const std::optional<Recipe> recipe = co_await readBack;
-        if (!recipe)
-            std::rethrow_exception(failure);
-        co_return !recipe->IsZoffed;
+        QCoro::Task<Recipe> readBack = readBackOrRethrow(user, recipeId, failure);
+        const Recipe recipe = co_await readBack;
+        co_return !recipe.IsZoffed;
     }
     co_return removed;
 }
@@ -224,10 +219,11 @@ QCoro::Task<> CollectionsService::AddRecipeToCollection(QString collectionName, 
         failure = std::current_exception();
     }
     if (failure) {
-        QCoro::Task<std::optional<Recipe>> readBack = readBackAsync(user, recipeId, failure);
-        const std::optional<Recipe> recipe = co_await readBack;
-        if (!recipe || !recipe->Collections || !recipe->Collections->contains(collectionName))
-            std::rethrow_exception(failure);
+        QCoro::Task<Recipe> readBack =
+            readBackOrRethrow(user, recipeId, failure, [collectionName](const Recipe &recipe) {
+                return recipe.Collections && recipe.Collections->contains(collectionName);
+            });
+        co_await readBack;
         if (session == _session)
             _collections.reset();
         co_return;
@@ -259,10 +255,11 @@ QCoro::Task<> CollectionsService::RemoveRecipeFromCollection(QString collectionN
         failure = std::current_exception();
     }
     if (failure) {
-        QCoro::Task<std::optional<Recipe>> readBack = readBackAsync(user, recipeId, failure);
-        const std::optional<Recipe> recipe = co_await readBack;
-        if (!recipe || (recipe->Collections && recipe->Collections->contains(collectionName)))
-            std::rethrow_exception(failure);
+        QCoro::Task<Recipe> readBack =
+            readBackOrRethrow(user, recipeId, failure, [collectionName](const Recipe &recipe) {
+                return !recipe.Collections || !recipe.Collections->contains(collectionName);
+            });
+        co_await readBack;
         if (session == _session)
             _collections.reset();
         co_return;
@@ -295,7 +292,6 @@ void CollectionsService::Handle(const LogoutMessage &)
     _isNewUserForRecipeDetail = true;
     // The next user must neither see nor post to the previous one's collections.
     _collections.reset();
-    _user.reset();
     ++_session;
 }
 

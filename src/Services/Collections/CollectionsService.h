@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QUrl>
 
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -54,15 +56,16 @@ private:
     ServiceRequest buildHttpClientWithHeaders(const User &user) const;
     QCoro::Task<User> requireCurrentUser(QString missingUserText);
     QCoro::Task<QList<Recipe>> getRecipes(User user, QUrl url, int imageSize);
-    /// After a write whose outcome is unknown: the recipe as the service has it now, or none
-    /// when that cannot be read either (the write then fails with its own failure).
-    QCoro::Task<std::optional<Recipe>> readBackAsync(User user, QString recipeId, std::exception_ptr failure);
+    /// After a failed write: the recipe as the service has it now, when the outcome was unknown,
+    /// the recipe could be read back and `settled` (none: any recipe) finds the write in it;
+    /// otherwise the write's own failure goes on to the caller.
+    QCoro::Task<Recipe> readBackOrRethrow(User user, QString recipeId, std::exception_ptr failure,
+                                          std::function<bool(const Recipe &)> settled = {});
     /// The cached collection of that URL name while the list was loaded in this session.
     Collection *cachedCollection(const QString &urlName, quint64 session);
 
     std::shared_ptr<IAuthenticationService> _authenticationService;
     std::shared_ptr<IPlatformService> _platformService;
-    std::optional<User> _user;
     CollectionList _collections;
     /// Counts sign-outs, so that an answer for the previous user never lands in the cache.
     quint64 _session = 0;
