@@ -274,6 +274,62 @@ ListView {
         QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.join(u'\n')));
     }
 
+    // A recipe's name and source are the service's texts: markup in them is shown as typed,
+    // never drawn, and an image it names is not fetched.
+    void aTileShowsMarkupInItsTextsAsTyped()
+    {
+        Testing::StandInServer host;
+        QVERIFY(host.Start());
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        Testing::StandInResponse answer = Testing::StandInResponse().WithHeader("Content-Type", "image/png");
+        answer.Body = png;
+        host.Route("GET", "/picture=s300", answer);
+        host.Route("GET", "/named.png", answer);
+        const QString markup = QStringLiteral("<b>Soup</b><img src=\"%1named.png\">").arg(host.BaseUrl());
+        Recipe entity;
+        entity.Name = markup;
+        entity.SourceName = markup;
+        entity.ImagePath = host.BaseUrl() + QLatin1String("picture");
+        entity.ImageSize = 300;
+        const auto recipe = std::make_unique<ViewModels::Entities::RecipeViewModel>(entity, 300);
+        const std::unique_ptr<QObject> tile =
+            Create(QStringLiteral("RecipeTemplate"), QVariant::fromValue(static_cast<QObject *>(recipe.get())));
+        QVERIFY(tile);
+        tile->setProperty("width", 300);
+        tile->setProperty("height", 300);
+        auto *picture = tile->findChild<QQuickItem *>(QStringLiteral("recipeImage"));
+        QVERIFY(picture);
+        // The picture comes after any image a drawn text would have asked for.
+        QTRY_COMPARE(picture->property("status").toInt(), 1);
+
+        int texts = 0;
+        for (const QQuickItem *text : tile->findChildren<QQuickItem *>()) {
+            // The source is shown in capitals.
+            const QString shown = text->property("text").toString();
+            if (shown.compare(markup, Qt::CaseInsensitive) != 0)
+                continue;
+            ++texts;
+            QQmlComponent plain(&m_engine);
+            plain.setData(QByteArrayLiteral("import QtQuick\nText { textFormat: Text.PlainText }\n"), QUrl());
+            const std::unique_ptr<QObject> typed(plain.createWithInitialProperties(
+                {{QStringLiteral("text"), shown}, {QStringLiteral("font"), text->property("font")}}));
+            QVERIFY(typed);
+            // As wide as the text typed out, or cut short for the width of the tile.
+            QVERIFY2(text->property("contentWidth").toReal() >= typed->property("contentWidth").toReal() - 1 ||
+                         text->property("truncated").toBool(),
+                     "markup in a text was drawn");
+        }
+        QCOMPARE(texts, 2);
+        for (const auto &request : host.Requests())
+            QVERIFY2(request.Path() != "/named.png", "an image named in a text was fetched");
+        QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.join(u'\n')));
+    }
+
 private:
     std::unique_ptr<QObject> Create(const QString &type, const QVariant &item)
     {

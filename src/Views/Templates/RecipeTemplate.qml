@@ -106,7 +106,8 @@ T.ItemDelegate {
             visible: picture.status === Image.Loading && status === Image.Ready
             fillMode: Image.PreserveAspectCrop
             asynchronous: true
-            sourceSize: Qt.size(Math.ceil(width), Math.ceil(height))
+            sourceSize.width: Math.ceil(width)
+            sourceSize.height: Math.ceil(height)
             Accessible.ignored: true
         }
 
@@ -156,6 +157,8 @@ T.ItemDelegate {
             Text {
                 width: parent.width
                 text: tile.item ? tile.item.Name : ""
+                // The service's texts as they are: markup in them is not drawn nor fetched.
+                textFormat: Text.PlainText
                 color: Theme.foreground
                 font.pixelSize: Theme.fontSubtitle
                 font.bold: true
@@ -176,6 +179,7 @@ T.ItemDelegate {
                     anchors.rightMargin: Theme.spacing
                     anchors.verticalCenter: parent.verticalCenter
                     text: tile.item ? tile.item.SourceName : ""
+                    textFormat: Text.PlainText
                     color: Theme.secondaryForeground
                     font.pixelSize: Theme.fontSmall
                     font.letterSpacing: 0.6
