@@ -33,7 +33,7 @@ Page {
         color: Theme.pageBackground
     }
 
-    function translatePanel(to) {
+    function translatePanel(to: real) {
         if (panelY === to) {
             return;
         }
@@ -55,7 +55,7 @@ Page {
     }
 
     // False when the height is the one measured last.
-    function updateHeights() {
+    function updateHeights(): bool {
         if (height === savedWindowHeight) {
             return false;
         }
@@ -65,6 +65,7 @@ Page {
         return true;
     }
 
+    // Untyped: its tests call it with a QVariant.
     function headerTapped(index) {
         if (lastTappedTab < 0) {
             lastTappedTab = tabBar.count > 0 ? 0 : -1;
@@ -170,21 +171,23 @@ Page {
                 Layout.topMargin: Theme.spacing
 
                 Repeater {
-                    model: [
-                        { name: "cookCircle", icon: "restaurant", caption: "Cook" },
-                        { name: "eatCircle", icon: "local_dining", caption: "Eat" },
-                        { name: "shareCircle", icon: "share", caption: "Share" }
-                    ]
+                    model: ListModel {
+                        ListElement { name: "cookCircle"; icon: "restaurant"; caption: "Cook" }
+                        ListElement { name: "eatCircle"; icon: "local_dining"; caption: "Eat" }
+                        ListElement { name: "shareCircle"; icon: "share"; caption: "Share" }
+                    }
 
                     delegate: ColumnLayout {
                         id: circle
 
-                        required property var modelData
+                        required property string name
+                        required property string icon
+                        required property string caption
 
                         spacing: Theme.spacing
 
                         Rectangle {
-                            objectName: circle.modelData.name
+                            objectName: circle.name
                             color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.12)
                             border.color: Theme.accent
                             border.width: 2
@@ -195,14 +198,14 @@ Page {
 
                             Icon {
                                 anchors.centerIn: parent
-                                name: circle.modelData.icon
+                                name: circle.icon
                                 color: Theme.accent
                                 size: 30
                             }
                         }
 
                         Label {
-                            text: circle.modelData.caption
+                            text: circle.caption
                             color: Theme.foreground
                             font.pixelSize: Theme.fontBody
                             Layout.alignment: Qt.AlignHCenter
@@ -252,8 +255,9 @@ Page {
             Repeater {
                 model: page.viewModel.AboutTabs
 
+                // Its reads of page stay interpreted: 6.4 compiles no read of a page's id from a delegate.
                 delegate: TabButton {
-                    required property var modelData
+                    required property aboutTab modelData
                     required property int index
 
                     id: tabButton
@@ -298,10 +302,9 @@ Page {
             anchors.top: tabBar.bottom
             anchors.bottom: parent.bottom
 
-            readonly property string link: {
-                const tabs = page.viewModel.AboutTabs;
-                return tabBar.currentIndex >= 0 && tabBar.currentIndex < tabs.length ? tabs[tabBar.currentIndex].Link : "";
-            }
+            // Interpreted: 6.4 compiles no property read from an element of a QVariantList.
+            readonly property string link: tabBar.currentIndex >= 0 && tabBar.currentIndex < page.viewModel.AboutTabs.length
+                                           ? page.viewModel.AboutTabs[tabBar.currentIndex].Link : ""
 
             // The same rules as the recipe's directions: every navigation is checked, not only
             // the first address.
@@ -325,7 +328,7 @@ Page {
 
                 objectName: "webView"
                 anchors.fill: parent
-                visible: policy.startUrl.toString().length > 0
+                visible: (policy.startUrl + "").length > 0
                 url: policy.startUrl
                 profile: aboutProfile
                 settings.localContentCanAccessFileUrls: false

@@ -155,6 +155,7 @@ Page {
                 model: page.recipeList.Recipes
                 isBusy: page.recipeList.IsLoadingMoreRecipes
                 zoffViewModel: page.viewModel.ZoffViewModel
+                // Interpreted: 6.4 compiles no function value (arrow function or closure).
                 dragContent: item => page.viewModel.RecipeListDragItemsStarting([item])
                 onScrollChanged: args => page.viewModel.RecipeListScrolled(args.ScrollDirection)
                 onItemClicked: item => page.viewModel.NavigateToRecipeDetails(item)

@@ -87,10 +87,11 @@ Item {
             required property CollectionViewModel item
             required property int index
 
+            // This, the height and the click stay interpreted: 6.4 compiles no read of an id of the page from a delegate.
             width: grid.cellWidth
             height: grid.cellHeight
             padding: Theme.spacing
-            highlighted: grid.activeFocus && GridView.isCurrentItem
+            highlighted: GridView.view.activeFocus && GridView.isCurrentItem
             Accessible.name: item ? item.Name + ", " + item.RecipeCount + (item.RecipeCount === 1 ? " recipe" : " recipes") : ""
             onClicked: page.viewModel.CategoryItemClick(item)
 

@@ -44,7 +44,7 @@ FocusScope {
         }
     }
 
-    function moveHighlight(step) {
+    function moveHighlight(step: int) {
         if (suggestionList.count === 0) {
             return;
         }
@@ -57,11 +57,11 @@ FocusScope {
 
     function submit() {
         const chosen = popup.opened && suggestionList.currentIndex >= 0
-            ? String(suggestionList.itemAtIndex(suggestionList.currentIndex).text) : "";
+            ? (suggestionList.itemAtIndex(suggestionList.currentIndex) as ItemDelegate).text : "";
         choose(chosen);
     }
 
-    function choose(suggestion) {
+    function choose(suggestion: string) {
         popup.close();
         if (suggestion.length > 0) {
             field.text = suggestion;
@@ -72,6 +72,7 @@ FocusScope {
     implicitWidth: 320
     implicitHeight: 40
 
+    // Interpreted: 6.4 compiles no call of Qt.callLater.
     onSuggestionsChanged: Qt.callLater(box.syncPopup)
 
     TextField {

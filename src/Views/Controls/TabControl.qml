@@ -163,6 +163,7 @@ Control {
     onWidthChanged: {
         if (showSelectionIndicator && width !== previousWidth) {
             // The headers take their new widths first.
+            // Interpreted: 6.4 compiles no call of Qt.callLater.
             Qt.callLater(updateSelectionArrow);
         }
         previousWidth = width;
@@ -235,7 +236,7 @@ Control {
                     required property int index
 
                     width: control.itemsCount > 0 ? headerList.width / control.itemsCount : 0
-                    height: control.headerHeight
+                    height: ListView.view.height
                     focusPolicy: Qt.NoFocus
                     Accessible.role: Accessible.PageTab
                     Accessible.name: modelData && modelData.Name !== undefined ? modelData.Name : ""
@@ -251,7 +252,7 @@ Control {
 
                         FocusRing {
                             objectName: "headerFocusRing"
-                            shown: headerList.activeFocus && headerList.currentIndex === header.index
+                            shown: header.ListView.view.activeFocus && header.ListView.isCurrentItem
                         }
                     }
 

@@ -29,6 +29,7 @@ T.CheckBox {
     Accessible.name: recipeName.length === 0 ? (checked ? "Remove from my Zofs" : "Zof this recipe")
                      : checked ? "Remove " + recipeName + " from my Zofs" : "Zof " + recipeName
 
+    // Interpreted: 6.4 compiles no function value (arrow function or closure).
     nextCheckState: function () {
         if (!control.canToggle)
             return control.checkState;

@@ -24,7 +24,7 @@ Item {
     visible: false
     transform: Translate { id: slide; y: -bar.implicitHeight }
 
-    function slideTo(shown) {
+    function slideTo(shown: bool) {
         const target = shown ? 0 : -bar.height
         if (slide.y === target) {
             // Already there, though a slide the other way may have just begun.

@@ -13,13 +13,13 @@ Item {
     property bool _isKeyboardOn: false
     property real _transitionAmount: 0
 
-    function calculateAmount() {
+    function calculateAmount(): real {
         const window = alert.Window.window
         const windowHeight = window ? window.height : alert.height
         return windowHeight * 0.5 - _contentContainer.height * 0.5
     }
 
-    function animate(show) {
+    function animate(show: bool) {
         _transitionAmount = calculateAmount()
         lift.stop()
         lift.from = show ? 0 : -_transitionAmount

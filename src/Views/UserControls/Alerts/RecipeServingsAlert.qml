@@ -36,6 +36,7 @@ AlertCard {
 
                 required property var modelData
                 required property int index
+                // The rows are maps, and alert is an id of the file: 6.4 interprets their reads.
                 readonly property bool selected: modelData.Number === alert.viewModel.SelectedNumber
 
                 width: ListView.view.width
