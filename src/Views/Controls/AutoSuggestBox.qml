@@ -72,8 +72,15 @@ FocusScope {
     implicitWidth: 320
     implicitHeight: 40
 
-    // Interpreted: 6.4 compiles no call of Qt.callLater.
-    onSuggestionsChanged: Qt.callLater(box.syncPopup)
+    onSuggestionsChanged: popupSync.restart()
+
+    // Once per pass of the event loop, however often the suggestions changed in it.
+    Timer {
+        id: popupSync
+
+        interval: 0
+        onTriggered: box.syncPopup()
+    }
 
     TextField {
         id: field

@@ -95,7 +95,8 @@ Control {
         }
         // The headers are taken to be as wide as the selected one.
         const w = list.currentItem.width;
-        arrow.fillColor = list.currentItem.background ? list.currentItem.background.color : headerBackground;
+        const fill = (list.currentItem as AbstractButton).background as Rectangle;
+        arrow.fillColor = fill ? fill.color : headerBackground;
         arrow.offsetX = list.currentIndex * w + 0.5 * w - arrowWidth / 2;
     }
 
@@ -163,8 +164,7 @@ Control {
     onWidthChanged: {
         if (showSelectionIndicator && width !== previousWidth) {
             // The headers take their new widths first.
-            // Interpreted: 6.4 compiles no call of Qt.callLater.
-            Qt.callLater(updateSelectionArrow);
+            arrowUpdate.restart();
         }
         previousWidth = width;
     }
@@ -178,6 +178,14 @@ Control {
         if (itemsCount > 0 && selectedItem === null) {
             selectedItem = itemAt(0);
         }
+    }
+
+    // Once per pass of the event loop, however often the width changed in it.
+    Timer {
+        id: arrowUpdate
+
+        interval: 0
+        onTriggered: control.updateSelectionArrow()
     }
 
     NumberAnimation {
@@ -236,7 +244,7 @@ Control {
                     required property int index
 
                     width: control.itemsCount > 0 ? headerList.width / control.itemsCount : 0
-                    height: ListView.view.height
+                    height: header.ListView.view.height
                     focusPolicy: Qt.NoFocus
                     Accessible.role: Accessible.PageTab
                     Accessible.name: modelData && modelData.Name !== undefined ? modelData.Name : ""
@@ -257,8 +265,6 @@ Control {
                     }
 
                     contentItem: Loader {
-                        id: headerContent
-
                         sourceComponent: control.headerTemplate
                         onLoaded: {
                             item.modelData = Qt.binding(() => header.modelData);
@@ -285,7 +291,7 @@ Control {
 
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                width: item && item.visible ? implicitWidth : 0
+                width: (item as Item) && (item as Item).visible ? implicitWidth : 0
                 sourceComponent: control.headerAccessory
             }
 

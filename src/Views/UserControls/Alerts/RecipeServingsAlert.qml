@@ -46,7 +46,7 @@ AlertCard {
                 text: modelData.Text
                 background: Rectangle {
                     color: row.selected ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.16)
-                                        : (row.ListView.view.rowBackgroundAt(row.index) ?? "transparent")
+                                        : ((row.ListView.view as AlternatingRowListView).rowBackgroundAt(row.index) ?? "transparent")
                 }
                 contentItem: RowLayout {
                     spacing: Theme.spacingLarge
