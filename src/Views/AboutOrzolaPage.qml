@@ -65,8 +65,7 @@ Page {
         return true;
     }
 
-    // Untyped: its tests call it with a QVariant.
-    function headerTapped(index) {
+    function headerTapped(index: int) {
         if (lastTappedTab < 0) {
             lastTappedTab = tabBar.count > 0 ? 0 : -1;
         }

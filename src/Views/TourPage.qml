@@ -35,14 +35,15 @@ Page {
         // Passed in: the page's ids are out of an inline component's reach for compiled bindings.
         property bool wide
         property ListView view
+        // The view's contentX: read through a base type, 6.4 would not compile it (it may be shadowed).
+        property real viewX
         default property alias actions: actionColumn.data
 
         width: view.width
         height: view.height
         clip: true
         // Only slides on screen take part in the Tab order, the one shown alone once at rest.
-        // Interpreted: 6.4 does not compile reads of a non-final property (contentX) by a base type.
-        visible: x + width > view.contentX + 1 && x < view.contentX + view.width - 1
+        visible: x + width > viewX + 1 && x < viewX + view.width - 1
 
         GridLayout {
             anchors.centerIn: parent
@@ -220,6 +221,7 @@ Page {
             objectName: "tourItemFirstLogin"
             wide: page.wide
             view: flipView
+            viewX: flipView.contentX
             picture: Theme.assets + "tour-welcome.svg"
             title: "Welcome to Orzola"
             text: "Recipes for every taste, picked for you and ready when you are."
@@ -257,6 +259,7 @@ Page {
             objectName: "tourItemBrowse"
             wide: page.wide
             view: flipView
+            viewX: flipView.contentX
             picture: Theme.assets + "tour-browse.svg"
             title: "Browse what's cooking"
             text: "A home feed of recipes that follows your taste, with something new every day."
@@ -273,6 +276,7 @@ Page {
             objectName: "tourItemDiscover"
             wide: page.wide
             view: flipView
+            viewX: flipView.contentX
             picture: Theme.assets + "tour-discover.svg"
             title: "Discover new dishes"
             text: "Search by ingredient, cuisine, course or time, and leave out what you don't eat."
@@ -289,6 +293,7 @@ Page {
             objectName: "tourItemZof"
             wide: page.wide
             view: flipView
+            viewX: flipView.contentX
             picture: Theme.assets + "tour-zof.svg"
             title: "Zof what you love"
             text: "Zof a recipe to save it into your collections, and find it again whenever you're hungry."
@@ -305,6 +310,7 @@ Page {
             objectName: "tourItemSecondLogin"
             wide: page.wide
             view: flipView
+            viewX: flipView.contentX
             picture: Theme.assets + "tour-join.svg"
             title: "Ready to cook?"
             text: "Join Orzola to save your Zofs and set the diets and allergies your recipes should respect."

@@ -26,8 +26,7 @@ ListView {
     }
 
     // -1 (or an index outside the list) clears the selection.
-    // Untyped, as invokeItem is: the shell and its tests call them with a QVariant.
-    function setSelectedIndex(index) {
+    function setSelectedIndex(index: int) {
         selectedIndex = index >= 0 && index < count ? index : -1;
         // The keyboard starts from the chosen entry.
         if (selectedIndex >= 0) {
@@ -35,6 +34,7 @@ ListView {
         }
     }
 
+    // Untyped: the shell's tests call it with a QVariant.
     function invokeItem(index) {
         if (index < 0 || index >= count) {
             return;
