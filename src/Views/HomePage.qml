@@ -70,6 +70,7 @@ Page {
             Layout.leftMargin: Theme.spacing
             Layout.rightMargin: Theme.spacing
 
+            // Its reads of page stay interpreted: 6.4 compiles no read of an id of the file from a component.
             sourceComponent: Pane {
                 padding: Theme.spacingLarge
                 Material.elevation: 1

@@ -179,6 +179,8 @@ FocusScope {
 
                 width: ListView.view.width
                 height: 44
+                // This and the click stay interpreted: the entries are any list (QVariant), and box is an
+                // id of the file.
                 text: String(model.item !== undefined ? model.item : model.modelData)
                 highlighted: ListView.isCurrentItem
                 Accessible.name: text

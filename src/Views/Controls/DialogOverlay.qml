@@ -39,6 +39,7 @@ FocusScope {
         return false;
     }
 
+    // Interpreted: 6.4 compiles no comparison of two objects (in contains).
     // Tab stays inside the alert: past its last control it wraps to its first.
     function moveFocus(forward) {
         const current = Window.activeFocusItem;

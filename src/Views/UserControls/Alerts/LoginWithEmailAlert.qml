@@ -24,6 +24,7 @@ Item {
         lift.stop()
         lift.from = show ? 0 : -_transitionAmount
         lift.to = show ? -_transitionAmount : 0
+        // Interpreted: 6.4 compiles no write into a value type (easing).
         lift.easing.type = show ? Easing.OutQuad : Easing.InQuad
         lift.start()
     }
@@ -37,6 +38,7 @@ Item {
         target: Qt.inputMethod
 
         function onVisibleChanged() {
+            // Interpreted: 6.4 sees Qt.inputMethod as a plain QObject.
             if (Qt.inputMethod.visible) {
                 if (!alert._isKeyboardOn)
                     alert.animate(true)
