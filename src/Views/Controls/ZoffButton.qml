@@ -39,7 +39,10 @@ T.CheckBox {
     state: checkStateName
     Component.onCompleted: firstStateShown = true
 
-    contentItem: Item {
+    // A child, not the content item: the states below name its parts by id, which would make a
+    // deferred content item immediate anyway.
+    Item {
+        anchors.fill: parent
         scale: control.pressed ? 0.9 : (control.hovered ? 1.06 : 1)
 
         Behavior on scale {
