@@ -33,7 +33,7 @@ Page {
         color: Theme.pageBackground
     }
 
-    function translatePanel(to) {
+    function translatePanel(to: real) {
         if (panelY === to) {
             return;
         }
@@ -55,7 +55,7 @@ Page {
     }
 
     // False when the height is the one measured last.
-    function updateHeights() {
+    function updateHeights(): bool {
         if (height === savedWindowHeight) {
             return false;
         }
@@ -66,7 +66,7 @@ Page {
     }
 
     // `index` is the header tapped, already the selected one.
-    function headerTapped(index) {
+    function headerTapped(index: int) {
         if (lastTappedTab < 0) {
             lastTappedTab = tabControl.itemsCount > 0 ? 0 : -1;
         }
@@ -79,7 +79,7 @@ Page {
     }
 
     // Back minimizes the open panel before it leaves the page.
-    function closeInnermostPanel() {
+    function closeInnermostPanel(): bool {
         if (!tabOpen) {
             return false;
         }
@@ -347,7 +347,7 @@ Page {
 
                     objectName: "webView"
                     anchors.fill: parent
-                    visible: policy.startUrl.toString().length > 0
+                    visible: (policy.startUrl + "").length > 0
                     url: policy.startUrl
                     profile: aboutProfile
                     settings.localContentCanAccessFileUrls: false

@@ -64,6 +64,8 @@ SettingsScaffold {
                         required property var item
 
                         text: TemplateSelectors.MemberText(item, "NameFromResource")
+                        // This and the click stay interpreted: 6.4 compiles no read of an id of the file from a
+                        // delegate.
                         selected: section.chosen.indexOf(item.Id) >= 0
                         onClicked: section.chipClicked(item)
                     }

@@ -70,6 +70,7 @@ Page {
             Layout.leftMargin: Theme.spacing
             Layout.rightMargin: Theme.spacing
 
+            // Its reads of page stay interpreted: 6.4 compiles no read of an id of the file from a component.
             sourceComponent: Pane {
                 padding: Theme.spacingLarge
                 Material.elevation: 1
@@ -155,6 +156,7 @@ Page {
                 model: page.recipeList.Recipes
                 isBusy: page.recipeList.IsLoadingMoreRecipes
                 zoffViewModel: page.viewModel.ZoffViewModel
+                // Interpreted: 6.4 compiles no function value (arrow function or closure).
                 dragContent: item => page.viewModel.RecipeListDragItemsStarting([item])
                 onScrollChanged: args => page.viewModel.RecipeListScrolled(args.ScrollDirection)
                 onItemClicked: item => page.viewModel.NavigateToRecipeDetails(item)

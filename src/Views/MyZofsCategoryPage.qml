@@ -87,10 +87,11 @@ Item {
             required property CollectionViewModel item
             required property int index
 
+            // This, the height and the click stay interpreted: 6.4 compiles no read of an id of the page from a delegate.
             width: grid.cellWidth
             height: grid.cellHeight
             padding: Theme.spacing
-            highlighted: grid.activeFocus && GridView.isCurrentItem
+            highlighted: GridView.view.activeFocus && GridView.isCurrentItem
             Accessible.name: item ? item.Name + ", " + item.RecipeCount + (item.RecipeCount === 1 ? " recipe" : " recipes") : ""
             onClicked: page.viewModel.CategoryItemClick(item)
 
@@ -104,8 +105,6 @@ Item {
                 clip: true
 
                 Rectangle {
-                    id: pictureArea
-
                     anchors.left: parent.left
                     anchors.right: parent.right
                     anchors.top: parent.top
@@ -113,18 +112,7 @@ Item {
                     height: parent.width - 2
                     color: Theme.selectedBackground
 
-                    Icon {
-                        anchors.centerIn: parent
-                        visible: picture.status !== Image.Ready
-                        name: "restaurant"
-                        size: 40
-                        color: Theme.accent
-                        opacity: 0.6
-                    }
-
                     Image {
-                        id: picture
-
                         objectName: "collectionImage"
                         anchors.fill: parent
                         source: tile.item ? tile.item.Image : ""
@@ -133,6 +121,16 @@ Item {
                         sourceSize.width: Math.ceil(width)
                         sourceSize.height: Math.ceil(height)
                         Accessible.ignored: true
+
+                        // Over its picture, but only until the picture is there.
+                        Icon {
+                            anchors.centerIn: parent
+                            visible: (parent as Image).status !== Image.Ready
+                            name: "restaurant"
+                            size: 40
+                            color: Theme.accent
+                            opacity: 0.6
+                        }
                     }
 
                     Rectangle {
@@ -145,7 +143,9 @@ Item {
                 ColumnLayout {
                     anchors.left: parent.left
                     anchors.right: parent.right
-                    anchors.top: pictureArea.bottom
+                    // Under the picture area (1 + its width - 2).
+                    anchors.top: parent.top
+                    anchors.topMargin: parent.width - 1
                     anchors.bottom: parent.bottom
                     anchors.leftMargin: Theme.spacingLarge - Theme.spacingSmall
                     anchors.rightMargin: Theme.spacingLarge - Theme.spacingSmall

@@ -117,6 +117,7 @@ Item {
             model: page.recipeList.Recipes
             isBusy: page.recipeList.IsLoadingMoreRecipes
             currentIndex: -1
+            // Interpreted: 6.4 compiles no function value (arrow function or closure).
             dragContent: item => page.viewModel.RecipeListDragItemsStarting([item])
             onItemClicked: item => page.viewModel.NavigateToRecipeDetails(item)
         }

@@ -424,7 +424,7 @@ void NavigationRootPage::navMenuList_Loaded()
 void NavigationRootPage::selectInMenu(int index)
 {
     if (navMenuList) {
-        QMetaObject::invokeMethod(navMenuList, "setSelectedIndex", Q_ARG(QVariant, index));
+        QMetaObject::invokeMethod(navMenuList, "setSelectedIndex", Q_ARG(int, index));
     }
 }
 

@@ -9,8 +9,10 @@ Rectangle {
 
     // Set by the application while the keyring keeps the start waiting.
     property bool keyringWaiting: false
-    readonly property SystemPalette systemPalette: SystemPalette {}
-    readonly property bool dark: systemPalette.window.hslLightness < 0.5
+    readonly property SystemPalette systemPalette: SystemPalette {
+        id: desktopPalette
+    }
+    readonly property bool dark: desktopPalette.window.hslLightness < 0.5
 
     signal goOnWithoutKeyring()
 

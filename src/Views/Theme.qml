@@ -5,9 +5,11 @@ import QtQuick
 QtObject {
     id: theme
 
-    readonly property SystemPalette palette: SystemPalette {}
+    readonly property SystemPalette palette: SystemPalette {
+        id: desktopPalette
+    }
     // Follows the desktop's light or dark scheme, as the Material style does.
-    readonly property bool dark: palette.window.hslLightness < 0.5
+    readonly property bool dark: desktopPalette.window.hslLightness < 0.5
 
     readonly property color accent: "#E4572E"
     readonly property color accentForeground: "#FFFFFF"

@@ -15,7 +15,7 @@ Page {
     readonly property bool wide: width >= Theme.narrowBelow
 
     // The slide buttons wait a moment before they move on, so their press shows.
-    function selectLater(slide) {
+    function selectLater(slide: Item) {
         advance.target = slide.ObjectModel.index
         advance.restart()
     }
@@ -32,30 +32,35 @@ Page {
         property url picture
         property string title
         property string text
+        // Passed in: the page's ids are out of an inline component's reach for compiled bindings.
+        property bool wide
+        property ListView view
+        // The view's contentX: read through a base type, 6.4 would not compile it (it may be shadowed).
+        property real viewX
         default property alias actions: actionColumn.data
 
-        width: flipView.width
-        height: flipView.height
+        width: view.width
+        height: view.height
         clip: true
         // Only slides on screen take part in the Tab order, the one shown alone once at rest.
-        visible: x + width > flipView.contentX + 1 && x < flipView.contentX + flipView.width - 1
+        visible: x + width > viewX + 1 && x < viewX + view.width - 1
 
         GridLayout {
             anchors.centerIn: parent
-            width: Math.min(parent.width - 2 * Theme.spacingExtraLarge, page.wide ? 880 : 440)
-            columns: page.wide ? 2 : 1
+            width: Math.min(parent.width - 2 * Theme.spacingExtraLarge, slide.wide ? 880 : 440)
+            columns: slide.wide ? 2 : 1
             columnSpacing: 48
             rowSpacing: Theme.spacingLarge
 
             Image {
                 source: slide.picture
-                readonly property real side: page.wide ? Math.min(slide.height * 0.6, 360)
+                readonly property real side: slide.wide ? Math.min(slide.height * 0.6, 360)
                                                        : Math.min(slide.height * 0.3, 220)
                 sourceSize.width: Math.round(side)
                 sourceSize.height: Math.round(side)
                 Layout.preferredWidth: side
                 Layout.preferredHeight: side
-                Layout.alignment: Qt.AlignHCenter | Qt.AlignVCenter
+                Layout.alignment: Qt.AlignCenter
                 Accessible.ignored: true
             }
 
@@ -63,15 +68,15 @@ Page {
                 spacing: Theme.spacingLarge
                 Layout.fillWidth: true
                 Layout.maximumWidth: 440
-                Layout.alignment: Qt.AlignHCenter | Qt.AlignVCenter
+                Layout.alignment: Qt.AlignCenter
 
                 Label {
                     text: slide.title
                     color: Theme.foreground
-                    font.pixelSize: page.wide ? 34 : Theme.fontHeader
+                    font.pixelSize: slide.wide ? 34 : Theme.fontHeader
                     font.bold: true
                     wrapMode: Text.Wrap
-                    horizontalAlignment: page.wide ? Text.AlignLeft : Text.AlignHCenter
+                    horizontalAlignment: slide.wide ? Text.AlignLeft : Text.AlignHCenter
                     Layout.fillWidth: true
                 }
 
@@ -81,7 +86,7 @@ Page {
                     font.pixelSize: Theme.fontSubtitle
                     lineHeight: 1.25
                     wrapMode: Text.Wrap
-                    horizontalAlignment: page.wide ? Text.AlignLeft : Text.AlignHCenter
+                    horizontalAlignment: slide.wide ? Text.AlignLeft : Text.AlignHCenter
                     Layout.fillWidth: true
                 }
 
@@ -98,11 +103,15 @@ Page {
 
     // The sign-in buttons of the first and the last slide.
     component SignInButtons: ColumnLayout {
+        id: signIn
+
+        property TourViewModel viewModel
+
         spacing: Theme.spacing
         Layout.fillWidth: true
 
         LoginOAuth {
-            viewModel: page.viewModel.LoginOAuthViewModel
+            viewModel: signIn.viewModel.LoginOAuthViewModel
             Layout.fillWidth: true
         }
 
@@ -111,7 +120,7 @@ Page {
             Layout.fillWidth: true
             Material.background: Theme.accent
             Material.foreground: Theme.accentForeground
-            onClicked: page.viewModel.ShowLoginWithEmail()
+            onClicked: signIn.viewModel.ShowLoginWithEmail()
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
         }
@@ -119,10 +128,12 @@ Page {
 
     // The "next" button of the three middle slides.
     component NextButton: Button {
+        property bool wide
+
         text: "Next"
         highlighted: true
-        Layout.fillWidth: !page.wide
-        Layout.preferredWidth: page.wide ? 160 : -1
+        Layout.fillWidth: !wide
+        Layout.preferredWidth: wide ? 160 : -1
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
     }
@@ -154,24 +165,32 @@ Page {
         clip: true
 
         Repeater {
-            model: [
-                { x: 0.06, y: 0.10, size: 220, opacity: 0.08 },
-                { x: 0.90, y: 0.16, size: 140, opacity: 0.08 },
-                { x: 0.76, y: 0.90, size: 260, opacity: 0.06 },
-                { x: 0.12, y: 0.84, size: 120, opacity: 0.08 }
-            ]
+            // Where each shape sits, as a share of the page, its diameter and its opacity.
+            model: ListModel {
+                ListElement { atX: 0.06; atY: 0.10; side: 220; shade: 0.08 }
+                ListElement { atX: 0.90; atY: 0.16; side: 140; shade: 0.08 }
+                ListElement { atX: 0.76; atY: 0.90; side: 260; shade: 0.06 }
+                ListElement { atX: 0.12; atY: 0.84; side: 120; shade: 0.08 }
+            }
 
             Rectangle {
-                required property var modelData
-                required property int index
+                id: shape
 
-                width: modelData.size
+                required property real atX
+                required property real atY
+                required property real side
+                required property real shade
+                required property int index
+                // Interpreted: 6.4 compiles no read of an id of the page from a delegate.
+                property real scrollOffset: flipView.horizontalScrollOffset
+
+                width: side
                 height: width
                 radius: width / 2
                 color: Theme.accent
-                opacity: modelData.opacity
-                x: modelData.x * layoutRoot.width - width / 2 - flipView.horizontalScrollOffset * (0.04 + 0.02 * index)
-                y: modelData.y * layoutRoot.height - height / 2
+                opacity: shade
+                x: atX * parent.width - width / 2 - scrollOffset * (0.04 + 0.02 * index)
+                y: atY * parent.height - height / 2
 
                 Behavior on x {
                     NumberAnimation {
@@ -200,6 +219,9 @@ Page {
             id: tourItemFirstLogin
 
             objectName: "tourItemFirstLogin"
+            wide: page.wide
+            view: flipView
+            viewX: flipView.contentX
             picture: Theme.assets + "tour-welcome.svg"
             title: "Welcome to Orzola"
             text: "Recipes for every taste, picked for you and ready when you are."
@@ -215,7 +237,9 @@ Page {
                 Layout.fillWidth: true
             }
 
-            SignInButtons {}
+            SignInButtons {
+                viewModel: page.viewModel
+            }
 
             Button {
                 objectName: "TakeTheTour"
@@ -233,11 +257,15 @@ Page {
             id: tourItemBrowse
 
             objectName: "tourItemBrowse"
+            wide: page.wide
+            view: flipView
+            viewX: flipView.contentX
             picture: Theme.assets + "tour-browse.svg"
             title: "Browse what's cooking"
             text: "A home feed of recipes that follows your taste, with something new every day."
 
             NextButton {
+                wide: page.wide
                 onClicked: page.browseNext_Click()
             }
         }
@@ -246,11 +274,15 @@ Page {
             id: tourItemDiscover
 
             objectName: "tourItemDiscover"
+            wide: page.wide
+            view: flipView
+            viewX: flipView.contentX
             picture: Theme.assets + "tour-discover.svg"
             title: "Discover new dishes"
             text: "Search by ingredient, cuisine, course or time, and leave out what you don't eat."
 
             NextButton {
+                wide: page.wide
                 onClicked: page.discoverNext_Click()
             }
         }
@@ -259,11 +291,15 @@ Page {
             id: tourItemZof
 
             objectName: "tourItemZof"
+            wide: page.wide
+            view: flipView
+            viewX: flipView.contentX
             picture: Theme.assets + "tour-zof.svg"
             title: "Zof what you love"
             text: "Zof a recipe to save it into your collections, and find it again whenever you're hungry."
 
             NextButton {
+                wide: page.wide
                 onClicked: page.zofNext_Click()
             }
         }
@@ -272,6 +308,9 @@ Page {
             id: tourItemSecondLogin
 
             objectName: "tourItemSecondLogin"
+            wide: page.wide
+            view: flipView
+            viewX: flipView.contentX
             picture: Theme.assets + "tour-join.svg"
             title: "Ready to cook?"
             text: "Join Orzola to save your Zofs and set the diets and allergies your recipes should respect."
@@ -287,7 +326,9 @@ Page {
                 Layout.fillWidth: true
             }
 
-            SignInButtons {}
+            SignInButtons {
+                viewModel: page.viewModel
+            }
         }
     }
 

@@ -536,7 +536,7 @@ private:
 
     static void tapHeader(QQuickItem *page, int index)
     {
-        QVERIFY(QMetaObject::invokeMethod(page, "headerTapped", Q_ARG(QVariant, index)));
+        QVERIFY(QMetaObject::invokeMethod(page, "headerTapped", Q_ARG(int, index)));
     }
 
     std::shared_ptr<Mvvm::SimpleContainer> m_container;

@@ -2,6 +2,7 @@
 
 #include <QMetaType>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 namespace Orzola::ViewModels::Screens {
 
@@ -9,6 +10,7 @@ namespace Orzola::ViewModels::Screens {
 class AboutTab
 {
     Q_GADGET
+    QML_VALUE_TYPE(aboutTab)
     Q_PROPERTY(QString Name MEMBER Name FINAL)
     Q_PROPERTY(QString Link MEMBER Link FINAL)
 

@@ -12,7 +12,7 @@ Column {
     property var alternatingRowBackground: null
     property color background: "transparent"
 
-    function rowBackgroundAt(index) {
+    function rowBackgroundAt(index: int): var {
         return AlternatingRowBackground.At(index, rowBackground, alternatingRowBackground, background);
     }
 
@@ -25,8 +25,10 @@ Column {
             required property int index
             required property var modelData
 
-            width: items.width
+            width: parent.width
             height: loader.height
+            // This and the loader's component stay interpreted: 6.4 compiles no read of an id
+            // of the file from a delegate.
             color: items.rowBackgroundAt(index) ?? "transparent"
 
             Loader {

@@ -12,7 +12,7 @@ ListView {
     // Where the chosen one is null.
     property color background: "transparent"
 
-    function rowBackgroundAt(index) {
+    function rowBackgroundAt(index: int): var {
         return AlternatingRowBackground.At(index, rowBackground, alternatingRowBackground, background);
     }
 }

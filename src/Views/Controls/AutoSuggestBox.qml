@@ -44,7 +44,7 @@ FocusScope {
         }
     }
 
-    function moveHighlight(step) {
+    function moveHighlight(step: int) {
         if (suggestionList.count === 0) {
             return;
         }
@@ -57,11 +57,11 @@ FocusScope {
 
     function submit() {
         const chosen = popup.opened && suggestionList.currentIndex >= 0
-            ? String(suggestionList.itemAtIndex(suggestionList.currentIndex).text) : "";
+            ? (suggestionList.itemAtIndex(suggestionList.currentIndex) as ItemDelegate).text : "";
         choose(chosen);
     }
 
-    function choose(suggestion) {
+    function choose(suggestion: string) {
         popup.close();
         if (suggestion.length > 0) {
             field.text = suggestion;
@@ -72,7 +72,15 @@ FocusScope {
     implicitWidth: 320
     implicitHeight: 40
 
-    onSuggestionsChanged: Qt.callLater(box.syncPopup)
+    onSuggestionsChanged: popupSync.restart()
+
+    // Once per pass of the event loop, however often the suggestions changed in it.
+    Timer {
+        id: popupSync
+
+        interval: 0
+        onTriggered: box.syncPopup()
+    }
 
     TextField {
         id: field
@@ -171,6 +179,8 @@ FocusScope {
 
                 width: ListView.view.width
                 height: 44
+                // This and the click stay interpreted: the entries are any list (QVariant), and box is an
+                // id of the file.
                 text: String(model.item !== undefined ? model.item : model.modelData)
                 highlighted: ListView.isCurrentItem
                 Accessible.name: text

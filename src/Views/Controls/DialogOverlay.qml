@@ -19,6 +19,7 @@ FocusScope {
     signal backRequested
 
     // Starts a slide; one already running stops first, so the last target wins.
+    // Untyped: the dialog calls it with QVariant arguments.
     function slideTo(from, to, showing) {
         const start = slide.running ? offset : from;
         slide.stop();
@@ -28,6 +29,7 @@ FocusScope {
         slide.start();
     }
 
+    // Interpreted: 6.4 compiles no comparison of two objects.
     function contains(item) {
         for (let candidate = item; candidate; candidate = candidate.parent) {
             if (candidate === box) {
@@ -37,6 +39,7 @@ FocusScope {
         return false;
     }
 
+    // Interpreted: 6.4 compiles no comparison of two objects (in contains).
     // Tab stays inside the alert: past its last control it wraps to its first.
     function moveFocus(forward) {
         const current = Window.activeFocusItem;
@@ -53,6 +56,7 @@ FocusScope {
     onContentChanged: {
         if (content) {
             content.parent = box;
+            // Interpreted: 6.4 compiles no function value (arrow function or closure).
             content.width = Qt.binding(() => Math.min(overlay.content.implicitWidth > 0 ? overlay.content.implicitWidth : 440,
                                                       overlay.width - 2 * 16));
             content.height = Qt.binding(() => Math.min(overlay.content.implicitHeight, overlay.height - 2 * 16));

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Templates as T
 import Orzola.Views
 
 // The keyboard focus ring around its parent, shown while `shown` (by default while the parent
@@ -8,7 +9,9 @@ import Orzola.Views
 Rectangle {
     id: ring
 
-    property bool shown: parent ? (parent.visualFocus ?? parent.activeFocus) === true : false
+    // Only controls tell focus from the keyboard (visualFocus) from other focus.
+    readonly property T.Control parentControl: parent as T.Control
+    property bool shown: parentControl ? parentControl.visualFocus : (parent ? parent.activeFocus : false)
 
     objectName: "focusRing"
     anchors.fill: parent

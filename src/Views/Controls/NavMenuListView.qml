@@ -26,7 +26,7 @@ ListView {
     }
 
     // -1 (or an index outside the list) clears the selection.
-    function setSelectedIndex(index) {
+    function setSelectedIndex(index: int) {
         selectedIndex = index >= 0 && index < count ? index : -1;
         // The keyboard starts from the chosen entry.
         if (selectedIndex >= 0) {
@@ -34,6 +34,7 @@ ListView {
         }
     }
 
+    // Untyped: the shell's tests call it with a QVariant.
     function invokeItem(index) {
         if (index < 0 || index >= count) {
             return;
@@ -41,12 +42,14 @@ ListView {
         setSelectedIndex(index);
         currentIndex = index;
         itemInvoked(index);
+        // Interpreted: a plain Item has no isPaneOpen for the compiler, and a QML-typed one may be shadowed.
         if (splitViewHost && splitViewHost.isPaneOpen && splitViewHost.displayMode === "Overlay") {
             splitViewHost.isPaneOpen = false;
             takeFocusQuietly();
         }
     }
 
+    // This and isInside stay interpreted: 6.4 compiles no comparison of two objects.
     function leave(forward) {
         let next = nextItemInFocusChain(forward);
         // Past anything inside the list, which holds the focus for its entries.
@@ -68,10 +71,9 @@ ListView {
         return false;
     }
 
-    function move(step) {
-        const next = currentIndex + step;
-        if (next >= 0 && next < count) {
-            currentIndex = next;
+    function move(step: int) {
+        if (currentIndex + step >= 0 && currentIndex + step < count) {
+            currentIndex += step;
         }
     }
 
@@ -132,6 +134,8 @@ ListView {
 
         required property int index
         required property var modelData
+        // The reads of list and of the entries stay interpreted: 6.4 compiles no read of an id of
+        // the file from a delegate, and the entries may be gadgets or plain objects (QVariant).
         readonly property bool selected: index === list.selectedIndex
         readonly property bool keyboardCurrent: list.activeFocus && list.showFocus && ListView.isCurrentItem
 

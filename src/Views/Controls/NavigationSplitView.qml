@@ -17,7 +17,7 @@ Item {
     property Item pane: null
     default property alias content: contentArea.data
     // None until the view first narrows.
-    readonly property Drawer drawer: drawerLoader.item
+    readonly property Drawer drawer: drawerLoader.item as Drawer
 
     function place() {
         if (!pane) {
@@ -103,6 +103,7 @@ Item {
 
             readonly property Item holder: drawerHolder
 
+            // The reads of split stay interpreted: 6.4 compiles no read of an id of the file from a component.
             parent: split
             width: Math.min(split.openPaneLength, (parent ? parent.width : split.width) - 56)
             height: parent ? parent.height : split.height

@@ -18,6 +18,8 @@ import Orzola.Views
 Control {
     id: control
 
+    // Most of its functions and delegate bindings stay interpreted: 6.4 compiles no read from a
+    // list of any type (var), nor a read of an id of the file from a delegate.
     // The items: a list of objects (or any list model the repeater and list view take).
     property var model: []
     property Component headerTemplate
@@ -95,7 +97,8 @@ Control {
         }
         // The headers are taken to be as wide as the selected one.
         const w = list.currentItem.width;
-        arrow.fillColor = list.currentItem.background ? list.currentItem.background.color : headerBackground;
+        const fill = (list.currentItem as AbstractButton).background as Rectangle;
+        arrow.fillColor = fill ? fill.color : headerBackground;
         arrow.offsetX = list.currentIndex * w + 0.5 * w - arrowWidth / 2;
     }
 
@@ -163,7 +166,7 @@ Control {
     onWidthChanged: {
         if (showSelectionIndicator && width !== previousWidth) {
             // The headers take their new widths first.
-            Qt.callLater(updateSelectionArrow);
+            arrowUpdate.restart();
         }
         previousWidth = width;
     }
@@ -177,6 +180,14 @@ Control {
         if (itemsCount > 0 && selectedItem === null) {
             selectedItem = itemAt(0);
         }
+    }
+
+    // Once per pass of the event loop, however often the width changed in it.
+    Timer {
+        id: arrowUpdate
+
+        interval: 0
+        onTriggered: control.updateSelectionArrow()
     }
 
     NumberAnimation {
@@ -235,7 +246,7 @@ Control {
                     required property int index
 
                     width: control.itemsCount > 0 ? headerList.width / control.itemsCount : 0
-                    height: control.headerHeight
+                    height: header.ListView.view.height
                     focusPolicy: Qt.NoFocus
                     Accessible.role: Accessible.PageTab
                     Accessible.name: modelData && modelData.Name !== undefined ? modelData.Name : ""
@@ -251,13 +262,11 @@ Control {
 
                         FocusRing {
                             objectName: "headerFocusRing"
-                            shown: headerList.activeFocus && headerList.currentIndex === header.index
+                            shown: header.ListView.view.activeFocus && header.ListView.isCurrentItem
                         }
                     }
 
                     contentItem: Loader {
-                        id: headerContent
-
                         sourceComponent: control.headerTemplate
                         onLoaded: {
                             item.modelData = Qt.binding(() => header.modelData);
@@ -284,7 +293,7 @@ Control {
 
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                width: item && item.visible ? implicitWidth : 0
+                width: (item as Item) && (item as Item).visible ? implicitWidth : 0
                 sourceComponent: control.headerAccessory
             }
 

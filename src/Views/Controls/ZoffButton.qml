@@ -29,6 +29,7 @@ T.CheckBox {
     Accessible.name: recipeName.length === 0 ? (checked ? "Remove from my Zofs" : "Zof this recipe")
                      : checked ? "Remove " + recipeName + " from my Zofs" : "Zof " + recipeName
 
+    // Interpreted: 6.4 compiles no function value (arrow function or closure).
     nextCheckState: function () {
         if (!control.canToggle)
             return control.checkState;
@@ -38,7 +39,10 @@ T.CheckBox {
     state: checkStateName
     Component.onCompleted: firstStateShown = true
 
-    contentItem: Item {
+    // A child, not the content item: the states below name its parts by id, which would make a
+    // deferred content item immediate anyway.
+    Item {
+        anchors.fill: parent
         scale: control.pressed ? 0.9 : (control.hovered ? 1.06 : 1)
 
         Behavior on scale {

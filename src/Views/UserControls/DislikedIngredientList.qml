@@ -73,6 +73,7 @@ ColumnLayout {
                 ToolButton {
                     objectName: "deleteIngredient"
                     Accessible.name: "Remove " + row.name
+                    // Interpreted: 6.4 compiles no read of an id of the file from a delegate.
                     onClicked: if (row.item)
                         list.deleteRequested(row.item)
                     Keys.onReturnPressed: clicked()

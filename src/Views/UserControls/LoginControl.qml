@@ -27,7 +27,8 @@ ColumnLayout {
         placeholderText: "E-mail address"
         text: form.viewModel.Email
         enabled: !form.viewModel.IsBusy
-        inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
+        // Distinct flags, added: 6.4 compiles + but not |.
+        inputMethodHints: Qt.ImhEmailCharactersOnly + Qt.ImhNoAutoUppercase
         Layout.fillWidth: true
         Accessible.name: placeholderText
         onTextEdited: form.viewModel.Email = text
@@ -48,7 +49,8 @@ ColumnLayout {
         text: form.viewModel.Password
         enabled: !form.viewModel.IsBusy
         echoMode: TextInput.Password
-        inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+        // Distinct flags, added: 6.4 compiles + but not |.
+        inputMethodHints: Qt.ImhSensitiveData + Qt.ImhNoPredictiveText
         Layout.fillWidth: true
         Accessible.name: placeholderText
         onTextEdited: form.viewModel.Password = text

@@ -14,6 +14,7 @@ ColumnLayout {
     readonly property bool registering: singnUpRadio.checked
 
     // The form shown appears at once and fades in; the one hidden goes at once.
+    // Untyped: typed, 6.4's qmlcachegen crashes on this function.
     function animate(elementToDisplay, show) {
         if (!elementToDisplay)
             return

@@ -119,8 +119,6 @@ PageHeaderBase {
             }
 
             contentItem: Icon {
-                id: filterImg
-
                 objectName: "filterImg"
                 name: "filter_list"
                 color: header.IsFilterOrange ? Theme.accentForeground : Theme.foreground

@@ -20,6 +20,7 @@ Item {
 
             objectName: "potImage" + (index + 1)
             anchors.fill: parent
+            // Interpreted: 6.4 compiles no read of an id of the file from a delegate.
             visible: index === root.frame
             source: Theme.assets + "pot-" + (index + 1) + ".svg"
             sourceSize.width: Math.ceil(width)

@@ -22,9 +22,8 @@ Pane {
 
     function loadSource() {
         loadFailed = false;
-        const start = policy.startUrl;
-        if (start.toString().length > 0) {
-            webView.url = start;
+        if ((policy.startUrl + "").length > 0) {
+            webView.url = policy.startUrl;
         } else {
             // A missing or unusable source address is no failure of the application.
             showFallback();
@@ -33,7 +32,7 @@ Pane {
 
     // The same address again loads nothing new: the view reloads it instead.
     function retry() {
-        if (webView.url.toString() === policy.startUrl.toString()) {
+        if (webView.url + "" === policy.startUrl + "") {
             loadFailed = false;
             webView.reload();
         } else {
@@ -46,9 +45,9 @@ Pane {
         webView.loadHtml(policy.fallbackHtml, policy.fallbackBaseUrl);
     }
 
-    function dimWhileGoing(button, go) {
+    // Dims the button while its navigation starts; the caller then starts it.
+    function dimWhileGoing(button: Item) {
         button.opacity = 0.5;
-        go();
         restoreTimer.button = button;
         restoreTimer.restart();
     }
@@ -85,7 +84,7 @@ Pane {
     WebNavigationPolicy {
         id: policy
 
-        sourceUrl: view.viewModel?.SourceRecipeUrl ?? "about:blank"
+        sourceUrl: view.viewModel ? view.viewModel.SourceRecipeUrl : "about:blank"
         // The screen points a left recipe at about:blank.
         onSourceUrlChanged: {
             if (view.completed) {
@@ -142,7 +141,8 @@ Pane {
                     Accessible.name: "Back"
                     onClicked: {
                         if (webView.canGoBack) {
-                            view.dimWhileGoing(backButton, () => webView.goBack());
+                            view.dimWhileGoing(backButton);
+                            webView.goBack();
                         }
                     }
                     contentItem: Icon {
@@ -160,7 +160,8 @@ Pane {
                     Accessible.name: "Forward"
                     onClicked: {
                         if (webView.canGoForward) {
-                            view.dimWhileGoing(forwardButton, () => webView.goForward());
+                            view.dimWhileGoing(forwardButton);
+                            webView.goForward();
                         }
                     }
                     contentItem: Icon {
@@ -171,7 +172,7 @@ Pane {
                 }
 
                 Label {
-                    text: view.viewModel?.SourceDisplayName ?? ""
+                    text: view.viewModel ? view.viewModel.SourceDisplayName : ""
                     color: Theme.secondaryForeground
                     font.pixelSize: Theme.fontBody
                     elide: Text.ElideRight
@@ -184,7 +185,7 @@ Pane {
 
                     objectName: "openBtn"
                     Accessible.name: "Open in browser"
-                    onClicked: view.viewModel?.OpenBrowser()
+                    onClicked: if (view.viewModel) view.viewModel.OpenBrowser()
                     contentItem: Icon {
                         name: "open_in_new"
                         color: Theme.accent
@@ -302,7 +303,7 @@ Pane {
                             objectName: "openDirectionsInBrowser"
                             text: "Open in browser"
                             flat: true
-                            onClicked: view.viewModel?.OpenBrowser()
+                            onClicked: if (view.viewModel) view.viewModel.OpenBrowser()
                         }
                     }
                 }

@@ -38,9 +38,9 @@ Pane {
             }
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: Theme.spacing
-            onClicked: view.viewModel?.ChangeServings()
-            Keys.onReturnPressed: view.viewModel?.ChangeServings()
-            Keys.onEnterPressed: view.viewModel?.ChangeServings()
+            onClicked: if (view.viewModel) view.viewModel.ChangeServings()
+            Keys.onReturnPressed: if (view.viewModel) view.viewModel.ChangeServings()
+            Keys.onEnterPressed: if (view.viewModel) view.viewModel.ChangeServings()
             contentItem: RowLayout {
                 spacing: Theme.spacing
 
@@ -89,15 +89,17 @@ Pane {
                 required property int index
 
                 width: ListView.view.width
-                // A line without a unit has two spaces where the unit would be.
+                // A line without a unit has two spaces where the unit would be. Interpreted: 6.4
+                // compiles no regular expression.
                 text: item ? item.DisplayLine.replace(/ {2,}/g, " ") : ""
                 hoverEnabled: false
                 focusPolicy: Qt.NoFocus
                 background: Rectangle {
+                    // Interpreted: 6.4 compiles no read of an id of the file from a delegate.
                     color: lines.rowBackgroundAt(line.index)
 
                     FocusRing {
-                        shown: lines.activeFocus && lines.currentIndex === line.index
+                        shown: line.ListView.view.activeFocus && line.ListView.isCurrentItem
                     }
                 }
                 contentItem: Label {

@@ -14,8 +14,8 @@ Pane {
     // Bumped on every change of the nutrients, so the values are read again.
     property int revision: 0
 
-    function valueOf(parameter) {
-        return revision >= 0 ? (NutrientConverter.Convert(view.viewModel?.Nutrients ?? null, parameter) ?? "") : "";
+    function valueOf(parameter: string): string {
+        return revision >= 0 ? (NutrientConverter.Convert(view.viewModel ? view.viewModel.Nutrients : null, parameter) ?? "") : "";
     }
 
     padding: 0
@@ -37,7 +37,7 @@ Pane {
 
         objectName: "nutrientRows"
         anchors.fill: parent
-        visible: view.viewModel?.HasNutrients ?? false
+        visible: view.viewModel ? view.viewModel.HasNutrients : false
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         // One stop for the whole list; the arrow keys walk its rows.
@@ -46,20 +46,20 @@ Pane {
         Accessible.role: Accessible.List
         Accessible.name: "Nutrition"
         ScrollBar.vertical: ScrollBar {}
-        model: [
-            { name: "Calories", caption: "Calories", indent: false },
-            { name: "TotalFat", caption: "Total Fat", indent: false },
-            { name: "SaturatedFat", caption: "Saturated Fat", indent: true },
-            { name: "Cholesterol", caption: "Cholesterol", indent: false },
-            { name: "Sodium", caption: "Sodium", indent: false },
-            { name: "Carbohydrate", caption: "Carbohydrates", indent: false },
-            { name: "DietaryFiber", caption: "Dietary Fiber", indent: true },
-            { name: "Sugar", caption: "Sugars", indent: true },
-            { name: "Protein", caption: "Protein", indent: false }
-        ]
+        model: ListModel {
+            ListElement { name: "Calories"; caption: "Calories"; indent: false }
+            ListElement { name: "TotalFat"; caption: "Total Fat"; indent: false }
+            ListElement { name: "SaturatedFat"; caption: "Saturated Fat"; indent: true }
+            ListElement { name: "Cholesterol"; caption: "Cholesterol"; indent: false }
+            ListElement { name: "Sodium"; caption: "Sodium"; indent: false }
+            ListElement { name: "Carbohydrate"; caption: "Carbohydrates"; indent: false }
+            ListElement { name: "DietaryFiber"; caption: "Dietary Fiber"; indent: true }
+            ListElement { name: "Sugar"; caption: "Sugars"; indent: true }
+            ListElement { name: "Protein"; caption: "Protein"; indent: false }
+        }
 
         header: RowLayout {
-            width: rows.width
+            width: ListView.view.width
             height: 32
             spacing: Theme.spacing
 
@@ -78,33 +78,36 @@ Pane {
         delegate: Rectangle {
             id: row
 
-            required property var modelData
+            required property string name
+            required property string caption
+            required property bool indent
             required property int index
 
-            readonly property string amount: view.valueOf(modelData.name + "|DisplayQuantity|Unit")
-            readonly property string share: view.valueOf(modelData.name + "|Percent")
+            // These two stay interpreted: 6.4 compiles no read of an id of the file from a delegate.
+            readonly property string amount: view.valueOf(name + "|DisplayQuantity|Unit")
+            readonly property string share: view.valueOf(name + "|Percent")
 
-            objectName: "nutrient" + modelData.name
+            objectName: "nutrient" + name
             width: ListView.view.width
             height: visible ? 40 : 0
             visible: amount.length > 0 || share.length > 0
             color: index % 2 === 0 ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.05) : "transparent"
 
             FocusRing {
-                shown: rows.activeFocus && rows.currentIndex === row.index
+                shown: row.ListView.view.activeFocus && row.ListView.isCurrentItem
             }
 
             RowLayout {
                 anchors.fill: parent
-                anchors.leftMargin: Theme.spacingLarge + (row.modelData.indent ? Theme.spacingLarge : 0)
+                anchors.leftMargin: Theme.spacingLarge + (row.indent ? Theme.spacingLarge : 0)
                 anchors.rightMargin: Theme.spacingLarge
                 spacing: Theme.spacing
 
                 Label {
-                    text: row.modelData.caption
+                    text: row.caption
                     color: Theme.foreground
                     font.pixelSize: Theme.fontBody
-                    font.bold: !row.modelData.indent
+                    font.bold: !row.indent
                     elide: Text.ElideRight
                     Layout.fillWidth: true
                 }
@@ -132,7 +135,7 @@ Pane {
     Label {
         anchors.centerIn: parent
         width: parent.width - 2 * Theme.spacingExtraLarge
-        visible: !(view.viewModel?.HasNutrients ?? true)
+        visible: view.viewModel ? !view.viewModel.HasNutrients : false
         text: "There is no nutrition estimate for this recipe."
         color: Theme.secondaryForeground
         font.pixelSize: Theme.fontBody

@@ -24,7 +24,7 @@ Item {
     visible: false
     transform: Translate { id: slide; y: -bar.implicitHeight }
 
-    function slideTo(shown) {
+    function slideTo(shown: bool) {
         const target = shown ? 0 : -bar.height
         if (slide.y === target) {
             // Already there, though a slide the other way may have just begun.
@@ -93,40 +93,40 @@ Item {
             opacity: 0.6
         }
 
-        contentItem: Item {
-            RowLayout {
-                id: row
+        // A child, not the content item: its ids are read from outside, which would make a
+        // deferred content item immediate anyway.
+        RowLayout {
+            id: row
 
-                anchors.centerIn: parent
-                width: Math.min(implicitWidth, parent.width - 2 * Theme.spacingLarge)
-                spacing: Theme.spacing
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, parent.width - 2 * Theme.spacingLarge)
+            spacing: Theme.spacing
 
-                Icon {
-                    id: spinner
+            Icon {
+                id: spinner
 
-                    objectName: "spinner"
-                    name: "refresh"
-                    size: 20
-                    color: Theme.accent
+                objectName: "spinner"
+                name: "refresh"
+                size: 20
+                color: Theme.accent
 
-                    RotationAnimation {
-                        id: spinningAnimation
+                RotationAnimation {
+                    id: spinningAnimation
 
-                        target: spinner
-                        from: 0
-                        to: 360
-                        duration: 900
-                        loops: Animation.Infinite
-                    }
+                    target: spinner
+                    from: 0
+                    to: 360
+                    duration: 900
+                    loops: Animation.Infinite
                 }
+            }
 
-                Label {
-                    text: bar.text
-                    color: Theme.foreground
-                    font.pixelSize: Theme.fontBody
-                    elide: Text.ElideRight
-                    Layout.fillWidth: true
-                }
+            Label {
+                text: bar.text
+                color: Theme.foreground
+                font.pixelSize: Theme.fontBody
+                elide: Text.ElideRight
+                Layout.fillWidth: true
             }
         }
     }

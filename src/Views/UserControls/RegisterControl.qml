@@ -12,7 +12,7 @@ ColumnLayout {
     required property RegisterEmailViewModel viewModel
 
     // The caret goes after the last character of the field that takes the focus.
-    function moveTo(field) {
+    function moveTo(field: TextField) {
         field.forceActiveFocus()
         field.select(field.length, field.length)
     }
@@ -74,7 +74,8 @@ ColumnLayout {
         placeholderText: "E-mail address"
         text: form.viewModel.Email
         enabled: !form.viewModel.IsBusy
-        inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
+        // Distinct flags, added: 6.4 compiles + but not |.
+        inputMethodHints: Qt.ImhEmailCharactersOnly + Qt.ImhNoAutoUppercase
         Layout.fillWidth: true
         Accessible.name: placeholderText
         onTextEdited: form.viewModel.Email = text
@@ -95,7 +96,8 @@ ColumnLayout {
         text: form.viewModel.Password
         enabled: !form.viewModel.IsBusy
         echoMode: TextInput.Password
-        inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+        // Distinct flags, added: 6.4 compiles + but not |.
+        inputMethodHints: Qt.ImhSensitiveData + Qt.ImhNoPredictiveText
         Layout.fillWidth: true
         Accessible.name: "Password"
         onTextEdited: form.viewModel.Password = text

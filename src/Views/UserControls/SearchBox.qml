@@ -17,7 +17,7 @@ FocusScope {
     implicitWidth: 360
     implicitHeight: 48
 
-    function toggleContentGridVisibility(isOpen) {
+    function toggleContentGridVisibility(isOpen: bool) {
         contentGrid.visible = isOpen;
         if (isOpen) {
             autoSuggestBox.field.forceActiveFocus();

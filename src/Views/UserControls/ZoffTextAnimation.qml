@@ -13,6 +13,7 @@ Item {
     implicitHeight: 48
 
     function startAnimation() {
+        // Interpreted: tag takes any value, and 6.4 compiles no comparison of one (QJSValue).
         if (root.enabled && root.tag === true)
             animation.restart()
     }

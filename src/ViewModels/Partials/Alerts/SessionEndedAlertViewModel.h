@@ -5,7 +5,7 @@
 namespace Orzola::ViewModels::Partials::Alerts {
 
 /// Tells the user that a sign-in ended without them signing out, and offers to sign in again.
-class SessionEndedAlertViewModel : public AlertBaseViewModel
+class SessionEndedAlertViewModel : public Orzola::ViewModels::AlertBaseViewModel
 {
     Q_OBJECT
     QML_ELEMENT

@@ -13,17 +13,18 @@ Item {
     property bool _isKeyboardOn: false
     property real _transitionAmount: 0
 
-    function calculateAmount() {
+    function calculateAmount(): real {
         const window = alert.Window.window
         const windowHeight = window ? window.height : alert.height
         return windowHeight * 0.5 - _contentContainer.height * 0.5
     }
 
-    function animate(show) {
+    function animate(show: bool) {
         _transitionAmount = calculateAmount()
         lift.stop()
         lift.from = show ? 0 : -_transitionAmount
         lift.to = show ? -_transitionAmount : 0
+        // Interpreted: 6.4 compiles no write into a value type (easing).
         lift.easing.type = show ? Easing.OutQuad : Easing.InQuad
         lift.start()
     }
@@ -37,6 +38,7 @@ Item {
         target: Qt.inputMethod
 
         function onVisibleChanged() {
+            // Interpreted: 6.4 sees Qt.inputMethod as a plain QObject.
             if (Qt.inputMethod.visible) {
                 if (!alert._isKeyboardOn)
                     alert.animate(true)

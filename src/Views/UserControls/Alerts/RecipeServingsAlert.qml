@@ -36,6 +36,7 @@ AlertCard {
 
                 required property var modelData
                 required property int index
+                // The rows are maps, and alert is an id of the file: 6.4 interprets their reads.
                 readonly property bool selected: modelData.Number === alert.viewModel.SelectedNumber
 
                 width: ListView.view.width
@@ -45,7 +46,7 @@ AlertCard {
                 text: modelData.Text
                 background: Rectangle {
                     color: row.selected ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.16)
-                                        : (row.ListView.view.rowBackgroundAt(row.index) ?? "transparent")
+                                        : ((row.ListView.view as AlternatingRowListView).rowBackgroundAt(row.index) ?? "transparent")
                 }
                 contentItem: RowLayout {
                     spacing: Theme.spacingLarge
