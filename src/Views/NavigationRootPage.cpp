@@ -314,12 +314,27 @@ bool NavigationRootPage::invokeOnContent(const char *method)
 {
     QQuickItem *content = rootFrame ? rootFrame->Content() : nullptr;
     const QByteArray signature = QByteArray(method) + "()";
-    if (!content || content->metaObject()->indexOfMethod(signature.constData()) < 0) {
+    const int index = content ? content->metaObject()->indexOfMethod(signature.constData()) : -1;
+    if (index < 0) {
         return false;
     }
-    QVariant result;
-    QMetaObject::invokeMethod(content, method, Q_RETURN_ARG(QVariant, result));
-    return result.toBool();
+    // A page's function returns a QVariant, unless its QML declares the type.
+    const QMetaMethod function = content->metaObject()->method(index);
+    switch (function.returnType()) {
+    case QMetaType::Void:
+        return function.invoke(content);
+    case QMetaType::Bool: {
+        bool done = false;
+        return function.invoke(content, Q_RETURN_ARG(bool, done)) && done;
+    }
+    case QMetaType::QVariant: {
+        QVariant result;
+        return function.invoke(content, Q_RETURN_ARG(QVariant, result)) && result.toBool();
+    }
+    default:
+        qCWarning(lcShell) << signature << "returns neither nothing, bool nor var";
+        return false;
+    }
 }
 
 void NavigationRootPage::OpenSearch()
