@@ -87,11 +87,11 @@ private Q_SLOTS:
         selection.setSelected(QStringLiteral("italian"), true);
         selection.setSelected(QStringLiteral("thai"), true);
         QCOMPARE(selection.SelectedIdList(), (QStringList{QStringLiteral("thai"), QStringLiteral("italian")}));
-        QVERIFY(selection.isSelected(QStringLiteral("italian")));
+        QVERIFY(selection.SelectedIds().contains(QStringLiteral("italian")));
         selection.setSelected(QStringLiteral("thai"), false);
         selection.setSelected(QStringLiteral("soups"), false);
         QCOMPARE(selection.SelectedIdList(), QStringList{QStringLiteral("italian")});
-        QVERIFY(!selection.isSelected(QStringLiteral("thai")));
+        QVERIFY(!selection.SelectedIds().contains(QStringLiteral("thai")));
         // Only real changes are told.
         QCOMPARE(changed.count(), 3);
     }

@@ -24,7 +24,6 @@ class FilterSelection : public QObject
     Q_PROPERTY(Orzola::Enumerations::FilterTypes kind READ Kind WRITE SetKind NOTIFY kindChanged FINAL)
     /// The selected Ids, each mapped to true, so that `selectedIds[id]` tells whether one is chosen.
     Q_PROPERTY(QVariantMap selectedIds READ SelectedIds NOTIFY selectedChanged FINAL)
-    Q_PROPERTY(QStringList selectedIdList READ SelectedIdList NOTIFY selectedChanged FINAL)
 
 public:
     explicit FilterSelection(QObject *parent = nullptr);
@@ -38,7 +37,6 @@ public:
 
     /// The listed filter at `row`; an invalid value outside the list.
     Q_INVOKABLE QVariant filterAt(int row) const;
-    Q_INVOKABLE bool isSelected(const QString &id) const { return m_selected.contains(id); }
     /// Adds the listed ones among `chosen` (a list of filters, or null) to the selection.
     Q_INVOKABLE void selectExisting(const QVariant &chosen);
     Q_INVOKABLE void setSelected(const QString &id, bool selected);
