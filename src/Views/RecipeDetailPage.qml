@@ -170,8 +170,8 @@ Page {
             height: titleColumn.implicitHeight + 2 * Theme.spacingLarge + Theme.spacingExtraLarge
             gradient: Gradient {
                 GradientStop { position: 0; color: "transparent" }
-                GradientStop { position: 0.45; color: Qt.rgba(0, 0, 0, 0.55) }
-                GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.75) }
+                GradientStop { position: 0.45; color: Theme.imageScrim }
+                GradientStop { position: 1; color: Theme.imageScrimDeep }
             }
 
             RowLayout {
@@ -194,7 +194,7 @@ Page {
 
                         objectName: "RecipeName"
                         text: page.recipe ? page.recipe.Name : ""
-                        color: "#FFFFFF"
+                        color: Theme.onImage
                         font.pixelSize: Math.max(1, Math.round(controller.recipeNameFontSize))
                         font.bold: true
                         wrapMode: Text.Wrap
@@ -206,7 +206,7 @@ Page {
 
                     Label {
                         text: page.recipe ? page.recipe.SourceName : ""
-                        color: "#E0E0E0"
+                        color: Theme.onImageSecondary
                         font.pixelSize: Theme.fontSmall
                         font.letterSpacing: 0.6
                         elide: Text.ElideRight
@@ -275,7 +275,7 @@ Page {
 
                         Label {
                             text: page.recipe ? ReadableLargeNumberConverter.Convert(page.recipe.NumberOfZofs) : ""
-                            color: "#FFFFFF"
+                            color: Theme.onImage
                             font.pixelSize: Theme.fontSubtitle
                             font.bold: true
                             Accessible.name: (page.recipe ? page.recipe.NumberOfZofs : 0) + " Zofs"
@@ -293,7 +293,7 @@ Page {
                             onClicked: page.viewModel.CategorizeRecipe()
                             contentItem: Icon {
                                 name: "playlist_add"
-                                color: "#FFFFFF"
+                                color: Theme.onImage
                                 horizontalAlignment: Text.AlignHCenter
                             }
                         }
@@ -310,7 +310,7 @@ Page {
                             onClicked: page.viewModel.ShareRecipe()
                             contentItem: Icon {
                                 name: "share"
-                                color: "#FFFFFF"
+                                color: Theme.onImage
                                 horizontalAlignment: Text.AlignHCenter
                             }
                         }
@@ -334,12 +334,12 @@ Page {
             onClicked: page.viewModel.NavigateBack()
             contentItem: Icon {
                 name: "arrow_back"
-                color: "#FFFFFF"
+                color: Theme.onImage
                 horizontalAlignment: Text.AlignHCenter
             }
             background: Rectangle {
                 radius: width / 2
-                color: Qt.rgba(0, 0, 0, 0.35)
+                color: Theme.onImageButton
             }
         }
     }
