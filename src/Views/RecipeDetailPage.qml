@@ -15,7 +15,6 @@ Page {
 
     readonly property RecipeViewModel recipe: viewModel.Recipe
     readonly property int slideDuration: 250
-    readonly property string userControls: "qrc:/qt/qml/Orzola/Views/UserControls/"
     readonly property bool wide: width >= Theme.narrowBelow
     readonly property bool categoryOpen: viewModel.CurrentState === "CategoryOpen"
     readonly property bool panelMinimized: controller.tabState === Enumerations.Minimized
@@ -450,10 +449,9 @@ Page {
                                                      && tabControl.selectedItem === modelData
 
                     function load() {
-                        const typeName = TemplateSelectors.TypeName(modelData);
-                        const view = typeName.endsWith("ViewModel") ? typeName.slice(0, -"ViewModel".length) : "";
-                        if (["RecipeIngredients", "RecipeNutrition", "RecipeDirections"].indexOf(view) < 0
-                                || (view === "RecipeDirections" && !shown)) {
+                        const view = modelData instanceof RecipeDirectionsViewModel && !shown
+                                   ? "" : ViewLocator.viewUrlFor(modelData);
+                        if (view.toString().length === 0) {
                             loadedFor = null;
                             source = "";
                             return;
@@ -462,7 +460,7 @@ Page {
                             return;
                         }
                         loadedFor = modelData;
-                        setSource(page.userControls + view + ".qml", { viewModel: modelData });
+                        setSource(view, { viewModel: modelData });
                     }
 
                     onModelDataChanged: {
