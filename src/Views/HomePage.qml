@@ -117,16 +117,14 @@ Page {
                         }
                     }
 
-                    ToolButton {
+                    IconButton {
                         objectName: "closeWelcomeMessage"
                         Layout.alignment: Qt.AlignTop
                         Accessible.name: "Close the welcome message"
                         onClicked: page.viewModel.CloseWelcomeMessage()
 
-                        contentItem: Icon {
-                            name: "close"
-                            color: Theme.secondaryForeground
-                        }
+                        iconName: "close"
+                        iconColor: Theme.secondaryForeground
                     }
                 }
             }

@@ -420,7 +420,7 @@ Page {
             }
 
             headerAccessory: Component {
-                ToolButton {
+                IconButton {
                     objectName: "MaximizeButton"
                     checkable: true
                     checked: controller.maximizeButtonChecked
@@ -429,11 +429,8 @@ Page {
                     onClicked: controller.maximizeButtonClicked(checked)
 
                     FocusRing {}
-                    contentItem: Icon {
-                        name: parent.checked ? "fullscreen_exit" : "fullscreen"
-                        color: Theme.accentForeground
-                        horizontalAlignment: Text.AlignHCenter
-                    }
+                    iconName: checked ? "fullscreen_exit" : "fullscreen"
+                    iconColor: Theme.accentForeground
                 }
             }
 
@@ -510,7 +507,7 @@ Page {
             onWheel: event => controller.directionsTopWheeled(event.angleDelta.y)
         }
 
-        ToolButton {
+        IconButton {
             id: restoreButton
 
             objectName: "RestoreButton"
@@ -521,11 +518,8 @@ Page {
             checked: controller.maximizeButtonChecked
             Accessible.name: "Restore the panel"
             onClicked: controller.maximizeButtonClicked(checked)
-            contentItem: Icon {
-                name: "fullscreen_exit"
-                color: Theme.accentForeground
-                horizontalAlignment: Text.AlignHCenter
-            }
+            iconName: "fullscreen_exit"
+            iconColor: Theme.accentForeground
 
             FocusRing {}
         }
@@ -588,14 +582,10 @@ Page {
                         Layout.fillWidth: true
                     }
 
-                    ToolButton {
+                    IconButton {
                         Accessible.name: "Close"
                         onClicked: page.viewModel.CategorizeRecipe()
-                        contentItem: Icon {
-                            name: "close"
-                            color: Theme.foreground
-                            horizontalAlignment: Text.AlignHCenter
-                        }
+                        iconName: "close"
                     }
                 }
             }

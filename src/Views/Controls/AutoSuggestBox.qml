@@ -105,7 +105,7 @@ FocusScope {
         Keys.onReleased: event => box.keyReleased(event.key)
     }
 
-    ToolButton {
+    IconButton {
         id: clearButton
 
         objectName: "clearTextButton"
@@ -117,11 +117,9 @@ FocusScope {
         focusPolicy: Qt.NoFocus
         Accessible.name: "Clear"
 
-        contentItem: Icon {
-            name: "close"
-            size: Theme.iconSize - 4
-            color: Theme.secondaryForeground
-        }
+        iconName: "close"
+        iconColor: Theme.secondaryForeground
+        iconSize: Theme.iconSize - 4
 
         onClicked: {
             field.clear();

@@ -70,7 +70,7 @@ ColumnLayout {
                     Layout.fillWidth: true
                 }
 
-                ToolButton {
+                IconButton {
                     objectName: "deleteIngredient"
                     Accessible.name: "Remove " + row.name
                     onClicked: if (row.item)
@@ -78,11 +78,9 @@ ColumnLayout {
                     Keys.onReturnPressed: clicked()
                     Keys.onEnterPressed: clicked()
 
-                    contentItem: Icon {
-                        name: "close"
-                        size: 20
-                        color: Theme.secondaryForeground
-                    }
+                    iconName: "close"
+                    iconColor: Theme.secondaryForeground
+                    iconSize: 20
                 }
             }
 

@@ -134,7 +134,7 @@ Pane {
                 anchors.rightMargin: Theme.spacing
                 spacing: Theme.spacingSmall
 
-                ToolButton {
+                IconButton {
                     id: backButton
 
                     objectName: "navBackBtn"
@@ -145,14 +145,10 @@ Pane {
                             view.dimWhileGoing(backButton, () => webView.goBack());
                         }
                     }
-                    contentItem: Icon {
-                        name: "arrow_back"
-                        color: Theme.foreground
-                        horizontalAlignment: Text.AlignHCenter
-                    }
+                    iconName: "arrow_back"
                 }
 
-                ToolButton {
+                IconButton {
                     id: forwardButton
 
                     objectName: "navForwardBtn"
@@ -163,11 +159,7 @@ Pane {
                             view.dimWhileGoing(forwardButton, () => webView.goForward());
                         }
                     }
-                    contentItem: Icon {
-                        name: "arrow_forward"
-                        color: Theme.foreground
-                        horizontalAlignment: Text.AlignHCenter
-                    }
+                    iconName: "arrow_forward"
                 }
 
                 Label {
@@ -179,17 +171,14 @@ Pane {
                     Layout.fillWidth: true
                 }
 
-                ToolButton {
+                IconButton {
                     id: openButton
 
                     objectName: "openBtn"
                     Accessible.name: "Open in browser"
                     onClicked: view.viewModel?.OpenBrowser()
-                    contentItem: Icon {
-                        name: "open_in_new"
-                        color: Theme.accent
-                        horizontalAlignment: Text.AlignHCenter
-                    }
+                    iconName: "open_in_new"
+                    iconColor: Theme.accent
                 }
             }
 
