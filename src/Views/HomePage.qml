@@ -184,28 +184,13 @@ Page {
                 }
             }
 
-            ColumnLayout {
+            EmptyState {
                 objectName: "emptyState"
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 2 * Theme.spacingExtraLarge, 420)
                 visible: !page.viewModel.IsPotAnimationVisible && grid.count === 0
-                spacing: Theme.spacing
-
-                Icon {
-                    name: "restaurant"
-                    size: 48
-                    color: Theme.secondaryForeground
-                    Layout.alignment: Qt.AlignHCenter
-                }
-
-                Label {
-                    text: "No recipes to show yet. Tap the bar above, or come back in a moment, for fresh ideas."
-                    color: Theme.secondaryForeground
-                    font.pixelSize: Theme.fontSubtitle
-                    wrapMode: Text.Wrap
-                    horizontalAlignment: Text.AlignHCenter
-                    Layout.fillWidth: true
-                }
+                icon: "restaurant"
+                text: "No recipes to show yet. Tap the bar above, or come back in a moment, for fresh ideas."
             }
         }
     }

@@ -668,28 +668,13 @@ Page {
         z: 3
     }
 
-    ColumnLayout {
+    EmptyState {
         anchors.centerIn: parent
         width: Math.min(parent.width - 2 * Theme.spacingExtraLarge, 420)
         visible: page.recipe === null && page.viewModel.IsNoRecipeVisible
-        spacing: Theme.spacingLarge
         z: 4
-
-        Icon {
-            name: "restaurant_menu"
-            color: Theme.secondaryForeground
-            size: 48
-            Layout.alignment: Qt.AlignHCenter
-        }
-
-        Label {
-            text: page.viewModel.IsRecipeUnavailable ? "This recipe is not available any more." : "This recipe cannot be shown."
-            color: Theme.secondaryForeground
-            font.pixelSize: Theme.fontSubtitle
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            Layout.fillWidth: true
-        }
+        icon: "restaurant_menu"
+        text: page.viewModel.IsRecipeUnavailable ? "This recipe is not available any more." : "This recipe cannot be shown."
 
         Button {
             objectName: "noRecipeBackButton"
