@@ -91,12 +91,10 @@ Item {
             anchors.bottom: parent.bottom
             anchors.topMargin: Theme.spacing
             anchors.horizontalCenter: parent.horizontalCenter
-            visible: !page.viewModel.IsWelcomeVisible && !page.viewModel.IsNoResultsVisible
-                     && !page.viewModel.IsSearchFailed
+            visible: !page.viewModel.IsWelcomeVisible && !page.viewModel.IsNoResultsVisible && !page.viewModel.IsSearchFailed
             // Whole tiles across, centred.
             width: Math.max(1, Math.min(Math.floor(parent.width / itemSize), Math.max(1, count))) * itemSize
-            itemSize: Math.max(1, Math.min(page.recipeListViewModel.RecipeItemSize > 0
-                                           ? page.recipeListViewModel.RecipeItemSize : 300, parent.width))
+            itemSize: Math.max(1, Math.min(page.recipeListViewModel.RecipeItemSize > 0 ? page.recipeListViewModel.RecipeItemSize : 300, parent.width))
             model: page.recipeListViewModel.Recipes
             isBusy: page.recipeListViewModel.IsLoadingMoreRecipes
             zoffViewModel: page.viewModel.ZoffViewModel

@@ -13,7 +13,7 @@ Item {
     property bool resettable: true
     default property alias content: column.data
 
-    signal reset()
+    signal reset
 
     anchors.fill: parent
 

@@ -14,8 +14,8 @@ ColumnLayout {
     property string unit: " of " + slider.to
     property string valueText: Math.round(slider.value) + unit
 
-    signal moved()
-    signal confirmed()
+    signal moved
+    signal confirmed
 
     spacing: 0
     Layout.fillWidth: true

@@ -21,7 +21,7 @@ Item {
     readonly property int panelWidth: 240
 
     // A tap on the shade.
-    signal closeRequested()
+    signal closeRequested
 
     state: open ? "FilterOpen" : "FilterClosed"
 
@@ -50,14 +50,14 @@ Item {
         searchFilters.lastTappedCategory = type;
         searchFilters.shownCategory = -1;
         searchFilters.viewModel.LoadFilterOptions(type).then(chosen => {
-            // A slow answer for a category tapped before another, or before the panel closed.
-            if (searchFilters.lastTappedCategory !== type || !searchFilters.open) {
-                return;
-            }
-            list.selection.selectExisting(chosen);
-            searchFilters.shownCategory = type;
-            searchFilters.showFilterOptionPnl();
-        });
+                // A slow answer for a category tapped before another, or before the panel closed.
+                if (searchFilters.lastTappedCategory !== type || !searchFilters.open) {
+                    return;
+                }
+                list.selection.selectExisting(chosen);
+                searchFilters.shownCategory = type;
+                searchFilters.showFilterOptionPnl();
+            });
     }
 
     // A reset of `kind` (or of all filters) clears the lists it concerns.
@@ -110,7 +110,7 @@ Item {
             interactive: false
             clip: true
 
-            Behavior on contentX {
+            Behavior on contentX  {
                 NumberAnimation {
                     duration: 250
                     easing: ExponentialEase.easeOut
@@ -407,21 +407,71 @@ Item {
     ListModel {
         id: nutritionSliders
 
-        ListElement { key: "Calories"; maximum: 1100; unitText: " kcal"; tastes: false }
-        ListElement { key: "Carbs"; maximum: 101; unitText: " g"; tastes: false }
-        ListElement { key: "Fat"; maximum: 51; unitText: " g"; tastes: false }
-        ListElement { key: "Cholesterol"; maximum: 51; unitText: " mg"; tastes: false }
+        ListElement {
+            key: "Calories"
+            maximum: 1100
+            unitText: " kcal"
+            tastes: false
+        }
+        ListElement {
+            key: "Carbs"
+            maximum: 101
+            unitText: " g"
+            tastes: false
+        }
+        ListElement {
+            key: "Fat"
+            maximum: 51
+            unitText: " g"
+            tastes: false
+        }
+        ListElement {
+            key: "Cholesterol"
+            maximum: 51
+            unitText: " mg"
+            tastes: false
+        }
     }
 
     ListModel {
         id: tasteSliders
 
-        ListElement { key: "Salty"; maximum: 6; unitText: ""; tastes: true }
-        ListElement { key: "Savory"; maximum: 6; unitText: ""; tastes: true }
-        ListElement { key: "Sour"; maximum: 6; unitText: ""; tastes: true }
-        ListElement { key: "Bitter"; maximum: 6; unitText: ""; tastes: true }
-        ListElement { key: "Sweet"; maximum: 6; unitText: ""; tastes: true }
-        ListElement { key: "Spicy"; maximum: 6; unitText: ""; tastes: true }
+        ListElement {
+            key: "Salty"
+            maximum: 6
+            unitText: ""
+            tastes: true
+        }
+        ListElement {
+            key: "Savory"
+            maximum: 6
+            unitText: ""
+            tastes: true
+        }
+        ListElement {
+            key: "Sour"
+            maximum: 6
+            unitText: ""
+            tastes: true
+        }
+        ListElement {
+            key: "Bitter"
+            maximum: 6
+            unitText: ""
+            tastes: true
+        }
+        ListElement {
+            key: "Sweet"
+            maximum: 6
+            unitText: ""
+            tastes: true
+        }
+        ListElement {
+            key: "Spicy"
+            maximum: 6
+            unitText: ""
+            tastes: true
+        }
     }
 
     Component {
