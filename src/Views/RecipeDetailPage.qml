@@ -216,7 +216,7 @@ Page {
                 // The Zof panel: its taps stay here.
                 Item {
                     objectName: "zoffPnl"
-                    visible: page.recipe !== null
+                    visible: !!page.recipe
                     implicitWidth: zoffRow.implicitWidth
                     implicitHeight: zoffRow.implicitHeight
                     Layout.alignment: Qt.AlignBottom
@@ -235,7 +235,7 @@ Page {
                             id: zoffButton
 
                             objectName: "zoffButton"
-                            readonly property var zoff: page.viewModel.ZoffViewModel
+                            readonly property ZoffViewModel zoff: page.viewModel.ZoffViewModel
                             visible: !!zoff && zoff.IsZoffVisible
                             checked: page.recipe ? page.recipe.IsZoffed : false
                             recipeName: page.recipe ? page.recipe.Name : ""
@@ -353,7 +353,7 @@ Page {
         // Maximized, the strip with the way back takes the top of the window.
         y: controller.tabPanelY + (page.panelMaximized ? directionsTop.height : 0)
         height: controller.tabPanelHeight - (page.panelMaximized ? directionsTop.height : 0)
-        visible: page.recipe !== null
+        visible: !!page.recipe
 
         Behavior on y {
             NumberAnimation {
@@ -655,7 +655,7 @@ Page {
     // Waiting for a recipe opened by its identifier; an empty state when there is none.
     BusyIndicator {
         anchors.centerIn: parent
-        running: page.recipe === null && !page.viewModel.IsNoRecipeVisible
+        running: !page.recipe && !page.viewModel.IsNoRecipeVisible
         visible: running
     }
 
@@ -663,7 +663,7 @@ Page {
     Rectangle {
         objectName: "noRecipe"
         anchors.fill: parent
-        visible: page.recipe === null && page.viewModel.IsNoRecipeVisible
+        visible: !page.recipe && page.viewModel.IsNoRecipeVisible
         color: Theme.pageBackground
         z: 3
     }
@@ -671,7 +671,7 @@ Page {
     EmptyState {
         anchors.centerIn: parent
         width: Math.min(parent.width - 2 * Theme.spacingExtraLarge, 420)
-        visible: page.recipe === null && page.viewModel.IsNoRecipeVisible
+        visible: !page.recipe && page.viewModel.IsNoRecipeVisible
         z: 4
         icon: "restaurant_menu"
         text: page.viewModel.IsRecipeUnavailable ? "This recipe is not available any more." : "This recipe cannot be shown."
