@@ -195,7 +195,7 @@ Page {
 
                         Rectangle {
                             objectName: circle.modelData.name
-                            color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.12)
+                            color: Theme.accentTint
                             border.color: Theme.accent
                             border.width: 2
                             radius: width / 2

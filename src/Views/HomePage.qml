@@ -118,16 +118,14 @@ Page {
                         }
                     }
 
-                    ToolButton {
+                    IconButton {
                         objectName: "closeWelcomeMessage"
                         Layout.alignment: Qt.AlignTop
                         Accessible.name: "Close the welcome message"
                         onClicked: page.viewModel.CloseWelcomeMessage()
 
-                        contentItem: Icon {
-                            name: "close"
-                            color: Theme.secondaryForeground
-                        }
+                        iconName: "close"
+                        iconColor: Theme.secondaryForeground
                     }
                 }
             }
@@ -188,28 +186,13 @@ Page {
                 }
             }
 
-            ColumnLayout {
+            EmptyState {
                 objectName: "emptyState"
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 2 * Theme.spacingExtraLarge, 420)
                 visible: !page.viewModel.IsPotAnimationVisible && grid.count === 0
-                spacing: Theme.spacing
-
-                Icon {
-                    name: "restaurant"
-                    size: 48
-                    color: Theme.secondaryForeground
-                    Layout.alignment: Qt.AlignHCenter
-                }
-
-                Label {
-                    text: "No recipes to show yet. Tap the bar above, or come back in a moment, for fresh ideas."
-                    color: Theme.secondaryForeground
-                    font.pixelSize: Theme.fontSubtitle
-                    wrapMode: Text.Wrap
-                    horizontalAlignment: Text.AlignHCenter
-                    Layout.fillWidth: true
-                }
+                icon: "restaurant"
+                text: "No recipes to show yet. Tap the bar above, or come back in a moment, for fresh ideas."
             }
         }
     }

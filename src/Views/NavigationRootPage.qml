@@ -59,20 +59,18 @@ NavigationRootPageBase {
             anchors.rightMargin: Theme.spacingLarge
             spacing: Theme.spacingSmall
 
-            ToolButton {
+            IconButton {
                 objectName: "menuButton"
                 Accessible.name: "Menu"
                 Layout.preferredWidth: Theme.topBarHeight - Theme.spacing
                 Layout.preferredHeight: Theme.topBarHeight - Theme.spacing
                 onClicked: rootSplitView.isPaneOpen = !rootSplitView.isPaneOpen
 
-                contentItem: Icon {
-                    name: "menu"
-                    color: Theme.accentForeground
-                }
+                iconName: "menu"
+                iconColor: Theme.accentForeground
             }
 
-            ToolButton {
+            IconButton {
                 objectName: "backButton"
                 Accessible.name: "Back"
                 visible: page.BackButtonVisible
@@ -80,10 +78,8 @@ NavigationRootPageBase {
                 Layout.preferredHeight: Theme.topBarHeight - Theme.spacing
                 onClicked: page.GoBack()
 
-                contentItem: Icon {
-                    name: "arrow_back"
-                    color: Theme.accentForeground
-                }
+                iconName: "arrow_back"
+                iconColor: Theme.accentForeground
             }
 
             Image {

@@ -15,7 +15,6 @@ Page {
 
     readonly property RecipeViewModel recipe: viewModel.Recipe
     readonly property int slideDuration: 250
-    readonly property string userControls: "qrc:/qt/qml/Orzola/Views/UserControls/"
     readonly property bool wide: width >= Theme.narrowBelow
     readonly property bool categoryOpen: viewModel.CurrentState === "CategoryOpen"
     readonly property bool panelMinimized: controller.tabState === Enumerations.Minimized
@@ -170,8 +169,8 @@ Page {
             height: titleColumn.implicitHeight + 2 * Theme.spacingLarge + Theme.spacingExtraLarge
             gradient: Gradient {
                 GradientStop { position: 0; color: "transparent" }
-                GradientStop { position: 0.45; color: Qt.rgba(0, 0, 0, 0.55) }
-                GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.75) }
+                GradientStop { position: 0.45; color: Theme.imageScrim }
+                GradientStop { position: 1; color: Theme.imageScrimDeep }
             }
 
             RowLayout {
@@ -194,7 +193,7 @@ Page {
 
                         objectName: "RecipeName"
                         text: page.recipe ? page.recipe.Name : ""
-                        color: "#FFFFFF"
+                        color: Theme.onImage
                         font.pixelSize: Math.max(1, Math.round(controller.recipeNameFontSize))
                         font.bold: true
                         wrapMode: Text.Wrap
@@ -206,7 +205,7 @@ Page {
 
                     Label {
                         text: page.recipe ? page.recipe.SourceName : ""
-                        color: "#E0E0E0"
+                        color: Theme.onImageSecondary
                         font.pixelSize: Theme.fontSmall
                         font.letterSpacing: 0.6
                         elide: Text.ElideRight
@@ -217,7 +216,7 @@ Page {
                 // The Zof panel: its taps stay here.
                 Item {
                     objectName: "zoffPnl"
-                    visible: page.recipe !== null
+                    visible: !!page.recipe
                     implicitWidth: zoffRow.implicitWidth
                     implicitHeight: zoffRow.implicitHeight
                     Layout.alignment: Qt.AlignBottom
@@ -236,7 +235,7 @@ Page {
                             id: zoffButton
 
                             objectName: "zoffButton"
-                            readonly property var zoff: page.viewModel.ZoffViewModel
+                            readonly property ZoffViewModel zoff: page.viewModel.ZoffViewModel
                             visible: !!zoff && zoff.IsZoffVisible
                             checked: page.recipe ? page.recipe.IsZoffed : false
                             recipeName: page.recipe ? page.recipe.Name : ""
@@ -275,7 +274,7 @@ Page {
 
                         Label {
                             text: page.recipe ? ReadableLargeNumberConverter.Convert(page.recipe.NumberOfZofs) : ""
-                            color: "#FFFFFF"
+                            color: Theme.onImage
                             font.pixelSize: Theme.fontSubtitle
                             font.bold: true
                             Accessible.name: (page.recipe ? page.recipe.NumberOfZofs : 0) + " Zofs"
@@ -293,7 +292,7 @@ Page {
                             onClicked: page.viewModel.CategorizeRecipe()
                             contentItem: Icon {
                                 name: "playlist_add"
-                                color: "#FFFFFF"
+                                color: Theme.onImage
                                 horizontalAlignment: Text.AlignHCenter
                             }
                         }
@@ -310,7 +309,7 @@ Page {
                             onClicked: page.viewModel.ShareRecipe()
                             contentItem: Icon {
                                 name: "share"
-                                color: "#FFFFFF"
+                                color: Theme.onImage
                                 horizontalAlignment: Text.AlignHCenter
                             }
                         }
@@ -334,12 +333,12 @@ Page {
             onClicked: page.viewModel.NavigateBack()
             contentItem: Icon {
                 name: "arrow_back"
-                color: "#FFFFFF"
+                color: Theme.onImage
                 horizontalAlignment: Text.AlignHCenter
             }
             background: Rectangle {
                 radius: width / 2
-                color: Qt.rgba(0, 0, 0, 0.35)
+                color: Theme.onImageButton
             }
         }
     }
@@ -354,7 +353,7 @@ Page {
         // Maximized, the strip with the way back takes the top of the window.
         y: controller.tabPanelY + (page.panelMaximized ? directionsTop.height : 0)
         height: controller.tabPanelHeight - (page.panelMaximized ? directionsTop.height : 0)
-        visible: page.recipe !== null
+        visible: !!page.recipe
 
         Behavior on y {
             NumberAnimation {
@@ -421,7 +420,7 @@ Page {
             }
 
             headerAccessory: Component {
-                ToolButton {
+                IconButton {
                     objectName: "MaximizeButton"
                     checkable: true
                     checked: controller.maximizeButtonChecked
@@ -430,11 +429,8 @@ Page {
                     onClicked: controller.maximizeButtonClicked(checked)
 
                     FocusRing {}
-                    contentItem: Icon {
-                        name: parent.checked ? "fullscreen_exit" : "fullscreen"
-                        color: Theme.accentForeground
-                        horizontalAlignment: Text.AlignHCenter
-                    }
+                    iconName: checked ? "fullscreen_exit" : "fullscreen"
+                    iconColor: Theme.accentForeground
                 }
             }
 
@@ -450,10 +446,9 @@ Page {
                                                      && tabControl.selectedItem === modelData
 
                     function load() {
-                        const typeName = TemplateSelectors.TypeName(modelData);
-                        const view = typeName.endsWith("ViewModel") ? typeName.slice(0, -"ViewModel".length) : "";
-                        if (["RecipeIngredients", "RecipeNutrition", "RecipeDirections"].indexOf(view) < 0
-                                || (view === "RecipeDirections" && !shown)) {
+                        const view = modelData instanceof RecipeDirectionsViewModel && !shown
+                                   ? "" : ViewLocator.viewUrlFor(modelData);
+                        if (view.toString().length === 0) {
                             loadedFor = null;
                             source = "";
                             return;
@@ -462,7 +457,7 @@ Page {
                             return;
                         }
                         loadedFor = modelData;
-                        setSource(page.userControls + view + ".qml", { viewModel: modelData });
+                        setSource(view, { viewModel: modelData });
                     }
 
                     onModelDataChanged: {
@@ -512,7 +507,7 @@ Page {
             onWheel: event => controller.directionsTopWheeled(event.angleDelta.y)
         }
 
-        ToolButton {
+        IconButton {
             id: restoreButton
 
             objectName: "RestoreButton"
@@ -523,11 +518,8 @@ Page {
             checked: controller.maximizeButtonChecked
             Accessible.name: "Restore the panel"
             onClicked: controller.maximizeButtonClicked(checked)
-            contentItem: Icon {
-                name: "fullscreen_exit"
-                color: Theme.accentForeground
-                horizontalAlignment: Text.AlignHCenter
-            }
+            iconName: "fullscreen_exit"
+            iconColor: Theme.accentForeground
 
             FocusRing {}
         }
@@ -590,14 +582,10 @@ Page {
                         Layout.fillWidth: true
                     }
 
-                    ToolButton {
+                    IconButton {
                         Accessible.name: "Close"
                         onClicked: page.viewModel.CategorizeRecipe()
-                        contentItem: Icon {
-                            name: "close"
-                            color: Theme.foreground
-                            horizontalAlignment: Text.AlignHCenter
-                        }
+                        iconName: "close"
                     }
                 }
             }
@@ -667,7 +655,7 @@ Page {
     // Waiting for a recipe opened by its identifier; an empty state when there is none.
     BusyIndicator {
         anchors.centerIn: parent
-        running: page.recipe === null && !page.viewModel.IsNoRecipeVisible
+        running: !page.recipe && !page.viewModel.IsNoRecipeVisible
         visible: running
     }
 
@@ -675,33 +663,18 @@ Page {
     Rectangle {
         objectName: "noRecipe"
         anchors.fill: parent
-        visible: page.recipe === null && page.viewModel.IsNoRecipeVisible
+        visible: !page.recipe && page.viewModel.IsNoRecipeVisible
         color: Theme.pageBackground
         z: 3
     }
 
-    ColumnLayout {
+    EmptyState {
         anchors.centerIn: parent
         width: Math.min(parent.width - 2 * Theme.spacingExtraLarge, 420)
-        visible: page.recipe === null && page.viewModel.IsNoRecipeVisible
-        spacing: Theme.spacingLarge
+        visible: !page.recipe && page.viewModel.IsNoRecipeVisible
         z: 4
-
-        Icon {
-            name: "restaurant_menu"
-            color: Theme.secondaryForeground
-            size: 48
-            Layout.alignment: Qt.AlignHCenter
-        }
-
-        Label {
-            text: page.viewModel.IsRecipeUnavailable ? "This recipe is not available any more." : "This recipe cannot be shown."
-            color: Theme.secondaryForeground
-            font.pixelSize: Theme.fontSubtitle
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            Layout.fillWidth: true
-        }
+        icon: "restaurant_menu"
+        text: page.viewModel.IsRecipeUnavailable ? "This recipe is not available any more." : "This recipe cannot be shown."
 
         Button {
             objectName: "noRecipeBackButton"

@@ -19,6 +19,19 @@ QtObject {
     readonly property color secondaryForeground: dark ? "#B0B0B0" : "#6B6B6B"
     readonly property color divider: dark ? "#3A3A3A" : "#E4E0DA"
     readonly property color shade: "#000000"
+    // Behind the open dialog.
+    readonly property color dialogShade: Qt.rgba(0, 0, 0, 180 / 255)
+    // The accent, faintly: a chosen row, a hint's background, every other row of a table.
+    readonly property color accentTint: Qt.rgba(accent.r, accent.g, accent.b, 0.12)
+    readonly property color accentSelectedTint: Qt.rgba(accent.r, accent.g, accent.b, 0.16)
+    readonly property color accentRowTint: Qt.rgba(accent.r, accent.g, accent.b, 0.05)
+    // Over a recipe's picture: the gradient that darkens its lower part, the texts and icons
+    // on it, and the round buttons' backgrounds.
+    readonly property color imageScrim: Qt.rgba(0, 0, 0, 0.55)
+    readonly property color imageScrimDeep: Qt.rgba(0, 0, 0, 0.75)
+    readonly property color onImage: "#FFFFFF"
+    readonly property color onImageSecondary: "#E0E0E0"
+    readonly property color onImageButton: Qt.rgba(0, 0, 0, 0.35)
     // Menu entries: chosen, under the pointer, pressed.
     readonly property color selectedBackground: dark ? "#3A2A24" : "#FBE6DF"
     readonly property color hoverBackground: dark ? "#2C2C2C" : "#F1EDE8"

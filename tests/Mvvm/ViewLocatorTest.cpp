@@ -1,4 +1,5 @@
 #include "Mvvm/ViewLocator.h"
+#include "Mvvm/QmlViewLocator.h"
 
 #include "TestConventions.h"
 #include "TestScreens.h"
@@ -64,6 +65,11 @@ private Q_SLOTS:
         const Orzola::ViewModels::Screens::HomeViewModel viewModel;
         QCOMPARE(ViewLocator::LocateForModel(&viewModel), QStringLiteral("Orzola.Views.HomePage"));
         QVERIFY(ViewLocator::LocateForModel(nullptr).isEmpty());
+        // QML asks for the file of the same view; an object of no view model has none.
+        QCOMPARE(QmlViewLocator::viewUrlFor(&viewModel), ViewLocator::ViewUrl(QStringLiteral("Orzola.Views.HomePage")));
+        const QObject plain;
+        QVERIFY(QmlViewLocator::viewUrlFor(&plain).isEmpty());
+        QVERIFY(QmlViewLocator::viewUrlFor(nullptr).isEmpty());
     }
 
     void viewFileLiesInTheFoldersOfItsNamespace()

@@ -8,6 +8,9 @@ namespace Orzola::Views::Behaviors {
 /// Fades an item in whenever `ImageFadeInBehavior.isEnabled` changes, true or false.
 ///
 ///     Image { ImageFadeInBehavior.isEnabled: status === Image.Ready }
+///
+/// No page places it now; it stays on purpose as the one fade-in for pictures that arrive late
+/// (ParallaxBehaviorsTest covers it).
 class ImageFadeInBehavior : public QObject
 {
     Q_OBJECT

@@ -18,6 +18,9 @@ namespace Orzola::Views::Behaviors {
 /// its parent's top, y being the parent's top in the window and H the window's height.
 ///
 ///     Image { ScrollBehavior.enabled: true }
+///
+/// No page places it now; it stays on purpose, as the plain parallax for a picture that needs
+/// no scroller of its own (ParallaxBehaviorsTest covers it).
 class ScrollBehavior : public QObject
 {
     Q_OBJECT

@@ -113,7 +113,7 @@ FocusScope {
         Keys.onReleased: event => box.keyReleased(event.key)
     }
 
-    ToolButton {
+    IconButton {
         id: clearButton
 
         objectName: "clearTextButton"
@@ -125,11 +125,9 @@ FocusScope {
         focusPolicy: Qt.NoFocus
         Accessible.name: "Clear"
 
-        contentItem: Icon {
-            name: "close"
-            size: Theme.iconSize - 4
-            color: Theme.secondaryForeground
-        }
+        iconName: "close"
+        iconColor: Theme.secondaryForeground
+        iconSize: Theme.iconSize - 4
 
         onClicked: {
             field.clear();

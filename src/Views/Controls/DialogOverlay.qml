@@ -1,4 +1,5 @@
 import QtQuick
+import Orzola.Views
 
 // One overlay dialog on the window's dialog layer: a shade over the whole window with one
 // alert view centred on it, sliding in from above and out below. Driven by the C++ Dialog.
@@ -92,7 +93,7 @@ FocusScope {
         id: shade
 
         anchors.fill: parent
-        color: Qt.rgba(0, 0, 0, 180 / 255)
+        color: Theme.dialogShade
 
         // Nothing below the shade is reached: taps, the wheel and hovering stop here.
         MouseArea {

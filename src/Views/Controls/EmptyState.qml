@@ -3,7 +3,8 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Orzola.Views
 
-// What a page shows in place of a list with nothing in it: an icon, a heading and a sentence.
+// What a page shows in place of a list with nothing in it (or of content it cannot show): an
+// icon, a heading where there is one, a sentence, and any button placed inside.
 ColumnLayout {
     id: state
 
@@ -29,6 +30,7 @@ ColumnLayout {
     }
 
     Label {
+        visible: state.title.length > 0
         text: state.title
         color: Theme.foreground
         font.pixelSize: Theme.fontTitle

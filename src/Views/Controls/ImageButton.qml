@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls.Material
 
 // A button that shows an image. `fillMode` follows Image (PreserveAspectFit unless set).
+// No page places it now; it stays on purpose, as the button for the application's own
+// pictures beside IconButton's font icons (LayoutControlsTest covers it).
 Button {
     id: button
 

@@ -7,6 +7,8 @@ namespace Orzola::Views::Controls {
 /// A panel cut into Rows × Columns equal cells, filled row by row. Every child takes a cell,
 /// a hidden one too; children past the last cell go on below, in rows of the same height.
 /// It asks for the size of its largest child.
+/// No page places it now; it stays on purpose, as the grid of equal cells that GridLayout
+/// does not give (LayoutControlsTest covers it).
 class UniformGrid : public QQuickItem
 {
     Q_OBJECT

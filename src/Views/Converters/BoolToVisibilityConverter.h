@@ -7,6 +7,8 @@
 namespace Orzola::Views::Converters {
 
 /// A flag to visibility; any parameter given (not undefined or null) inverts it.
+/// No page calls it now (pages bind `visible` to a flag); it stays on purpose, as the one
+/// inverting rule for a view that needs it (ConvertersTest covers it).
 class BoolToVisibilityConverter : public QObject
 {
     Q_OBJECT

@@ -7,6 +7,8 @@
 namespace Orzola::Views::Converters {
 
 /// Visible when there is a value (an empty text is one); any parameter given inverts it.
+/// No page calls it now; it stays on purpose, as the one rule for "shown when set" that a
+/// view reaches for instead of its own test of null (ConvertersTest covers it).
 class NullToVisibilityConverter : public QObject
 {
     Q_OBJECT

@@ -7,6 +7,8 @@
 namespace Orzola::Views::Converters {
 
 /// A position (in pages) to a distance in pixels, in page widths from a start position.
+/// No page calls it now; it stays on purpose, as the one parallax rule for a view that moves
+/// with a flip view's position (ConvertersTest covers it).
 class ParallaxConverter : public QObject
 {
     Q_OBJECT

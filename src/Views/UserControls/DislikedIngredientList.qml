@@ -70,7 +70,7 @@ ColumnLayout {
                     Layout.fillWidth: true
                 }
 
-                ToolButton {
+                IconButton {
                     objectName: "deleteIngredient"
                     Accessible.name: "Remove " + row.name
                     // Interpreted: 6.4 compiles no read of an id of the file from a delegate.
@@ -79,11 +79,9 @@ ColumnLayout {
                     Keys.onReturnPressed: clicked()
                     Keys.onEnterPressed: clicked()
 
-                    contentItem: Icon {
-                        name: "close"
-                        size: 20
-                        color: Theme.secondaryForeground
-                    }
+                    iconName: "close"
+                    iconColor: Theme.secondaryForeground
+                    iconSize: 20
                 }
             }
 

@@ -41,7 +41,7 @@ PageHeaderBase {
         anchors.rightMargin: Theme.spacing
         spacing: Theme.spacing
 
-        ToolButton {
+        IconButton {
             id: splitViewToggle
 
             objectName: "splitViewToggle"
@@ -51,9 +51,7 @@ PageHeaderBase {
             Layout.preferredHeight: Theme.topBarHeight - Theme.spacing
             onClicked: header.splitViewToggle_Click()
 
-            contentItem: Icon {
-                name: "menu"
-            }
+            iconName: "menu"
         }
 
         Label {

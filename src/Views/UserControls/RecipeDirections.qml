@@ -133,7 +133,7 @@ Pane {
                 anchors.rightMargin: Theme.spacing
                 spacing: Theme.spacingSmall
 
-                ToolButton {
+                IconButton {
                     id: backButton
 
                     objectName: "navBackBtn"
@@ -145,14 +145,10 @@ Pane {
                             webView.goBack();
                         }
                     }
-                    contentItem: Icon {
-                        name: "arrow_back"
-                        color: Theme.foreground
-                        horizontalAlignment: Text.AlignHCenter
-                    }
+                    iconName: "arrow_back"
                 }
 
-                ToolButton {
+                IconButton {
                     id: forwardButton
 
                     objectName: "navForwardBtn"
@@ -164,11 +160,7 @@ Pane {
                             webView.goForward();
                         }
                     }
-                    contentItem: Icon {
-                        name: "arrow_forward"
-                        color: Theme.foreground
-                        horizontalAlignment: Text.AlignHCenter
-                    }
+                    iconName: "arrow_forward"
                 }
 
                 Label {
@@ -180,17 +172,14 @@ Pane {
                     Layout.fillWidth: true
                 }
 
-                ToolButton {
+                IconButton {
                     id: openButton
 
                     objectName: "openBtn"
                     Accessible.name: "Open in browser"
                     onClicked: if (view.viewModel) view.viewModel.OpenBrowser()
-                    contentItem: Icon {
-                        name: "open_in_new"
-                        color: Theme.accent
-                        horizontalAlignment: Text.AlignHCenter
-                    }
+                    iconName: "open_in_new"
+                    iconColor: Theme.accent
                 }
             }
 

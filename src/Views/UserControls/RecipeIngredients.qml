@@ -72,7 +72,7 @@ Pane {
             model: view.viewModel ? view.viewModel.Ingredients : null
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            alternatingRowBackground: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.05)
+            alternatingRowBackground: Theme.accentRowTint
             // One stop for the whole list; the arrow keys walk its lines.
             activeFocusOnTab: true
             keyNavigationEnabled: true

@@ -91,7 +91,7 @@ Pane {
             width: ListView.view.width
             height: visible ? 40 : 0
             visible: amount.length > 0 || share.length > 0
-            color: index % 2 === 0 ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.05) : "transparent"
+            color: index % 2 === 0 ? Theme.accentRowTint : "transparent"
 
             FocusRing {
                 shown: row.ListView.view.activeFocus && row.ListView.isCurrentItem

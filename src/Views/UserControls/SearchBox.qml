@@ -90,7 +90,7 @@ FocusScope {
         spacing: 0
         visible: false
 
-        ToolButton {
+        IconButton {
             id: backButton
 
             objectName: "backButton"
@@ -99,9 +99,7 @@ FocusScope {
             Layout.preferredHeight: control.height
             onClicked: control.viewModel.Close()
 
-            contentItem: Icon {
-                name: "arrow_back"
-            }
+            iconName: "arrow_back"
         }
 
         AutoSuggestBox {
@@ -134,7 +132,7 @@ FocusScope {
         }
     }
 
-    ToolButton {
+    IconButton {
         id: clearTextButton
 
         objectName: "clearTextButton"
@@ -147,9 +145,7 @@ FocusScope {
             autoSuggestBox.field.forceActiveFocus();
         }
 
-        contentItem: Icon {
-            name: "close"
-            color: Theme.secondaryForeground
-        }
+        iconName: "close"
+        iconColor: Theme.secondaryForeground
     }
 }

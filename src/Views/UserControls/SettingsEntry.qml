@@ -30,7 +30,7 @@ ItemDelegate {
         spacing: Theme.spacingLarge
 
         Rectangle {
-            color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.12)
+            color: Theme.accentTint
             radius: width / 2
             Layout.preferredWidth: 40
             Layout.preferredHeight: 40

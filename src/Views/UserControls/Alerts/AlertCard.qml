@@ -33,7 +33,7 @@ Pane {
             Layout.fillWidth: true
 
             Rectangle {
-                color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.12)
+                color: Theme.accentTint
                 radius: width / 2
                 Layout.preferredWidth: 48
                 Layout.preferredHeight: 48

@@ -25,7 +25,7 @@ AlertCard {
             boundsBehavior: Flickable.StopAtBounds
             keyNavigationEnabled: true
             activeFocusOnTab: true
-            alternatingRowBackground: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.05)
+            alternatingRowBackground: Theme.accentRowTint
             Layout.fillWidth: true
             Layout.preferredHeight: Math.min(contentHeight, 5.5 * 48)
             ScrollBar.vertical: ScrollBar {}
@@ -45,7 +45,7 @@ AlertCard {
                 rightPadding: 2 * Theme.spacingLarge
                 text: modelData.Text
                 background: Rectangle {
-                    color: row.selected ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.16)
+                    color: row.selected ? Theme.accentSelectedTint
                                         : ((row.ListView.view as AlternatingRowListView).rowBackgroundAt(row.index) ?? "transparent")
                 }
                 contentItem: RowLayout {

@@ -1,0 +1,47 @@
+import QtQuick
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Orzola.Views
+
+// Cuisines, courses or techniques: a click chooses or drops one.
+ListView {
+    id: optionList
+
+    // The listed filters (a collection of the view model).
+    property alias filters: filterSelection.filters
+    property alias kind: filterSelection.kind
+    // The Ids of the options shown as chosen, each mapped to true.
+    readonly property alias selectedIds: filterSelection.selectedIds
+    readonly property FilterSelection selection: filterSelection
+
+    // A click on an option, after its selection has changed.
+    signal filterClicked(var filter)
+
+    function filterAt(row: int): var {
+        return filterSelection.filterAt(row);
+    }
+
+    model: filterSelection.filters
+    clip: true
+    Layout.fillWidth: true
+    Layout.fillHeight: true
+    activeFocusOnTab: true
+    keyNavigationEnabled: true
+    Accessible.name: "Options"
+
+    FilterSelection {
+        id: filterSelection
+    }
+
+    delegate: CheckDelegate {
+        required property var item
+
+        width: ListView.view.width
+        text: item.Name
+        checked: optionList.selection.selectedIds[item.Id] === true
+        onClicked: {
+            optionList.selection.setSelected(item.Id, checked);
+            optionList.filterClicked(item);
+        }
+    }
+}
