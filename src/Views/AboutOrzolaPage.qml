@@ -180,21 +180,23 @@ Page {
                 Layout.topMargin: Theme.spacing
 
                 Repeater {
-                    model: [
-                        { name: "cookCircle", icon: "restaurant", caption: "Cook" },
-                        { name: "eatCircle", icon: "local_dining", caption: "Eat" },
-                        { name: "shareCircle", icon: "share", caption: "Share" }
-                    ]
+                    model: ListModel {
+                        ListElement { name: "cookCircle"; icon: "restaurant"; caption: "Cook" }
+                        ListElement { name: "eatCircle"; icon: "local_dining"; caption: "Eat" }
+                        ListElement { name: "shareCircle"; icon: "share"; caption: "Share" }
+                    }
 
                     delegate: ColumnLayout {
                         id: circle
 
-                        required property var modelData
+                        required property string name
+                        required property string icon
+                        required property string caption
 
                         spacing: Theme.spacing
 
                         Rectangle {
-                            objectName: circle.modelData.name
+                            objectName: circle.name
                             color: Theme.accentTint
                             border.color: Theme.accent
                             border.width: 2
@@ -205,14 +207,14 @@ Page {
 
                             Icon {
                                 anchors.centerIn: parent
-                                name: circle.modelData.icon
+                                name: circle.icon
                                 color: Theme.accent
                                 size: 30
                             }
                         }
 
                         Label {
-                            text: circle.modelData.caption
+                            text: circle.caption
                             color: Theme.foreground
                             font.pixelSize: Theme.fontBody
                             Layout.alignment: Qt.AlignHCenter
@@ -252,8 +254,8 @@ Page {
 
             objectName: "TabControl"
             anchors.fill: parent
-            // Inside the panel's border.
-            anchors.margins: tabContainer.border.width
+            // Inside the panel's one-pixel border.
+            anchors.margins: 1
             model: page.viewModel.AboutTabs
             headerBackground: Theme.surface
             alternatingHeaderBackground: Theme.surface
@@ -282,14 +284,14 @@ Page {
                 Item {
                     id: tabContent
 
-                    property var modelData
+                    property aboutTab modelData
 
-                    readonly property string link: modelData ? modelData.Link : ""
+                    readonly property string link: modelData.Link
 
                     // A tab's page loads once it is first shown, not with the about page.
                     Loader {
                         anchors.fill: parent
-                        active: tabContent.visible || item !== null
+                        active: tabContent.visible || status === Loader.Ready
                         sourceComponent: legalPage
                         onLoaded: item.link = Qt.binding(() => tabContent.link)
                     }
@@ -309,7 +311,7 @@ Page {
             // The selection marker; hidden while minimized.
             readonly property ListView headers: tabControl.headerListView
 
-            visible: page.tabOpen && tabControl.itemsCount > 0 && headers !== null
+            visible: page.tabOpen && tabControl.itemsCount > 0 && !!headers
             color: Theme.accent
             height: 3
             width: tabControl.itemsCount > 0 ? tabControl.width / tabControl.itemsCount : 0

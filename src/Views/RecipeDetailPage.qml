@@ -44,7 +44,7 @@ Page {
     Component.onDestruction: controller.unloaded()
 
     // Back closes the collections panel first, then gives a maximized panel its normal size.
-    function closeInnermostPanel() {
+    function closeInnermostPanel(): bool {
         if (page.categoryOpen) {
             page.viewModel.CurrentState = "CategoryClosed";
             return true;

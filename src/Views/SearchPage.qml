@@ -36,9 +36,8 @@ Item {
         header.focusSearchBox();
     }
 
-    // Back closes an option panel first, then the filters. Untyped: the shell calls it through
-    // the meta-object and reads the answer as a QVariant.
-    function closeInnermostPanel() {
+    // Back closes an option panel first, then the filters.
+    function closeInnermostPanel(): bool {
         if (!filterPanel.open) {
             return false;
         }
