@@ -6,7 +6,9 @@ import QtQuick.Controls
 
 ApplicationWindow {
     id: window
-    width: 1024; height: 720; visible: true
+    width: 1024
+    height: 720
+    visible: true
     property bool drawn: false
     onFrameSwapped: drawn = true
     Loader {
@@ -15,17 +17,36 @@ ApplicationWindow {
         sourceComponent: Item {
             Pane {
                 id: pane
-                width: 240; height: parent.height
+                width: 240
+                height: parent.height
                 ListView {
                     anchors.fill: parent
                     model: ["Home", "Search", "My Zofs", "Settings", "My account", "About"]
-                    delegate: ItemDelegate { required property string modelData; width: 216; text: modelData }
+                    delegate: ItemDelegate {
+                        required property string modelData
+                        width: 216
+                        text: modelData
+                    }
                 }
             }
             Page {
-                x: pane.width; width: parent.width - pane.width; height: parent.height
-                header: ToolBar { Label { anchors.centerIn: parent; text: "Home" } }
-                GridView { anchors.fill: parent; cellWidth: 256; cellHeight: 256; model: 20; delegate: BareTile {} }
+                x: pane.width
+                width: parent.width - pane.width
+                height: parent.height
+                header: ToolBar {
+                    Label {
+                        anchors.centerIn: parent
+                        text: "Home"
+                    }
+                }
+                GridView {
+                    anchors.fill: parent
+                    cellWidth: 256
+                    cellHeight: 256
+                    model: 20
+                    delegate: BareTile {
+                    }
+                }
             }
         }
     }

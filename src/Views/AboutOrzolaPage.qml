@@ -181,9 +181,21 @@ Page {
 
                 Repeater {
                     model: ListModel {
-                        ListElement { name: "cookCircle"; icon: "restaurant"; caption: "Cook" }
-                        ListElement { name: "eatCircle"; icon: "local_dining"; caption: "Eat" }
-                        ListElement { name: "shareCircle"; icon: "share"; caption: "Share" }
+                        ListElement {
+                            name: "cookCircle"
+                            icon: "restaurant"
+                            caption: "Cook"
+                        }
+                        ListElement {
+                            name: "eatCircle"
+                            icon: "local_dining"
+                            caption: "Eat"
+                        }
+                        ListElement {
+                            name: "shareCircle"
+                            icon: "share"
+                            caption: "Share"
+                        }
                     }
 
                     delegate: ColumnLayout {
@@ -268,8 +280,7 @@ Page {
                 Label {
                     property var modelData
 
-                    readonly property bool selected: page.tabOpen && modelData !== undefined && modelData !== null
-                                                     && modelData === tabControl.selectedItem
+                    readonly property bool selected: page.tabOpen && modelData !== undefined && modelData !== null && modelData === tabControl.selectedItem
 
                     text: modelData ? modelData.Name : ""
                     color: selected ? Theme.accent : Theme.foreground

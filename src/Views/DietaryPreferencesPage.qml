@@ -15,8 +15,7 @@ SettingsScaffold {
     Frame.cacheMode: Frame.Required
 
     heading: "Dietary Preferences"
-    subtitle: page.viewModel.IsUserLoggedIn ? "Searches and your home feed respect what you choose here."
-                                            : "Sign in to choose the diets and allergies your recipes respect."
+    subtitle: page.viewModel.IsUserLoggedIn ? "Searches and your home feed respect what you choose here." : "Sign in to choose the diets and allergies your recipes respect."
 
     component CatalogueSection: SettingsSection {
         id: section

@@ -28,10 +28,12 @@ Page {
     // Back on the kept page the window may have another width than when it was left.
     Frame.onNavigatedTo: mode => {
         if (mode === Frame.Back)
-            page.viewModel.RecipeListSizeChanged(-1, grid.width)
+            page.viewModel.RecipeListSizeChanged(-1, grid.width);
     }
 
-    background: Rectangle { color: Theme.pageBackground }
+    background: Rectangle {
+        color: Theme.pageBackground
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -162,8 +164,8 @@ Page {
 
             // Tiles follow the width of the window.
             onWidthChanged: {
-                page.viewModel.RecipeListSizeChanged(page.lastGridWidth, width)
-                page.lastGridWidth = width
+                page.viewModel.RecipeListSizeChanged(page.lastGridWidth, width);
+                page.lastGridWidth = width;
             }
 
             ColumnLayout {

@@ -12,8 +12,7 @@ SettingsScaffold {
     required property MyAccountViewModel viewModel
 
     heading: "My Account"
-    subtitle: page.viewModel.IsUserLoggedIn ? "You are signed in to Orzola."
-                                            : "Sign in to keep your Zofs and tastes on every device."
+    subtitle: page.viewModel.IsUserLoggedIn ? "You are signed in to Orzola." : "Sign in to keep your Zofs and tastes on every device."
 
     SettingsSection {
         objectName: "profileSection"
@@ -53,11 +52,26 @@ SettingsScaffold {
                         startX: 0
                         startY: 0
 
-                        PathLine { x: avatar.width; y: 0 }
-                        PathLine { x: avatar.width; y: avatar.height }
-                        PathLine { x: 0; y: avatar.height }
-                        PathLine { x: 0; y: 0 }
-                        PathMove { x: avatar.width; y: avatar.height / 2 }
+                        PathLine {
+                            x: avatar.width
+                            y: 0
+                        }
+                        PathLine {
+                            x: avatar.width
+                            y: avatar.height
+                        }
+                        PathLine {
+                            x: 0
+                            y: avatar.height
+                        }
+                        PathLine {
+                            x: 0
+                            y: 0
+                        }
+                        PathMove {
+                            x: avatar.width
+                            y: avatar.height / 2
+                        }
                         PathArc {
                             x: 0
                             y: avatar.height / 2
@@ -102,9 +116,7 @@ SettingsScaffold {
                     Label {
                         id: accountKind
 
-                        text: page.viewModel.IsGoogle ? "Google account"
-                            : page.viewModel.IsFacebook ? "Facebook account"
-                            : page.viewModel.IsEmail ? "Orzola account (e-mail)" : ""
+                        text: page.viewModel.IsGoogle ? "Google account" : page.viewModel.IsFacebook ? "Facebook account" : page.viewModel.IsEmail ? "Orzola account (e-mail)" : ""
                         color: Theme.secondaryForeground
                         font.pixelSize: Theme.fontBody
                         elide: Text.ElideRight

@@ -95,7 +95,8 @@ Item {
             Accessible.name: item ? item.Name + ", " + item.RecipeCount + (item.RecipeCount === 1 ? " recipe" : " recipes") : ""
             onClicked: page.viewModel.CategoryItemClick(item)
 
-            background: Item {}
+            background: Item {
+            }
 
             contentItem: Rectangle {
                 color: Theme.surface

@@ -16,8 +16,7 @@ NavigationRootPageBase {
     Frame.onNavigatedTo: page.OnNavigatedTo()
 
     Keys.onPressed: event => {
-        const back = event.key === Qt.Key_Escape || event.key === Qt.Key_Back
-            || (event.key === Qt.Key_Left && (event.modifiers & Qt.AltModifier));
+        const back = event.key === Qt.Key_Escape || event.key === Qt.Key_Back || (event.key === Qt.Key_Left && (event.modifiers & Qt.AltModifier));
         if (back && page.GoBack()) {
             event.accepted = true;
         }

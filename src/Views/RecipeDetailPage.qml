@@ -109,7 +109,7 @@ Page {
         enabled: controller.interactive
         clip: true
 
-        Behavior on height {
+        Behavior on height  {
             enabled: controller.recipeAreaHeightAnimated
 
             NumberAnimation {
@@ -153,7 +153,7 @@ Page {
             color: Theme.shade
             opacity: controller.shadeShown ? 0.45 : 0
 
-            Behavior on opacity {
+            Behavior on opacity  {
                 NumberAnimation {
                     duration: page.slideDuration
                     easing: ExponentialEase.easeInOut
@@ -168,9 +168,18 @@ Page {
             anchors.bottom: parent.bottom
             height: titleColumn.implicitHeight + 2 * Theme.spacingLarge + Theme.spacingExtraLarge
             gradient: Gradient {
-                GradientStop { position: 0; color: "transparent" }
-                GradientStop { position: 0.45; color: Theme.imageScrim }
-                GradientStop { position: 1; color: Theme.imageScrimDeep }
+                GradientStop {
+                    position: 0
+                    color: "transparent"
+                }
+                GradientStop {
+                    position: 0.45
+                    color: Theme.imageScrim
+                }
+                GradientStop {
+                    position: 1
+                    color: Theme.imageScrimDeep
+                }
             }
 
             RowLayout {
@@ -252,10 +261,10 @@ Page {
                             onClicked: {
                                 // The recipe holds the state asked for before the action runs.
                                 if (page.recipe.IsZoffed !== checked)
-                                    page.recipe.IsZoffed = checked
-                                zoffTextAnimation.tag = checked && canToggle
-                                zoffTextAnimation.startAnimation()
-                                zoff.ZoffRecipe(page.recipe)
+                                    page.recipe.IsZoffed = checked;
+                                zoffTextAnimation.tag = checked && canToggle;
+                                zoffTextAnimation.startAnimation();
+                                zoff.ZoffRecipe(page.recipe);
                             }
 
                             // The "Zof!" over the button, as on the tiles.
@@ -355,7 +364,7 @@ Page {
         height: controller.tabPanelHeight - (page.panelMaximized ? directionsTop.height : 0)
         visible: !!page.recipe
 
-        Behavior on y {
+        Behavior on y  {
             NumberAnimation {
                 duration: page.slideDuration
                 easing: ExponentialEase.easeInOut
@@ -428,7 +437,8 @@ Page {
                     Accessible.name: checked ? "Restore the panel" : "Maximize the panel"
                     onClicked: controller.maximizeButtonClicked(checked)
 
-                    FocusRing {}
+                    FocusRing {
+                    }
                     iconName: checked ? "fullscreen_exit" : "fullscreen"
                     iconColor: Theme.accentForeground
                 }
@@ -442,12 +452,10 @@ Page {
                     // shown for this recipe, not on every visit to the screen.
                     property bool shown: false
                     property var loadedFor: null
-                    readonly property bool selected: modelData !== undefined && modelData !== null
-                                                     && tabControl.selectedItem === modelData
+                    readonly property bool selected: modelData !== undefined && modelData !== null && tabControl.selectedItem === modelData
 
                     function load() {
-                        const view = modelData instanceof RecipeDirectionsViewModel && !shown
-                                   ? "" : ViewLocator.viewUrlFor(modelData);
+                        const view = modelData instanceof RecipeDirectionsViewModel && !shown ? "" : ViewLocator.viewUrlFor(modelData);
                         if (view.toString().length === 0) {
                             loadedFor = null;
                             source = "";
@@ -457,7 +465,9 @@ Page {
                             return;
                         }
                         loadedFor = modelData;
-                        setSource(view, { viewModel: modelData });
+                        setSource(view, {
+                                "viewModel": modelData
+                            });
                     }
 
                     onModelDataChanged: {
@@ -521,7 +531,8 @@ Page {
             iconName: "fullscreen_exit"
             iconColor: Theme.accentForeground
 
-            FocusRing {}
+            FocusRing {
+            }
         }
     }
 
@@ -547,7 +558,7 @@ Page {
 
             x: page.categoryOpen ? 0 : categoryPanel.width
 
-            Behavior on x {
+            Behavior on x  {
                 NumberAnimation {
                     id: slideOut
 
@@ -607,7 +618,8 @@ Page {
                 boundsBehavior: Flickable.StopAtBounds
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                ScrollBar.vertical: ScrollBar {}
+                ScrollBar.vertical: ScrollBar {
+                }
 
                 delegate: ItemDelegate {
                     id: collectionRow
@@ -684,7 +696,8 @@ Page {
             Layout.alignment: Qt.AlignHCenter
             onClicked: page.viewModel.NavigateBack()
 
-            FocusRing {}
+            FocusRing {
+            }
         }
     }
 }

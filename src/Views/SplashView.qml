@@ -14,7 +14,7 @@ Rectangle {
     }
     readonly property bool dark: desktopPalette.window.hslLightness < 0.5
 
-    signal goOnWithoutKeyring()
+    signal goOnWithoutKeyring
 
     objectName: "splashView"
     color: dark ? "#151515" : "#FAF8F5"

@@ -16,14 +16,22 @@ Page {
 
     // The slide buttons wait a moment before they move on, so their press shows.
     function selectLater(slide: Item) {
-        advance.target = slide.ObjectModel.index
-        advance.restart()
+        advance.target = slide.ObjectModel.index;
+        advance.restart();
     }
 
-    function takeTheTour_Click() { selectLater(tourItemBrowse) }
-    function browseNext_Click() { selectLater(tourItemDiscover) }
-    function discoverNext_Click() { selectLater(tourItemZof) }
-    function zofNext_Click() { selectLater(tourItemSecondLogin) }
+    function takeTheTour_Click() {
+        selectLater(tourItemBrowse);
+    }
+    function browseNext_Click() {
+        selectLater(tourItemDiscover);
+    }
+    function discoverNext_Click() {
+        selectLater(tourItemZof);
+    }
+    function zofNext_Click() {
+        selectLater(tourItemSecondLogin);
+    }
 
     // One slide: its picture beside (wide) or above (narrow) its text and buttons.
     component Slide: Item {
@@ -54,8 +62,7 @@ Page {
 
             Image {
                 source: slide.picture
-                readonly property real side: slide.wide ? Math.min(slide.height * 0.6, 360)
-                                                       : Math.min(slide.height * 0.3, 220)
+                readonly property real side: slide.wide ? Math.min(slide.height * 0.6, 360) : Math.min(slide.height * 0.3, 220)
                 sourceSize.width: Math.round(side)
                 sourceSize.height: Math.round(side)
                 Layout.preferredWidth: side
@@ -144,8 +151,8 @@ Page {
     }
 
     Component.onCompleted: {
-        flipView.currentIndex = page.viewModel.StartPageIndex
-        flipView.positionViewAtIndex(page.viewModel.StartPageIndex, ListView.Beginning)
+        flipView.currentIndex = page.viewModel.StartPageIndex;
+        flipView.positionViewAtIndex(page.viewModel.StartPageIndex, ListView.Beginning);
     }
 
     Timer {
@@ -167,10 +174,30 @@ Page {
         Repeater {
             // Where each shape sits, as a share of the page, its diameter and its opacity.
             model: ListModel {
-                ListElement { atX: 0.06; atY: 0.10; side: 220; shade: 0.08 }
-                ListElement { atX: 0.90; atY: 0.16; side: 140; shade: 0.08 }
-                ListElement { atX: 0.76; atY: 0.90; side: 260; shade: 0.06 }
-                ListElement { atX: 0.12; atY: 0.84; side: 120; shade: 0.08 }
+                ListElement {
+                    atX: 0.06
+                    atY: 0.10
+                    side: 220
+                    shade: 0.08
+                }
+                ListElement {
+                    atX: 0.90
+                    atY: 0.16
+                    side: 140
+                    shade: 0.08
+                }
+                ListElement {
+                    atX: 0.76
+                    atY: 0.90
+                    side: 260
+                    shade: 0.06
+                }
+                ListElement {
+                    atX: 0.12
+                    atY: 0.84
+                    side: 120
+                    shade: 0.08
+                }
             }
 
             Rectangle {
@@ -192,7 +219,7 @@ Page {
                 x: atX * parent.width - width / 2 - scrollOffset * (0.04 + 0.02 * index)
                 y: atY * parent.height - height / 2
 
-                Behavior on x {
+                Behavior on x  {
                     NumberAnimation {
                         duration: 600
                         easing.type: Easing.OutQuad

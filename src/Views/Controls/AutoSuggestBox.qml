@@ -25,11 +25,11 @@ FocusScope {
 
     // chosenSuggestion is empty when the typed text is submitted.
     signal querySubmitted(string queryText, string chosenSuggestion)
-    signal textEdited()
-    signal cleared()
+    signal textEdited
+    signal cleared
     signal keyReleased(int key)
     // Escape while no suggestions are shown.
-    signal escapePressed()
+    signal escapePressed
 
     function closeSuggestions() {
         popup.close();
@@ -56,8 +56,7 @@ FocusScope {
     }
 
     function submit() {
-        const chosen = popup.opened && suggestionList.currentIndex >= 0
-            ? (suggestionList.itemAtIndex(suggestionList.currentIndex) as ItemDelegate).text : "";
+        const chosen = popup.opened && suggestionList.currentIndex >= 0 ? (suggestionList.itemAtIndex(suggestionList.currentIndex) as ItemDelegate).text : "";
         choose(chosen);
     }
 

@@ -58,8 +58,7 @@ FocusScope {
         if (content) {
             content.parent = box;
             // Interpreted: 6.4 compiles no function value (arrow function or closure).
-            content.width = Qt.binding(() => Math.min(overlay.content.implicitWidth > 0 ? overlay.content.implicitWidth : 440,
-                                                      overlay.width - 2 * 16));
+            content.width = Qt.binding(() => Math.min(overlay.content.implicitWidth > 0 ? overlay.content.implicitWidth : 440, overlay.width - 2 * 16));
             content.height = Qt.binding(() => Math.min(overlay.content.implicitHeight, overlay.height - 2 * 16));
         }
     }
@@ -70,8 +69,7 @@ FocusScope {
     Accessible.role: Accessible.Dialog
 
     Keys.onPressed: event => {
-        if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back
-                || (event.key === Qt.Key_Left && (event.modifiers & Qt.AltModifier))) {
+        if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back || (event.key === Qt.Key_Left && (event.modifiers & Qt.AltModifier))) {
             overlay.backRequested();
             event.accepted = true;
         } else if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {

@@ -4,7 +4,6 @@ import Orzola.Views
 
 // The keyboard focus ring around its parent, shown while `shown` (by default while the parent
 // has focus from the keyboard).
-//
 //     RoundButton { FocusRing { radius: width / 2 } }
 Rectangle {
     id: ring

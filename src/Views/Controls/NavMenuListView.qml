@@ -151,9 +151,7 @@ ListView {
         onClicked: list.invokeItem(index)
 
         background: Rectangle {
-            color: entry.selected ? Theme.selectedBackground
-                                  : entry.down ? Theme.pressedBackground
-                                               : entry.hovered ? Theme.hoverBackground : "transparent"
+            color: entry.selected ? Theme.selectedBackground : entry.down ? Theme.pressedBackground : entry.hovered ? Theme.hoverBackground : "transparent"
             border.width: entry.keyboardCurrent ? 2 : 0
             border.color: Theme.accent
 

@@ -96,8 +96,8 @@ FocusScope {
         // A refresh hands the tiles their new recipes in the layout that follows: until then
         // each keeps the picture it shows.
         onModelAboutToBeReset: {
-            grid.keepsPictures = true
-            keepingPictures.restart()
+            grid.keepsPictures = true;
+            keepingPictures.restart();
         }
     }
 

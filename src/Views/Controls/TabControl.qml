@@ -4,13 +4,11 @@ import Orzola.Views
 
 // One of its items at a time under a strip of headers, one header per item. A small arrow
 // under the selected header takes that header's background; the selected content fades in.
-//
 //     TabControl {
 //         model: recipe.Details
 //         headerTemplate: Component { Label { property var modelData; text: modelData?.Name ?? "" } }
 //         itemTemplate: Component { Item { property var modelData } }
 //     }
-//
 // Both templates get their item in a `modelData` property they declare (not required: the
 // loaders set it once the item exists).
 // The parts "headerPanel", "headerListView" and "SelectionIndicator" are found by objectName
@@ -280,8 +278,7 @@ Control {
                 }
 
                 Keys.onPressed: event => {
-                    if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space)
-                            && currentIndex >= 0) {
+                    if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) && currentIndex >= 0) {
                         event.accepted = true;
                         control.headerTapped(control.itemAt(currentIndex));
                     }

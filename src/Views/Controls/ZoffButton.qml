@@ -26,8 +26,7 @@ T.CheckBox {
     background: null
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
-    Accessible.name: recipeName.length === 0 ? (checked ? "Remove from my Zofs" : "Zof this recipe")
-                     : checked ? "Remove " + recipeName + " from my Zofs" : "Zof " + recipeName
+    Accessible.name: recipeName.length === 0 ? (checked ? "Remove from my Zofs" : "Zof this recipe") : checked ? "Remove " + recipeName + " from my Zofs" : "Zof " + recipeName
 
     // Interpreted: 6.4 compiles no function value (arrow function or closure).
     nextCheckState: function () {
@@ -45,8 +44,10 @@ T.CheckBox {
         anchors.fill: parent
         scale: control.pressed ? 0.9 : (control.hovered ? 1.06 : 1)
 
-        Behavior on scale {
-            NumberAnimation { duration: 90 }
+        Behavior on scale  {
+            NumberAnimation {
+                duration: 90
+            }
         }
 
         Image {
@@ -89,13 +90,27 @@ T.CheckBox {
     states: [
         State {
             name: "Zoffed"
-            PropertyChanges { target: zoffedLook; opacity: 1; scale: 1 }
-            PropertyChanges { target: notZoffedLook; opacity: 0 }
+            PropertyChanges {
+                target: zoffedLook
+                opacity: 1
+                scale: 1
+            }
+            PropertyChanges {
+                target: notZoffedLook
+                opacity: 0
+            }
         },
         State {
             name: "NotZoffed"
-            PropertyChanges { target: zoffedLook; opacity: 0; scale: 0.5 }
-            PropertyChanges { target: notZoffedLook; opacity: 1 }
+            PropertyChanges {
+                target: zoffedLook
+                opacity: 0
+                scale: 0.5
+            }
+            PropertyChanges {
+                target: notZoffedLook
+                opacity: 1
+            }
         }
     ]
 
@@ -103,7 +118,15 @@ T.CheckBox {
         objectName: "checkTransition"
         enabled: control.isAnimationEnabled && control.firstStateShown
 
-        NumberAnimation { properties: "opacity"; duration: 180 }
-        NumberAnimation { target: zoffedLook; property: "scale"; duration: 320; easing.type: Easing.OutBack }
+        NumberAnimation {
+            properties: "opacity"
+            duration: 180
+        }
+        NumberAnimation {
+            target: zoffedLook
+            property: "scale"
+            duration: 320
+            easing.type: Easing.OutBack
+        }
     }
 }

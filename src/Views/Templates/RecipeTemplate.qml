@@ -27,11 +27,11 @@ T.ItemDelegate {
     // A tile the grid takes back to show another recipe shows that recipe's Zof state at
     // once, not as a change.
     function pool() {
-        zoffButton.firstStateShown = false
+        zoffButton.firstStateShown = false;
     }
 
     function reuse() {
-        zoffButton.firstStateShown = true
+        zoffButton.firstStateShown = true;
     }
 
     Drag.dragType: Drag.Automatic
@@ -44,10 +44,12 @@ T.ItemDelegate {
         acceptedDevices: PointerDevice.Mouse
         onActiveChanged: {
             if (active) {
-                const html = tile.dragContent(tile.item)
-                tile.Drag.mimeData = html ? {"text/html": html} : {}
+                const html = tile.dragContent(tile.item);
+                tile.Drag.mimeData = html ? {
+                    "text/html": html
+                } : {};
             }
-            tile.Drag.active = active
+            tile.Drag.active = active;
         }
     }
 
@@ -90,9 +92,9 @@ T.ItemDelegate {
             onSourceChanged: tile.heldAddress = tile.keepsPicture ? tile.shownPicture : ""
             onStatusChanged: {
                 if (status === Image.Ready || status === Image.Error)
-                    tile.shownPicture = status === Image.Ready ? source : ""
+                    tile.shownPicture = status === Image.Ready ? source : "";
                 if (status !== Image.Loading)
-                    tile.heldAddress = ""
+                    tile.heldAddress = "";
             }
         }
 
@@ -222,11 +224,11 @@ T.ItemDelegate {
                         onClicked: {
                             // The item holds the state asked for before the action runs.
                             if (tile.item.IsZoffed !== checked)
-                                tile.item.IsZoffed = checked
-                            zoffText.active = true
-                            zoffText.item.tag = checked && canToggle
-                            zoffText.item.startAnimation()
-                            tile.zoffViewModel.ZoffRecipe(tile.item)
+                                tile.item.IsZoffed = checked;
+                            zoffText.active = true;
+                            zoffText.item.tag = checked && canToggle;
+                            zoffText.item.startAnimation();
+                            tile.zoffViewModel.ZoffRecipe(tile.item);
                         }
 
                         // Made at the tile's first Zof: a grid builds many tiles, few are Zoffed.

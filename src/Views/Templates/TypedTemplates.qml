@@ -8,18 +8,22 @@ DelegateChooser {
 
     DelegateChoice {
         roleValue: "Filter"
-        FilterTemplate {}
+        FilterTemplate {
+        }
     }
     DelegateChoice {
         roleValue: "CollectionViewModel"
-        CollectionViewModelTemplate {}
+        CollectionViewModelTemplate {
+        }
     }
     DelegateChoice {
         roleValue: "Diet"
-        DietTemplate {}
+        DietTemplate {
+        }
     }
     DelegateChoice {
         roleValue: "Allergy"
-        AllergyTemplate {}
+        AllergyTemplate {
+        }
     }
 }

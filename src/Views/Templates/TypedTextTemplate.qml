@@ -29,5 +29,6 @@ Label {
         completed = true;
         take();
     }
-    onItemChanged: if (completed) take()
+    onItemChanged: if (completed)
+        take()
 }

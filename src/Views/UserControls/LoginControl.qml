@@ -34,9 +34,9 @@ ColumnLayout {
         onTextEdited: form.viewModel.Email = text
         Keys.onPressed: event => {
             if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-                event.accepted = true
-                password.selectAll()
-                password.forceActiveFocus()
+                event.accepted = true;
+                password.selectAll();
+                password.forceActiveFocus();
             }
         }
     }
@@ -56,9 +56,11 @@ ColumnLayout {
         onTextEdited: form.viewModel.Password = text
         Keys.onPressed: event => {
             if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-                event.accepted = true
-                bridge.publish("LoginIntentionMessage", { Intention: "Login" })
-                Qt.inputMethod.hide()
+                event.accepted = true;
+                bridge.publish("LoginIntentionMessage", {
+                        "Intention": "Login"
+                    });
+                Qt.inputMethod.hide();
             }
         }
     }

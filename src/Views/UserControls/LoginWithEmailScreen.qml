@@ -17,14 +17,14 @@ ColumnLayout {
     // Untyped: typed, 6.4's qmlcachegen crashes on this function.
     function animate(elementToDisplay, show) {
         if (!elementToDisplay)
-            return
-        elementToDisplay.visible = show
+            return;
+        elementToDisplay.visible = show;
         if (show) {
-            fadeIn.target = elementToDisplay
-            fadeIn.restart()
+            fadeIn.target = elementToDisplay;
+            fadeIn.restart();
         } else {
-            fadeOut.target = elementToDisplay
-            fadeOut.restart()
+            fadeOut.target = elementToDisplay;
+            fadeOut.restart();
         }
     }
 
@@ -62,8 +62,8 @@ ColumnLayout {
             checked: true
             onToggled: if (checked) {
                 if (registerControl.visible)
-                    screen.animate(registerControl, false)
-                screen.animate(loginControl, true)
+                    screen.animate(registerControl, false);
+                screen.animate(loginControl, true);
             }
         }
 
@@ -74,8 +74,8 @@ ColumnLayout {
             text: "Create an account"
             onToggled: if (checked) {
                 if (loginControl.visible)
-                    screen.animate(loginControl, false)
-                screen.animate(registerControl, true)
+                    screen.animate(loginControl, false);
+                screen.animate(registerControl, true);
             }
         }
     }

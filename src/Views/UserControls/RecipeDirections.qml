@@ -177,7 +177,8 @@ Pane {
 
                     objectName: "openBtn"
                     Accessible.name: "Open in browser"
-                    onClicked: if (view.viewModel) view.viewModel.OpenBrowser()
+                    onClicked: if (view.viewModel)
+                        view.viewModel.OpenBrowser()
                     iconName: "open_in_new"
                     iconColor: Theme.accent
                 }
@@ -244,14 +245,10 @@ Pane {
                     }
                     // A refused or stopped navigation ends as aborted; it is no failure to show.
                     const abortedCode = -3;
-                    if (loadingInfo.status === WebEngineView.LoadFailedStatus
-                            && loadingInfo.errorDomain !== WebEngineView.NoErrorDomain
-                            && loadingInfo.errorCode !== abortedCode
-                            && !policy.fallbackShown) {
+                    if (loadingInfo.status === WebEngineView.LoadFailedStatus && loadingInfo.errorDomain !== WebEngineView.NoErrorDomain && loadingInfo.errorCode !== abortedCode && !policy.fallbackShown) {
                         view.loadFailed = true;
                     }
-                    if (loadingInfo.status === WebEngineView.LoadSucceededStatus
-                            || loadingInfo.status === WebEngineView.LoadFailedStatus) {
+                    if (loadingInfo.status === WebEngineView.LoadSucceededStatus || loadingInfo.status === WebEngineView.LoadFailedStatus) {
                         policy.loadFinished(loadingInfo.url, loadingInfo.status === WebEngineView.LoadSucceededStatus);
                         view.updateHistoryButtons();
                     }
@@ -292,7 +289,8 @@ Pane {
                             objectName: "openDirectionsInBrowser"
                             text: "Open in browser"
                             flat: true
-                            onClicked: if (view.viewModel) view.viewModel.OpenBrowser()
+                            onClicked: if (view.viewModel)
+                                view.viewModel.OpenBrowser()
                         }
                     }
                 }

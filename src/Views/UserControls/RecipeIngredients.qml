@@ -29,8 +29,7 @@ Pane {
 
             objectName: "servingsButton"
             flat: true
-            text: view.servings + " "
-                  + (view.servingsText.length > 0 ? view.servingsText : (view.servings === 1 ? "SERVING" : "SERVINGS"))
+            text: view.servings + " " + (view.servingsText.length > 0 ? view.servingsText : (view.servings === 1 ? "SERVING" : "SERVINGS"))
             Accessible.name: "Change the number of servings, now " + view.servings
 
             FocusRing {
@@ -38,9 +37,12 @@ Pane {
             }
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: Theme.spacing
-            onClicked: if (view.viewModel) view.viewModel.ChangeServings()
-            Keys.onReturnPressed: if (view.viewModel) view.viewModel.ChangeServings()
-            Keys.onEnterPressed: if (view.viewModel) view.viewModel.ChangeServings()
+            onClicked: if (view.viewModel)
+                view.viewModel.ChangeServings()
+            Keys.onReturnPressed: if (view.viewModel)
+                view.viewModel.ChangeServings()
+            Keys.onEnterPressed: if (view.viewModel)
+                view.viewModel.ChangeServings()
             contentItem: RowLayout {
                 spacing: Theme.spacing
 
@@ -80,7 +82,8 @@ Pane {
             Accessible.name: "Ingredients"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ScrollBar {
+            }
 
             delegate: ItemDelegate {
                 id: line

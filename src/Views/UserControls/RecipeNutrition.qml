@@ -26,10 +26,18 @@ Pane {
     Connections {
         target: view.viewModel ? view.viewModel.Nutrients : null
 
-        function onModelReset() { ++view.revision; }
-        function onRowsInserted() { ++view.revision; }
-        function onRowsRemoved() { ++view.revision; }
-        function onDataChanged() { ++view.revision; }
+        function onModelReset() {
+            ++view.revision;
+        }
+        function onRowsInserted() {
+            ++view.revision;
+        }
+        function onRowsRemoved() {
+            ++view.revision;
+        }
+        function onDataChanged() {
+            ++view.revision;
+        }
     }
 
     ListView {
@@ -45,17 +53,54 @@ Pane {
         keyNavigationEnabled: true
         Accessible.role: Accessible.List
         Accessible.name: "Nutrition"
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar {
+        }
         model: ListModel {
-            ListElement { name: "Calories"; caption: "Calories"; indent: false }
-            ListElement { name: "TotalFat"; caption: "Total Fat"; indent: false }
-            ListElement { name: "SaturatedFat"; caption: "Saturated Fat"; indent: true }
-            ListElement { name: "Cholesterol"; caption: "Cholesterol"; indent: false }
-            ListElement { name: "Sodium"; caption: "Sodium"; indent: false }
-            ListElement { name: "Carbohydrate"; caption: "Carbohydrates"; indent: false }
-            ListElement { name: "DietaryFiber"; caption: "Dietary Fiber"; indent: true }
-            ListElement { name: "Sugar"; caption: "Sugars"; indent: true }
-            ListElement { name: "Protein"; caption: "Protein"; indent: false }
+            ListElement {
+                name: "Calories"
+                caption: "Calories"
+                indent: false
+            }
+            ListElement {
+                name: "TotalFat"
+                caption: "Total Fat"
+                indent: false
+            }
+            ListElement {
+                name: "SaturatedFat"
+                caption: "Saturated Fat"
+                indent: true
+            }
+            ListElement {
+                name: "Cholesterol"
+                caption: "Cholesterol"
+                indent: false
+            }
+            ListElement {
+                name: "Sodium"
+                caption: "Sodium"
+                indent: false
+            }
+            ListElement {
+                name: "Carbohydrate"
+                caption: "Carbohydrates"
+                indent: false
+            }
+            ListElement {
+                name: "DietaryFiber"
+                caption: "Dietary Fiber"
+                indent: true
+            }
+            ListElement {
+                name: "Sugar"
+                caption: "Sugars"
+                indent: true
+            }
+            ListElement {
+                name: "Protein"
+                caption: "Protein"
+                indent: false
+            }
         }
 
         header: RowLayout {

@@ -16,38 +16,41 @@ Item {
     readonly property bool sliding: slideAnimation.running
     readonly property bool spinning: spinningAnimation.running
 
-    signal refreshed()
+    signal refreshed
 
     implicitHeight: 40
     implicitWidth: row.implicitWidth + 2 * Theme.spacingLarge
     // Hidden at first: collapsed, and at minus its height.
     visible: false
-    transform: Translate { id: slide; y: -bar.implicitHeight }
+    transform: Translate {
+        id: slide
+        y: -bar.implicitHeight
+    }
 
     function slideTo(shown: bool) {
-        const target = shown ? 0 : -bar.height
+        const target = shown ? 0 : -bar.height;
         if (slide.y === target) {
             // Already there, though a slide the other way may have just begun.
-            slideAnimation.stop()
-            bar.visible = shown
-            return
+            slideAnimation.stop();
+            bar.visible = shown;
+            return;
         }
-        slideAnimation.stop()
-        slideAnimation.from = slide.y
-        slideAnimation.to = target
-        slideAnimation.collapseAtEnd = !shown
+        slideAnimation.stop();
+        slideAnimation.from = slide.y;
+        slideAnimation.to = target;
+        slideAnimation.collapseAtEnd = !shown;
         if (shown)
-            bar.visible = true
-        slideAnimation.start()
+            bar.visible = true;
+        slideAnimation.start();
     }
 
     onIsVisibleChanged: slideTo(isVisible)
     onIsLoadingChanged: {
         if (isLoading) {
-            spinningAnimation.start()
+            spinningAnimation.start();
         } else {
-            spinningAnimation.stop()
-            spinner.rotation = 0
+            spinningAnimation.stop();
+            spinner.rotation = 0;
         }
     }
 
@@ -62,7 +65,7 @@ Item {
         easing.type: Easing.Linear
         onFinished: {
             if (collapseAtEnd)
-                bar.visible = false
+                bar.visible = false;
         }
     }
 

@@ -13,8 +13,8 @@ ColumnLayout {
 
     // The caret goes after the last character of the field that takes the focus.
     function moveTo(field: TextField) {
-        field.forceActiveFocus()
-        field.select(field.length, field.length)
+        field.forceActiveFocus();
+        field.select(field.length, field.length);
     }
 
     spacing: Theme.spacing
@@ -42,8 +42,8 @@ ColumnLayout {
             onTextEdited: form.viewModel.FirstName = text
             Keys.onPressed: event => {
                 if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-                    event.accepted = true
-                    form.moveTo(lastName)
+                    event.accepted = true;
+                    form.moveTo(lastName);
                 }
             }
         }
@@ -60,8 +60,8 @@ ColumnLayout {
             onTextEdited: form.viewModel.LastName = text
             Keys.onPressed: event => {
                 if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-                    event.accepted = true
-                    form.moveTo(email)
+                    event.accepted = true;
+                    form.moveTo(email);
                 }
             }
         }
@@ -81,9 +81,9 @@ ColumnLayout {
         onTextEdited: form.viewModel.Email = text
         Keys.onPressed: event => {
             if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-                event.accepted = true
-                password.selectAll()
-                password.forceActiveFocus()
+                event.accepted = true;
+                password.selectAll();
+                password.forceActiveFocus();
             }
         }
     }
@@ -103,9 +103,11 @@ ColumnLayout {
         onTextEdited: form.viewModel.Password = text
         Keys.onPressed: event => {
             if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-                event.accepted = true
-                bridge.publish("LoginIntentionMessage", { Intention: "Register" })
-                Qt.inputMethod.hide()
+                event.accepted = true;
+                bridge.publish("LoginIntentionMessage", {
+                        "Intention": "Register"
+                    });
+                Qt.inputMethod.hide();
             }
         }
     }

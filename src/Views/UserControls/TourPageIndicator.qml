@@ -18,8 +18,7 @@ Item {
 
         objectName: "ellipsePnl"
         // Collapsed when loaded; the slides between the first and the last show it.
-        visible: indicator.selectedIndex !== 0 && indicator.selectedIndex !== indicator.pageCount - 1
-                 && indicator.pageCount > 0
+        visible: indicator.selectedIndex !== 0 && indicator.selectedIndex !== indicator.pageCount - 1 && indicator.pageCount > 0
         spacing: Theme.spacing
 
         Repeater {
@@ -35,7 +34,7 @@ Item {
                 // Interpreted: 6.4 compiles no read of an id of the file from a delegate.
                 color: index === indicator.selectedIndex ? Theme.pageIndicatorSelected : Theme.pageIndicator
 
-                Behavior on color {
+                Behavior on color  {
                     ColorAnimation {
                         duration: 150
                     }

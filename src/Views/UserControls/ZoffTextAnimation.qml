@@ -15,7 +15,7 @@ Item {
     function startAnimation() {
         // Interpreted: tag takes any value, and 6.4 compiles no comparison of one (QJSValue).
         if (root.enabled && root.tag === true)
-            animation.restart()
+            animation.restart();
     }
 
     Image {
@@ -39,14 +39,47 @@ Item {
         objectName: "Animation"
 
         ParallelAnimation {
-            NumberAnimation { target: zoffImage; property: "opacity"; from: 0; to: 1; duration: 120 }
-            NumberAnimation { target: zoffImage; property: "scale"; from: 0.4; to: 1; duration: 260; easing.type: Easing.OutBack }
-            NumberAnimation { target: zoffImage; property: "y"; from: root.height * 0.4; to: 0; duration: 260; easing.type: Easing.OutQuad }
+            NumberAnimation {
+                target: zoffImage
+                property: "opacity"
+                from: 0
+                to: 1
+                duration: 120
+            }
+            NumberAnimation {
+                target: zoffImage
+                property: "scale"
+                from: 0.4
+                to: 1
+                duration: 260
+                easing.type: Easing.OutBack
+            }
+            NumberAnimation {
+                target: zoffImage
+                property: "y"
+                from: root.height * 0.4
+                to: 0
+                duration: 260
+                easing.type: Easing.OutQuad
+            }
         }
-        PauseAnimation { duration: 450 }
+        PauseAnimation {
+            duration: 450
+        }
         ParallelAnimation {
-            NumberAnimation { target: zoffImage; property: "opacity"; to: 0; duration: 250 }
-            NumberAnimation { target: zoffImage; property: "y"; to: -root.height * 0.3; duration: 250; easing.type: Easing.InQuad }
+            NumberAnimation {
+                target: zoffImage
+                property: "opacity"
+                to: 0
+                duration: 250
+            }
+            NumberAnimation {
+                target: zoffImage
+                property: "y"
+                to: -root.height * 0.3
+                duration: 250
+                easing.type: Easing.InQuad
+            }
         }
     }
 }

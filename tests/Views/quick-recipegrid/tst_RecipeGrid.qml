@@ -75,7 +75,6 @@ TestCase {
         compare(Feed.requestedStarts, [0, 8, 16], "no page after the empty one");
         verify(scrolled.count > 0);
         compare(scrolled.signalArguments[0][0].ScrollDirection, ScrollDirection.Down);
-
         grid.positionViewAtBeginning();
         compare(scrolled.signalArguments[scrolled.count - 1][0].ScrollDirection, ScrollDirection.Up);
     }
@@ -99,7 +98,9 @@ TestCase {
 
     // Runs after the feed has loaded (test functions run by name).
     function test_tilesPastTheViewAreMadeOnceTilesAreShown() {
-        const buffered = createTemporaryObject(bufferedGrid, test, {model: Feed.list.Recipes});
+        const buffered = createTemporaryObject(bufferedGrid, test, {
+                "model": Feed.list.Recipes
+            });
         compare(buffered.cacheBuffer, 0);
         compare(tilesMade(buffered), 2, "the first frame waits only for the tiles in view");
         tryCompare(buffered, "cacheBuffer", 200);
@@ -113,10 +114,7 @@ TestCase {
         compare(grid.count, 12);
         grid.forceActiveFocus();
         grid.currentIndex = 0;
-        const moves = [[Qt.Key_Right, 1], [Qt.Key_Right, 2], [Qt.Key_Down, 4], [Qt.Key_Left, 3],
-                       [Qt.Key_Up, 1], [Qt.Key_Up, 1], [Qt.Key_Down, 3], [Qt.Key_Down, 5],
-                       [Qt.Key_Down, 7], [Qt.Key_Down, 9], [Qt.Key_Down, 11], [Qt.Key_Down, 11],
-                       [Qt.Key_Right, 11]];
+        const moves = [[Qt.Key_Right, 1], [Qt.Key_Right, 2], [Qt.Key_Down, 4], [Qt.Key_Left, 3], [Qt.Key_Up, 1], [Qt.Key_Up, 1], [Qt.Key_Down, 3], [Qt.Key_Down, 5], [Qt.Key_Down, 7], [Qt.Key_Down, 9], [Qt.Key_Down, 11], [Qt.Key_Down, 11], [Qt.Key_Right, 11]];
         for (const [key, index] of moves) {
             keyClick(key);
             compare(grid.currentIndex, index, "after key " + key);

@@ -24,7 +24,9 @@ TestCase {
 
     function make() {
         const viewModel = Search.newSearchBox();
-        const box = createTemporaryObject(boxComponent, testCase, {viewModel: viewModel});
+        const box = createTemporaryObject(boxComponent, testCase, {
+                "viewModel": viewModel
+            });
         verify(box);
         return box;
     }
@@ -33,9 +35,7 @@ TestCase {
         const box = make();
         box.viewModel.SearchTerm = "basil";
         verify(!findChild(box, "contentGrid").visible);
-
         box.viewModel.Open();
-
         const field = findChild(box, "autoSuggestBox").field;
         verify(findChild(box, "contentGrid").visible);
         verify(field.activeFocus);
@@ -46,9 +46,7 @@ TestCase {
     function test_closingGivesTheFocusToTheClearButton() {
         const box = make();
         box.viewModel.Open();
-
         box.viewModel.Close();
-
         verify(!findChild(box, "contentGrid").visible);
         verify(findChild(box, "clearTextButton").activeFocus);
     }
@@ -62,12 +60,12 @@ TestCase {
         }
         compare(box.viewModel.SearchTerm, "chick");
         tryVerify(() => suggest.suggestionsOpen, 5000, "the ingredient suggestions open");
-        const spy = createTemporaryObject(signalSpyComponent, testCase,
-                                          {target: box.viewModel, signalName: "SearchTermSelected"});
-
+        const spy = createTemporaryObject(signalSpyComponent, testCase, {
+                "target": box.viewModel,
+                "signalName": "SearchTermSelected"
+            });
         keyClick(Qt.Key_Down);
         keyClick(Qt.Key_Return);
-
         compare(spy.count, 1);
         verify(box.viewModel.SearchTerm.toLowerCase().includes("chick"));
         compare(suggest.text, box.viewModel.SearchTerm);
@@ -77,9 +75,7 @@ TestCase {
         const box = make();
         box.viewModel.Open();
         box.viewModel.SearchTerm = "sage";
-
         mouseClick(findChild(box, "clearTextButton"));
-
         compare(box.viewModel.SearchTerm, "");
         compare(findChild(box, "autoSuggestBox").text, "");
         verify(findChild(box, "autoSuggestBox").field.activeFocus);
@@ -88,15 +84,14 @@ TestCase {
     function test_escapeCloses() {
         const box = make();
         box.viewModel.Open();
-
         keyClick(Qt.Key_Escape);
-
         verify(!box.viewModel.IsOpen);
     }
 
     Component {
         id: signalSpyComponent
 
-        SignalSpy {}
+        SignalSpy {
+        }
     }
 }

@@ -47,19 +47,15 @@ TestCase {
         const header = loadedHeader();
         const box = findNamed(header, "controlsSearchBox");
         box.field.forceActiveFocus();
-
         type("chicken");
-
         tryVerify(() => box.suggestionsOpen, 5000, "the suggestions open");
         verify(box.suggestionCount > 0);
         compare(Search.lastSearch(), "chicken");
         const first = header.Suggestions[0];
         verify(first !== "chicken");
-
         keyClick(Qt.Key_Down);
         compare(box.highlightedIndex, 0);
         keyClick(Qt.Key_Return);
-
         compare(Search.submissions, [first]);
         verify(!box.suggestionsOpen);
         compare(box.text, first);
@@ -75,11 +71,9 @@ TestCase {
         const list = findNamed(box, "suggestionsList");
         verify(list);
         const chosen = header.Suggestions[0];
-
         mouseClick(list.itemAtIndex(0));
         // Enter right after the click would submit the same choice again, inside the guard.
         box.choose(chosen);
-
         compare(Search.submissions, [chosen]);
     }
 
@@ -89,10 +83,8 @@ TestCase {
         box.field.forceActiveFocus();
         type("chicken");
         tryVerify(() => box.suggestionsOpen, 5000);
-
         keyClick(Qt.Key_Escape);
         verify(!box.suggestionsOpen);
-
         type("xxxx");
         tryVerify(() => box.suggestionCount === 0, 5000);
         verify(!box.suggestionsOpen);
@@ -103,9 +95,7 @@ TestCase {
         const box = findNamed(header, "controlsSearchBox");
         box.field.forceActiveFocus();
         type("tart");
-
         keyClick(Qt.Key_Return);
-
         compare(Search.submissions, ["tart"]);
         verify(!box.field.activeFocus);
     }

@@ -37,9 +37,7 @@ TestCase {
     // What a search asks for while the dietary preferences are off.
     // Where the searches of the term typed in the first test begin.
     property int searchStart: 0
-    readonly property string noPreferences: "&userPreferences.foodfinder-apply-dietary-restrictions=no"
-        + "&userPreferences.foodfinder-apply-allergy-restrictions=no"
-        + "&userPreferences.foodfinder-exclude-disliked-ingredients=no"
+    readonly property string noPreferences: "&userPreferences.foodfinder-apply-dietary-restrictions=no" + "&userPreferences.foodfinder-apply-allergy-restrictions=no" + "&userPreferences.foodfinder-exclude-disliked-ingredients=no"
 
     function initTestCase() {
         // The cook's diet applies from the switch on only.
@@ -134,44 +132,33 @@ TestCase {
         compare(grid.count, 0, "typing searches nothing");
         testCase.gridCounts = [];
         gridCountWatch.target = grid;
-
         keyClick(Qt.Key_Return);
-
         tryVerify(() => Search.screen.HasResults && !Search.screen.IsPotAnimationVisible, 5000, "the results arrive");
         // The search empties the list before the first page goes in.
         tryVerify(() => testCase.gridCounts.some(count => count > 0), 5000, "the grid fills");
         gridCountWatch.target = null;
         compare(testCase.gridCounts.find(count => count > 0), 15, "the first page fills the grid");
         compare(restarts(before).length, 1, restarts(before).join("\n"));
-        compare(newSearches(before)[0],
-                "GET /mapi/v6/recipes.mobile?adsSearch=0&q=chicken" + noPreferences + "&start=0&maxResult=15&requirePictures=0 HTTP/1.1");
+        compare(newSearches(before)[0], "GET /mapi/v6/recipes.mobile?adsSearch=0&q=chicken" + noPreferences + "&start=0&maxResult=15&requirePictures=0 HTTP/1.1");
         tryCompare(named("resultCountTxt"), "text", "40");
         tryVerify(() => named("animShade").visible, 2000, "the summary shows the counts");
     }
 
     function test_2_scrollingToTheEndLoadsTheNextPage() {
         const grid = named("RecipeList");
-
         grid.positionViewAtEnd();
-
         tryCompare(grid, "count", 30, 5000);
-        compare(newSearches(testCase.searchStart).slice(1),
-                ["GET /mapi/v6/recipes.mobile?adsSearch=0&q=chicken" + noPreferences
-                 + "&start=15&maxResult=15&requirePictures=0 HTTP/1.1"]);
+        compare(newSearches(testCase.searchStart).slice(1), ["GET /mapi/v6/recipes.mobile?adsSearch=0&q=chicken" + noPreferences + "&start=15&maxResult=15&requirePictures=0 HTTP/1.1"]);
     }
 
     function test_3_theDietSwitchSearchesAgainWithTheCooksDiet() {
         openFilters();
         chooseCategory("dietPrefBtn", "dietPrefPnl");
         const before = Search.searches().length;
-
         mouseClick(named("useDietPrefSwitch"));
         closeFilters();
-
         tryVerify(() => restarts(before).length > 0 && !Search.screen.IsPotAnimationVisible, 5000);
-        compare(restarts(before),
-                ["GET /mapi/v6/recipes.mobile?adsSearch=0&q=chicken&allowedDiet[]=387%5ELacto-ovo%20vegetarian"
-                 + "&start=0&maxResult=15&requirePictures=0 HTTP/1.1"]);
+        compare(restarts(before), ["GET /mapi/v6/recipes.mobile?adsSearch=0&q=chicken&allowedDiet[]=387%5ELacto-ovo%20vegetarian" + "&start=0&maxResult=15&requirePictures=0 HTTP/1.1"]);
         // Closed on an option panel, the area opens next time at the categories.
         tryCompare(filterScroller(), "contentX", 0);
     }
@@ -181,16 +168,13 @@ TestCase {
         chooseCategory("tastesFilterBtn", "tastesPnl");
         const slider = named("saltySlider").children[1];
         const before = Search.searches().length;
-
         mousePress(slider, slider.width / 2, slider.height / 2);
         mouseMove(slider, slider.width * 0.8, slider.height / 2);
         mouseMove(slider, slider.width - 1, slider.height / 2);
         compare(newSearches(before).length, 0, "nothing is searched while the slider moves");
         verify(Search.screen.SaltyValue > 3, "moving writes the value at once");
         mouseRelease(slider, slider.width - 1, slider.height / 2);
-
-        tryVerify(() => restarts(before).length > 0 && !Search.screen.IsPotAnimationVisible, 5000,
-                  "letting go searches");
+        tryVerify(() => restarts(before).length > 0 && !Search.screen.IsPotAnimationVisible, 5000, "letting go searches");
         wait(200);
         compare(restarts(before).length, 1, restarts(before).join("\n"));
         verify(restarts(before)[0].includes("flavor.salty.min="), restarts(before)[0]);
@@ -201,8 +185,7 @@ TestCase {
         slider.forceActiveFocus();
         keyClick(Qt.Key_Left);
         compare(Search.screen.SaltyValue, value - 1);
-        tryVerify(() => restarts(beforeKey).length > 0 && !Search.screen.IsPotAnimationVisible, 5000,
-                  "a key press searches");
+        tryVerify(() => restarts(beforeKey).length > 0 && !Search.screen.IsPotAnimationVisible, 5000, "a key press searches");
         wait(200);
         compare(restarts(beforeKey).length, 1, restarts(beforeKey).join("\n"));
         closeFilters();
@@ -212,9 +195,7 @@ TestCase {
         const chosen = Search.chooseCourses(2);
         compare(chosen.length, 2);
         openFilters();
-
         chooseCategory("coursesFilterBtn", "coursesPnl");
-
         const list = named("coursesList");
         compare(Object.keys(list.selectedIds).sort(), chosen.slice().sort());
         let checked = 0;
@@ -237,11 +218,9 @@ TestCase {
         mouseClick(list.itemAtIndex(0));
         verify(list.itemAtIndex(0).checked);
         compare(Object.keys(list.selectedIds).length, 1);
-
         mouseClick(findChild(named("cuisinesPnl"), "resetButton"));
         tryVerify(() => Search.resetQuestion() === "Are you sure you want to reset your cuisine filters?", 2000);
         Search.confirmReset();
-
         tryVerify(() => Object.keys(list.selectedIds).length === 0, 2000, "the reset clears the list");
         verify(!list.itemAtIndex(0).checked);
         compare(Search.screen.CuisinesText, "");

@@ -12,10 +12,22 @@ TestCase {
     width: 400
     height: 300
 
-    QtObject { id: first; property string label: "First" }
-    QtObject { id: second; property string label: "Second" }
-    QtObject { id: third; property string label: "Third" }
-    QtObject { id: fourth; property string label: "Fourth" }
+    QtObject {
+        id: first
+        property string label: "First"
+    }
+    QtObject {
+        id: second
+        property string label: "Second"
+    }
+    QtObject {
+        id: third
+        property string label: "Third"
+    }
+    QtObject {
+        id: fourth
+        property string label: "Fourth"
+    }
 
     Component {
         id: tabsComponent
@@ -54,7 +66,9 @@ TestCase {
     }
 
     function createTabs(items) {
-        const tabs = createTemporaryObject(tabsComponent, test, { model: items });
+        const tabs = createTemporaryObject(tabsComponent, test, {
+                "model": items
+            });
         verify(tabs);
         waitForRendering(tabs);
         return tabs;

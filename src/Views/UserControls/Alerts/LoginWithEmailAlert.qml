@@ -14,19 +14,19 @@ Item {
     property real _transitionAmount: 0
 
     function calculateAmount(): real {
-        const window = alert.Window.window
-        const windowHeight = window ? window.height : alert.height
-        return windowHeight * 0.5 - _contentContainer.height * 0.5
+        const window = alert.Window.window;
+        const windowHeight = window ? window.height : alert.height;
+        return windowHeight * 0.5 - _contentContainer.height * 0.5;
     }
 
     function animate(show: bool) {
-        _transitionAmount = calculateAmount()
-        lift.stop()
-        lift.from = show ? 0 : -_transitionAmount
-        lift.to = show ? -_transitionAmount : 0
+        _transitionAmount = calculateAmount();
+        lift.stop();
+        lift.from = show ? 0 : -_transitionAmount;
+        lift.to = show ? -_transitionAmount : 0;
         // Interpreted: 6.4 compiles no write into a value type (easing).
-        lift.easing.type = show ? Easing.OutQuad : Easing.InQuad
-        lift.start()
+        lift.easing.type = show ? Easing.OutQuad : Easing.InQuad;
+        lift.start();
     }
 
     implicitWidth: _contentContainer.implicitWidth
@@ -41,12 +41,12 @@ Item {
             // Interpreted: 6.4 sees Qt.inputMethod as a plain QObject.
             if (Qt.inputMethod.visible) {
                 if (!alert._isKeyboardOn)
-                    alert.animate(true)
-                alert._isKeyboardOn = true
+                    alert.animate(true);
+                alert._isKeyboardOn = true;
             } else {
-                alert.animate(false)
-                alert._isKeyboardOn = false
-                button.forceActiveFocus()
+                alert.animate(false);
+                alert._isKeyboardOn = false;
+                button.forceActiveFocus();
             }
         }
     }

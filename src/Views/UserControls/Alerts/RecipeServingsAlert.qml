@@ -28,7 +28,8 @@ AlertCard {
             alternatingRowBackground: Theme.accentRowTint
             Layout.fillWidth: true
             Layout.preferredHeight: Math.min(contentHeight, 5.5 * 48)
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ScrollBar {
+            }
             Accessible.name: "Servings"
 
             delegate: ItemDelegate {
@@ -45,8 +46,7 @@ AlertCard {
                 rightPadding: 2 * Theme.spacingLarge
                 text: modelData.Text
                 background: Rectangle {
-                    color: row.selected ? Theme.accentSelectedTint
-                                        : ((row.ListView.view as AlternatingRowListView).rowBackgroundAt(row.index) ?? "transparent")
+                    color: row.selected ? Theme.accentSelectedTint : ((row.ListView.view as AlternatingRowListView).rowBackgroundAt(row.index) ?? "transparent")
                 }
                 contentItem: RowLayout {
                     spacing: Theme.spacingLarge

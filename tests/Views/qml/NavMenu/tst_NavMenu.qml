@@ -23,7 +23,16 @@ Item {
         y: 60
         width: 250
         height: 200
-        model: [{Icon: "home", Label: "Home"}, {Icon: "search", Label: "Search"}, {Icon: "settings", Label: "Settings"}]
+        model: [{
+                "Icon": "home",
+                "Label": "Home"
+            }, {
+                "Icon": "search",
+                "Label": "Search"
+            }, {
+                "Icon": "settings",
+                "Label": "Settings"
+            }]
         onItemInvoked: index => root.invocations = root.invocations.concat([index])
     }
 
@@ -110,7 +119,16 @@ Item {
         }
 
         function test_keysInvokeExactlyOnce_data() {
-            return [{tag: "Enter", key: Qt.Key_Return}, {tag: "keypad Enter", key: Qt.Key_Enter}, {tag: "Space", key: Qt.Key_Space}];
+            return [{
+                    "tag": "Enter",
+                    "key": Qt.Key_Return
+                }, {
+                    "tag": "keypad Enter",
+                    "key": Qt.Key_Enter
+                }, {
+                    "tag": "Space",
+                    "key": Qt.Key_Space
+                }];
         }
 
         function test_keysInvokeExactlyOnce(data) {
@@ -140,7 +158,15 @@ Item {
         }
 
         function test_anInvocationClosesOnlyAnOverlayPane_data() {
-            return [{tag: "overlay", mode: "Overlay", open: false}, {tag: "inline", mode: "Inline", open: true}];
+            return [{
+                    "tag": "overlay",
+                    "mode": "Overlay",
+                    "open": false
+                }, {
+                    "tag": "inline",
+                    "mode": "Inline",
+                    "open": true
+                }];
         }
 
         function test_anInvocationClosesOnlyAnOverlayPane(data) {
@@ -163,7 +189,6 @@ Item {
             verify(split.isPaneOpen);
             verify(split.pane.visible && split.pane.width > 0);
             compare(split.drawer, null, "a wide start makes no drawer");
-
             split.width = 719;
             compare(split.displayMode, "Overlay");
             verify(!split.isPaneOpen);
@@ -174,7 +199,6 @@ Item {
             verify(split.pane.width > 0);
             split.isPaneOpen = false;
             tryCompare(split.drawer, "position", 0.0);
-
             split.width = 720;
             compare(split.displayMode, "Inline");
             verify(split.isPaneOpen);
