@@ -75,10 +75,12 @@ QList<Partials::RecipeDetailBaseViewModel *> RecipeDetailViewModel::RecipeDetail
     return _recipe ? _recipe->Details() : QList<Partials::RecipeDetailBaseViewModel *>{};
 }
 
-QList<QObject *> RecipeDetailViewModel::RecipeDetailObjects() const
+QVariantList RecipeDetailViewModel::RecipeDetailObjects() const
 {
-    const QList<Partials::RecipeDetailBaseViewModel *> details = RecipeDetails();
-    return {details.cbegin(), details.cend()};
+    QVariantList objects;
+    for (Partials::RecipeDetailBaseViewModel *detail : RecipeDetails())
+        objects.append(QVariant::fromValue<QObject *>(detail));
+    return objects;
 }
 
 void RecipeDetailViewModel::OnActivate()

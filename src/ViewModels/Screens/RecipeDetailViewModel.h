@@ -39,7 +39,7 @@ class RecipeDetailViewModel : public Orzola::ViewModels::ScreenBaseViewModel,
     Q_PROPERTY(QString CurrentState READ CurrentState WRITE SetCurrentState NOTIFY CurrentStateChanged FINAL)
     Q_PROPERTY(bool IsUserLoggedIn READ IsUserLoggedIn WRITE SetIsUserLoggedIn NOTIFY IsUserLoggedInChanged FINAL)
     Q_PROPERTY(Orzola::ViewModels::Entities::RecipeViewModel *Recipe READ RecipeItem NOTIFY RecipeChanged FINAL)
-    Q_PROPERTY(QList<QObject *> RecipeDetails READ RecipeDetailObjects NOTIFY RecipeDetailsChanged FINAL)
+    Q_PROPERTY(QVariantList RecipeDetails READ RecipeDetailObjects NOTIFY RecipeDetailsChanged FINAL)
     Q_PROPERTY(Orzola::ViewModels::Partials::ZoffViewModel *ZoffViewModel READ ZoffViewModel CONSTANT FINAL)
     /// The visit ended without a recipe to show: nobody signed in, none found, or it failed.
     Q_PROPERTY(bool IsNoRecipeVisible READ IsNoRecipeVisible NOTIFY IsNoRecipeVisibleChanged FINAL)
@@ -117,7 +117,7 @@ private Q_SLOTS:
 
 private:
     Entities::RecipeViewModel *RecipeItem() const { return _recipe.get(); }
-    QList<QObject *> RecipeDetailObjects() const;
+    QVariantList RecipeDetailObjects() const;
     void SetIsNoRecipeVisible(bool value) { Set(_isNoRecipeVisible, value, QStringLiteral("IsNoRecipeVisible")); }
     void SetIsRecipeUnavailable(bool value) { Set(_isRecipeUnavailable, value, QStringLiteral("IsRecipeUnavailable")); }
     void showRecipe(std::shared_ptr<Entities::RecipeViewModel> recipe);

@@ -26,7 +26,7 @@ Item {
         if (displayMode === "Overlay") {
             drawerLoader.active = true;
         }
-        pane.parent = displayMode === "Overlay" ? drawer.holder : inlineHolder;
+        pane.parent = displayMode === "Overlay" ? drawer.contentItem : inlineHolder;
         pane.anchors.fill = pane.parent;
         sync();
     }
@@ -101,8 +101,6 @@ Item {
         sourceComponent: Drawer {
             id: drawer
 
-            readonly property Item holder: drawerHolder
-
             // The reads of split stay interpreted: 6.4 compiles no read of an id of the file from a component.
             parent: split
             width: Math.min(split.openPaneLength, (parent ? parent.width : split.width) - 56)
@@ -121,10 +119,8 @@ Item {
                 }
             }
 
-            Item {
-                id: drawerHolder
-
-                anchors.fill: parent
+            // The pane's place while it overlays the content.
+            contentItem: Item {
             }
         }
     }

@@ -57,7 +57,8 @@ FocusScope {
         if (index < 0 || index >= count)
             return null;
         const row = list.itemAtIndex(Math.floor(index / rows.columns));
-        return row ? row.tileAt(index % rows.columns) : null;
+        // A row is a delegate of this file, so lint sees it as a plain Item, without tileAt.
+        return row ? row.tileAt(index % rows.columns) : null; // qmllint disable type
     }
 
     function positionViewAtBeginning() {
@@ -82,7 +83,7 @@ FocusScope {
 
     // Enter opens the tile the keys have reached, as a click does.
     function activateCurrent() {
-        const tile = itemAtIndex(currentIndex);
+        const tile = itemAtIndex(currentIndex) as RecipeTemplate;
         if (tile)
             grid.itemClicked(tile.item);
     }

@@ -38,8 +38,9 @@ Item {
         target: Qt.inputMethod
 
         function onVisibleChanged() {
-            // Interpreted: 6.4 sees Qt.inputMethod as a plain QObject.
-            if (Qt.inputMethod.visible) {
+            // Interpreted, and unknown to lint: 6.4 sees Qt.inputMethod as a plain QObject.
+            const keyboardShown = Qt.inputMethod.visible; // qmllint disable type
+            if (keyboardShown) {
                 if (!alert._isKeyboardOn)
                     alert.animate(true);
                 alert._isKeyboardOn = true;

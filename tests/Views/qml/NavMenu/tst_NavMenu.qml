@@ -193,7 +193,7 @@ Item {
             compare(split.displayMode, "Overlay");
             verify(!split.isPaneOpen);
             verify(split.drawer.interactive);
-            compare(split.pane.parent, split.drawer.holder);
+            compare(split.pane.parent, split.drawer.contentItem);
             split.isPaneOpen = true;
             tryCompare(split.drawer, "position", 1.0);
             verify(split.pane.width > 0);
