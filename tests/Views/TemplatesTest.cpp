@@ -40,6 +40,20 @@ Filter NamedFilter(const QString &name)
 const QString filterMessage = QStringLiteral(
     "Incorrect type passed into template. Based on the x:DataType global::Orzola.Models.Entities.Filter was expected.");
 
+// A small picture as an image host answers it.
+Testing::StandInResponse PngAnswer()
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    Testing::StandInResponse answer = Testing::StandInResponse().WithHeader("Content-Type", "image/png");
+    answer.Body = png;
+    return answer;
+}
+
 } // namespace
 
 class TemplatesTest : public QObject
@@ -231,14 +245,7 @@ ListView {
         QFETCH(bool, refreshing);
         Testing::StandInServer host;
         QVERIFY(host.Start());
-        QImage image(8, 8, QImage::Format_RGB32);
-        image.fill(Qt::darkGreen);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        Testing::StandInResponse answer = Testing::StandInResponse().WithHeader("Content-Type", "image/png");
-        answer.Body = png;
+        Testing::StandInResponse answer = PngAnswer();
         host.Route("GET", "/shown=s300", answer);
         host.Route("GET", "/next=s300", answer.WithDelay(500));
         const auto recipe = [&host](const char *name) {
@@ -280,14 +287,7 @@ ListView {
     {
         Testing::StandInServer host;
         QVERIFY(host.Start());
-        QImage image(8, 8, QImage::Format_RGB32);
-        image.fill(Qt::darkGreen);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        Testing::StandInResponse answer = Testing::StandInResponse().WithHeader("Content-Type", "image/png");
-        answer.Body = png;
+        Testing::StandInResponse answer = PngAnswer();
         host.Route("GET", "/picture=s300", answer);
         host.Route("GET", "/named.png", answer);
         const QString markup = QStringLiteral("<b>Soup</b><img src=\"%1named.png\">").arg(host.BaseUrl());
