@@ -12,7 +12,8 @@ ColumnLayout {
     required property RegisterEmailViewModel viewModel
 
     // The caret goes after the last character of the field that takes the focus.
-    function moveTo(field: TextField) {
+    // Untyped: typed, 6.4's qmllint crashes on the calls to it.
+    function moveTo(field) {
         field.forceActiveFocus();
         field.select(field.length, field.length);
     }
