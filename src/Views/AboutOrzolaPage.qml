@@ -7,6 +7,8 @@ import Orzola.Views
 
 // The about screen: who we are, the version dialog, and a tab panel with the terms of service
 // and the privacy policy that sits minimized at the bottom (headers only) and slides up.
+// Its tab templates' bindings stay interpreted: Qt 6.4 compiles no read of an id of the file
+// (page, legalPage) from a component, nor a property of a tab held as var.
 Page {
     id: page
 

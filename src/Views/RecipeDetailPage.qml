@@ -8,6 +8,8 @@ import Orzola.Views
 // The recipe screen: the recipe (picture, name, source, Zofs) above a sliding panel of its
 // ingredients, nutrition and directions. The panel's states, gestures and the name's size
 // come from the tab controller; the page binds to it and animates.
+// The tab templates' bindings stay interpreted: Qt 6.4 compiles no read of an id of the file
+// (controller, page, selection, tabControl) from a component, nor an instanceof.
 Page {
     id: page
 

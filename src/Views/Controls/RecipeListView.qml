@@ -7,6 +7,8 @@ import Orzola.Views
 // list's incrementally loading collection: the grid asks it for the next page at its end.
 // The tiles sit in rows of a list, which reuses the rows scrolled past (a GridView makes a
 // new tile for every recipe, and the garbage of those tiles held frames back).
+// The rows' and tiles' bindings stay interpreted: Qt 6.4 compiles no read of an id of the file
+// (grid, rows, row, list) from a delegate, nor a let in a handler.
 FocusScope {
     id: grid
 

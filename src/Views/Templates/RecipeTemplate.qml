@@ -8,6 +8,8 @@ import Orzola.Views
 // dragged out as HTML. A grid makes a screenful of tiles at once, so the tile is kept light:
 // positioners and plain texts, and the caption answers the pointer where the style's ripple
 // would give every tile a clipped layer of its own to draw.
+// A few bindings stay interpreted: Qt 6.4 compiles no read of an id of the file from a
+// component, no comparison of two objects and no let in a handler.
 T.ItemDelegate {
     id: tile
 

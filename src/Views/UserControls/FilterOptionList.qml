@@ -4,6 +4,8 @@ import QtQuick.Layouts
 import Orzola.Views
 
 // Cuisines, courses or techniques: a click chooses or drops one.
+// The delegate stays interpreted: Qt 6.4 compiles no read of an id of the file from a delegate,
+// nor a property of a filter held as var.
 ListView {
     id: optionList
 

@@ -7,6 +7,8 @@ import Orzola.Views
 // The search filters over the results: a shade that dims them, and the panel that slides in
 // from the right while open. The panel scrolls sideways from its categories (offset 0) to the
 // options of the category chosen (offset panelWidth).
+// A few bindings stay interpreted: Qt 6.4 compiles no | of flags, no regular expression, no
+// QCoro task as a result and no read of an id of the file from a delegate.
 Item {
     id: searchFilters
 
