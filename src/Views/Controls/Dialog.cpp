@@ -1,11 +1,40 @@
 #include "Views/Controls/Dialog.h"
 
 #include "ViewModels/DialogManager.h"
-#include "Views/Helpers/VisualTreeHelperExtensions.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QQuickItem>
+#include <QQuickWindow>
+
+#include <algorithm>
 
 namespace Orzola::Views::Controls {
+
+namespace {
+
+bool isTextField(const QQuickItem *item)
+{
+    return item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit");
+}
+
+bool isButton(const QQuickItem *item)
+{
+    return item->inherits("QQuickAbstractButton");
+}
+
+// Item views hold the focus on themselves or on their current row.
+QQuickItem *chainMemberHolding(const QList<QQuickItem *> &chain, QQuickItem *focused)
+{
+    for (QQuickItem *member : chain) {
+        if (member == focused || member->isAncestorOf(focused)) {
+            return member;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
 
 Dialog::Dialog(QQuickItem *overlay, QQuickItem *content, QObject *parent)
     : ViewModels::IDialog(parent)
@@ -17,6 +46,19 @@ Dialog::Dialog(QQuickItem *overlay, QQuickItem *content, QObject *parent)
         connect(m_overlay, SIGNAL(slideFinished()), this, SLOT(onSlideFinished()));
         connect(m_overlay, SIGNAL(shadeTapped()), this, SLOT(onShadeTapped()));
         connect(m_overlay, SIGNAL(backRequested()), this, SLOT(onBackRequested()));
+        m_window = m_overlay->window();
+    }
+    if (m_window) {
+        m_opener = m_window->activeFocusItem();
+        if (m_opener) {
+            // Controls know whether their focus came from the keyboard; other items do not.
+            const QVariant reason = m_opener->property("focusReason");
+            if (reason.isValid()) {
+                m_openerReason = static_cast<Qt::FocusReason>(reason.toInt());
+            }
+        }
+        m_window->installEventFilter(this);
+        connect(m_window, &QQuickWindow::activeFocusItemChanged, this, &Dialog::onActiveFocusItemChanged);
     }
 }
 
@@ -39,7 +81,9 @@ void Dialog::Open()
         return;
     }
     calculateTransitionAmount();
-    animate(-m_transitionAmount, 0, true, SlideEnd::FocusFirstButton);
+    animate(-m_transitionAmount, 0, true, SlideEnd::None);
+    // At once, not after the slide: what is typed meanwhile goes into the first field.
+    focusFirstControl();
 }
 
 void Dialog::Close()
@@ -49,7 +93,13 @@ void Dialog::Close()
         return;
     }
     m_closing = true;
+    if (m_overlay) {
+        m_overlay->setProperty("closing", true);
+    }
     animate(0, m_transitionAmount, false, SlideEnd::Completion);
+    // Queued: the manager hands the keyboard to the dialog beneath right after this call,
+    // and the opener may be inside that one.
+    QMetaObject::invokeMethod(this, &Dialog::restoreFocus, Qt::QueuedConnection);
 }
 
 void Dialog::Show()
@@ -99,6 +149,136 @@ double Dialog::CurrentTransitionAmount() const
     return m_transitionAmount;
 }
 
+QList<QQuickItem *> Dialog::FocusChain() const
+{
+    QList<QQuickItem *> chain;
+    if (!m_overlay) {
+        return chain;
+    }
+    // The window's chain in item order, from the overlay on, for as long as it stays inside.
+    QQuickItem *next = m_overlay->nextItemInFocusChain(true);
+    for (int guard = 0; next && owns(next) && !chain.contains(next) && guard < 1000; ++guard) {
+        chain.append(next);
+        next = next->nextItemInFocusChain(true);
+    }
+    return chain;
+}
+
+bool Dialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_window || event->type() != QEvent::KeyPress || !m_overlay) {
+        return false;
+    }
+    QQuickItem *focused = m_window->activeFocusItem();
+    if (m_closing) {
+        // A key pressed during the closing slide must not press the alert's buttons again.
+        return focused && owns(focused);
+    }
+    if (!holdsKeyboard()) {
+        return false;
+    }
+    if (!focused || !owns(focused)) {
+        m_overlay->forceActiveFocus(Qt::OtherFocusReason);
+        focused = m_window->activeFocusItem();
+    }
+    auto *key = static_cast<QKeyEvent *>(event);
+    const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (plain && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+        moveFocus(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+        return true;
+    }
+    if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && focused && isButton(focused)) {
+        if (!key->isAutoRepeat() && focused->isEnabled()) {
+            // Space is the key a button presses itself on: checkable ones toggle as by a click.
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+            QCoreApplication::sendEvent(focused, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+            QCoreApplication::sendEvent(focused, &release);
+        }
+        return true;
+    }
+    return false;
+}
+
+bool Dialog::holdsKeyboard() const
+{
+    return m_overlay && m_popupIsOpen && !m_closing && m_overlay->property("interactive").toBool();
+}
+
+bool Dialog::owns(const QQuickItem *item) const
+{
+    const auto *holder = m_overlay ? m_overlay->property("contentHolder").value<QQuickItem *>() : nullptr;
+    return holder && holder->isAncestorOf(item);
+}
+
+void Dialog::focusFirstControl()
+{
+    const QList<QQuickItem *> chain = FocusChain();
+    if (chain.isEmpty()) {
+        return;
+    }
+    QQuickItem *first = chain.constFirst();
+    if (const auto field = std::find_if(chain.cbegin(), chain.cend(), isTextField); field != chain.cend()) {
+        first = *field;
+    } else if (const auto primary = std::find_if(
+                   chain.cbegin(), chain.cend(),
+                   [](const QQuickItem *item) { return isButton(item) && item->property("highlighted").toBool(); });
+               primary != chain.cend()) {
+        first = *primary;
+    }
+    // Opened from the keyboard, the first control shows its ring at once.
+    const bool byKeys = m_openerReason == Qt::TabFocusReason || m_openerReason == Qt::BacktabFocusReason ||
+                        m_openerReason == Qt::ShortcutFocusReason;
+    first->forceActiveFocus(byKeys ? Qt::TabFocusReason : Qt::OtherFocusReason);
+}
+
+void Dialog::moveFocus(bool forward)
+{
+    const QList<QQuickItem *> chain = FocusChain();
+    if (chain.isEmpty()) {
+        return;
+    }
+    const qsizetype count = chain.size();
+    const qsizetype current = chain.indexOf(chainMemberHolding(chain, m_window->activeFocusItem()));
+    qsizetype next = 0;
+    if (current < 0) {
+        next = forward ? 0 : count - 1;
+    } else {
+        next = (current + (forward ? 1 : count - 1)) % count;
+    }
+    chain.at(next)->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
+void Dialog::restoreFocus()
+{
+    if (!m_opener || !m_opener->isVisible() || !m_opener->isEnabled() || !m_overlay) {
+        return;
+    }
+    // Only into the dialog that now holds the keyboard, or the page when none is left.
+    if (QQuickItem *layer = m_overlay->parentItem()) {
+        const QList<QQuickItem *> overlays = layer->childItems();
+        for (auto other = overlays.crbegin(); other != overlays.crend(); ++other) {
+            if (*other != m_overlay && (*other)->property("interactive").toBool() &&
+                !(*other)->property("closing").toBool()) {
+                if (!(*other)->isAncestorOf(m_opener)) {
+                    return;
+                }
+                break;
+            }
+        }
+    }
+    m_opener->forceActiveFocus(m_openerReason);
+}
+
+void Dialog::onActiveFocusItemChanged()
+{
+    QQuickItem *focused = m_window ? m_window->activeFocusItem() : nullptr;
+    // Focus taken by something behind the shade (a page that loaded, a timer) comes back.
+    if (focused && holdsKeyboard() && focused != m_overlay && !m_overlay->isAncestorOf(focused)) {
+        m_overlay->forceActiveFocus(Qt::OtherFocusReason);
+    }
+}
+
 void Dialog::calculateTransitionAmount()
 {
     if (!m_content || !m_overlay) {
@@ -130,13 +310,6 @@ void Dialog::onSlideFinished()
     switch (end) {
     case SlideEnd::None:
         break;
-    case SlideEnd::FocusFirstButton:
-        if (QQuickItem *button = nullptr; m_overlay && Helpers::VisualTreeHelperExtensions::FindChildByType(
-                                                           m_overlay->property("contentHolder").value<QQuickItem *>(),
-                                                           QStringLiteral("Button"), button)) {
-            button->forceActiveFocus(Qt::OtherFocusReason);
-        }
-        break;
     case SlideEnd::Hidden:
         m_popupIsOpen = false;
         break;
@@ -164,6 +337,9 @@ void Dialog::complete()
     }
     m_closed = true;
     m_popupIsOpen = false;
+    if (m_window) {
+        m_window->removeEventFilter(this);
+    }
     if (m_overlay) {
         m_overlay->setParentItem(nullptr);
         m_overlay->deleteLater();

@@ -2,7 +2,8 @@ import QtQuick
 import Orzola.Views
 
 // One overlay dialog on the window's dialog layer: a shade over the whole window with one
-// alert view centred on it, sliding in from above and out below. Driven by the C++ Dialog.
+// alert view centred on it, sliding in from above and out below. Driven by the C++ Dialog,
+// which also keeps Tab, Return and the focus inside the top one.
 FocusScope {
     id: overlay
 
@@ -10,6 +11,8 @@ FocusScope {
     property real offset: 0
     // Only the top dialog takes input; the ones beneath only shade.
     property bool interactive: true
+    // Set when its closing slide starts: the keyboard has gone back to the opener or below.
+    property bool closing: false
     // The alert view; it is as wide as it asks to be, within the window's margins.
     property Item content: null
     readonly property Item contentHolder: box
@@ -30,30 +33,6 @@ FocusScope {
         slide.start();
     }
 
-    // Interpreted: 6.4 compiles no comparison of two objects.
-    function contains(item) {
-        for (let candidate = item; candidate; candidate = candidate.parent) {
-            if (candidate === box) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    // Interpreted: 6.4 compiles no comparison of two objects (in contains).
-    // Tab stays inside the alert: past its last control it wraps to its first.
-    function moveFocus(forward) {
-        const current = Window.activeFocusItem;
-        let next = current ? current.nextItemInFocusChain(forward) : null;
-        let guard = 0;
-        while (next && !contains(next) && guard++ < 1000) {
-            next = next.nextItemInFocusChain(forward);
-        }
-        if (next && contains(next)) {
-            next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason);
-        }
-    }
-
     onContentChanged: {
         if (content) {
             content.parent = box;
@@ -71,9 +50,6 @@ FocusScope {
     Keys.onPressed: event => {
         if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back || (event.key === Qt.Key_Left && (event.modifiers & Qt.AltModifier))) {
             overlay.backRequested();
-            event.accepted = true;
-        } else if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
-            overlay.moveFocus(event.key === Qt.Key_Tab && !(event.modifiers & Qt.ShiftModifier));
             event.accepted = true;
         }
     }

@@ -39,6 +39,9 @@ ColumnLayout {
                 password.forceActiveFocus();
             }
         }
+
+        FocusRing {
+        }
     }
 
     TextField {
@@ -63,6 +66,9 @@ ColumnLayout {
                 Qt.inputMethod.hide();
             }
         }
+
+        FocusRing {
+        }
     }
 
     Button {
@@ -75,6 +81,9 @@ ColumnLayout {
         onClicked: form.viewModel.Login()
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
+
+        InsetFocusRing {
+        }
     }
 
     BusyIndicator {

@@ -65,6 +65,9 @@ ColumnLayout {
                     screen.animate(registerControl, false);
                 screen.animate(loginControl, true);
             }
+
+            FocusRing {
+            }
         }
 
         RadioButton {
@@ -76,6 +79,9 @@ ColumnLayout {
                 if (loginControl.visible)
                     screen.animate(loginControl, false);
                 screen.animate(registerControl, true);
+            }
+
+            FocusRing {
             }
         }
     }

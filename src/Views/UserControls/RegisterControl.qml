@@ -47,6 +47,9 @@ ColumnLayout {
                     form.moveTo(lastName);
                 }
             }
+
+            FocusRing {
+            }
         }
 
         TextField {
@@ -64,6 +67,9 @@ ColumnLayout {
                     event.accepted = true;
                     form.moveTo(email);
                 }
+            }
+
+            FocusRing {
             }
         }
     }
@@ -86,6 +92,9 @@ ColumnLayout {
                 password.selectAll();
                 password.forceActiveFocus();
             }
+        }
+
+        FocusRing {
         }
     }
 
@@ -111,6 +120,9 @@ ColumnLayout {
                 Qt.inputMethod.hide();
             }
         }
+
+        FocusRing {
+        }
     }
 
     Button {
@@ -125,6 +137,9 @@ ColumnLayout {
         onClicked: form.viewModel.Register()
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
+
+        InsetFocusRing {
+        }
     }
 
     BusyIndicator {

@@ -18,11 +18,17 @@ AlertCard {
         flat: true
         enabled: alert.viewModel.ExceptionMessage.length > 0
         onClicked: alert.viewModel.Copy()
+
+        InsetFocusRing {
+        }
     }
 
     Button {
         text: "OK"
         highlighted: true
         onClicked: alert.viewModel.Close()
+
+        InsetFocusRing {
+        }
     }
 }

@@ -85,6 +85,9 @@ Pane {
             onClicked: alert.viewModel.ShowLoginWithEmail()
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
+
+            InsetFocusRing {
+            }
         }
 
         Button {
@@ -95,6 +98,9 @@ Pane {
             onClicked: alert.viewModel.Close()
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
+
+            InsetFocusRing {
+            }
         }
     }
 }

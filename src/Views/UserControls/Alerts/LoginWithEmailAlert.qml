@@ -126,6 +126,9 @@ Item {
                 onClicked: alert.viewModel.Cancel()
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
+
+                InsetFocusRing {
+                }
             }
         }
     }

@@ -17,11 +17,17 @@ AlertCard {
         text: "Cancel"
         flat: true
         onClicked: alert.viewModel.Cancel()
+
+        InsetFocusRing {
+        }
     }
 
     Button {
         text: "Open"
         highlighted: true
         onClicked: alert.viewModel.Open()
+
+        InsetFocusRing {
+        }
     }
 }

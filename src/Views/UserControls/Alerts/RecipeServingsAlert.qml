@@ -31,6 +31,17 @@ AlertCard {
             ScrollBar.vertical: ScrollBar {
             }
             Accessible.name: "Servings"
+            // ↑ and ↓ move the current row; Return and Space choose it.
+            Keys.onReturnPressed: choose()
+            Keys.onEnterPressed: choose()
+            Keys.onSpacePressed: choose()
+
+            function choose() {
+                // Interpreted: the rows are maps.
+                const row = alert.viewModel.Items[currentIndex];
+                if (row)
+                    alert.viewModel.SelectedNumber = row.Number;
+            }
 
             delegate: ItemDelegate {
                 id: row
@@ -66,8 +77,11 @@ AlertCard {
                     }
                 }
                 onClicked: alert.viewModel.SelectedNumber = modelData.Number
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
+
+                // The keyboard's current row, which ↑ and ↓ move.
+                FocusRing {
+                    shown: row.ListView.view.activeFocus && row.ListView.isCurrentItem
+                }
             }
 
             // Opened with the current number in view.
@@ -79,5 +93,8 @@ AlertCard {
         text: "Cancel"
         flat: true
         onClicked: alert.viewModel.Close()
+
+        InsetFocusRing {
+        }
     }
 }

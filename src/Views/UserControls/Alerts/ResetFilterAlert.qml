@@ -17,11 +17,17 @@ AlertCard {
         text: "Cancel"
         flat: true
         onClicked: alert.viewModel.Close()
+
+        InsetFocusRing {
+        }
     }
 
     Button {
         text: "Reset"
         highlighted: true
         onClicked: alert.viewModel.Confirm()
+
+        InsetFocusRing {
+        }
     }
 }

@@ -17,10 +17,16 @@ AlertCard {
         text: "Not now"
         flat: true
         onClicked: alert.viewModel.Close()
+
+        InsetFocusRing {
+        }
     }
     Button {
         text: "Sign in"
         highlighted: true
         onClicked: alert.viewModel.SignIn()
+
+        InsetFocusRing {
+        }
     }
 }

@@ -9,6 +9,8 @@ ItemDelegate {
 
     property string iconName
 
+    // Delegates take no focus by default; Return and Space press it as a click (Dialog).
+    focusPolicy: Qt.StrongFocus
     Layout.fillWidth: true
     leftPadding: Theme.spacingLarge
     rightPadding: Theme.spacingLarge
@@ -27,5 +29,8 @@ ItemDelegate {
             elide: Text.ElideRight
             Layout.fillWidth: true
         }
+    }
+
+    FocusRing {
     }
 }

@@ -41,5 +41,8 @@ AlertCard {
         text: "Cancel"
         flat: true
         onClicked: sheet.viewModel.Close()
+
+        InsetFocusRing {
+        }
     }
 }

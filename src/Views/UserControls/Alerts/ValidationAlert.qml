@@ -17,5 +17,8 @@ AlertCard {
         text: "OK"
         highlighted: true
         onClicked: alert.viewModel.Close()
+
+        InsetFocusRing {
+        }
     }
 }
