@@ -438,6 +438,15 @@ Page {
                     visible: page.wide || !page.panelMinimized
                     Accessible.name: checked ? "Restore the panel" : "Maximize the panel"
                     onClicked: controller.maximizeButtonClicked(checked)
+                    // Space presses a button by itself; Return does the same as a click.
+                    Keys.onReturnPressed: {
+                        toggle();
+                        clicked();
+                    }
+                    Keys.onEnterPressed: {
+                        toggle();
+                        clicked();
+                    }
 
                     FocusRing {
                     }

@@ -256,6 +256,15 @@ private Q_SLOTS:
         QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 1);
         QTest::keyClick(m_app->Window(), Qt::Key_Escape);
         QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 0);
+
+        // The dialog gives the focus back to its button; Return on the toggle maximizes as a click does.
+        QTRY_COMPARE(m_app->Window()->activeFocusItem()->objectName(), QStringLiteral("servingsButton"));
+        QTest::keyClick(m_app->Window(), Qt::Key_Backtab);
+        QCOMPARE(m_app->Window()->activeFocusItem()->objectName(), QStringLiteral("MaximizeButton"));
+        QTest::keyClick(m_app->Window(), Qt::Key_Return);
+        QTRY_COMPARE(TabState(page), Maximized);
+        QTest::keyClick(m_app->Window(), Qt::Key_Escape);
+        QTRY_COMPARE(TabState(page), Open);
     }
 
     // Maximized, the headers are above the window: its own toggle, Escape, a drag down or the
