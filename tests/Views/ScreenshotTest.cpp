@@ -227,6 +227,8 @@ private Q_SLOTS:
                                       "OpenBrowserAlert", "ResetFilterAlert", "SessionEndedAlert"}) {
                 QTest::addRow("%s-%d", alert, size.width()) << alert << size;
             }
+            // The servings list as the keyboard leaves it: its current row two below the chosen one.
+            QTest::addRow("RecipeServingsAlert-keyboard-%d", size.width()) << "RecipeServingsAlert-keyboard" << size;
             for (const QString &screen : settingsScreens()) {
                 QTest::addRow("%s-%d", qPrintable(screen), size.width()) << screen << size;
             }
@@ -307,8 +309,8 @@ private Q_SLOTS:
             ShootRecipeGrid(page, size);
             return;
         }
-        if (page.endsWith(QLatin1String("Alert")) || page == QLatin1String("ShareSheet") ||
-            page == QLatin1String("InfoPage")) {
+        if (page.endsWith(QLatin1String("Alert")) || page.startsWith(QLatin1String("RecipeServingsAlert")) ||
+            page == QLatin1String("ShareSheet") || page == QLatin1String("InfoPage")) {
             ShootAlert(page, size);
             return;
         }
@@ -385,7 +387,7 @@ private:
             package.Text = QStringLiteral("A Sunday roast in an hour.");
             package.WebLink = QUrl(QStringLiteral("https://example.com/recipe/lemon-thyme-chicken"));
             alert = std::make_shared<ShareSheetViewModel>(package);
-        } else if (page == QLatin1String("RecipeServingsAlert")) {
+        } else if (page.startsWith(QLatin1String("RecipeServingsAlert"))) {
             alert = std::make_shared<RecipeServingsAlertViewModel>(6, true);
         } else if (page == QLatin1String("ResetFilterAlert")) {
             auto reset = std::make_shared<ResetFilterAlertViewModel>();
@@ -414,6 +416,10 @@ private:
         QCOMPARE(layer->childItems().size(), 1);
         QQuickItem *overlay = layer->childItems().constFirst();
         QTRY_VERIFY(!overlay->property("sliding").toBool());
+        if (page.endsWith(QLatin1String("-keyboard"))) {
+            QTest::keyClick(m_app->Window(), Qt::Key_Down);
+            QTest::keyClick(m_app->Window(), Qt::Key_Down);
+        }
         Shoot(page, size);
         QVERIFY(ViewModels::DialogManager::TryCloseDialog());
         QTRY_VERIFY(layer->childItems().isEmpty());
