@@ -20,55 +20,16 @@ ColumnLayout {
         active: false
     }
 
-    TextField {
-        id: email
-
-        objectName: "Email"
-        placeholderText: "E-mail address"
-        text: form.viewModel.Email
+    EmailPasswordFields {
+        email: form.viewModel.Email
+        password: form.viewModel.Password
         enabled: !form.viewModel.IsBusy
-        // Distinct flags, added: 6.4 compiles + but not |.
-        inputMethodHints: Qt.ImhEmailCharactersOnly + Qt.ImhNoAutoUppercase
         Layout.fillWidth: true
-        Accessible.name: placeholderText
-        onTextEdited: form.viewModel.Email = text
-        Keys.onPressed: event => {
-            if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-                event.accepted = true;
-                password.selectAll();
-                password.forceActiveFocus();
-            }
-        }
-
-        FocusRing {
-        }
-    }
-
-    TextField {
-        id: password
-
-        objectName: "Password"
-        placeholderText: "Password"
-        text: form.viewModel.Password
-        enabled: !form.viewModel.IsBusy
-        echoMode: TextInput.Password
-        // Distinct flags, added: 6.4 compiles + but not |.
-        inputMethodHints: Qt.ImhSensitiveData + Qt.ImhNoPredictiveText
-        Layout.fillWidth: true
-        Accessible.name: placeholderText
-        onTextEdited: form.viewModel.Password = text
-        Keys.onPressed: event => {
-            if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-                event.accepted = true;
-                bridge.publish("LoginIntentionMessage", {
-                        "Intention": "Login"
-                    });
-                Qt.inputMethod.hide();
-            }
-        }
-
-        FocusRing {
-        }
+        onEmailEdited: text => form.viewModel.Email = text
+        onPasswordEdited: text => form.viewModel.Password = text
+        onSubmitted: bridge.publish("LoginIntentionMessage", {
+                "Intention": "Login"
+            })
     }
 
     Button {

@@ -48,7 +48,9 @@ ColumnLayout {
                 }
             }
 
+            // Just outside the field, clear of its text.
             FocusRing {
+                anchors.margins: -2 * Theme.focusRingWidth
             }
         }
 
@@ -65,64 +67,30 @@ ColumnLayout {
             Keys.onPressed: event => {
                 if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
                     event.accepted = true;
-                    form.moveTo(email);
+                    form.moveTo(credentials.emailField);
                 }
             }
 
+            // Just outside the field, clear of its text.
             FocusRing {
+                anchors.margins: -2 * Theme.focusRingWidth
             }
         }
     }
 
-    TextField {
-        id: email
+    EmailPasswordFields {
+        id: credentials
 
-        objectName: "Email"
-        placeholderText: "E-mail address"
-        text: form.viewModel.Email
+        email: form.viewModel.Email
+        password: form.viewModel.Password
+        passwordPlaceholder: "Password (6 characters or more)"
         enabled: !form.viewModel.IsBusy
-        // Distinct flags, added: 6.4 compiles + but not |.
-        inputMethodHints: Qt.ImhEmailCharactersOnly + Qt.ImhNoAutoUppercase
         Layout.fillWidth: true
-        Accessible.name: placeholderText
-        onTextEdited: form.viewModel.Email = text
-        Keys.onPressed: event => {
-            if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-                event.accepted = true;
-                password.selectAll();
-                password.forceActiveFocus();
-            }
-        }
-
-        FocusRing {
-        }
-    }
-
-    TextField {
-        id: password
-
-        objectName: "Password"
-        placeholderText: "Password (6 characters or more)"
-        text: form.viewModel.Password
-        enabled: !form.viewModel.IsBusy
-        echoMode: TextInput.Password
-        // Distinct flags, added: 6.4 compiles + but not |.
-        inputMethodHints: Qt.ImhSensitiveData + Qt.ImhNoPredictiveText
-        Layout.fillWidth: true
-        Accessible.name: "Password"
-        onTextEdited: form.viewModel.Password = text
-        Keys.onPressed: event => {
-            if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-                event.accepted = true;
-                bridge.publish("LoginIntentionMessage", {
-                        "Intention": "Register"
-                    });
-                Qt.inputMethod.hide();
-            }
-        }
-
-        FocusRing {
-        }
+        onEmailEdited: text => form.viewModel.Email = text
+        onPasswordEdited: text => form.viewModel.Password = text
+        onSubmitted: bridge.publish("LoginIntentionMessage", {
+                "Intention": "Register"
+            })
     }
 
     Button {

@@ -28,34 +28,10 @@ Pane {
         anchors.right: parent.right
         spacing: Theme.spacingLarge
 
-        RowLayout {
-            spacing: Theme.spacingLarge
+        AlertHeader {
+            iconName: card.iconName
+            title: card.title
             Layout.fillWidth: true
-
-            Rectangle {
-                color: Theme.accentTint
-                radius: width / 2
-                Layout.preferredWidth: 48
-                Layout.preferredHeight: 48
-                Layout.alignment: Qt.AlignTop
-
-                Icon {
-                    anchors.centerIn: parent
-                    name: card.iconName
-                    color: Theme.accent
-                    size: 28
-                }
-            }
-
-            Label {
-                text: card.title
-                color: Theme.foreground
-                font.pixelSize: Theme.fontTitle
-                font.bold: true
-                wrapMode: Text.Wrap
-                Layout.fillWidth: true
-                Layout.alignment: Qt.AlignVCenter
-            }
         }
 
         Label {

@@ -24,41 +24,12 @@ Pane {
         anchors.right: parent.right
         spacing: Theme.spacingLarge
 
-        RowLayout {
-            spacing: Theme.spacingLarge
+        AlertHeader {
+            picture: Theme.assets + "tour-zof.svg"
+            overline: alert.viewModel.LoginAlertTitle1
+            title: alert.viewModel.LoginAlertTitle2
+            titleSize: Theme.fontHeader
             Layout.fillWidth: true
-
-            Image {
-                source: Theme.assets + "tour-zof.svg"
-                sourceSize.width: 72
-                sourceSize.height: 72
-                Layout.preferredWidth: 72
-                Layout.preferredHeight: 72
-                Layout.alignment: Qt.AlignTop
-                Accessible.ignored: true
-            }
-
-            ColumnLayout {
-                spacing: 0
-                Layout.fillWidth: true
-
-                Label {
-                    text: alert.viewModel.LoginAlertTitle1
-                    color: Theme.secondaryForeground
-                    font.pixelSize: Theme.fontSubtitle
-                    wrapMode: Text.Wrap
-                    Layout.fillWidth: true
-                }
-
-                Label {
-                    text: alert.viewModel.LoginAlertTitle2
-                    color: Theme.foreground
-                    font.pixelSize: Theme.fontHeader
-                    font.bold: true
-                    wrapMode: Text.Wrap
-                    Layout.fillWidth: true
-                }
-            }
         }
 
         Label {

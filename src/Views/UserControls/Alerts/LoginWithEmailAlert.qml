@@ -80,32 +80,10 @@ Item {
             anchors.right: parent.right
             spacing: Theme.spacingLarge
 
-            RowLayout {
-                spacing: Theme.spacingLarge
+            AlertHeader {
+                iconName: "mail"
+                title: screen.registering ? "Create your Orzola account" : "Sign in with e-mail"
                 Layout.fillWidth: true
-
-                Rectangle {
-                    color: Theme.accentTint
-                    radius: width / 2
-                    Layout.preferredWidth: 48
-                    Layout.preferredHeight: 48
-
-                    Icon {
-                        anchors.centerIn: parent
-                        name: "mail"
-                        color: Theme.accent
-                        size: 28
-                    }
-                }
-
-                Label {
-                    text: screen.registering ? "Create your Orzola account" : "Sign in with e-mail"
-                    color: Theme.foreground
-                    font.pixelSize: Theme.fontTitle
-                    font.bold: true
-                    wrapMode: Text.Wrap
-                    Layout.fillWidth: true
-                }
             }
 
             LoginWithEmailScreen {
