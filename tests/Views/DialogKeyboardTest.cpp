@@ -160,6 +160,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_container->Instance(m_events);
+        m_container->RegisterHandler<LoginWithEmailAlertViewModel>([events = m_events](Mvvm::SimpleContainer &) {
+            return std::make_shared<LoginWithEmailAlertViewModel>(nullptr, nullptr, events, nullptr);
+        });
         Mvvm::IoC::SetContainer(m_container);
         m_window = std::make_unique<Tests::DialogWindow>();
         QVERIFY(m_window->IsValid());
@@ -378,6 +381,41 @@ private Q_SLOTS:
         QTRY_COMPARE(DialogManager::OpenDialogCount(), 0);
         QVERIFY(reset->IsConfirmed);
         QTRY_VERIFY(m_behind->hasActiveFocus());
+    }
+
+    // The prompt hands over to the e-mail form, which submits from its last field; each dialog that
+    // closes gives the keyboard back where it was.
+    void theEmailFormComesAndGoesByKeys()
+    {
+        QQuickWindow *window = m_window->Window();
+        auto prompt = std::make_shared<LoginAlertViewModel>(nullptr, nullptr, m_events, nullptr);
+        QCoro::Task<std::shared_ptr<LoginAlertViewModel>> shown = DialogManager::ShowDialogAsync(prompt);
+        QTest::keyClick(window, Qt::Key_Tab);
+        QTest::keyClick(window, Qt::Key_Tab);
+        QQuickItem *byEmail = window->activeFocusItem();
+        QCOMPARE(labelOf(byEmail), QStringLiteral("Sign in with e-mail"));
+
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_COMPARE(DialogManager::OpenDialogCount(), 2);
+        QCOMPARE(labelOf(window->activeFocusItem()), QStringLiteral("Email"));
+        for (const char typed : QByteArrayLiteral("ada@example.org")) {
+            QTest::keyClick(window, typed);
+        }
+        QTest::keyClick(window, Qt::Key_Return);
+        QQuickItem *password = window->activeFocusItem();
+        QCOMPARE(labelOf(password), QStringLiteral("Password"));
+        // No password yet: the alert on top says so, and its OK has the keyboard.
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_COMPARE(DialogManager::OpenDialogCount(), 3);
+        QCOMPARE(labelOf(window->activeFocusItem()), QStringLiteral("OK"));
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_COMPARE(DialogManager::OpenDialogCount(), 2);
+        QTRY_COMPARE(window->activeFocusItem(), password);
+
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_COMPARE(DialogManager::OpenDialogCount(), 1);
+        QTRY_COMPARE(window->activeFocusItem(), byEmail);
+        QVERIFY(prompt->IsActive());
     }
 
     // Focus taken from behind the shade (a page that loaded) comes back, so Space cannot act there.
