@@ -17,5 +17,8 @@ AlertCard {
         text: "OK"
         highlighted: true
         onClicked: info.viewModel.Close()
+
+        InsetFocusRing {
+        }
     }
 }

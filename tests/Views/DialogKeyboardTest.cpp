@@ -17,6 +17,7 @@
 #include "ViewModels/Partials/Alerts/ShareSheetViewModel.h"
 #include "ViewModels/Partials/Alerts/ValidationAlertViewModel.h"
 #include "ViewModels/Partials/RegisterEmailViewModel.h"
+#include "ViewModels/Screens/InfoViewModel.h"
 #include "support/TemporaryHome.h"
 
 #include <QQmlComponent>
@@ -44,7 +45,8 @@ enum class Shown {
     DisplayError,
     Validation,
     OpenBrowser,
-    SessionEnded
+    SessionEnded,
+    Version
 };
 
 std::shared_ptr<AlertBaseViewModel> makeAlert(Shown shown, const std::shared_ptr<Mvvm::EventAggregator> &events)
@@ -88,6 +90,8 @@ std::shared_ptr<AlertBaseViewModel> makeAlert(Shown shown, const std::shared_ptr
         return std::make_shared<OpenBrowserAlertViewModel>();
     case Shown::SessionEnded:
         return std::make_shared<SessionEndedAlertViewModel>();
+    case Shown::Version:
+        return std::make_shared<ViewModels::Screens::InfoViewModel>(nullptr, nullptr, events, nullptr, nullptr);
     }
     return {};
 }
@@ -244,6 +248,7 @@ private Q_SLOTS:
             {"validation", Shown::Validation, {"OK"}, "OK", "OK", 0},
             {"open the browser", Shown::OpenBrowser, {"Cancel", "Open"}, "Open", "Cancel", 0},
             {"session ended", Shown::SessionEnded, {"Not now", "Sign in"}, "Sign in", "Not now", 0},
+            {"version", Shown::Version, {"OK"}, "OK", "OK", 0},
         };
         for (const Row &row : rows) {
             for (const char *key : {"Return", "Space"}) {
