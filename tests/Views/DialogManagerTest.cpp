@@ -143,7 +143,7 @@ private Q_SLOTS:
 
         QQuickItem *button = nullptr;
         QVERIFY(VisualTreeHelperExtensions::FindChildByType(contentOf(overlay), QStringLiteral("Button"), button));
-        // The first button takes the focus once the alert has slid in.
+        // Its one button, the primary, has the focus.
         QTRY_VERIFY(button->hasActiveFocus());
 
         QQuickWindow *window = m_window->Window();
