@@ -259,6 +259,50 @@ private Q_SLOTS:
         QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 0);
     }
 
+    // The arrows walk the nutrition rows shown and pass over those of nutrients without an
+    // estimate, which are hidden.
+    void theNutritionRowsSkipTheHiddenOnes_data()
+    {
+        QTest::addColumn<QString>("recipeId");
+        QTest::addColumn<QList<int>>("down");
+        QTest::addColumn<QList<int>>("up");
+        QTest::newRow("no fiber") << QStringLiteral("lemon-tart") << QList<int>{0, 1, 2, 3, 4, 5, 7, 8, 8}
+                                  << QList<int>{7, 5, 4, 3, 2, 1, 0, 0};
+        QTest::newRow("no fiber, no sugars") << QStringLiteral("herb-roast-chicken")
+                                             << QList<int>{0, 1, 2, 3, 4, 5, 8, 8} << QList<int>{5, 4, 3, 2, 1, 0, 0};
+        QTest::newRow("no sugars, by the last row")
+            << QStringLiteral("tomato-basil-soup") << QList<int>{0, 1, 2, 3, 4, 5, 6, 8, 8}
+            << QList<int>{6, 5, 4, 3, 2, 1, 0, 0};
+    }
+
+    void theNutritionRowsSkipTheHiddenOnes()
+    {
+        QFETCH(QString, recipeId);
+        QFETCH(QList<int>, down);
+        QFETCH(QList<int>, up);
+        QQuickItem *page = OpenRecipe(recipeId);
+        QVERIFY(page);
+        QVERIFY(TapHeader(page, 1));
+        QTRY_VERIFY(Find(page, QStringLiteral("nutrientCalories")));
+        QQuickItem *rows = Find(page, QStringLiteral("nutrientRows"));
+        QVERIFY(rows);
+        QTRY_VERIFY(rows->isVisible());
+        rows->forceActiveFocus(Qt::TabFocusReason);
+        rows->setProperty("currentIndex", 0);
+        const auto walk = [&](Qt::Key key, qsizetype steps) {
+            QList<int> seen;
+            for (qsizetype i = 0; i < steps; ++i) {
+                QTest::keyClick(m_app->Window(), key);
+                seen.append(rows->property("currentIndex").toInt());
+            }
+            return seen;
+        };
+        QList<int> walked{0};
+        walked += walk(Qt::Key_Down, down.size() - 1);
+        QCOMPARE(walked, down);
+        QCOMPARE(walk(Qt::Key_Up, up.size()), up);
+    }
+
     // Maximized, the headers are above the window: its own toggle, Escape, a drag down or the
     // wheel at the top of the directions bring the panel back.
     void theMaximizedPanelComesBack_data()
@@ -731,9 +775,9 @@ private:
         return page;
     }
 
-    QQuickItem *OpenRecipe()
+    QQuickItem *OpenRecipe(const QString &recipeId = QStringLiteral("lemon-tart"))
     {
-        if (!Shell()->Navigate(recipePage, QStringLiteral("lemon-tart")))
+        if (!Shell()->Navigate(recipePage, recipeId))
             return nullptr;
         QQuickItem *page = Settled(recipePage);
         QQuickItem *tabs = page ? Find(page, QStringLiteral("TabControl")) : nullptr;
