@@ -559,11 +559,39 @@ private Q_SLOTS:
         QCOMPARE(m_app->Window()->title(), QStringLiteral("Home \u2013 Orzola"));
     }
 
-    void theWindowTitleNamesTheRecipe()
+    // The window is named after the page shown, and after its recipe or collection.
+    void theWindowTitleNamesThePage_data()
     {
-        QQuickItem *page = OpenRecipe();
-        QVERIFY(page);
-        QTRY_COMPARE(m_app->Window()->title(), QStringLiteral("Lemon Tart \u2013 Orzola"));
+        QTest::addColumn<QString>("pageType");
+        QTest::addColumn<QString>("parameter");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("recipe") << recipePage << QStringLiteral("lemon-tart") << QStringLiteral("Lemon Tart");
+        QTest::newRow("my zofs") << QStringLiteral("Orzola.Views.MyZofsCategoryPage") << QString()
+                                 << QStringLiteral("My Zofs");
+        QTest::newRow("a collection") << QStringLiteral("Orzola.Views.MyZofsPage") << QStringLiteral("Baking")
+                                      << QStringLiteral("Baking");
+        QTest::newRow("settings") << QStringLiteral("Orzola.Views.SettingsPage") << QString()
+                                  << QStringLiteral("Settings");
+        QTest::newRow("a settings page") << QStringLiteral("Orzola.Views.MyAccountPage") << QString()
+                                         << QStringLiteral("My Account");
+        QTest::newRow("about") << aboutPage << QString() << QStringLiteral("About Orzola");
+    }
+
+    void theWindowTitleNamesThePage()
+    {
+        QFETCH(QString, pageType);
+        QFETCH(QString, parameter);
+        QFETCH(QString, title);
+        if (pageType == recipePage) {
+            QVERIFY(OpenRecipe(parameter));
+        } else {
+            QVERIFY(Shell()->Navigate(pageType, parameter.isEmpty() ? QVariant() : QVariant(parameter)));
+            QVERIFY(Settled(pageType));
+        }
+        QTRY_COMPARE(m_app->Window()->title(), title + QStringLiteral(" \u2013 Orzola"));
+        // Back home, the title follows.
+        QVERIFY(BackHome());
+        QTRY_COMPARE(m_app->Window()->title(), QStringLiteral("Home \u2013 Orzola"));
     }
 
     // Tab reaches only controls on screen, each with a name for assistive technology: on
