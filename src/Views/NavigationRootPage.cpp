@@ -37,13 +37,45 @@ const QString searchPage = QStringLiteral("Orzola.Views.SearchPage");
 const QString settingsPage = QStringLiteral("Orzola.Views.SettingsPage");
 const QString invitePrompt = QString::fromLatin1(Views::Controls::InviteNavPrompt::staticMetaObject.className());
 
-// What the menu's pages show; the view locator finds each one's page.
-const QString homeViewModel = QString::fromLatin1(ViewModels::Screens::HomeViewModel::staticMetaObject.className());
-const QString myZofsViewModel =
-    QString::fromLatin1(ViewModels::Screens::MyZofsCategoryViewModel::staticMetaObject.className());
-const QString searchViewModel = QString::fromLatin1(ViewModels::Screens::SearchViewModel::staticMetaObject.className());
-const QString settingsViewModel =
-    QString::fromLatin1(ViewModels::Screens::SettingsViewModel::staticMetaObject.className());
+template <typename ViewModel>
+QString viewModelType()
+{
+    return QString::fromLatin1(ViewModel::staticMetaObject.className());
+}
+
+// One row of the menu: what it shows, the page it opens and that page's view model (none for
+// an entry that opens no page).
+struct MenuRow
+{
+    NavMenuItem item;
+    QString viewModel;
+};
+
+// The menu, top to bottom; the header's *Index constants name the rows the application selects.
+const QList<MenuRow> &menuRows()
+{
+    using namespace ViewModels::Screens;
+    static const QList<MenuRow> rows = {
+        {{QStringLiteral("home"), QStringLiteral("Home"), homePage, {}}, viewModelType<HomeViewModel>()},
+        {{QStringLiteral("favorite"), QStringLiteral("My Zofs"), myZofsPage, {}},
+         viewModelType<MyZofsCategoryViewModel>()},
+        {{QStringLiteral("search"), QStringLiteral("Search"), searchPage, {}}, viewModelType<SearchViewModel>()},
+        {{QStringLiteral("settings"), QStringLiteral("Settings"), settingsPage, {}},
+         viewModelType<SettingsViewModel>()},
+        {{QStringLiteral("person_add"), QStringLiteral("Invite Friends"), invitePrompt, {}}, {}},
+    };
+    return rows;
+}
+
+QString menuViewModel(const QString &page)
+{
+    for (const MenuRow &row : menuRows()) {
+        if (row.item.DestPage == page) {
+            return row.viewModel;
+        }
+    }
+    return {};
+}
 
 QPointer<NavigationRootPage> current;
 NavigationRootPage::FrameRegistrar frameRegistrar;
@@ -58,13 +90,9 @@ void NavigationRootPage::SetFrameRegistrar(FrameRegistrar registrar)
 NavigationRootPage::NavigationRootPage(QQuickItem *parent)
     : QQuickItem(parent)
 {
-    m_navList = {
-        {QStringLiteral("home"), QStringLiteral("Home"), homePage, {}},
-        {QStringLiteral("favorite"), QStringLiteral("My Zofs"), myZofsPage, {}},
-        {QStringLiteral("search"), QStringLiteral("Search"), searchPage, {}},
-        {QStringLiteral("settings"), QStringLiteral("Settings"), settingsPage, {}},
-        {QStringLiteral("person_add"), QStringLiteral("Invite Friends"), invitePrompt, {}},
-    };
+    for (const MenuRow &row : menuRows()) {
+        m_navList.append(row.item);
+    }
     // Keys that nobody below took (back) end here.
     setFlag(ItemIsFocusScope);
     connect(&m_shownPage, &Views::PageContractLink::TitleChanged, this, &NavigationRootPage::updateWindowTitle);
@@ -327,7 +355,7 @@ void NavigationRootPage::OpenSearch()
         return;
     }
     // The page puts the keyboard in its box when it arrives.
-    if (navigateToViewModel(searchViewModel)) {
+    if (navigateToViewModel(menuViewModel(searchPage))) {
         selectInMenu(SearchIndex);
     }
 }
@@ -424,12 +452,8 @@ QCoro::Task<> NavigationRootPage::itemInvokedAsync(NavMenuItem item)
     if (item.DestPage.isEmpty() || (m_rootFrame && item.DestPage == m_rootFrame->SourcePageType())) {
         co_return;
     }
-    if (item.DestPage == homePage) {
-        navigateToViewModel(homeViewModel);
-    } else if (item.DestPage == searchPage) {
-        navigateToViewModel(searchViewModel);
-    } else if (item.DestPage == settingsPage) {
-        navigateToViewModel(settingsViewModel);
+    if (item.DestPage == invitePrompt) {
+        m_invitation.Invite();
     } else if (item.DestPage == myZofsPage) {
         // The page may go while the check runs; the check's services stay with it.
         const QPointer<NavigationRootPage> self(this);
@@ -456,12 +480,12 @@ QCoro::Task<> NavigationRootPage::itemInvokedAsync(NavMenuItem item)
             SetIsUserLoggedIn(signedIn);
         }
         if (IsUserLoggedIn()) {
-            navigateToViewModel(myZofsViewModel);
+            navigateToViewModel(menuViewModel(myZofsPage));
         } else {
             selectInMenu(-1);
         }
-    } else if (item.DestPage == invitePrompt) {
-        m_invitation.Invite();
+    } else {
+        navigateToViewModel(menuViewModel(item.DestPage));
     }
 }
 
