@@ -4,6 +4,24 @@
 
 namespace Orzola::Mvvm {
 
+BackRequestEvent::BackRequestEvent(QObject *parent)
+    : QObject(parent)
+{
+}
+
+bool BackRequestEvent::IsAccepted() const
+{
+    return m_accepted;
+}
+
+void BackRequestEvent::SetAccepted(bool accepted)
+{
+    if (m_accepted != accepted) {
+        m_accepted = accepted;
+        Q_EMIT acceptedChanged();
+    }
+}
+
 FrameAttached::FrameAttached(QObject *parent)
     : QObject(parent)
 {
@@ -25,6 +43,51 @@ void FrameAttached::SetCacheMode(Frame::NavigationCacheMode mode)
         m_cacheMode = mode;
         Q_EMIT cacheModeChanged();
     }
+}
+
+QString FrameAttached::Title() const
+{
+    return m_title;
+}
+
+void FrameAttached::SetTitle(const QString &title)
+{
+    if (m_title != title) {
+        m_title = title;
+        Q_EMIT titleChanged();
+    }
+}
+
+QQuickItem *FrameAttached::InitialFocus() const
+{
+    return m_initialFocus;
+}
+
+void FrameAttached::SetInitialFocus(QQuickItem *item)
+{
+    if (m_initialFocus != item) {
+        m_initialFocus = item;
+        Q_EMIT initialFocusChanged();
+    }
+}
+
+bool FrameAttached::RequestBack()
+{
+    BackRequestEvent event;
+    // The handlers see the event only while it is being sent; the engine must not own it.
+    QQmlEngine::setObjectOwnership(&event, QQmlEngine::CppOwnership);
+    Q_EMIT backRequested(&event);
+    return event.IsAccepted();
+}
+
+void FrameAttached::RequestReload()
+{
+    Q_EMIT reloadRequested();
+}
+
+void FrameAttached::RequestSearch()
+{
+    Q_EMIT searchRequested();
 }
 
 } // namespace Orzola::Mvvm

@@ -3,18 +3,54 @@
 #include "Mvvm/Frame.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 namespace Orzola::Mvvm {
 
-/// What a page declares to its frame and hears from it, as `Frame.cacheMode`,
-/// `Frame.onNavigatedTo` and `Frame.onNavigatingFrom`.
+/// Back as the page shown hears it (`Frame.onBackRequested: event => ...`): a page that closes
+/// something of its own (a panel) sets `accepted`, and back stays on the page.
+class BackRequestEvent : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the shell for Frame.onBackRequested.")
+    Q_PROPERTY(bool accepted READ IsAccepted WRITE SetAccepted NOTIFY acceptedChanged FINAL)
+
+public:
+    explicit BackRequestEvent(QObject *parent = nullptr);
+
+    bool IsAccepted() const;
+    void SetAccepted(bool accepted);
+
+Q_SIGNALS:
+    void acceptedChanged();
+
+private:
+    bool m_accepted = false;
+};
+
+/// What a page declares to its frame and hears from it. The frame reads `Frame.cacheMode`
+/// and tells `Frame.onNavigatedTo` and `Frame.onNavigatingFrom`; a shell showing the frame
+/// reads the rest:
+///
+///     Frame.title: "Search"                      // the window's title while shown
+///     Frame.initialFocus: searchBox              // the keyboard's control on arrival
+///     Frame.onBackRequested: event => event.accepted = page.closePanel()
+///     Frame.onReloadRequested: page.reload()     // F5, Ctrl+R
+///     Frame.onSearchRequested: searchBox.focus() // Ctrl+F on the page shown
+///
+/// Without `initialFocus` the page's first control takes the keyboard on arrival, or, back on a
+/// kept page, the control that had it when the page was left.
 class FrameAttached : public QObject
 {
     Q_OBJECT
     QML_ANONYMOUS
     Q_PROPERTY(Orzola::Mvvm::Frame::NavigationCacheMode cacheMode READ CacheMode WRITE SetCacheMode NOTIFY
                    cacheModeChanged FINAL)
+    Q_PROPERTY(QString title READ Title WRITE SetTitle NOTIFY titleChanged FINAL)
+    Q_PROPERTY(QQuickItem *initialFocus READ InitialFocus WRITE SetInitialFocus NOTIFY initialFocusChanged FINAL)
 
 public:
     explicit FrameAttached(QObject *parent = nullptr);
@@ -24,16 +60,35 @@ public:
 
     Frame::NavigationCacheMode CacheMode() const;
     void SetCacheMode(Frame::NavigationCacheMode mode);
+    QString Title() const;
+    void SetTitle(const QString &title);
+    QQuickItem *InitialFocus() const;
+    void SetInitialFocus(QQuickItem *item);
+
+    /// Asks the page to take back itself; true when it has (a handler accepted the event).
+    bool RequestBack();
+    void RequestReload();
+    void RequestSearch();
 
 Q_SIGNALS:
     void cacheModeChanged();
+    void titleChanged();
+    void initialFocusChanged();
     /// The page has become the frame's content and has its view model activated.
     void navigatedTo(Orzola::Mvvm::Frame::NavigationMode mode);
     /// The page is about to be left.
     void navigatingFrom(Orzola::Mvvm::Frame::NavigationMode mode);
+    /// Back while the page is shown, before the frame goes back.
+    void backRequested(Orzola::Mvvm::BackRequestEvent *event);
+    /// The user asks the page to load what it shows again.
+    void reloadRequested();
+    /// The user asks for the page's search box.
+    void searchRequested();
 
 private:
     Frame::NavigationCacheMode m_cacheMode = Frame::NavigationCacheMode::Disabled;
+    QString m_title;
+    QPointer<QQuickItem> m_initialFocus;
 };
 
 } // namespace Orzola::Mvvm

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import QtWebEngine
+import Orzola.Mvvm
 import Orzola.ViewModels
 import Orzola.Views
 
@@ -14,7 +15,8 @@ Page {
 
     required property AboutOrzolaViewModel viewModel
 
-    title: "About Orzola"
+    Frame.title: "About Orzola"
+    Frame.onBackRequested: event => event.accepted = page.closeInnermostPanel()
 
     // Where the open panel's top sits below the page's top.
     readonly property real openTop: 154

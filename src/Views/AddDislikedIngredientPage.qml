@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Orzola.Mvvm
 import Orzola.ViewModels
 import Orzola.Views
 
@@ -18,6 +19,7 @@ SettingsScaffold {
     // The box takes the keyboard once the screen has loaded the list.
     readonly property bool boxOpen: searchBox.IsOpen
 
+    Frame.initialFocus: boxOpen ? searchField.field : null
     onBoxOpenChanged: if (boxOpen)
         searchField.field.forceActiveFocus()
     Component.onCompleted: if (boxOpen)

@@ -15,15 +15,13 @@ Page {
     readonly property RefreshViewModel refreshState: viewModel.RefreshViewModel
     property real lastGridWidth: -1
 
-    title: "Home"
-
+    Frame.title: "Home"
     // F5 and Ctrl+R: what a tap on the refresh bar does, also while the bar is hidden.
-    function reload() {
+    Frame.onReloadRequested: {
         if (!page.refreshState.IsLoading) {
             page.viewModel.RefreshRecipeList();
         }
     }
-
     Frame.cacheMode: Frame.Required
     // Back on the kept page the window may have another width than when it was left.
     Frame.onNavigatedTo: mode => {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Orzola.Mvvm
 import Orzola.ViewModels
 import Orzola.Views
 
@@ -9,7 +10,7 @@ Item {
     id: page
 
     required property MyZofsCategoryViewModel viewModel
-    readonly property string title: "My Zofs"
+    Frame.title: "My Zofs"
 
     readonly property bool narrow: width < Theme.narrowBelow
     readonly property int margin: narrow ? Theme.spacingLarge : Theme.spacingExtraLarge

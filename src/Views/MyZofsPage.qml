@@ -11,13 +11,13 @@ Item {
     id: page
 
     required property MyZofsViewModel viewModel
-    readonly property string title: viewModel.PageTitle
 
     readonly property bool narrow: width < Theme.narrowBelow
     readonly property int margin: narrow ? Theme.spacingLarge : Theme.spacingExtraLarge
     readonly property PaginatedRecipeListViewModel recipeList: viewModel.RecipeListViewModel
     property real lastGridWidth: -1
 
+    Frame.title: viewModel.PageTitle
     Frame.cacheMode: Frame.Required
     // Back on the kept page the window may have another width than when it was left.
     Frame.onNavigatedTo: mode => {

@@ -1,27 +1,23 @@
 #include "Views/NavigationRootPage.h"
 
-#include "Models/Messages/DataRequestedClearMessage.h"
-#include "Models/Messages/DataRequestedReaddMessage.h"
 #include "Mvvm/EventAggregator.h"
 #include "Mvvm/Execute.h"
 #include "Mvvm/Frame.h"
 #include "Mvvm/IoC.h"
 #include "Mvvm/NavigationService.h"
 #include "Mvvm/ViewLocator.h"
-#include "Platform/DataRequest.h"
-#include "Platform/DataRequestDeferral.h"
-#include "Platform/DataTransferManager.h"
 #include "Platform/DeviceInformation.h"
 #include "Services/Authentication/IAuthenticationService.h"
-#include "ViewModels/AppInvitation.h"
 #include "ViewModels/DialogManager.h"
 #include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
+#include "ViewModels/Screens/HomeViewModel.h"
+#include "ViewModels/Screens/MyZofsCategoryViewModel.h"
 #include "ViewModels/Screens/SearchViewModel.h"
+#include "ViewModels/Screens/SettingsViewModel.h"
 #include "Views/Controls/InviteNavPrompt.h"
 #include "Views/ViewsLogging.h"
 
 #include <QCoreApplication>
-#include <QMetaMethod>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -41,10 +37,45 @@ const QString searchPage = QStringLiteral("Orzola.Views.SearchPage");
 const QString settingsPage = QStringLiteral("Orzola.Views.SettingsPage");
 const QString invitePrompt = QString::fromLatin1(Views::Controls::InviteNavPrompt::staticMetaObject.className());
 
-// The screens' view models, by name until each screen's class exists.
-const QString homeViewModel = QStringLiteral("Orzola::ViewModels::Screens::HomeViewModel");
-const QString myZofsViewModel = QStringLiteral("Orzola::ViewModels::Screens::MyZofsCategoryViewModel");
-const QString settingsViewModel = QStringLiteral("Orzola::ViewModels::Screens::SettingsViewModel");
+template <typename ViewModel>
+QString viewModelType()
+{
+    return QString::fromLatin1(ViewModel::staticMetaObject.className());
+}
+
+// One row of the menu: what it shows, the page it opens and that page's view model (none for
+// an entry that opens no page).
+struct MenuRow
+{
+    NavMenuItem item;
+    QString viewModel;
+};
+
+// The menu, top to bottom; the header's *Index constants name the rows the application selects.
+const QList<MenuRow> &menuRows()
+{
+    using namespace ViewModels::Screens;
+    static const QList<MenuRow> rows = {
+        {{QStringLiteral("home"), QStringLiteral("Home"), homePage, {}}, viewModelType<HomeViewModel>()},
+        {{QStringLiteral("favorite"), QStringLiteral("My Zofs"), myZofsPage, {}},
+         viewModelType<MyZofsCategoryViewModel>()},
+        {{QStringLiteral("search"), QStringLiteral("Search"), searchPage, {}}, viewModelType<SearchViewModel>()},
+        {{QStringLiteral("settings"), QStringLiteral("Settings"), settingsPage, {}},
+         viewModelType<SettingsViewModel>()},
+        {{QStringLiteral("person_add"), QStringLiteral("Invite Friends"), invitePrompt, {}}, {}},
+    };
+    return rows;
+}
+
+QString menuViewModel(const QString &page)
+{
+    for (const MenuRow &row : menuRows()) {
+        if (row.item.DestPage == page) {
+            return row.viewModel;
+        }
+    }
+    return {};
+}
 
 QPointer<NavigationRootPage> current;
 NavigationRootPage::FrameRegistrar frameRegistrar;
@@ -59,25 +90,19 @@ void NavigationRootPage::SetFrameRegistrar(FrameRegistrar registrar)
 NavigationRootPage::NavigationRootPage(QQuickItem *parent)
     : QQuickItem(parent)
 {
-    _navlist = {
-        {QStringLiteral("home"), QStringLiteral("Home"), homePage, {}},
-        {QStringLiteral("favorite"), QStringLiteral("My Zofs"), myZofsPage, {}},
-        {QStringLiteral("search"), QStringLiteral("Search"), searchPage, {}},
-        {QStringLiteral("settings"), QStringLiteral("Settings"), settingsPage, {}},
-        {QStringLiteral("person_add"), QStringLiteral("Invite Friends"), invitePrompt, {}},
-    };
+    for (const MenuRow &row : menuRows()) {
+        m_navList.append(row.item);
+    }
     // Keys that nobody below took (back) end here.
     setFlag(ItemIsFocusScope);
+    connect(&m_shownPage, &Views::PageContractLink::TitleChanged, this, &NavigationRootPage::updateWindowTitle);
     current = this;
 }
 
 NavigationRootPage::~NavigationRootPage()
 {
-    if (_dataRequested) {
-        disconnect(_dataRequested);
-    }
-    if (_eventAggregator) {
-        _eventAggregator->Unsubscribe(this);
+    if (m_eventAggregator) {
+        m_eventAggregator->Unsubscribe(this);
     }
 }
 
@@ -88,41 +113,43 @@ NavigationRootPage *NavigationRootPage::Current()
 
 Mvvm::Frame *NavigationRootPage::RootFrame()
 {
-    return current ? current->rootFrame.data() : nullptr;
+    return current ? current->m_rootFrame.data() : nullptr;
 }
 
 QQuickItem *NavigationRootPage::RootSplitView()
 {
-    return current ? current->rootSplitView.data() : nullptr;
+    return current ? current->m_splitView.data() : nullptr;
 }
 
 Mvvm::Frame *NavigationRootPage::Frame() const
 {
-    return rootFrame;
+    return m_rootFrame;
 }
 
 void NavigationRootPage::SetFrame(Mvvm::Frame *frame)
 {
-    if (rootFrame == frame) {
+    if (m_rootFrame == frame) {
         return;
     }
-    if (rootFrame) {
-        disconnect(rootFrame, nullptr, this, nullptr);
+    if (m_rootFrame) {
+        disconnect(m_rootFrame, nullptr, this, nullptr);
     }
-    rootFrame = frame;
-    if (rootFrame) {
-        connect(rootFrame, &Mvvm::Frame::Navigating, this,
+    m_rootFrame = frame;
+    if (m_rootFrame) {
+        connect(m_rootFrame, &Mvvm::Frame::Navigating, this,
                 [this](const QString &pageType, Mvvm::Frame::NavigationMode mode) {
                     OnNavigatingToPage(pageType, int(mode));
                 });
-        connect(rootFrame, &Mvvm::Frame::Navigated, this, &NavigationRootPage::refreshBackButtonVisibility);
-        connect(rootFrame, &Mvvm::Frame::ContentChanged, this, &NavigationRootPage::followContentTitle);
-        if (!rootFrame->Content()) {
+        connect(m_rootFrame, &Mvvm::Frame::Navigated, this, &NavigationRootPage::refreshBackButtonVisibility);
+        // Once the page has been placed, as its own arrival code has run by then.
+        connect(m_rootFrame, &Mvvm::Frame::Navigated, this, &NavigationRootPage::focusArrivedPage,
+                Qt::QueuedConnection);
+        if (!m_rootFrame->Content()) {
             // The first screen appears without the frame's transition.
-            rootFrame->SetContentTransitions(false);
+            m_rootFrame->SetContentTransitions(false);
             connect(
-                rootFrame, &Mvvm::Frame::Navigated, this,
-                [shown = rootFrame] {
+                m_rootFrame, &Mvvm::Frame::Navigated, this,
+                [shown = m_rootFrame] {
                     if (shown) {
                         shown->SetContentTransitions(true);
                     }
@@ -130,33 +157,33 @@ void NavigationRootPage::SetFrame(Mvvm::Frame *frame)
                 Qt::SingleShotConnection);
         }
     }
+    m_shownPage.SetFrame(m_rootFrame);
     refreshBackButtonVisibility();
-    followContentTitle();
     Q_EMIT FrameChanged();
 }
 
 QQuickItem *NavigationRootPage::SplitView() const
 {
-    return rootSplitView;
+    return m_splitView;
 }
 
 void NavigationRootPage::SetSplitView(QQuickItem *splitView)
 {
-    if (rootSplitView != splitView) {
-        rootSplitView = splitView;
+    if (m_splitView != splitView) {
+        m_splitView = splitView;
         Q_EMIT SplitViewChanged();
     }
 }
 
 QQuickItem *NavigationRootPage::Menu() const
 {
-    return navMenuList;
+    return m_navMenuList;
 }
 
 void NavigationRootPage::SetMenu(QQuickItem *menu)
 {
-    if (navMenuList != menu) {
-        navMenuList = menu;
+    if (m_navMenuList != menu) {
+        m_navMenuList = menu;
         Q_EMIT MenuChanged();
     }
 }
@@ -164,7 +191,7 @@ void NavigationRootPage::SetMenu(QQuickItem *menu)
 QVariantList NavigationRootPage::MenuItems() const
 {
     QVariantList items;
-    for (const NavMenuItem &item : _navlist) {
+    for (const NavMenuItem &item : m_navList) {
         items.append(QVariant::fromValue(item));
     }
     return items;
@@ -172,22 +199,22 @@ QVariantList NavigationRootPage::MenuItems() const
 
 const QList<NavMenuItem> &NavigationRootPage::NavList() const
 {
-    return _navlist;
+    return m_navList;
 }
 
 bool NavigationRootPage::BackButtonVisible() const
 {
-    return _backButtonVisible;
+    return m_backButtonVisible;
 }
 
 bool NavigationRootPage::IsUserLoggedIn() const
 {
-    return _isUserLoggedIn;
+    return m_isUserLoggedIn;
 }
 
 void NavigationRootPage::SetIsUserLoggedIn(bool loggedIn)
 {
-    _isUserLoggedIn = loggedIn;
+    m_isUserLoggedIn = loggedIn;
 }
 
 void NavigationRootPage::itemChange(ItemChange change, const ItemChangeData &value)
@@ -201,10 +228,10 @@ void NavigationRootPage::itemChange(ItemChange change, const ItemChangeData &val
         return;
     }
     // Loaded: after the frame that shows this page has finished placing it.
-    if (!_loadPending) {
-        _loadPending = true;
+    if (!m_loadPending) {
+        m_loadPending = true;
         QTimer::singleShot(0, this, [this] {
-            _loadPending = false;
+            m_loadPending = false;
             if (window()) {
                 OnLoaded();
             }
@@ -214,22 +241,23 @@ void NavigationRootPage::itemChange(ItemChange change, const ItemChangeData &val
 
 void NavigationRootPage::OnLoaded()
 {
-    if (frameRegistrar && rootFrame) {
+    if (frameRegistrar && m_rootFrame) {
         try {
-            frameRegistrar(rootFrame);
+            frameRegistrar(m_rootFrame);
         } catch (...) {
             Mvvm::Execute::HandleFailure(std::current_exception());
         }
     }
     try {
-        _navigationService = Mvvm::IoC::Get<Mvvm::NavigationService>();
-        _authService = Mvvm::IoC::Get<IAuthenticationService>();
-        _eventAggregator = Mvvm::IoC::Get<Mvvm::EventAggregator>();
+        m_navigationService = Mvvm::IoC::Get<Mvvm::NavigationService>();
+        m_authService = Mvvm::IoC::Get<IAuthenticationService>();
+        m_eventAggregator = Mvvm::IoC::Get<Mvvm::EventAggregator>();
     } catch (...) {
         Mvvm::Execute::HandleFailure(std::current_exception());
     }
-    if (_eventAggregator) {
-        _eventAggregator->Subscribe(this);
+    m_invitation.SetEventAggregator(m_eventAggregator);
+    if (m_eventAggregator) {
+        m_eventAggregator->Subscribe(this);
     }
     // Keys go to the shell whenever no page or control holds the focus, as after an alert
     // has closed: back must still work then.
@@ -237,6 +265,7 @@ void NavigationRootPage::OnLoaded()
     disconnect(m_focusWatch);
     m_focusWatch = connect(shown, &QQuickWindow::activeFocusItemChanged, this,
                            &NavigationRootPage::takeFocusWhenNobodyHasIt, Qt::QueuedConnection);
+    focusArrivedPage();
     takeFocusWhenNobodyHasIt();
     updateWindowTitle();
 }
@@ -249,11 +278,22 @@ void NavigationRootPage::takeFocusWhenNobodyHasIt()
     }
 }
 
+void NavigationRootPage::focusArrivedPage()
+{
+    // A dialog keeps the keyboard it has.
+    QQuickWindow *shown = window();
+    QQuickItem *content = m_rootFrame ? m_rootFrame->Content() : nullptr;
+    if (!shown || !content || ViewModels::DialogManager::OpenDialogCount() > 0) {
+        return;
+    }
+    m_shownPage.FocusOnArrival();
+}
+
 void NavigationRootPage::OnUnloaded()
 {
     disconnect(m_focusWatch);
-    if (_eventAggregator) {
-        _eventAggregator->Unsubscribe(this);
+    if (m_eventAggregator) {
+        m_eventAggregator->Unsubscribe(this);
     }
 }
 
@@ -262,7 +302,7 @@ void NavigationRootPage::OnNavigatedTo()
     // Neither the tour nor an earlier shell is kept in the window's frame: back only ever
     // acts on the shell's own frame.
     if (QQuickWindow *shown = window()) {
-        if (auto *outer = shown->property("rootFrame").value<Mvvm::Frame *>(); outer && outer != rootFrame) {
+        if (auto *outer = shown->property("rootFrame").value<Mvvm::Frame *>(); outer && outer != m_rootFrame) {
             outer->ClearBackStack();
         }
     }
@@ -275,9 +315,9 @@ void NavigationRootPage::Handle(const SystemNavBackRefreshMessage &)
 
 void NavigationRootPage::refreshBackButtonVisibility()
 {
-    const bool visible = rootFrame && rootFrame->CanGoBack();
-    if (_backButtonVisible != visible) {
-        _backButtonVisible = visible;
+    const bool visible = m_rootFrame && m_rootFrame->CanGoBack();
+    if (m_backButtonVisible != visible) {
+        m_backButtonVisible = visible;
         Q_EMIT BackButtonVisibleChanged();
     }
 }
@@ -287,11 +327,13 @@ bool NavigationRootPage::GoBack()
     if (ViewModels::DialogManager::TryCloseDialog()) {
         return true;
     }
-    if (closeInnermostPanel()) {
+    // A page with panels of its own (filters, options, collections, a maximized panel) closes
+    // its innermost open one before back leaves it.
+    if (m_shownPage.RequestBack()) {
         return true;
     }
-    if (rootFrame && rootFrame->CanGoBack()) {
-        rootFrame->GoBack();
+    if (m_rootFrame && m_rootFrame->CanGoBack()) {
+        m_rootFrame->GoBack();
         return true;
     }
     if (Platform::DeviceInformation::IsMobile()) {
@@ -303,51 +345,17 @@ bool NavigationRootPage::GoBack()
     return false;
 }
 
-bool NavigationRootPage::closeInnermostPanel()
-{
-    // A page with panels of its own (filters, options, collections, a maximized panel) closes
-    // its innermost open one before back leaves it.
-    return invokeOnContent("closeInnermostPanel");
-}
-
-bool NavigationRootPage::invokeOnContent(const char *method)
-{
-    QQuickItem *content = rootFrame ? rootFrame->Content() : nullptr;
-    const QByteArray signature = QByteArray(method) + "()";
-    const int index = content ? content->metaObject()->indexOfMethod(signature.constData()) : -1;
-    if (index < 0) {
-        return false;
-    }
-    // A page's function returns a QVariant, unless its QML declares the type.
-    const QMetaMethod function = content->metaObject()->method(index);
-    switch (function.returnType()) {
-    case QMetaType::Void:
-        return function.invoke(content);
-    case QMetaType::Bool: {
-        bool done = false;
-        return function.invoke(content, Q_RETURN_ARG(bool, done)) && done;
-    }
-    case QMetaType::QVariant: {
-        QVariant result;
-        return function.invoke(content, Q_RETURN_ARG(QVariant, result)) && result.toBool();
-    }
-    default:
-        qCWarning(lcShell) << signature << "returns neither nothing, bool nor var";
-        return false;
-    }
-}
-
 void NavigationRootPage::OpenSearch()
 {
-    if (ViewModels::DialogManager::OpenDialogCount() > 0 || !rootFrame) {
+    if (ViewModels::DialogManager::OpenDialogCount() > 0 || !m_rootFrame) {
         return;
     }
-    if (rootFrame->SourcePageType() == searchPage) {
-        invokeOnContent("focusSearchBox");
+    if (m_rootFrame->SourcePageType() == searchPage) {
+        m_shownPage.RequestSearch();
         return;
     }
     // The page puts the keyboard in its box when it arrives.
-    if (navigateToViewModel(QString::fromLatin1(ViewModels::Screens::SearchViewModel::staticMetaObject.className()))) {
+    if (navigateToViewModel(menuViewModel(searchPage))) {
         selectInMenu(SearchIndex);
     }
 }
@@ -355,7 +363,7 @@ void NavigationRootPage::OpenSearch()
 void NavigationRootPage::Reload()
 {
     if (ViewModels::DialogManager::OpenDialogCount() == 0) {
-        invokeOnContent("reload");
+        m_shownPage.RequestReload();
     }
 }
 
@@ -366,33 +374,13 @@ QString NavigationRootPage::WindowTitle(const QString &pageTitle)
     return pageTitle.isEmpty() ? application : pageTitle + QStringLiteral(" \u2013 ") + application;
 }
 
-void NavigationRootPage::followContentTitle()
-{
-    disconnect(m_titleWatch);
-    m_titleWatch = {};
-    QQuickItem *content = rootFrame ? rootFrame->Content() : nullptr;
-    if (content) {
-        const QMetaObject *type = content->metaObject();
-        const int index = type->indexOfProperty("title");
-        if (index >= 0 && type->property(index).hasNotifySignal()) {
-            const QMetaMethod changed = type->property(index).notifySignal();
-            const int update = metaObject()->indexOfSlot("updateWindowTitle()");
-            if (update >= 0) {
-                m_titleWatch = connect(content, changed, this, metaObject()->method(update));
-            }
-        }
-    }
-    updateWindowTitle();
-}
-
 void NavigationRootPage::updateWindowTitle()
 {
     QQuickWindow *shown = window();
     if (!shown) {
         return;
     }
-    QQuickItem *content = rootFrame ? rootFrame->Content() : nullptr;
-    shown->setTitle(WindowTitle(content ? content->property("title").toString() : QString()));
+    shown->setTitle(WindowTitle(m_shownPage.Title()));
 }
 
 void NavigationRootPage::OnNavigatingToPage(const QString &pageType, int mode)
@@ -401,17 +389,17 @@ void NavigationRootPage::OnNavigatingToPage(const QString &pageType, int mode)
         return;
     }
     const auto entryFor = [this](const QString &type) {
-        for (int index = 0; index < _navlist.size(); ++index) {
-            if (_navlist.at(index).DestPage == type) {
+        for (int index = 0; index < m_navList.size(); ++index) {
+            if (m_navList.at(index).DestPage == type) {
                 return index;
             }
         }
         return -1;
     };
     int index = entryFor(pageType);
-    if (index < 0 && rootFrame) {
+    if (index < 0 && m_rootFrame) {
         // The newest menu page still on the back stack (the target itself is its newest entry).
-        const QList<Mvvm::PageStackEntry> &backStack = rootFrame->BackStack();
+        const QList<Mvvm::PageStackEntry> &backStack = m_rootFrame->BackStack();
         for (auto it = backStack.crbegin(); it != backStack.crend() && index < 0; ++it) {
             index = entryFor(it->SourcePageType);
         }
@@ -421,8 +409,8 @@ void NavigationRootPage::OnNavigatingToPage(const QString &pageType, int mode)
 
 void NavigationRootPage::SetSelectedItem(int index)
 {
-    if (!_isListLoaded) {
-        _delayedSelectIndex = index;
+    if (!m_isListLoaded) {
+        m_delayedSelectIndex = index;
         return;
     }
     selectInMenu(index);
@@ -430,50 +418,46 @@ void NavigationRootPage::SetSelectedItem(int index)
 
 void NavigationRootPage::navMenuList_Loaded()
 {
-    _isListLoaded = true;
-    if (_delayedSelectIndex > -1) {
-        selectInMenu(std::exchange(_delayedSelectIndex, -1));
+    m_isListLoaded = true;
+    if (m_delayedSelectIndex > -1) {
+        selectInMenu(std::exchange(m_delayedSelectIndex, -1));
     }
 }
 
 void NavigationRootPage::selectInMenu(int index)
 {
-    if (navMenuList) {
-        QMetaObject::invokeMethod(navMenuList, "setSelectedIndex", Q_ARG(int, index));
+    if (m_navMenuList) {
+        QMetaObject::invokeMethod(m_navMenuList, "setSelectedIndex", Q_ARG(int, index));
     }
 }
 
 int NavigationRootPage::SelectedIndex() const
 {
-    if (!_isListLoaded && _delayedSelectIndex > -1) {
-        return _delayedSelectIndex;
+    if (!m_isListLoaded && m_delayedSelectIndex > -1) {
+        return m_delayedSelectIndex;
     }
-    return navMenuList ? navMenuList->property("selectedIndex").toInt() : -1;
+    return m_navMenuList ? m_navMenuList->property("selectedIndex").toInt() : -1;
 }
 
 void NavigationRootPage::navMenuList_ItemInvoked(int index)
 {
-    if (index < 0 || index >= _navlist.size()) {
+    if (index < 0 || index >= m_navList.size()) {
         return;
     }
-    Mvvm::Execute::FireAndForget(itemInvokedAsync(_navlist.at(index)));
+    Mvvm::Execute::FireAndForget(itemInvokedAsync(m_navList.at(index)));
 }
 
 QCoro::Task<> NavigationRootPage::itemInvokedAsync(NavMenuItem item)
 {
-    if (item.DestPage.isEmpty() || (rootFrame && item.DestPage == rootFrame->SourcePageType())) {
+    if (item.DestPage.isEmpty() || (m_rootFrame && item.DestPage == m_rootFrame->SourcePageType())) {
         co_return;
     }
-    if (item.DestPage == homePage) {
-        navigateToViewModel(homeViewModel);
-    } else if (item.DestPage == searchPage) {
-        navigateToViewModel(QString::fromLatin1(ViewModels::Screens::SearchViewModel::staticMetaObject.className()));
-    } else if (item.DestPage == settingsPage) {
-        navigateToViewModel(settingsViewModel);
+    if (item.DestPage == invitePrompt) {
+        m_invitation.Invite();
     } else if (item.DestPage == myZofsPage) {
         // The page may go while the check runs; the check's services stay with it.
         const QPointer<NavigationRootPage> self(this);
-        const std::shared_ptr<IAuthenticationService> authService = _authService;
+        const std::shared_ptr<IAuthenticationService> authService = m_authService;
         if (!authService) {
             co_return;
         }
@@ -496,60 +480,23 @@ QCoro::Task<> NavigationRootPage::itemInvokedAsync(NavMenuItem item)
             SetIsUserLoggedIn(signedIn);
         }
         if (IsUserLoggedIn()) {
-            navigateToViewModel(myZofsViewModel);
+            navigateToViewModel(menuViewModel(myZofsPage));
         } else {
             selectInMenu(-1);
         }
-    } else if (item.DestPage == invitePrompt) {
-        invite();
+    } else {
+        navigateToViewModel(menuViewModel(item.DestPage));
     }
 }
 
 bool NavigationRootPage::navigateToViewModel(const QString &viewModelType)
 {
     const QString pageType = Mvvm::ViewLocator::LocateForModelType(viewModelType);
-    if (pageType.isEmpty() || !_navigationService) {
+    if (pageType.isEmpty() || !m_navigationService) {
         qCWarning(lcShell) << "Cannot navigate to" << viewModelType;
         return false;
     }
-    return _navigationService->Navigate(pageType);
-}
-
-void NavigationRootPage::invite()
-{
-    if (_eventAggregator) {
-        _eventAggregator->PublishOnUIThread(DataRequestedClearMessage{});
-    }
-    _dataTransferManager = Platform::DataTransferManager::GetForCurrentView();
-    if (_dataRequested) {
-        disconnect(_dataRequested);
-    }
-    _dataRequested = connect(_dataTransferManager, &Platform::DataTransferManager::DataRequested, this,
-                             &NavigationRootPage::OnDataRequested);
-    Platform::DataTransferManager::ShowShareUI();
-}
-
-void NavigationRootPage::OnDataRequested(Platform::DataRequest *request)
-{
-    const auto deferral = request->GetDeferral();
-    try {
-        const Platform::DataPackage invitation = ViewModels::AppInvitation::Package();
-        Platform::DataPackage &data = request->Data();
-        data.Title = invitation.Title;
-        data.Html = invitation.Html;
-        data.Text = invitation.Text;
-        data.WebLink = invitation.WebLink;
-    } catch (const std::exception &e) {
-        qCWarning(lcShell) << "The invitation is incomplete:" << e.what();
-    }
-    deferral->Complete();
-    if (_dataTransferManager) {
-        disconnect(_dataRequested);
-        _dataRequested = {};
-    }
-    if (_eventAggregator) {
-        _eventAggregator->PublishOnUIThread(DataRequestedReaddMessage{});
-    }
+    return m_navigationService->Navigate(pageType);
 }
 
 } // namespace Orzola

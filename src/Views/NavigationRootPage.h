@@ -4,6 +4,8 @@
 #include "Mvvm/Frame.h"
 #include "Mvvm/IHandle.h"
 #include "Views/Controls/NavMenuItem.h"
+#include "Views/InvitationSharer.h"
+#include "Views/PageContractLink.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -23,15 +25,13 @@ namespace Mvvm {
 class EventAggregator;
 class NavigationService;
 } // namespace Mvvm
-namespace Platform {
-class DataRequest;
-class DataTransferManager;
-} // namespace Platform
 
 /// The navigation shell: a split view whose pane holds the menu and whose content is the
 /// shell's own frame, where every screen is shown. It turns menu invocations into
 /// navigations, handles back, keeps the menu selection in step with going back, and hands
-/// its frame to the application each time it is loaded. It has no view model; its page
+/// its frame to the application each time it is loaded. What it asks of the page shown (its
+/// title, back, reload, the search box, the keyboard on arrival) goes through the page's
+/// `Frame` attached properties and signals (PageContractLink). It has no view model; its page
 /// (NavigationRootPage.qml) names its split view, menu and frame.
 class NavigationRootPage : public QQuickItem, public Mvvm::IHandle<SystemNavBackRefreshMessage>
 {
@@ -85,18 +85,18 @@ public:
     void Handle(const SystemNavBackRefreshMessage &message) override;
 
     /// Back (Escape, Alt+Left, the mouse's back button, the top bar's button), innermost first:
-    /// closes the top dialog, else the page's innermost open panel (its
-    /// `closeInnermostPanel()`), else goes back in the shell's frame; false when none of them
+    /// closes the top dialog, else lets the page close its innermost open panel (its
+    /// `Frame.onBackRequested`), else goes back in the shell's frame; false when none of them
     /// happened. On a phone, back with nowhere to go closes the application.
     Q_INVOKABLE bool GoBack();
 
-    /// Ctrl+F: the search screen, with the keyboard in its search box; nothing while a dialog
-    /// is open.
+    /// Ctrl+F: the search screen, with the keyboard in its search box (on the search screen,
+    /// its `Frame.onSearchRequested`); nothing while a dialog is open.
     Q_INVOKABLE void OpenSearch();
-    /// F5, Ctrl+R: the page shown reloads what it shows (its `reload()`), where it has one.
+    /// F5, Ctrl+R: the page shown reloads what it shows (its `Frame.onReloadRequested`).
     Q_INVOKABLE void Reload();
 
-    /// "<page> – Orzola" for the page shown (its `title`), "Orzola" for a page without one.
+    /// "<page> – Orzola" for the page shown (its `Frame.title`), "Orzola" for a page without one.
     static QString WindowTitle(const QString &pageTitle);
 
     // The page's and the menu's events.
@@ -111,9 +111,6 @@ Q_SIGNALS:
     void MenuChanged();
     void BackButtonVisibleChanged();
 
-private Q_SLOTS:
-    void updateWindowTitle();
-
 protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
 
@@ -121,33 +118,29 @@ private:
     void OnLoaded();
     void OnUnloaded();
     void takeFocusWhenNobodyHasIt();
-    bool closeInnermostPanel();
-    bool invokeOnContent(const char *method);
-    void followContentTitle();
+    void focusArrivedPage();
+    void updateWindowTitle();
     void OnNavigatingToPage(const QString &pageType, int mode);
     void refreshBackButtonVisibility();
     void selectInMenu(int index);
     QCoro::Task<> itemInvokedAsync(Views::Controls::NavMenuItem item);
     bool navigateToViewModel(const QString &viewModelType);
-    void invite();
-    void OnDataRequested(Platform::DataRequest *request);
 
-    QPointer<Mvvm::Frame> rootFrame;
-    QPointer<QQuickItem> rootSplitView;
-    QPointer<QQuickItem> navMenuList;
-    std::shared_ptr<IAuthenticationService> _authService;
-    std::shared_ptr<Mvvm::NavigationService> _navigationService;
-    std::shared_ptr<Mvvm::EventAggregator> _eventAggregator;
-    bool _isListLoaded = false;
-    int _delayedSelectIndex = -1;
-    QPointer<Platform::DataTransferManager> _dataTransferManager;
-    QMetaObject::Connection _dataRequested;
-    QList<Views::Controls::NavMenuItem> _navlist;
-    bool _isUserLoggedIn = false;
-    bool _backButtonVisible = false;
-    bool _loadPending = false;
+    QPointer<Mvvm::Frame> m_rootFrame;
+    QPointer<QQuickItem> m_splitView;
+    QPointer<QQuickItem> m_navMenuList;
+    std::shared_ptr<IAuthenticationService> m_authService;
+    std::shared_ptr<Mvvm::NavigationService> m_navigationService;
+    std::shared_ptr<Mvvm::EventAggregator> m_eventAggregator;
+    bool m_isListLoaded = false;
+    int m_delayedSelectIndex = -1;
+    QList<Views::Controls::NavMenuItem> m_navList;
+    bool m_isUserLoggedIn = false;
+    bool m_backButtonVisible = false;
+    bool m_loadPending = false;
     QMetaObject::Connection m_focusWatch;
-    QMetaObject::Connection m_titleWatch;
+    Views::PageContractLink m_shownPage;
+    Views::InvitationSharer m_invitation;
 };
 
 } // namespace Orzola

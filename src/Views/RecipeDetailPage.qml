@@ -22,9 +22,9 @@ Page {
     readonly property bool panelMinimized: controller.tabState === Enumerations.Minimized
     readonly property bool panelMaximized: controller.tabState === Enumerations.Maximized
 
-    title: recipe ? recipe.Name : ""
-
+    Frame.title: recipe ? recipe.Name : ""
     Frame.cacheMode: Frame.Required
+    Frame.onBackRequested: event => event.accepted = page.closeInnermostPanel()
     // The page is kept between visits: every visit loads it into the window again and every
     // leave unloads it.
     Frame.onNavigatedTo: {

@@ -14,10 +14,14 @@ Item {
     readonly property PaginatedRecipeListViewModel recipeListViewModel: viewModel.RecipeListViewModel
     // True while the filters show an option panel.
     property alias isFilterOptionPnlOpen: filterPanel.isFilterOptionPnlOpen
-    readonly property string title: "Search"
 
     objectName: "searchPage"
+    Frame.title: "Search"
     Frame.cacheMode: Frame.Required
+    // Whatever brought the user here, typing goes to the search box.
+    Frame.initialFocus: header.searchField
+    Frame.onSearchRequested: header.focusSearchBox(Qt.ShortcutFocusReason)
+    Frame.onBackRequested: event => event.accepted = page.closeInnermostPanel()
     // "FilterOpen" or "FilterClosed"; the filter panel's own states show it.
     state: viewModel.CurrentState === "FilterOpen" ? "FilterOpen" : "FilterClosed"
 
@@ -27,14 +31,8 @@ Item {
             page.viewModel.RecipeListSizeChanged();
         }
         bridge.active = true;
-        // Whatever brought the user here, typing goes to the search box.
-        page.focusSearchBox();
     }
     Frame.onNavigatingFrom: bridge.active = false
-
-    function focusSearchBox() {
-        header.focusSearchBox();
-    }
 
     // Back closes an option panel first, then the filters.
     function closeInnermostPanel(): bool {

@@ -1,4 +1,5 @@
 #include "Mvvm/Frame.h"
+#include "Mvvm/FrameAttached.h"
 #include "Mvvm/NavigationService.h"
 #include "Mvvm/SimpleContainer.h"
 
@@ -33,6 +34,13 @@ public:
     Q_INVOKABLE bool navigateToDetail(const QString &recipeId)
     {
         return service->NavigateToViewModel<RecipeDetailViewModel>(recipeId);
+    }
+
+    // What the shell asks on back; false for a page that never used Frame.
+    Q_INVOKABLE bool requestBack(QObject *page)
+    {
+        Orzola::Mvvm::FrameAttached *attached = Orzola::Mvvm::FrameAttached::Of(page);
+        return attached && attached->RequestBack();
     }
 
     Q_INVOKABLE void watch(QObject *object) { watched = object; }

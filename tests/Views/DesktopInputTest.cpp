@@ -22,6 +22,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Orzola;
@@ -267,6 +268,50 @@ private Q_SLOTS:
         QTRY_COMPARE(TabState(page), Open);
     }
 
+    // The arrows walk the nutrition rows shown and pass over those of nutrients without an
+    // estimate, which are hidden.
+    void theNutritionRowsSkipTheHiddenOnes_data()
+    {
+        QTest::addColumn<QString>("recipeId");
+        QTest::addColumn<QList<int>>("down");
+        QTest::addColumn<QList<int>>("up");
+        QTest::newRow("no fiber") << QStringLiteral("lemon-tart") << QList<int>{0, 1, 2, 3, 4, 5, 7, 8, 8}
+                                  << QList<int>{7, 5, 4, 3, 2, 1, 0, 0};
+        QTest::newRow("no fiber, no sugars") << QStringLiteral("herb-roast-chicken")
+                                             << QList<int>{0, 1, 2, 3, 4, 5, 8, 8} << QList<int>{5, 4, 3, 2, 1, 0, 0};
+        QTest::newRow("no sugars, by the last row")
+            << QStringLiteral("tomato-basil-soup") << QList<int>{0, 1, 2, 3, 4, 5, 6, 8, 8}
+            << QList<int>{6, 5, 4, 3, 2, 1, 0, 0};
+    }
+
+    void theNutritionRowsSkipTheHiddenOnes()
+    {
+        QFETCH(QString, recipeId);
+        QFETCH(QList<int>, down);
+        QFETCH(QList<int>, up);
+        QQuickItem *page = OpenRecipe(recipeId);
+        QVERIFY(page);
+        QVERIFY(TapHeader(page, 1));
+        QTRY_VERIFY(Find(page, QStringLiteral("nutrientCalories")));
+        QQuickItem *rows = Find(page, QStringLiteral("nutrientRows"));
+        QVERIFY(rows);
+        QTRY_VERIFY(rows->isVisible());
+        rows->forceActiveFocus(Qt::TabFocusReason);
+        rows->setProperty("currentIndex", 0);
+        const auto walk = [&](Qt::Key key, qsizetype steps) {
+            QList<int> seen;
+            for (qsizetype i = 0; i < steps; ++i) {
+                QTest::keyClick(m_app->Window(), key);
+                seen.append(rows->property("currentIndex").toInt());
+            }
+            return seen;
+        };
+        QList<int> walked{0};
+        walked += walk(Qt::Key_Down, down.size() - 1);
+        QCOMPARE(walked, down);
+        QCOMPARE(walk(Qt::Key_Up, up.size()), up);
+    }
+
     // Maximized, the headers are above the window: its own toggle, Escape, a drag down or the
     // wheel at the top of the directions bring the panel back.
     void theMaximizedPanelComesBack_data()
@@ -316,19 +361,29 @@ private Q_SLOTS:
         QVERIFY(!Find(page, QStringLiteral("MaximizeButton"))->property("checked").toBool());
     }
 
-    // Wherever the search screen comes from, typing goes into its box.
+    // Wherever the search screen comes from, typing goes into its box and replaces the text
+    // the box held.
     void theSearchBoxHasTheKeyboardOnArrival_data()
     {
         QTest::addColumn<QString>("way");
         QTest::newRow("menu") << "menu";
         QTest::newRow("Ctrl+F") << "Ctrl+F";
         QTest::newRow("Ctrl+F on the search screen") << "Ctrl+F again";
+        QTest::newRow("Ctrl+F in the search box") << "Ctrl+F in the box";
         QTest::newRow("voice command") << "voice";
     }
 
     void theSearchBoxHasTheKeyboardOnArrival()
     {
         QFETCH(QString, way);
+        {
+            // The box holds an earlier search.
+            QQuickItem *page = OpenSearch();
+            QVERIFY(page);
+            Find(page, QStringLiteral("controlsSearchBox"))->setProperty("text", QStringLiteral("chicken"));
+            if (way != QLatin1String("Ctrl+F again") && way != QLatin1String("Ctrl+F in the box"))
+                QVERIFY(BackHome());
+        }
         if (way == QLatin1String("menu")) {
             Click(ItemAtIndex(Find(m_app->Window()->contentItem(), QStringLiteral("navMenuList")),
                               NavigationRootPage::SearchIndex));
@@ -337,6 +392,12 @@ private Q_SLOTS:
         } else if (way == QLatin1String("Ctrl+F again")) {
             QVERIFY(OpenSearch());
             Find(Shell()->Content(), QStringLiteral("RecipeList"))->forceActiveFocus();
+            QTest::keyClick(m_app->Window(), Qt::Key_F, Qt::ControlModifier);
+        } else if (way == QLatin1String("Ctrl+F in the box")) {
+            QQuickItem *field =
+                Find(Shell()->Content(), QStringLiteral("controlsSearchBox"))->property("field").value<QQuickItem *>();
+            field->forceActiveFocus(Qt::MouseFocusReason);
+            QVERIFY(field->property("selectedText").toString().isEmpty());
             QTest::keyClick(m_app->Window(), Qt::Key_F, Qt::ControlModifier);
         } else {
             m_app->ActivateForwarded({QStringLiteral("--voice-command"), QStringLiteral("searchRecipesWithIngredient"),
@@ -347,11 +408,141 @@ private Q_SLOTS:
         QQuickItem *box = Find(Shell()->Content(), QStringLiteral("controlsSearchBox"));
         QVERIFY(box);
         QTRY_VERIFY(box->property("field").value<QQuickItem *>()->hasActiveFocus());
-        const QString before = box->property("text").toString();
+        QVERIFY(!box->property("text").toString().isEmpty());
         for (const char key : {'s', 'o', 'u', 'p'})
             QTest::keyClick(m_app->Window(), key);
-        QCOMPARE(box->property("text").toString(), before + QStringLiteral("soup"));
+        QCOMPARE(box->property("text").toString(), QStringLiteral("soup"));
         QCOMPARE(m_app->Window()->title(), QStringLiteral("Search \u2013 Orzola"));
+    }
+
+    // Opening a page puts the keyboard in it: its first control, before the shell's top bar
+    // and menu (one Shift+Tab leaves the page), or the control the page names. A page left for
+    // another one gets back the control it had.
+    void thePageHasTheKeyboardOnArrival_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("pageType");
+        QTest::addColumn<QString>("parameter");
+        // The control expected, where it is not the first one.
+        QTest::addColumn<QString>("control");
+        QTest::newRow("home, by the menu") << "menu" << homePage << QString() << QString();
+        QTest::newRow("search, by the menu") << "menu" << searchPage << QString() << "controlsSearchBox";
+        QTest::newRow("my zofs, by the menu")
+            << "menu" << QStringLiteral("Orzola.Views.MyZofsCategoryPage") << QString() << QString();
+        QTest::newRow("recipe, by a tile") << "tile" << recipePage << QString() << QString();
+        // Its share button waits for the recipes, so the grid is the first control on arrival.
+        QTest::newRow("a collection") << "open" << QStringLiteral("Orzola.Views.MyZofsPage") << QStringLiteral("Baking")
+                                      << "recipeGrid";
+        QTest::newRow("my account") << "open" << QStringLiteral("Orzola.Views.MyAccountPage") << QString() << QString();
+        QTest::newRow("about") << "open" << aboutPage << QString() << QString();
+        QTest::newRow("home, back from a recipe") << "back" << homePage << QString() << "recipeGrid";
+    }
+
+    void thePageHasTheKeyboardOnArrival()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, pageType);
+        QFETCH(QString, parameter);
+        QFETCH(QString, control);
+        QQuickWindow *window = m_app->Window();
+        QQuickItem *grid = Find(Shell()->Content(), QStringLiteral("recipeGrid"));
+        QVERIFY(grid);
+        QTRY_VERIFY_WITH_TIMEOUT(grid->property("count").toInt() > 0, 20000);
+        QQuickItem *left = nullptr;
+        if (way == QLatin1String("menu")) {
+            if (pageType == homePage)
+                QVERIFY(OpenSearch());
+            const QList<Views::Controls::NavMenuItem> &entries = NavigationRootPage::Current()->NavList();
+            const auto entry = std::find_if(entries.cbegin(), entries.cend(),
+                                            [&](const auto &item) { return item.DestPage == pageType; });
+            QVERIFY(entry != entries.cend());
+            Click(
+                ItemAtIndex(Find(window->contentItem(), QStringLiteral("navMenuList")), int(entry - entries.cbegin())));
+        } else if (way == QLatin1String("tile") || way == QLatin1String("back")) {
+            // A tile opened by the keyboard: the grid has it.
+            grid->forceActiveFocus(Qt::TabFocusReason);
+            if (way == QLatin1String("back"))
+                left = window->activeFocusItem();
+            QTest::keyClick(window, Qt::Key_Return);
+            QVERIFY(Settled(recipePage));
+            if (way == QLatin1String("back"))
+                QTest::keyClick(window, Qt::Key_Escape);
+        } else {
+            QVERIFY(Shell()->Navigate(pageType, parameter.isEmpty() ? QVariant() : QVariant(parameter)));
+        }
+        QQuickItem *page = Settled(pageType);
+        QVERIFY(page);
+        QTRY_VERIFY(window->activeFocusItem() && page->isAncestorOf(window->activeFocusItem()));
+        QQuickItem *focused = window->activeFocusItem();
+        QVERIFY(focused->isVisible());
+        if (left)
+            QCOMPARE(focused, left);
+        if (!control.isEmpty()) {
+            QQuickItem *expected = Find(page, control);
+            QVERIFY(expected);
+            QVERIFY2(expected == focused || expected->isAncestorOf(focused), qPrintable(focused->objectName()));
+        } else {
+            QTest::keyClick(window, Qt::Key_Backtab);
+            QVERIFY2(!page->isAncestorOf(window->activeFocusItem()),
+                     qPrintable(window->activeFocusItem()->objectName()));
+        }
+    }
+
+    // Only the user's own move to the search box closes the filters; the page placing the
+    // keyboard there on arrival leaves them as they were, and the filter button still agrees.
+    void onlyTheUsersFocusClosesTheFilters_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("arrival by the menu") << "menu" << false;
+        QTest::newRow("arrival by back") << "back" << false;
+        QTest::newRow("a click in the box") << "click" << true;
+        QTest::newRow("Ctrl+F") << "Ctrl+F" << true;
+    }
+
+    void onlyTheUsersFocusClosesTheFilters()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, closes);
+        QQuickWindow *window = m_app->Window();
+        QQuickItem *page = OpenSearch();
+        QVERIFY(page);
+        QQuickItem *header = Find(page, QStringLiteral("pageHeader"));
+        QQuickItem *box = Find(page, QStringLiteral("controlsSearchBox"));
+        QVERIFY(header && box);
+        Click(Find(page, QStringLiteral("filterPnl")));
+        QTRY_COMPARE(page->state(), QStringLiteral("FilterOpen"));
+        WaitUntilStill(Find(page, QStringLiteral("filterArea")));
+        QVERIFY(!box->property("field").value<QQuickItem *>()->hasActiveFocus());
+
+        if (way == QLatin1String("menu")) {
+            QVERIFY(Shell()->Navigate(homePage));
+            QVERIFY(Settled(homePage));
+            Click(ItemAtIndex(Find(window->contentItem(), QStringLiteral("navMenuList")),
+                              NavigationRootPage::SearchIndex));
+        } else if (way == QLatin1String("back")) {
+            QVERIFY(Shell()->Navigate(recipePage, QStringLiteral("lemon-tart")));
+            QVERIFY(Settled(recipePage));
+            QVERIFY(Shell()->GoBack());
+        } else if (way == QLatin1String("click")) {
+            Click(box);
+        } else {
+            QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+        }
+        QCOMPARE(Settled(searchPage), page);
+        QTRY_VERIFY(box->property("field").value<QQuickItem *>()->hasActiveFocus());
+        const QString expected = closes ? QStringLiteral("FilterClosed") : QStringLiteral("FilterOpen");
+        QTRY_COMPARE(page->state(), expected);
+        QTest::qWait(50);
+        QCOMPARE(page->state(), expected);
+        QCOMPARE(header->property("IsFilterPanelOpen").toBool(), !closes);
+        // The next tap on the filter button toggles what is shown.
+        Click(Find(page, QStringLiteral("filterPnl")));
+        QTRY_COMPARE(page->state(), closes ? QStringLiteral("FilterOpen") : QStringLiteral("FilterClosed"));
+        if (closes) {
+            QVERIFY(NavigationRootPage::Current()->GoBack());
+            QTRY_COMPARE(page->state(), QStringLiteral("FilterClosed"));
+        }
     }
 
     // F5 and Ctrl+R reload the home feed as a tap on the refresh bar does.
@@ -377,11 +568,39 @@ private Q_SLOTS:
         QCOMPARE(m_app->Window()->title(), QStringLiteral("Home \u2013 Orzola"));
     }
 
-    void theWindowTitleNamesTheRecipe()
+    // The window is named after the page shown, and after its recipe or collection.
+    void theWindowTitleNamesThePage_data()
     {
-        QQuickItem *page = OpenRecipe();
-        QVERIFY(page);
-        QTRY_COMPARE(m_app->Window()->title(), QStringLiteral("Lemon Tart \u2013 Orzola"));
+        QTest::addColumn<QString>("pageType");
+        QTest::addColumn<QString>("parameter");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("recipe") << recipePage << QStringLiteral("lemon-tart") << QStringLiteral("Lemon Tart");
+        QTest::newRow("my zofs") << QStringLiteral("Orzola.Views.MyZofsCategoryPage") << QString()
+                                 << QStringLiteral("My Zofs");
+        QTest::newRow("a collection") << QStringLiteral("Orzola.Views.MyZofsPage") << QStringLiteral("Baking")
+                                      << QStringLiteral("Baking");
+        QTest::newRow("settings") << QStringLiteral("Orzola.Views.SettingsPage") << QString()
+                                  << QStringLiteral("Settings");
+        QTest::newRow("a settings page") << QStringLiteral("Orzola.Views.MyAccountPage") << QString()
+                                         << QStringLiteral("My Account");
+        QTest::newRow("about") << aboutPage << QString() << QStringLiteral("About Orzola");
+    }
+
+    void theWindowTitleNamesThePage()
+    {
+        QFETCH(QString, pageType);
+        QFETCH(QString, parameter);
+        QFETCH(QString, title);
+        if (pageType == recipePage) {
+            QVERIFY(OpenRecipe(parameter));
+        } else {
+            QVERIFY(Shell()->Navigate(pageType, parameter.isEmpty() ? QVariant() : QVariant(parameter)));
+            QVERIFY(Settled(pageType));
+        }
+        QTRY_COMPARE(m_app->Window()->title(), title + QStringLiteral(" \u2013 Orzola"));
+        // Back home, the title follows.
+        QVERIFY(BackHome());
+        QTRY_COMPARE(m_app->Window()->title(), QStringLiteral("Home \u2013 Orzola"));
     }
 
     // Tab reaches only controls on screen, each with a name for assistive technology: on
@@ -579,16 +798,23 @@ private:
         return shell->Content();
     }
 
+    // The search screen as a user finds it first: its filters closed (the kept page keeps
+    // them open from an earlier case).
     QQuickItem *OpenSearch()
     {
         if (!Shell()->Navigate(searchPage))
             return nullptr;
-        return Settled(searchPage);
+        QQuickItem *page = Settled(searchPage);
+        while (page && page->state() == QLatin1String("FilterOpen") && NavigationRootPage::Current()->GoBack()) {
+        }
+        if (page && !QTest::qWaitFor([page] { return page->state() == QLatin1String("FilterClosed"); }))
+            return nullptr;
+        return page;
     }
 
-    QQuickItem *OpenRecipe()
+    QQuickItem *OpenRecipe(const QString &recipeId = QStringLiteral("lemon-tart"))
     {
-        if (!Shell()->Navigate(recipePage, QStringLiteral("lemon-tart")))
+        if (!Shell()->Navigate(recipePage, recipeId))
             return nullptr;
         QQuickItem *page = Settled(recipePage);
         QQuickItem *tabs = page ? Find(page, QStringLiteral("TabControl")) : nullptr;

@@ -16,9 +16,15 @@ PageHeaderBase {
     // The title is read once, when the header is made.
     Component.onCompleted: pageTitle.text = header.title
 
-    // Typing goes to the search box from now on.
-    function focusSearchBox() {
-        controlsSearchBox.field.forceActiveFocus(Qt.OtherFocusReason);
+    readonly property Item searchField: controlsSearchBox.field
+
+    // Typing goes to the search box from now on, replacing the text it holds.
+    function focusSearchBox(reason: int) {
+        if (controlsSearchBox.field.activeFocus) {
+            controlsSearchBox.field.selectAll();
+        } else {
+            controlsSearchBox.field.forceActiveFocus(reason);
+        }
     }
 
     Rectangle {
@@ -89,7 +95,19 @@ PageHeaderBase {
                 target: controlsSearchBox.field
 
                 function onActiveFocusChanged() {
-                    if (controlsSearchBox.field.activeFocus) {
+                    const field = controlsSearchBox.field;
+                    if (!field.activeFocus) {
+                        return;
+                    }
+                    const reason = field.focusReason;
+                    // As in a desktop line edit, text reached by keys or on arrival is replaced
+                    // by what is typed; a click places the cursor.
+                    if (reason === Qt.TabFocusReason || reason === Qt.BacktabFocusReason || reason === Qt.ShortcutFocusReason || reason === Qt.OtherFocusReason) {
+                        field.selectAll();
+                    }
+                    // Only the user's own move to the box closes the filters, not the page
+                    // placing the keyboard there.
+                    if (reason === Qt.MouseFocusReason || reason === Qt.TabFocusReason || reason === Qt.BacktabFocusReason || reason === Qt.ShortcutFocusReason) {
                         header.controlsSearchBox_GotFocus();
                     }
                 }

@@ -18,6 +18,35 @@ Pane {
         return revision >= 0 ? (NutrientConverter.Convert(view.viewModel ? view.viewModel.Nutrients : null, parameter) ?? "") : "";
     }
 
+    // A row shows only a nutrient with an estimate; the keyboard never rests on a hidden one.
+    function rowShown(index: int): bool {
+        const name = nutrients.get(index).name;
+        return valueOf(name + "|DisplayQuantity|Unit").length > 0 || valueOf(name + "|Percent").length > 0;
+    }
+
+    // The first shown row from `index` on, walking by `step`; -1 for none.
+    function shownRow(index: int, step: int): int {
+        if (index < 0 || index >= nutrients.count) {
+            return -1;
+        }
+        return rowShown(index) ? index : shownRow(index + step, step);
+    }
+
+    // Where an arrow moves the current row: to the next shown one, else nowhere.
+    function rowAfter(index: int, step: int): int {
+        const next = shownRow(index + step, step);
+        return next >= 0 ? next : index;
+    }
+
+    function keepCurrentRowShown() {
+        if (rows.currentIndex >= 0 && rowShown(rows.currentIndex)) {
+            return;
+        }
+        const next = shownRow(Math.max(rows.currentIndex, 0), 1);
+        rows.currentIndex = next >= 0 ? next : shownRow(nutrients.count - 1, -1);
+    }
+
+    onRevisionChanged: keepCurrentRowShown()
     padding: 0
     background: Rectangle {
         color: Theme.surface
@@ -51,11 +80,17 @@ Pane {
         // One stop for the whole list; the arrow keys walk its rows.
         activeFocusOnTab: true
         keyNavigationEnabled: true
+        Keys.onUpPressed: rows.currentIndex = view.rowAfter(rows.currentIndex, -1)
+        Keys.onDownPressed: rows.currentIndex = view.rowAfter(rows.currentIndex, 1)
+        onActiveFocusChanged: if (activeFocus)
+            view.keepCurrentRowShown()
         Accessible.role: Accessible.List
         Accessible.name: "Nutrition"
         ScrollBar.vertical: ScrollBar {
         }
         model: ListModel {
+            id: nutrients
+
             ListElement {
                 name: "Calories"
                 caption: "Calories"

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Orzola.Mvvm
 import Orzola.Views
 
 // The frame of the settings area's pages: the page title, a line under it and the page's
@@ -12,7 +13,7 @@ Page {
     property alias subtitle: subtitleTxt.text
     default property alias content: contentColumn.data
 
-    title: heading
+    Frame.title: heading
 
     background: Rectangle {
         color: Theme.pageBackground

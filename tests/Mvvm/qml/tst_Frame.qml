@@ -5,6 +5,8 @@ import Orzola.Mvvm
 import MvvmTest
 
 TestCase {
+    id: testCase
+
     name: "FrameInStackView"
     width: 400
     height: 400
@@ -51,5 +53,67 @@ TestCase {
         verify(!frame.CanGoBack);
         // The detail page is not cached: it is gone once its transition has ended.
         tryVerify(() => !Navigation.watchedIsAlive());
+    }
+
+    Component {
+        id: acceptingPage
+
+        Item {
+            Frame.onBackRequested: event => event.accepted = true
+        }
+    }
+
+    Component {
+        id: decliningPage
+
+        Item {
+            Frame.onBackRequested: event => event.accepted = false
+        }
+    }
+
+    Component {
+        id: listeningPage
+
+        Item {
+            property int heard: 0
+
+            Frame.onBackRequested: ++heard
+        }
+    }
+
+    Component {
+        id: plainPage
+
+        Item {
+        }
+    }
+
+    // Back stays on a page only when its handler accepts the event, each time anew.
+    function test_backRequest_data() {
+        return [{
+                "tag": "accepted",
+                "page": acceptingPage,
+                "taken": true
+            }, {
+                "tag": "declined",
+                "page": decliningPage,
+                "taken": false
+            }, {
+                "tag": "heard, left alone",
+                "page": listeningPage,
+                "taken": false
+            }, {
+                "tag": "no handler",
+                "page": plainPage,
+                "taken": false
+            }];
+    }
+
+    function test_backRequest(data) {
+        const page = createTemporaryObject(data.page, testCase);
+        verify(page);
+        compare(Navigation.requestBack(page), data.taken);
+        gc();
+        compare(Navigation.requestBack(page), data.taken);
     }
 }

@@ -1,0 +1,123 @@
+#include "Views/PageContractLink.h"
+
+#include "Mvvm/Frame.h"
+#include "Mvvm/FrameAttached.h"
+
+#include <QQuickWindow>
+
+namespace Orzola::Views {
+
+PageContractLink::PageContractLink(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void PageContractLink::SetFrame(Mvvm::Frame *frame)
+{
+    if (m_frame == frame) {
+        return;
+    }
+    if (m_frame) {
+        disconnect(m_frame, nullptr, this, nullptr);
+    }
+    m_frame = frame;
+    m_leftFocus.clear();
+    if (m_frame) {
+        connect(m_frame, &Mvvm::Frame::Navigating, this, [this](const QString &, Mvvm::Frame::NavigationMode mode) {
+            rememberFocus();
+            m_cameBack = mode == Mvvm::Frame::NavigationMode::Back;
+        });
+        connect(m_frame, &Mvvm::Frame::ContentChanged, this, &PageContractLink::followContent);
+    }
+    followContent();
+}
+
+Mvvm::FrameAttached *PageContractLink::attached() const
+{
+    return m_attached;
+}
+
+void PageContractLink::followContent()
+{
+    disconnect(m_titleWatch);
+    m_titleWatch = {};
+    QQuickItem *content = m_frame ? m_frame->Content() : nullptr;
+    m_attached = Mvvm::FrameAttached::Of(content);
+    if (m_attached) {
+        m_titleWatch =
+            connect(m_attached.data(), &Mvvm::FrameAttached::titleChanged, this, &PageContractLink::TitleChanged);
+    }
+    Q_EMIT TitleChanged();
+}
+
+QString PageContractLink::Title() const
+{
+    return m_attached ? m_attached->Title() : QString();
+}
+
+bool PageContractLink::RequestBack()
+{
+    return m_attached && m_attached->RequestBack();
+}
+
+void PageContractLink::RequestReload()
+{
+    if (m_attached) {
+        m_attached->RequestReload();
+    }
+}
+
+void PageContractLink::RequestSearch()
+{
+    if (m_attached) {
+        m_attached->RequestSearch();
+    }
+}
+
+void PageContractLink::rememberFocus()
+{
+    QQuickItem *content = m_frame ? m_frame->Content() : nullptr;
+    QQuickWindow *shown = content ? content->window() : nullptr;
+    QQuickItem *focused = shown ? shown->activeFocusItem() : nullptr;
+    if (content && focused && content->isAncestorOf(focused)) {
+        m_leftFocus.insert(content, focused);
+    } else if (content) {
+        m_leftFocus.remove(content);
+    }
+    // Pages built anew for each visit are gone by the next one.
+    m_leftFocus.removeIf([](const auto &entry) { return entry.value().isNull(); });
+}
+
+QQuickItem *PageContractLink::FirstControl(QQuickItem *page)
+{
+    if (!page) {
+        return nullptr;
+    }
+    QQuickItem *next = page->nextItemInFocusChain(true);
+    return next && page->isAncestorOf(next) ? next : nullptr;
+}
+
+bool PageContractLink::FocusOnArrival()
+{
+    QQuickItem *content = m_frame ? m_frame->Content() : nullptr;
+    if (!content || !content->window()) {
+        return false;
+    }
+    const auto usable = [content](QQuickItem *item) {
+        return item && content->isAncestorOf(item) && item->isVisible() && item->isEnabled();
+    };
+    QQuickItem *target = m_attached ? m_attached->InitialFocus() : nullptr;
+    if (!usable(target) && m_cameBack) {
+        target = m_leftFocus.value(content).data();
+    }
+    if (!usable(target)) {
+        target = FirstControl(content);
+    }
+    if (!usable(target)) {
+        return false;
+    }
+    target->forceActiveFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+} // namespace Orzola::Views
