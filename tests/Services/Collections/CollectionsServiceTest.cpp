@@ -510,9 +510,12 @@ private Q_SLOTS:
         QCOMPARE(readBacks, readsBack ? 1 : 0);
         if (readsBack)
             QCOMPARE(m_server->Requests().constLast().Header("X-Orzola-Auth-Token"), QByteArray("tok-1"));
-        // After a read-back the cached counts may be wrong: the next read asks the service.
+        // After a read-back the cached counts may be wrong: the next read asks the service. A
+        // definite refusal changed nothing there, so the cached list stays.
         if (readsBack && outcome == 1)
             QVERIFY(Await(m_service->GetMyZofCategoriesAsync()).get() != collections.get());
+        if (!readsBack && outcome == -1)
+            QCOMPARE(Await(m_service->GetMyZofCategoriesAsync()).get(), collections.get());
     }
 
     void zofRaisesTheCountOnlyWhenSaved_data()
