@@ -48,16 +48,26 @@ private:
     QPromise<void> _done;
 };
 
-// Stores the profile as the service has it; false when it could not be read and the stored
-// user is still the changed one.
+// Stores the profile as the service has it, marked as changed so that Home reloads its feed;
+// false when it could not be read and the stored user is still the changed one.
 QCoro::Task<bool> readBackAsync(std::shared_ptr<IAuthenticationService> auth)
 {
     try {
         QCoro::Task<std::optional<User>> refreshed = auth->UpdateUserFromServerAsync();
         const std::optional<User> user = co_await refreshed;
-        // A fresh profile comes without the local change mark; the cached user keeps it. Nobody
-        // is signed in when the service refused the sign-in meanwhile: nothing is put back then.
-        co_return !user || !user->IsDietaryPreferencesChanged;
+        // Nobody is signed in when the service refused the sign-in meanwhile: nothing is put
+        // back then.
+        if (!user)
+            co_return true;
+        // A fresh profile comes without the local change mark; the cached user, returned when
+        // the profile could not be read, keeps it.
+        if (user->IsDietaryPreferencesChanged)
+            co_return false;
+        User marked = *user;
+        marked.IsDietaryPreferencesChanged = true;
+        QCoro::Task<> stored = auth->UpdateCurrentUserAsync(marked);
+        co_await stored;
+        co_return true;
     } catch (...) {
         qCWarning(lcPreferences) << "The taste profile could not be read back";
     }

@@ -363,6 +363,9 @@ private Q_SLOTS:
         QCOMPARE(stored.Diets, QStringLiteral("%1,%2").arg(serviceDiets[0]).arg(serviceDiets[1]));
         QCOMPARE(stored.DislikedIngredients, QStringLiteral("olives,blue cheese"));
         QCOMPARE(stored.Token, QStringLiteral("tok-1"));
+        // Home reloads its feed for the profile the service took.
+        QVERIFY(stored.IsDietaryPreferencesChanged);
+        QVERIFY(Await(m_repository->FirstOrDefaultAsync<User>())->IsDietaryPreferencesChanged);
         QCOMPARE(m_screen->UserDiets(), serviceDiets);
         QCOMPARE(TasteRequests(), 1);
         QVERIFY(m_failed.isEmpty());
