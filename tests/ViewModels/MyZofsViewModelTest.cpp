@@ -166,6 +166,8 @@ private Q_SLOTS:
         QTest::newRow("un-Zoffed on the recipe screen") << "unzof" << true;
         QTest::newRow("taken out of the collection") << "removed" << true;
         QTest::newRow("collections given by name") << "named" << false;
+        // The session ended on the recipe screen and the cook signed in again there.
+        QTest::newRow("signed in again on the recipe screen") << "signed in again" << true;
     }
 
     void returnFromARecipe()
@@ -194,6 +196,11 @@ private Q_SLOTS:
         } else if (change == QLatin1String("named")) {
             recipe.Collections = QStringList{QStringLiteral("All Zofs"), QStringLiteral("Baking")};
             opened->SetEntity(recipe);
+        } else if (change == QLatin1String("signed in again")) {
+            Await(m_auth->LogoutAsync());
+            User again = CollectionsStandIn::SignedInUser();
+            again.Token = QStringLiteral("tok-2");
+            Await(m_auth->UpdateCurrentUserAsync(again));
         }
         m_standIn->Pages.clear();
 
@@ -202,8 +209,10 @@ private Q_SLOTS:
         QTRY_COMPARE(m_analytics->PageVisits.size(), 2);
         if (reloads) {
             QTRY_COMPARE(m_standIn->Pages, QStringList{QStringLiteral("baking offset=0 limit=15")});
-            QTRY_VERIFY(!ShownIds(*m_screen).contains(opened->ServerId()));
-            QCOMPARE(ShownIds(*m_screen).size(), 15);
+            if (change != QLatin1String("signed in again"))
+                QTRY_VERIFY(!ShownIds(*m_screen).contains(opened->ServerId()));
+            QTRY_COMPARE(ShownIds(*m_screen).size(), 15);
+            QVERIFY(m_screen->RecipeListViewModel()->Recipes().at(0) != before.at(0));
         } else {
             QCOMPARE(m_standIn->Pages, QStringList());
             const QList<std::shared_ptr<RecipeViewModel>> after(m_screen->RecipeListViewModel()->Recipes().begin(),
