@@ -207,6 +207,17 @@ QCoro::Task<bool> CollectionsService::YuckRecipeAsync(QString recipeId)
     co_return removed;
 }
 
+QCoro::Task<std::optional<bool>> CollectionsService::ReadZofStateAsync(QString recipeId)
+{
+    QCoro::Task<User> required = requireCurrentUser(noUserForZoff);
+    const User user = co_await required;
+    QCoro::Task<std::optional<Recipe>> read = RecipeService::ReadAsync(_platformService, user, recipeId);
+    const std::optional<Recipe> recipe = co_await read;
+    if (!recipe)
+        co_return std::nullopt;
+    co_return recipe->IsZoffed;
+}
+
 QCoro::Task<> CollectionsService::AddRecipeToCollection(QString collectionName, QString recipeId, QString imagePath)
 {
     const quint64 session = _session;

@@ -48,6 +48,7 @@ public:
     QCoro::Task<> RemoveRecipeFromCollection(QString collectionName, QString recipeId, QString imagePath) override;
     QCoro::Task<bool> YuckRecipeAsync(QString recipeId) override;
     QCoro::Task<bool> ZoffRecipeAsync(QString recipeId) override;
+    QCoro::Task<std::optional<bool>> ReadZofStateAsync(QString recipeId) override;
 
     void Handle(const LogoutMessage &msg) override;
 
