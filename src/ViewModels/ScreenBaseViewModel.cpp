@@ -13,6 +13,8 @@
 #include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/SessionEndedAlertViewModel.h"
 
+#include <QCryptographicHash>
+
 namespace Orzola::ViewModels {
 
 using Partials::Alerts::DisplayErrorAlertViewModel;
@@ -62,7 +64,7 @@ void ScreenBaseViewModel::OnActivate()
     }
     // A sign-in that ended where no screen could tell (at start, in a background task).
     if (AppSettings::SignInEndedNotice()) {
-        Mvvm::Execute::FireAndForget(showSessionEndedAsync());
+        Mvvm::Execute::FireAndForget(showSessionEndedAsync(this, _authService));
     }
 }
 
@@ -97,7 +99,7 @@ void ScreenBaseViewModel::Handle(const DisplayErrorMessage &message)
 
 void ScreenBaseViewModel::Handle(const SessionEndedMessage &)
 {
-    Mvvm::Execute::FireAndForget(showSessionEndedAsync());
+    Mvvm::Execute::FireAndForget(showSessionEndedAsync(this, _authService));
 }
 
 QCoro::Task<> ScreenBaseViewModel::showServerErrorAsync()
@@ -123,7 +125,13 @@ QCoro::Task<> ScreenBaseViewModel::showDisplayErrorAsync(QString exceptionMessag
     co_await shown;
 }
 
-QCoro::Task<> ScreenBaseViewModel::showSessionEndedAsync()
+QByteArray ScreenBaseViewModel::SignInOf(const std::optional<User> &user)
+{
+    return user ? QCryptographicHash::hash(user->Token.toUtf8(), QCryptographicHash::Sha256) : QByteArray();
+}
+
+QCoro::Task<> ScreenBaseViewModel::showSessionEndedAsync(QPointer<ScreenBaseViewModel> screen,
+                                                         std::shared_ptr<IAuthenticationService> auth)
 {
     // Once: the notice is taken as it is shown, and a second ending while it is open adds nothing.
     if (isShowing<SessionEndedAlertViewModel>() || !AppSettings::SignInEndedNotice()) {
@@ -137,6 +145,15 @@ QCoro::Task<> ScreenBaseViewModel::showSessionEndedAsync()
         QCoro::Task<std::shared_ptr<LoginAlertViewModel>> signIn =
             DialogManager::ShowDialogAsync<LoginAlertViewModel>();
         co_await signIn;
+        if (!auth)
+            co_return;
+        QCoro::Task<bool> checked = auth->CheckLoggedInLocallyAsync();
+        const bool signedIn = co_await checked;
+        // The screen still shows what it loaded for the ended session.
+        if (signedIn && screen && screen->IsActive()) {
+            screen->Deactivate(false);
+            screen->Activate();
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/Entities/User.h"
 #include "Models/Messages/DisplayErrorMessage.h"
 #include "Models/Messages/NetworkErrorMessage.h"
 #include "Models/Messages/ServerErrorMessage.h"
@@ -8,9 +9,12 @@
 #include "Mvvm/Screen.h"
 #include "Platform/ResourceLoader.h"
 
+#include <QByteArray>
 #include <QCoroTask>
+#include <QPointer>
 
 #include <memory>
+#include <optional>
 
 namespace Orzola {
 class IAnalyticsService;
@@ -52,6 +56,9 @@ public:
     void Handle(const SessionEndedMessage &message) override;
 
 protected:
+    /// Tells one sign-in from another (empty: nobody signed in), without keeping the token.
+    static QByteArray SignInOf(const std::optional<User> &user);
+
     void OnActivate() override;
     void OnDeactivate(bool close) override;
 
@@ -66,7 +73,10 @@ private:
     static QCoro::Task<> showServerErrorAsync();
     static QCoro::Task<> showNetworkErrorAsync();
     static QCoro::Task<> showDisplayErrorAsync(QString exceptionMessage);
-    static QCoro::Task<> showSessionEndedAsync();
+    /// After a sign-in from the notice, the screen (when still shown) is shown again, so that
+    /// it loads the new session's data as after any sign-in.
+    static QCoro::Task<> showSessionEndedAsync(QPointer<ScreenBaseViewModel> screen,
+                                               std::shared_ptr<IAuthenticationService> auth);
 };
 
 } // namespace Orzola::ViewModels

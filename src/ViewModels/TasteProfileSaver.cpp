@@ -7,6 +7,7 @@
 #include "ViewModels/ViewModelsLogging.h"
 
 #include <QCoroFuture>
+#include <QCryptographicHash>
 #include <QFuture>
 #include <QPromise>
 
@@ -26,6 +27,15 @@ QFuture<void> &lastSave()
 
 // Counts failed saves: a save that waited across one is dropped.
 quint64 failedSaves = 0;
+
+// The sign-in (its token's digest) whose last save has an outcome nobody knows yet: neither
+// the save's answer nor its read-back came. Empty while the service and the device agree.
+QByteArray unsettledSignIn;
+
+QByteArray signInOf(const User &user)
+{
+    return QCryptographicHash::hash(user.Token.toUtf8(), QCryptographicHash::Sha256);
+}
 
 // Marks the end of one save, however it ends, so that the next one starts.
 class Turn
@@ -48,16 +58,26 @@ private:
     QPromise<void> _done;
 };
 
-// Stores the profile as the service has it; false when it could not be read and the stored
-// user is still the changed one.
+// Stores the profile as the service has it, marked as changed so that Home reloads its feed;
+// false when it could not be read and the stored user is still the changed one.
 QCoro::Task<bool> readBackAsync(std::shared_ptr<IAuthenticationService> auth)
 {
     try {
         QCoro::Task<std::optional<User>> refreshed = auth->UpdateUserFromServerAsync();
         const std::optional<User> user = co_await refreshed;
-        // A fresh profile comes without the local change mark; the cached user keeps it. Nobody
-        // is signed in when the service refused the sign-in meanwhile: nothing is put back then.
-        co_return !user || !user->IsDietaryPreferencesChanged;
+        // Nobody is signed in when the service refused the sign-in meanwhile: nothing is put
+        // back then.
+        if (!user)
+            co_return true;
+        // A fresh profile comes without the local change mark; the cached user, returned when
+        // the profile could not be read, keeps it.
+        if (user->IsDietaryPreferencesChanged)
+            co_return false;
+        User marked = *user;
+        marked.IsDietaryPreferencesChanged = true;
+        QCoro::Task<> stored = auth->UpdateCurrentUserAsync(marked);
+        co_await stored;
+        co_return true;
     } catch (...) {
         qCWarning(lcPreferences) << "The taste profile could not be read back";
     }
@@ -119,10 +139,18 @@ QCoro::Task<TasteProfileSaver::Outcome> TasteProfileSaver::SaveAsync(Change chan
         const bool isReadBack = co_await readBack;
         if (isReadBack) {
             qCInfo(lcPreferences) << "A taste-profile update of unknown outcome; the profile was read back";
+            unsettledSignIn.clear();
             if (events)
                 events->PublishOnUIThread(DietaryPreferencesUpdatedMessage{});
             co_return Outcome::ReadBack;
         }
+        // The service may well hold the change: it stays, and SettleAsync reads the profile
+        // again at the next chance. The saves behind this one go on from it.
+        qCInfo(lcPreferences) << "A taste-profile update of unknown outcome could not be read back; kept for now";
+        unsettledSignIn = signInOf(changed);
+        if (events)
+            events->PublishOnUIThread(DietaryPreferencesUpdatedMessage{});
+        std::rethrow_exception(failure);
     }
     if (failure) {
         ++failedSaves;
@@ -135,9 +163,39 @@ QCoro::Task<TasteProfileSaver::Outcome> TasteProfileSaver::SaveAsync(Change chan
         }
         std::rethrow_exception(failure);
     }
+    // The whole profile went, so the service now holds what the device does.
+    unsettledSignIn.clear();
     if (events)
         events->PublishOnUIThread(DietaryPreferencesUpdatedMessage{});
     co_return Outcome::Saved;
+}
+
+QCoro::Task<bool> TasteProfileSaver::SettleAsync() const
+{
+    const std::shared_ptr<IAuthenticationService> auth = _authService;
+    const std::shared_ptr<Mvvm::EventAggregator> events = _eventAggregator;
+    if (unsettledSignIn.isEmpty())
+        co_return false;
+    Turn turn;
+    QFuture<void> previous = turn.Previous();
+    if (previous.isValid() && !previous.isFinished())
+        co_await previous;
+    QCoro::Task<std::optional<User>> current = auth->GetCurrentUserAsync();
+    const std::optional<User> user = co_await current;
+    // Another sign-in since: the start of a session reads the profile anyway.
+    if (unsettledSignIn.isEmpty() || !user || signInOf(*user) != unsettledSignIn) {
+        unsettledSignIn.clear();
+        co_return false;
+    }
+    QCoro::Task<bool> readBack = readBackAsync(auth);
+    const bool isReadBack = co_await readBack;
+    if (!isReadBack)
+        co_return false;
+    qCInfo(lcPreferences) << "The taste profile of an earlier update of unknown outcome was read back";
+    unsettledSignIn.clear();
+    if (events)
+        events->PublishOnUIThread(DietaryPreferencesUpdatedMessage{});
+    co_return true;
 }
 
 } // namespace Orzola::ViewModels

@@ -25,7 +25,8 @@ namespace Orzola::ViewModels {
 /// user back as it was, drops the saves waiting behind it (they were made on top of the failed
 /// change) and ends with the failure, for the failure policy to report. A save whose outcome
 /// is unknown (no answer in time, a cut answer) may have been applied: the profile is read back
-/// from the service and stored as it is there instead.
+/// from the service and stored as it is there instead; where even that read fails, the change
+/// is kept, the save ends with its failure, and SettleAsync reads the profile later.
 class TasteProfileSaver
 {
 public:
@@ -46,6 +47,11 @@ public:
                       std::shared_ptr<Mvvm::EventAggregator> eventAggregator);
 
     QCoro::Task<Outcome> SaveAsync(Change change) const;
+    /// After a save whose outcome stayed unknown (its read-back failed too, so the change was
+    /// kept): reads the profile as the service holds it, in turn with the saves. True when the
+    /// stored user is now the service's profile; false when there was nothing to settle or the
+    /// service still did not answer.
+    QCoro::Task<bool> SettleAsync() const;
 
     /// A list as the user row stores it: joined by commas, the empty text (never null) when empty.
     static QString ListText(const QStringList &pieces);

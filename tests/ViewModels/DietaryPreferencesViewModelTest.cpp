@@ -334,23 +334,29 @@ private Q_SLOTS:
     }
 
     // The service may have taken a save whose answer never came whole: the screen shows the
-    // profile the service holds, read back, instead of putting the old one back.
+    // profile the service holds, read back, instead of putting the old one back. Where the
+    // read-back gets no answer either, the change stays (the search goes on with it) and the
+    // screen's next arrival reads the profile again.
     void aSaveOfUnknownOutcomeShowsTheProfileTheServiceHolds_data()
     {
         QTest::addColumn<StandInResponse>("answer");
+        QTest::addColumn<bool>("readBackAnswers");
         const StandInResponse saved = StandInResponse::Json(R"({"success": true})");
-        QTest::newRow("no answer in time") << saved.WithDelay(1500);
-        QTest::newRow("answer cut off") << saved.BrokenBy(StandInResponse::Breakage::CloseMidBody);
+        QTest::newRow("no answer in time") << saved.WithDelay(1500) << true;
+        QTest::newRow("answer cut off") << saved.BrokenBy(StandInResponse::Breakage::CloseMidBody) << true;
+        QTest::newRow("no answer in time, nor to the read-back") << saved.WithDelay(1500) << false;
     }
 
     void aSaveOfUnknownOutcomeShowsTheProfileTheServiceHolds()
     {
         QFETCH(StandInResponse, answer);
+        QFETCH(bool, readBackAnswers);
         qputenv("ORZOLA_REQUEST_TIMEOUT_MS", "500");
         const auto restoreTimeout = qScopeGuard([] { qunsetenv("ORZOLA_REQUEST_TIMEOUT_MS"); });
         m_server->Route("POST", tastePath, answer);
-        m_server->Route("GET", "/mapi/v6/user",
-                        StandInResponse::Json(Testing::Fixture(QStringLiteral("Authentication/profile.json"))));
+        const StandInResponse profile =
+            StandInResponse::Json(Testing::Fixture(QStringLiteral("Authentication/profile.json")));
+        m_server->Route("GET", "/mapi/v6/user", readBackAnswers ? profile : profile.WithDelay(1500));
         SignIn(QStringLiteral("3,5"), QStringLiteral("2"), QStringLiteral("garlic"));
         Activate();
 
@@ -358,11 +364,27 @@ private Q_SLOTS:
 
         QTRY_COMPARE_WITH_TIMEOUT(m_messages->Count(QStringLiteral("updated")), 1, 10000);
         QTRY_COMPARE(m_messages->Count(QStringLiteral("refresh")), 2);
+        if (!readBackAnswers) {
+            QTRY_COMPARE(m_failed.size(), 1);
+            const QString changed = StoredUser().Diets;
+            QVERIFY(changed != QStringLiteral("3,5"));
+            QCOMPARE(Await(m_repository->FirstOrDefaultAsync<User>())->Diets, changed);
+            QCOMPARE(m_screen->UserDiets(), DietaryPreferencesViewModel::IdsOf(changed));
+            // The next arrival, with the service answering again.
+            m_server->Route("GET", "/mapi/v6/user", profile);
+            m_screen->Deactivate(false);
+            Activate();
+            QTRY_COMPARE(m_messages->Count(QStringLiteral("updated")), 2);
+            m_failed.clear();
+        }
         const QList<int> serviceDiets{LocalDietId(QStringLiteral("vegan")), LocalDietId(QStringLiteral("paleo"))};
         const User stored = StoredUser();
         QCOMPARE(stored.Diets, QStringLiteral("%1,%2").arg(serviceDiets[0]).arg(serviceDiets[1]));
         QCOMPARE(stored.DislikedIngredients, QStringLiteral("olives,blue cheese"));
         QCOMPARE(stored.Token, QStringLiteral("tok-1"));
+        // Home reloads its feed for the profile the service took.
+        QVERIFY(stored.IsDietaryPreferencesChanged);
+        QVERIFY(Await(m_repository->FirstOrDefaultAsync<User>())->IsDietaryPreferencesChanged);
         QCOMPARE(m_screen->UserDiets(), serviceDiets);
         QCOMPARE(TasteRequests(), 1);
         QVERIFY(m_failed.isEmpty());

@@ -154,13 +154,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("signedInBefore");
         QTest::addColumn<bool>("signedInAfter");
         QTest::addColumn<bool>("preferencesChanged");
+        QTest::addColumn<bool>("signedInAgain");
         QTest::addColumn<int>("feedRequests");
 
-        QTest::newRow("signed out both times") << false << false << false << 1;
-        QTest::newRow("signed in since") << false << true << false << 2;
-        QTest::newRow("signed out since") << true << false << false << 2;
-        QTest::newRow("signed in, same preferences") << true << true << false << 1;
-        QTest::newRow("signed in, preferences changed") << true << true << true << 2;
+        QTest::newRow("signed out both times") << false << false << false << false << 1;
+        QTest::newRow("signed in since") << false << true << false << false << 2;
+        QTest::newRow("signed out since") << true << false << false << false << 2;
+        QTest::newRow("signed in, same preferences") << true << true << false << false << 1;
+        QTest::newRow("signed in, preferences changed") << true << true << true << false << 2;
+        // The session ended while away, and the cook signed in again: hearts of the new session.
+        QTest::newRow("signed in again since") << true << true << false << true << 2;
     }
 
     void reloadRules()
@@ -168,6 +171,7 @@ private Q_SLOTS:
         QFETCH(bool, signedInBefore);
         QFETCH(bool, signedInAfter);
         QFETCH(bool, preferencesChanged);
+        QFETCH(bool, signedInAgain);
         QFETCH(int, feedRequests);
         if (signedInBefore)
             Await(m_auth->UpdateCurrentUserAsync(Cook()));
@@ -176,7 +180,12 @@ private Q_SLOTS:
         QCOMPARE(m_screen->IsUserLoggedIn(), signedInBefore);
         m_screen->Deactivate(false);
 
-        if (signedInAfter)
+        if (signedInAgain) {
+            Await(m_auth->LogoutAsync());
+            User again = Cook();
+            again.Token = QStringLiteral("tok-2");
+            Await(m_auth->UpdateCurrentUserAsync(again));
+        } else if (signedInAfter)
             Await(m_auth->UpdateCurrentUserAsync(Cook(preferencesChanged)));
         else if (signedInBefore)
             Await(m_auth->LogoutAsync());

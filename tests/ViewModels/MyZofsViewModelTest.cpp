@@ -5,6 +5,8 @@
 #include "Platform/DataTransferManager.h"
 #include "ScreenConventions.h"
 #include "ScreenServices.h"
+#include "Settings/AppSettings.h"
+#include "ViewModels/Partials/Alerts/SessionEndedAlertViewModel.h"
 
 #include <QTest>
 
@@ -15,6 +17,7 @@ using Orzola::Testing::Await;
 using Orzola::Testing::CollectionsStandIn;
 using Orzola::ViewModels::Entities::RecipeViewModel;
 using Orzola::ViewModels::Partials::Alerts::LoginAlertViewModel;
+using Orzola::ViewModels::Partials::Alerts::SessionEndedAlertViewModel;
 using Orzola::ViewModels::Screens::MyZofsViewModel;
 
 namespace {
@@ -166,6 +169,8 @@ private Q_SLOTS:
         QTest::newRow("un-Zoffed on the recipe screen") << "unzof" << true;
         QTest::newRow("taken out of the collection") << "removed" << true;
         QTest::newRow("collections given by name") << "named" << false;
+        // The session ended on the recipe screen and the cook signed in again there.
+        QTest::newRow("signed in again on the recipe screen") << "signed in again" << true;
     }
 
     void returnFromARecipe()
@@ -194,6 +199,11 @@ private Q_SLOTS:
         } else if (change == QLatin1String("named")) {
             recipe.Collections = QStringList{QStringLiteral("All Zofs"), QStringLiteral("Baking")};
             opened->SetEntity(recipe);
+        } else if (change == QLatin1String("signed in again")) {
+            Await(m_auth->LogoutAsync());
+            User again = CollectionsStandIn::SignedInUser();
+            again.Token = QStringLiteral("tok-2");
+            Await(m_auth->UpdateCurrentUserAsync(again));
         }
         m_standIn->Pages.clear();
 
@@ -202,8 +212,10 @@ private Q_SLOTS:
         QTRY_COMPARE(m_analytics->PageVisits.size(), 2);
         if (reloads) {
             QTRY_COMPARE(m_standIn->Pages, QStringList{QStringLiteral("baking offset=0 limit=15")});
-            QTRY_VERIFY(!ShownIds(*m_screen).contains(opened->ServerId()));
-            QCOMPARE(ShownIds(*m_screen).size(), 15);
+            if (change != QLatin1String("signed in again"))
+                QTRY_VERIFY(!ShownIds(*m_screen).contains(opened->ServerId()));
+            QTRY_COMPARE(ShownIds(*m_screen).size(), 15);
+            QVERIFY(m_screen->RecipeListViewModel()->Recipes().at(0) != before.at(0));
         } else {
             QCOMPARE(m_standIn->Pages, QStringList());
             const QList<std::shared_ptr<RecipeViewModel>> after(m_screen->RecipeListViewModel()->Recipes().begin(),
@@ -356,6 +368,34 @@ private Q_SLOTS:
         QTRY_COMPARE(m_analytics->PageVisits, QStringList{QStringLiteral("Collections")});
         QCOMPARE(m_screen->IsEmpty(), !signsIn);
         QCOMPARE(ShownIds(*m_screen).size(), signsIn ? 15 : 0);
+        QCOMPARE(m_failures, 0);
+    }
+
+    // The session ends while the page is shown; signed in again from the notice, the page
+    // shows the new session's recipes as after any sign-in.
+    void signingInAgainFromTheNoticeLoadsTheNewSession()
+    {
+        m_container->PerRequest<SessionEndedAlertViewModel>();
+        SignIn();
+        m_screen->Activate();
+        QTRY_COMPARE(m_analytics->PageVisits.size(), 1);
+        const auto before = m_screen->RecipeListViewModel()->Recipes().at(0);
+        m_standIn->Pages.clear();
+
+        Await(m_auth->EndSessionAsync());
+        QTRY_COMPARE(m_dialogs->All<SessionEndedAlertViewModel>().size(), 1);
+        m_dialogs->Last<SessionEndedAlertViewModel>()->SignIn();
+        QTRY_COMPARE(m_dialogs->All<LoginAlertViewModel>().size(), 1);
+        User again = CollectionsStandIn::SignedInUser();
+        again.Token = QStringLiteral("tok-2");
+        Await(m_auth->UpdateCurrentUserAsync(again));
+        m_dialogs->Last<LoginAlertViewModel>()->Close();
+
+        QTRY_COMPARE(m_analytics->PageVisits.size(), 2);
+        QTRY_COMPARE(ShownIds(*m_screen).size(), 15);
+        QVERIFY(m_screen->RecipeListViewModel()->Recipes().at(0) != before);
+        QCOMPARE(m_standIn->Pages, QStringList{QStringLiteral("all-zofs offset=0 limit=15")});
+        QVERIFY(!m_screen->IsEmpty());
         QCOMPARE(m_failures, 0);
     }
 

@@ -373,20 +373,26 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("member");
         QTest::addColumn<QStringList>("requests");
         QTest::addColumn<QStringList>("after");
+        QTest::addColumn<int>("status");
 
         const QString add =
             QStringLiteral("POST ") + QString::fromUtf8(api) + QStringLiteral("collections/weeknight/recipe");
         const QString remove = QStringLiteral("DELETE ") + QString::fromUtf8(api) +
                                QStringLiteral("collections/cook42/collection/weeknight/recipes/Listed-1");
         const QString zof = QStringLiteral("POST ") + QString::fromUtf8(zofPath);
+        const QStringList both{QStringLiteral("desserts"), QStringLiteral("weeknight")};
         QTest::newRow("saved, not in the collection")
-            << true << QStringList{QStringLiteral("desserts")} << QStringList{add}
-            << QStringList{QStringLiteral("desserts"), QStringLiteral("weeknight")};
+            << true << QStringList{QStringLiteral("desserts")} << QStringList{add} << both << 200;
         QTest::newRow("saved, in the collection")
-            << true << QStringList{QStringLiteral("desserts"), QStringLiteral("weeknight")} << QStringList{remove}
-            << QStringList{QStringLiteral("desserts")};
+            << true << both << QStringList{remove} << QStringList{QStringLiteral("desserts")} << 200;
         QTest::newRow("not saved: saved first, then added")
-            << false << QStringList{} << QStringList{zof, add} << QStringList{QStringLiteral("weeknight")};
+            << false << QStringList{} << QStringList{zof, add} << QStringList{QStringLiteral("weeknight")} << 200;
+        // A refusal changed nothing: the panel shows again what the service holds.
+        QTest::newRow("saved, in the collection, removal refused")
+            << true << both << QStringList{remove} << both << 403;
+        QTest::newRow("saved, not in the collection, adding refused")
+            << true << QStringList{QStringLiteral("desserts")} << QStringList{add}
+            << QStringList{QStringLiteral("desserts")} << 403;
     }
 
     void collectionTapAddsOrRemoves()
@@ -395,16 +401,32 @@ private Q_SLOTS:
         QFETCH(QStringList, member);
         QFETCH(QStringList, requests);
         QFETCH(QStringList, after);
+        QFETCH(int, status);
+        if (status != 200) {
+            for (const QByteArray &method : {QByteArray("POST"), QByteArray("DELETE")})
+                m_server->Route(method, api + "collections/", StandInResponse::Text(status, "forbidden"),
+                                StandInServer::PathMatch::Prefix);
+        }
         SignIn();
         const std::shared_ptr<RecipeViewModel> recipe = OpenListed(saved, member);
         CollectionViewModel weeknight(Weeknight());
         const int countBefore = weeknight.RecipeCount();
+        const int loadedBefore = m_messages.Loaded;
 
         m_screen->CollectionItemClick(&weeknight);
 
+        if (status != 200) {
+            QTRY_COMPARE(m_failures, 1);
+            QCOMPARE(recipe->Entity().Collections, std::optional<QStringList>(after));
+            QCOMPARE(weeknight.RecipeCount(), countBefore);
+            QCOMPARE(m_messages.Loaded, loadedBefore + 1);
+            QCOMPARE(Targets(m_server->Requests()), requests);
+            return;
+        }
         QTRY_COMPARE(recipe->Entity().Collections, std::optional<QStringList>(after));
         // The panel shows the collection's new size at once.
         QCOMPARE(weeknight.RecipeCount(), countBefore + (after.contains(QStringLiteral("weeknight")) ? 1 : -1));
+        QCOMPARE(m_messages.Loaded, loadedBefore);
         QCOMPARE(Targets(m_server->Requests()), requests);
         QVERIFY(m_server->Requests().constLast().Body.contains("Listed-1") ||
                 m_server->Requests().constLast().Method == "DELETE");

@@ -2,9 +2,12 @@
 
 #include "Infrastructure/Exceptions/ServerException.h"
 #include "ScreenServices.h"
+#include "support/Fixtures.h"
 
 #include <QSignalSpy>
 #include <QTest>
+
+#include <nlohmann/json.hpp>
 
 #include <memory>
 
@@ -22,6 +25,7 @@ namespace {
 const QByteArray api = QByteArrayLiteral("/mapi/v6/");
 const QByteArray zofPath = api + "collections/cook42/zof";
 const QByteArray unzofPath = api + "collections/cook42/collection/all-zofs/recipes/Lemon-Tart-1";
+const QByteArray recipePath = api + "recipe/Lemon-Tart-1";
 
 Recipe LemonTart(bool zoffed, int zofs)
 {
@@ -164,30 +168,54 @@ private Q_SLOTS:
         }
     }
 
+    // A refusal puts the button back. A call whose outcome stays unknown (neither its answer
+    // nor the read-back could be read) keeps it, and the screen's next sign-in check asks the
+    // service again.
     void refusedOrFailingZofRestoresTheButton_data()
     {
         QTest::addColumn<StandInResponse>("answer");
-        QTest::newRow("refused") << StandInResponse::Json(R"({"success": false})");
-        QTest::newRow("server error") << StandInResponse::Text(500);
+        QTest::addColumn<bool>("outcomeUnknown");
+        QTest::newRow("refused") << StandInResponse::Json(R"({"success": false})") << false;
+        QTest::newRow("server error") << StandInResponse::Text(500) << false;
+        QTest::newRow("unreadable answer, unreadable read-back")
+            << StandInResponse::Text(200, "<html>Saved!</html>") << true;
     }
 
     void refusedOrFailingZofRestoresTheButton()
     {
         QFETCH(StandInResponse, answer);
+        QFETCH(bool, outcomeUnknown);
         m_server->Route("POST", zofPath, answer);
+        m_server->Route("GET", recipePath, StandInResponse::Text(200, "<html>Lemon tart</html>"));
         SignIn();
         m_zoff->SetIsUserLoggedIn(true);
         auto recipe = std::make_shared<RecipeViewModel>(LemonTart(false, 4), 300);
         QSignalSpy zoffedSignal(m_zoff.get(), &ZoffViewModel::RecipeZoffed);
 
         recipe->SetIsZoffed(true);
-        QVERIFY_THROWS_EXCEPTION(ServerException, Await(m_zoff->ZoffRecipe(recipe)));
+        QVERIFY_THROWS_EXCEPTION(std::exception, Await(m_zoff->ZoffRecipe(recipe)));
 
-        QCOMPARE(m_server->Requests().size(), 1);
-        QCOMPARE(recipe->IsZoffed(), std::optional<bool>(false));
-        QCOMPARE(recipe->NumberOfZofs(), 4);
+        QCOMPARE(m_server->Requests().size(), outcomeUnknown ? 2 : 1);
+        QCOMPARE(recipe->IsZoffed(), std::optional<bool>(outcomeUnknown));
         QVERIFY(m_analytics->Events.isEmpty());
         QCOMPARE(zoffedSignal.size(), 0);
+        if (!outcomeUnknown) {
+            QCOMPARE(recipe->NumberOfZofs(), 4);
+            return;
+        }
+        // The service answers again, and it had not taken the save after all.
+        nlohmann::json held = nlohmann::json::parse(
+            Orzola::Testing::Fixture(QStringLiteral("recipes/complete-recipe.json")).toStdString());
+        held["id"] = "Lemon-Tart-1";
+        held["zofs"]["this-user"] = "none";
+        m_server->Route("GET", recipePath, StandInResponse::Json(QByteArray::fromStdString(held.dump())));
+        m_zoff->SetIsUserLoggedIn(true);
+        QTRY_COMPARE(recipe->IsZoffed(), std::optional<bool>(false));
+        QCOMPARE(m_server->Requests().size(), 3);
+        // Settled: the next check asks nothing.
+        m_zoff->SetIsUserLoggedIn(true);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_server->Requests().size(), 3);
     }
 
     void secondTapWhileTheCallRunsIsIgnored()

@@ -289,7 +289,9 @@ private Q_SLOTS:
         header.controlsSearchBox_TextChanged(QString());
 
         QCOMPARE(m_listener->Heard, QStringList{QStringLiteral("clear")});
+        // Empty, not null: the next visit of the search page then runs the filters-only search.
         QCOMPARE(AppSettings::LastSearch, QString());
+        QVERIFY(!AppSettings::LastSearch.isNull());
         QVERIFY(header.Suggestions().isEmpty());
         QVERIFY(!header.IsFilterSummaryShown());
     }

@@ -63,6 +63,14 @@ void StandInConnection::SendNext()
     if (m_sending || m_answers.isEmpty())
         return;
     m_sending = true;
+    const std::function<bool()> &held = m_answers.first().Response.Held;
+    if (held && held()) {
+        QTimer::singleShot(10, this, [this] {
+            m_sending = false;
+            SendNext();
+        });
+        return;
+    }
     const int delay = m_answers.first().Response.DelayMs;
     if (delay > 0)
         QTimer::singleShot(delay, this, &StandInConnection::SendFirst);

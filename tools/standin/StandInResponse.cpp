@@ -64,6 +64,13 @@ StandInResponse StandInResponse::WithDelay(int milliseconds) const
     return response;
 }
 
+StandInResponse StandInResponse::HeldWhile(std::function<bool()> held) const
+{
+    StandInResponse response = *this;
+    response.Held = std::move(held);
+    return response;
+}
+
 StandInResponse StandInResponse::BrokenBy(Breakage breakage) const
 {
     StandInResponse response = *this;

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace Orzola::Testing {
 
 /// What the stand-in answers to one request. Content-Length is added when sent unless
@@ -34,6 +36,7 @@ public:
     HttpHeaders Headers;
     QByteArray Body;
     int DelayMs = 0;
+    std::function<bool()> Held;
     Breakage Breaks = Breakage::None;
 
     /// A plain-text answer; without a body it has no Content-Type either.
@@ -46,6 +49,9 @@ public:
     [[nodiscard]] StandInResponse WithHeader(const QByteArray &name, const QByteArray &value) const;
     /// Waits this long before answering; later requests on the connection wait their turn.
     [[nodiscard]] StandInResponse WithDelay(int milliseconds) const;
+    /// Answers only once held() says false (asked every 10 ms), so a test decides when an
+    /// answer arrives; later requests on the connection wait their turn.
+    [[nodiscard]] StandInResponse HeldWhile(std::function<bool()> held) const;
     [[nodiscard]] StandInResponse BrokenBy(Breakage breakage) const;
     /// The body compressed as a gzip stream and labelled "Content-Encoding: gzip".
     [[nodiscard]] StandInResponse Gzipped() const;

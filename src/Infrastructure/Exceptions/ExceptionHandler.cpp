@@ -12,6 +12,7 @@
 #include "Mvvm/Execute.h"
 #include "Mvvm/IoC.h"
 
+#include <optional>
 #include <typeinfo>
 
 namespace Orzola {
@@ -33,6 +34,18 @@ bool isA(std::exception_ptr ex)
         return true;
     } catch (...) {
         return false;
+    }
+}
+
+// The digest of the token that a SessionEndedException says the service refused.
+std::optional<QByteArray> refusedTokenOf(std::exception_ptr ex)
+{
+    try {
+        std::rethrow_exception(ex);
+    } catch (const SessionEndedException &e) {
+        return e.RefusedToken();
+    } catch (...) {
+        return std::nullopt;
     }
 }
 
@@ -82,8 +95,8 @@ void ExceptionHandler::HandleException(std::exception_ptr ex)
             return;
         }
         // The user hears of the ended sign-in instead of a server failure.
-        if (hooks().EndSession && isA<SessionEndedException>(ex)) {
-            hooks().EndSession();
+        if (const std::optional<QByteArray> refused = refusedTokenOf(ex); hooks().EndSession && refused) {
+            hooks().EndSession(*refused);
             return;
         }
         const auto eventAggregator = Mvvm::IoC::Get<Mvvm::EventAggregator>();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QMap>
 #include <QString>
 
@@ -20,8 +21,9 @@ public:
     {
         std::function<bool()> IsInternetAvailable;
         std::function<void(std::exception_ptr, const QMap<QString, QString> &)> Report;
-        /// Ends the sign-in that the service refused; without it, that failure is a server error.
-        std::function<void()> EndSession;
+        /// Ends the sign-in whose token (its SessionEndedException::TokenDigest) the service
+        /// refused, when that is the sign-in of now; without it, that failure is a server error.
+        std::function<void(const QByteArray &refusedToken)> EndSession;
     };
 
     /// The text of the error alert for a local storage that has no room left.

@@ -310,6 +310,13 @@ QCoro::Task<std::optional<User>> AuthenticationService::UpdateUserFromServerAsyn
     } catch (const SessionEndedException &) {
         refused = true;
     }
+    // The user may have signed out meanwhile, and another signed in: an answer for the earlier
+    // sign-in neither signs the new one out nor brings the earlier one back.
+    const bool sameSignIn = _currentUser && _currentUser->Token == current->Token;
+    if (!sameSignIn) {
+        qCInfo(lcAuth) << "A profile answer of an earlier sign-in arrived; it is not used";
+        co_return Copy(_currentUser);
+    }
     if (refused) {
         qCInfo(lcAuth) << "The service no longer accepts the stored sign-in; the user is signed out";
         QCoro::Task<> ended = EndSessionAsync();
@@ -348,7 +355,7 @@ QCoro::Task<> AuthenticationService::UpdateUserOnServerAsync(std::optional<User>
     QCoro::Task<HttpResponse> sent = client.PostAsync(uri, pairs.join('&'), tasteProfileContentType);
     const HttpResponse response = co_await sent;
     if (response.StatusCode == unauthorizedStatus && !user->Token.isEmpty())
-        throw SessionEndedException(ServerException::SendMessage);
+        throw SessionEndedException(ServerException::SendMessage, user->Token);
     response.EnsureSuccessStatusCode();
 }
 

@@ -150,7 +150,7 @@ QCoro::Task<std::optional<User>> OrzolaAuthenticationClient::GetUserAsync(QStrin
         co_return std::nullopt;
     }
     if (response->StatusCode == unauthorizedStatus)
-        throw SessionEndedException(ServerException::RetrieveMessage);
+        throw SessionEndedException(ServerException::RetrieveMessage, token);
     if (!response->IsSuccessStatusCode()) {
         qCInfo(lcAuth) << "The profile request was answered with status" << response->StatusCode;
         co_return std::nullopt;

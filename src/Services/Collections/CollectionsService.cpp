@@ -127,12 +127,17 @@ QCoro::Task<QList<Recipe>> CollectionsService::GetMyZofsAllByCategory(QString co
     co_return co_await recipes;
 }
 
-QCoro::Task<Recipe> CollectionsService::readBackOrRethrow(User user, QString recipeId, std::exception_ptr failure,
+QCoro::Task<Recipe> CollectionsService::readBackOrRethrow(quint64 session, User user, QString recipeId,
+                                                          std::exception_ptr failure,
                                                           std::function<bool(const Recipe &)> settled)
 {
     // A definite refusal changed nothing at the service.
     if (!ServiceFailure::IsOutcomeUnknown(failure))
         std::rethrow_exception(failure);
+    // The counts the service now holds are unknown here, whatever the read-back says: the next
+    // read of the list asks the service.
+    if (session == _session)
+        _collections.reset();
     qCInfo(lcCollections) << "A change of unknown outcome; the recipe is read back";
     std::optional<Recipe> recipe;
     try {
@@ -164,11 +169,8 @@ QCoro::Task<bool> CollectionsService::ZoffRecipeAsync(QString recipeId)
         failure = std::current_exception();
     }
     if (failure) {
-        QCoro::Task<Recipe> readBack = readBackOrRethrow(user, recipeId, failure);
+        QCoro::Task<Recipe> readBack = readBackOrRethrow(session, user, recipeId, failure);
         const Recipe recipe = co_await readBack;
-        // The count the service now holds is unknown here; the next read asks it.
-        if (session == _session)
-            _collections.reset();
         co_return recipe.IsZoffed;
     }
     // A refused save leaves the count as the service has it.
@@ -181,6 +183,7 @@ QCoro::Task<bool> CollectionsService::ZoffRecipeAsync(QString recipeId)
 
 QCoro::Task<bool> CollectionsService::YuckRecipeAsync(QString recipeId)
 {
+    const quint64 session = _session;
     QCoro::Task<User> required = requireCurrentUser(noUserForZoff);
     const User user = co_await required;
     ServiceRequest request = buildHttpClientWithHeaders(user);
@@ -194,13 +197,25 @@ QCoro::Task<bool> CollectionsService::YuckRecipeAsync(QString recipeId)
     } catch (...) {
         failure = std::current_exception();
     }
-    _collections.reset();
     if (failure) {
-        QCoro::Task<Recipe> readBack = readBackOrRethrow(user, recipeId, failure);
+        // A definite refusal changed nothing, so the cached list stays as the service has it.
+        QCoro::Task<Recipe> readBack = readBackOrRethrow(session, user, recipeId, failure);
         const Recipe recipe = co_await readBack;
         co_return !recipe.IsZoffed;
     }
+    _collections.reset();
     co_return removed;
+}
+
+QCoro::Task<std::optional<bool>> CollectionsService::ReadZofStateAsync(QString recipeId)
+{
+    QCoro::Task<User> required = requireCurrentUser(noUserForZoff);
+    const User user = co_await required;
+    QCoro::Task<std::optional<Recipe>> read = RecipeService::ReadAsync(_platformService, user, recipeId);
+    const std::optional<Recipe> recipe = co_await read;
+    if (!recipe)
+        co_return std::nullopt;
+    co_return recipe->IsZoffed;
 }
 
 QCoro::Task<> CollectionsService::AddRecipeToCollection(QString collectionName, QString recipeId, QString imagePath)
@@ -220,12 +235,10 @@ QCoro::Task<> CollectionsService::AddRecipeToCollection(QString collectionName, 
     }
     if (failure) {
         QCoro::Task<Recipe> readBack =
-            readBackOrRethrow(user, recipeId, failure, [collectionName](const Recipe &recipe) {
+            readBackOrRethrow(session, user, recipeId, failure, [collectionName](const Recipe &recipe) {
                 return recipe.Collections && recipe.Collections->contains(collectionName);
             });
         co_await readBack;
-        if (session == _session)
-            _collections.reset();
         co_return;
     }
     if (Collection *collection = cachedCollection(collectionName, session)) {
@@ -256,12 +269,10 @@ QCoro::Task<> CollectionsService::RemoveRecipeFromCollection(QString collectionN
     }
     if (failure) {
         QCoro::Task<Recipe> readBack =
-            readBackOrRethrow(user, recipeId, failure, [collectionName](const Recipe &recipe) {
+            readBackOrRethrow(session, user, recipeId, failure, [collectionName](const Recipe &recipe) {
                 return !recipe.Collections || !recipe.Collections->contains(collectionName);
             });
         co_await readBack;
-        if (session == _session)
-            _collections.reset();
         co_return;
     }
     if (Collection *collection = cachedCollection(collectionName, session)) {

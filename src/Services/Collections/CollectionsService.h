@@ -48,6 +48,7 @@ public:
     QCoro::Task<> RemoveRecipeFromCollection(QString collectionName, QString recipeId, QString imagePath) override;
     QCoro::Task<bool> YuckRecipeAsync(QString recipeId) override;
     QCoro::Task<bool> ZoffRecipeAsync(QString recipeId) override;
+    QCoro::Task<std::optional<bool>> ReadZofStateAsync(QString recipeId) override;
 
     void Handle(const LogoutMessage &msg) override;
 
@@ -59,7 +60,7 @@ private:
     /// After a failed write: the recipe as the service has it now, when the outcome was unknown,
     /// the recipe could be read back and `settled` (none: any recipe) finds the write in it;
     /// otherwise the write's own failure goes on to the caller.
-    QCoro::Task<Recipe> readBackOrRethrow(User user, QString recipeId, std::exception_ptr failure,
+    QCoro::Task<Recipe> readBackOrRethrow(quint64 session, User user, QString recipeId, std::exception_ptr failure,
                                           std::function<bool(const Recipe &)> settled = {});
     /// The cached collection of that URL name while the list was loaded in this session.
     Collection *cachedCollection(const QString &urlName, quint64 session);

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 #include <memory>
 
 namespace Orzola {
@@ -37,6 +39,9 @@ public:
     virtual QCoro::Task<bool> YuckRecipeAsync(QString recipeId) = 0;
     /// Saves the recipe into all saved recipes; true when the service says it succeeded.
     virtual QCoro::Task<bool> ZoffRecipeAsync(QString recipeId) = 0;
+    /// Whether the signed-in user has the recipe saved, as the service holds it now (after a Zof
+    /// or un-Zof whose outcome stayed unknown); none when the service has no such recipe.
+    virtual QCoro::Task<std::optional<bool>> ReadZofStateAsync(QString recipeId) = 0;
 };
 
 } // namespace Orzola

@@ -365,9 +365,21 @@ QCoro::Task<std::optional<QStringList>> SearchService::GetSuggestionsAsync(QStri
         co_return std::nullopt;
     if (failure)
         std::rethrow_exception(failure);
-    QCoro::Task<QStringList> read = AnswerReading::ReadAsync(
-        text.size(), [text, useIngredients] { return SuggestionsJsonParser::ParseSuggestions(text, useIngredients); });
-    const QStringList suggestions = co_await read;
+    // A large answer is read on a worker: the caller may give up meanwhile, and then it gets
+    // nothing, not even the reading's failure.
+    QStringList suggestions;
+    try {
+        QCoro::Task<QStringList> read = AnswerReading::ReadAsync(text.size(), [text, useIngredients] {
+            return SuggestionsJsonParser::ParseSuggestions(text, useIngredients);
+        });
+        suggestions = co_await read;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (cancellationToken.IsCancellationRequested())
+        co_return std::nullopt;
+    if (failure)
+        std::rethrow_exception(failure);
     co_return suggestions;
 }
 

@@ -42,7 +42,7 @@ public:
     QCoro::Task<std::invoke_result_t<Read &, const HttpResponse &>> GetAsync(QUrl url, QString failureText, Read read)
     {
         QCoro::Task<std::invoke_result_t<Read &, const HttpResponse &>> checked =
-            Checked(m_client.GetAsync(url), m_signedIn, std::move(failureText), std::move(read));
+            Checked(m_client.GetAsync(url), m_token, std::move(failureText), std::move(read));
         co_return co_await checked;
     }
     QCoro::Task<HttpResponse> GetAsync(QUrl url, QString failureText);
@@ -50,28 +50,29 @@ public:
     QCoro::Task<HttpResponse> DeleteAsync(QUrl url, QString failureText);
 
 private:
+    /// The answer, with a success status; a 401 to a request that carried token ends that
+    /// sign-in (SessionEndedException), any other failure is the operation's ServerException.
+    static QCoro::Task<HttpResponse> Answered(QCoro::Task<HttpResponse> sent, QString token, QString failureText);
+
     template <typename Read>
     static QCoro::Task<std::invoke_result_t<Read &, const HttpResponse &>>
-    Checked(QCoro::Task<HttpResponse> sent, bool signedIn, QString failureText, Read read)
+    Checked(QCoro::Task<HttpResponse> sent, QString token, QString failureText, Read read)
     {
+        QCoro::Task<HttpResponse> answered = Answered(std::move(sent), std::move(token), failureText);
+        const HttpResponse response = co_await answered;
         try {
-            const HttpResponse response = co_await sent;
-            response.EnsureSuccessStatusCode();
             QCoro::Task<std::invoke_result_t<Read &, const HttpResponse &>> reading = AnswerReading::ReadAsync(
                 response.Body.size(), [read = std::move(read), response]() mutable { return read(response); });
             std::invoke_result_t<Read &, const HttpResponse &> result = co_await reading;
             co_return result;
-        } catch (const HttpRequestException &refused) {
-            if (signedIn && refused.StatusCode() == ServiceFailure::UnauthorizedStatus)
-                throw SessionEndedException(failureText, std::current_exception());
-            throw ServerException(failureText, std::current_exception());
         } catch (...) {
             throw ServerException(failureText, std::current_exception());
         }
     }
 
     HttpClient m_client;
-    bool m_signedIn = false;
+    /// The signed-in user's token, empty without one.
+    QString m_token;
 };
 
 } // namespace Orzola

@@ -7,13 +7,16 @@
 #include "Services/Authentication/IAuthenticationService.h"
 #include "Services/Collections/ICollectionsService.h"
 #include "Services/LocalStorage/IRepository.h"
+#include "Services/Server/ServiceFailure.h"
 #include "ViewModels/DialogManager.h"
 #include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
+#include "ViewModels/ViewModelsLogging.h"
 
 #include <QPointer>
 
 #include <exception>
 #include <optional>
+#include <utility>
 
 namespace Orzola::ViewModels::Partials {
 
@@ -33,6 +36,45 @@ ZoffViewModel::ZoffViewModel(std::shared_ptr<ICollectionsService> collectionsSer
 }
 
 ZoffViewModel::~ZoffViewModel() = default;
+
+void ZoffViewModel::SetIsUserLoggedIn(bool value)
+{
+    Set(_isUserLoggedIn, value, QStringLiteral("IsUserLoggedIn"));
+    if (value && !_unsettled.isEmpty())
+        Mvvm::Execute::FireAndForget(settleAsync());
+}
+
+QCoro::Task<> ZoffViewModel::settleAsync()
+{
+    QPointer<ZoffViewModel> alive(this);
+    const std::shared_ptr<ICollectionsService> collections = _collectionsService;
+    const QHash<QString, std::weak_ptr<RecipeViewModel>> unsettled = std::exchange(_unsettled, {});
+    for (auto entry = unsettled.cbegin(); entry != unsettled.cend(); ++entry) {
+        const std::shared_ptr<RecipeViewModel> recipe = entry.value().lock();
+        if (!recipe)
+            continue;
+        std::optional<bool> state;
+        bool answered = false;
+        try {
+            QCoro::Task<std::optional<bool>> read = collections->ReadZofStateAsync(entry.key());
+            state = co_await read;
+            answered = true;
+        } catch (...) {
+            qCInfo(lcMyZofs) << "The state of a Zof of unknown outcome could not be read; asked again later";
+        }
+        if (!alive)
+            co_return;
+        // A tap since then asked anew; its own call settles it.
+        if (_inFlight.contains(entry.key()) || _unsettled.contains(entry.key()))
+            continue;
+        if (!answered) {
+            _unsettled.insert(entry.key(), recipe);
+            continue;
+        }
+        if (state)
+            recipe->SetIsZoffed(*state);
+    }
+}
 
 void ZoffViewModel::ZoffViewModel_PropertyChanged(const QString &propertyName)
 {
@@ -77,6 +119,7 @@ QCoro::Task<> ZoffViewModel::zoffOrUnzofAsync(std::shared_ptr<RecipeViewModel> r
     const QString serverId = recipe->ServerId();
     const QString sourceName = recipe->SourceName();
     _inFlight.insert(serverId, zoffed);
+    _unsettled.remove(serverId);
     QPointer<ZoffViewModel> alive(this);
     const std::shared_ptr<ICollectionsService> collections = _collectionsService;
     bool accepted = false;
@@ -90,6 +133,13 @@ QCoro::Task<> ZoffViewModel::zoffOrUnzofAsync(std::shared_ptr<RecipeViewModel> r
     }
     if (alive)
         _inFlight.remove(serverId);
+    if (failure && ServiceFailure::IsOutcomeUnknown(failure)) {
+        // The service may well have made the change: the button keeps it, and the next sign-in
+        // check of the screen asks the service.
+        if (alive)
+            _unsettled.insert(serverId, recipe);
+        std::rethrow_exception(failure);
+    }
     if (failure || !accepted) {
         // The button and its count go back to what the service still holds.
         recipe->SetIsZoffed(!zoffed);

@@ -40,7 +40,9 @@ public:
     ~ZoffViewModel() override;
 
     bool IsUserLoggedIn() const { return _isUserLoggedIn; }
-    void SetIsUserLoggedIn(bool value) { Set(_isUserLoggedIn, value, QStringLiteral("IsUserLoggedIn")); }
+    /// Its screen's sign-in check; signed in, the state of every recipe whose last call had an
+    /// unknown outcome is read from the service again.
+    void SetIsUserLoggedIn(bool value);
     bool CanZoff() const { return _canZoff && _isUserLoggedIn; }
     void SetCanZoff(bool value) { Set(_canZoff, value, QStringLiteral("CanZoff")); }
     bool IsZoffVisible() const { return _isZoffVisible; }
@@ -67,6 +69,7 @@ private:
     QCoro::Task<> signInFirstAsync();
     QCoro::Task<> zoffOrUnzofAsync(std::shared_ptr<Entities::RecipeViewModel> recipe, bool zoffed);
     QCoro::Task<> UpdateRecipeToDb(std::shared_ptr<Entities::RecipeViewModel> recipe);
+    QCoro::Task<> settleAsync();
 
     std::shared_ptr<ICollectionsService> _collectionsService;
     std::shared_ptr<IAuthenticationService> _authService;
@@ -78,6 +81,9 @@ private:
     bool _isAnimationEnabled = true;
     // The state asked for by each recipe's call in flight, by server id.
     QHash<QString, bool> _inFlight;
+    // Recipes whose last call's outcome is unknown (neither its answer nor a read-back came),
+    // by server id: they show the state asked for until the service is asked again.
+    QHash<QString, std::weak_ptr<Entities::RecipeViewModel>> _unsettled;
 };
 
 } // namespace Orzola::ViewModels::Partials

@@ -83,7 +83,19 @@ QString DietaryPreferencesViewModel::Joined(const QList<int> &ids)
 void DietaryPreferencesViewModel::OnActivate()
 {
     ScreenBaseViewModel::OnActivate();
-    Mvvm::Execute::FireAndForget(refreshDietaryPrefs(true));
+    Mvvm::Execute::FireAndForget(activateAsync());
+}
+
+QCoro::Task<> DietaryPreferencesViewModel::activateAsync()
+{
+    const QPointer<DietaryPreferencesViewModel> alive(this);
+    // A save left unsettled is read from the service before the lists show it.
+    QCoro::Task<bool> settled = _saver.SettleAsync();
+    co_await settled;
+    if (!alive)
+        co_return;
+    QCoro::Task<> refreshed = refreshDietaryPrefs(true);
+    co_await refreshed;
 }
 
 void DietaryPreferencesViewModel::setCurrentUser(std::optional<User> user)

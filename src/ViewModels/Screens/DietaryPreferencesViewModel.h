@@ -84,6 +84,7 @@ private:
 
     enum class Catalogue { Diets, Allergies };
 
+    QCoro::Task<> activateAsync();
     QCoro::Task<> refreshDietaryPrefs(bool forceUIRefresh);
     QCoro::Task<> loadUserDiets();
     QCoro::Task<> loadUserAllergies();

@@ -180,6 +180,13 @@ QCoro::Task<> HomeViewModel::activateAsync()
     const bool loggedIn = co_await checked;
     if (!alive)
         co_return;
+    QCoro::Task<std::optional<User>> signedIn = auth->GetCurrentUserAsync();
+    const std::optional<User> signedInUser = co_await signedIn;
+    const QByteArray signIn = SignInOf(signedInUser);
+    if (!alive)
+        co_return;
+    const bool signInChanged = loggedIn != wasLoggedIn || signIn != _shownSignIn;
+    _shownSignIn = signIn;
     SetIsUserLoggedIn(loggedIn);
     _zoffViewModel->SetIsUserLoggedIn(loggedIn);
     disconnect(_zoffChanged);
@@ -192,7 +199,7 @@ QCoro::Task<> HomeViewModel::activateAsync()
         if (!alive)
             co_return;
         SetIsPotAnimationVisible(false);
-    } else if (loggedIn != wasLoggedIn) {
+    } else if (signInChanged) {
         QCoro::Task<> refreshed = refreshRecipeListFromServer();
         co_await refreshed;
     } else if (loggedIn) {
@@ -294,8 +301,12 @@ QCoro::Task<> HomeViewModel::signedInThroughZofAsync()
     const std::shared_ptr<IAuthenticationService> auth = _authService;
     QCoro::Task<bool> checked = auth->CheckLoggedInLocallyAsync();
     const bool loggedIn = co_await checked;
+    QCoro::Task<std::optional<User>> signedIn = auth->GetCurrentUserAsync();
+    const std::optional<User> signedInUser = co_await signedIn;
+    const QByteArray signIn = SignInOf(signedInUser);
     if (!alive)
         co_return;
+    _shownSignIn = signIn;
     SetIsUserLoggedIn(loggedIn);
     RefreshRecipeList();
 }

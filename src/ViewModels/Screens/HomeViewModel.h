@@ -109,6 +109,9 @@ private:
     std::unique_ptr<Partials::ZoffViewModel> _zoffViewModel;
     std::unique_ptr<Partials::PaginatedRecipeListViewModel> _recipeListViewModel;
     bool _isUserLoggedIn = false;
+    // The sign-in the feed was last shown for (SignInOf): a sign-in again after a session ended
+    // is a change of sign-in too.
+    QByteArray _shownSignIn;
     bool _isPotAnimationVisible = false;
     bool _isNewApp = false;
     QMetaObject::Connection _zoffChanged;

@@ -196,9 +196,16 @@ QCoro::Task<> MyZofsViewModel::loadPage()
 
     // The page is kept between visits: only a return to the collection whose recipe was opened
     // is a return; any other visit starts afresh.
-    const bool returning = _isNavigatingToRecipe && name == _shownParameter;
+    const std::shared_ptr<IAuthenticationService> auth = _authService;
+    QCoro::Task<std::optional<User>> current = auth->GetCurrentUserAsync();
+    const std::optional<User> user = co_await current;
+    if (!alive)
+        co_return;
+    const QByteArray signIn = SignInOf(user);
+    const bool returning = _isNavigatingToRecipe && name == _shownParameter && signIn == _shownSignIn;
     _isNavigatingToRecipe = false;
     _shownParameter = name;
+    _shownSignIn = signIn;
     if (!returning || gridIsStale()) {
         QCoro::Task<> refreshed = refreshMyZofs();
         co_await refreshed;

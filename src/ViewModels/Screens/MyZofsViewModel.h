@@ -129,6 +129,8 @@ private:
     quint64 _refreshRequest = 0;
     // The collection the grid was loaded for, to recognise a return from one of its recipes.
     QString _shownParameter;
+    // The sign-in the grid was loaded for (SignInOf): after another, nothing of it is kept.
+    QByteArray _shownSignIn;
     QString _htmlString;
     std::unique_ptr<Partials::PaginatedRecipeListViewModel> _recipeListViewModel;
     std::unique_ptr<Partials::ZoffViewModel> _zoffViewModel;

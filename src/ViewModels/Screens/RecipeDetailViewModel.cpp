@@ -325,8 +325,12 @@ QCoro::Task<> RecipeDetailViewModel::collectionItemClickAsync(QPointer<Collectio
     }
     if (alive)
         _collectionCalls.remove(call);
-    if (failure)
+    if (failure) {
+        // The panel's box flipped at the tap; it shows again what the service holds.
+        if (alive)
+            _eventAggregator->PublishOnUIThread(CollectionsLoadedMessage{});
         std::rethrow_exception(failure);
+    }
 }
 
 void RecipeDetailViewModel::ShareRecipe()

@@ -211,7 +211,8 @@ void PageHeader::controlsSearchBox_TextChanged(const QString &text)
         return;
     }
     restartSuggestions();
-    AppSettings::LastSearch = text;
+    // An emptied box hands over a null text; the search page tells null from empty.
+    AppSettings::LastSearch = text.isNull() ? QStringLiteral("") : text;
     if (text.isEmpty()) {
         if (_eventAggregator) {
             _eventAggregator->PublishOnUIThread(SearchClearMessage{});

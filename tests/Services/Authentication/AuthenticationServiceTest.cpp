@@ -193,52 +193,63 @@ private Q_SLOTS:
         QVERIFY(m_api.Requests().isEmpty());
     }
 
+    // A late refusal, answered after that user signed out and another signed in, is of a
+    // session that is over: the new user stays signed in.
     void a401OnASignedInRouteSignsOutInsteadOfAServerError_data()
     {
         QTest::addColumn<SignedInRoute>("route");
-        QTest::newRow("profile read") << SignedInRoute::Profile;
-        QTest::newRow("recipe by id") << SignedInRoute::Recipe;
-        QTest::newRow("collections") << SignedInRoute::Collections;
-        QTest::newRow("zof") << SignedInRoute::Zof;
-        QTest::newRow("taste profile") << SignedInRoute::TasteProfile;
+        QTest::addColumn<bool>("signedInAnew");
+        QTest::newRow("profile read") << SignedInRoute::Profile << false;
+        QTest::newRow("recipe by id") << SignedInRoute::Recipe << false;
+        QTest::newRow("collections") << SignedInRoute::Collections << false;
+        QTest::newRow("zof") << SignedInRoute::Zof << false;
+        QTest::newRow("taste profile") << SignedInRoute::TasteProfile << false;
+        QTest::newRow("profile read, after another sign-in") << SignedInRoute::Profile << true;
+        QTest::newRow("collections, after another sign-in") << SignedInRoute::Collections << true;
+        QTest::newRow("taste profile, after another sign-in") << SignedInRoute::TasteProfile << true;
     }
 
     void a401OnASignedInRouteSignsOutInsteadOfAServerError()
     {
         QFETCH(SignedInRoute, route);
+        QFETCH(bool, signedInAnew);
         User stored = StoredUser(QStringLiteral("orzola"));
         Await(m_repository->InsertAsync(stored));
         const auto auth = std::make_shared<AuthenticationService>(m_services->Events.get(), m_repository, m_platform);
         m_services->Offer<IAuthenticationService>(auth);
-        const StandInResponse refused = StandInResponse::Json(R"({"error":"token expired"})", 401);
+        // The old token is refused, once the test lets the answer go; the next sign-in is served.
+        auto holding = std::make_shared<bool>(signedInAnew);
+        const QByteArray profile = Fixture(QStringLiteral("profile.json"));
+        const auto answer = [holding, profile](const RecordedRequest &request) {
+            if (request.Header("X-Orzola-Auth-Token") == "old-token")
+                return StandInResponse::Json(R"({"error":"token expired"})", 401).HeldWhile([holding] {
+                    return *holding;
+                });
+            if (request.Path() == "/mapi/v6/auth")
+                return StandInResponse::Json(accepted);
+            if (request.Path() == "/mapi/v6/user")
+                return StandInResponse::Json(profile);
+            return StandInResponse::Text(404);
+        };
         for (const QByteArray &method : {QByteArray("GET"), QByteArray("POST")})
-            m_api.Route(method, "/mapi/v6/", refused, StandInServer::PathMatch::Prefix);
-        m_api.Route("POST", "/api/taste", refused);
+            m_api.Route(method, "/mapi/v6/", answer, StandInServer::PathMatch::Prefix);
+        m_api.Route("POST", "/api/taste", answer);
 
+        std::optional<User> refreshed;
+        QCoro::Task<> call = CallSignedIn(route, auth, &refreshed);
+        if (signedInAnew) {
+            QVERIFY(m_api.WaitForRequests(1));
+            Await(auth->LogoutAsync());
+            QVERIFY(Await(auth->LoginAsync(QStringLiteral("new@example.org"), QStringLiteral("secret"))).IsSuccessful);
+            *holding = false;
+        }
         std::exception_ptr failure;
         try {
-            switch (route) {
-            case SignedInRoute::Profile:
-                QVERIFY(!Await(auth->UpdateUserFromServerAsync()));
-                break;
-            case SignedInRoute::Recipe:
-                Await(RecipeService(auth, m_platform).GetById(QStringLiteral("tart-1")));
-                break;
-            case SignedInRoute::Collections:
-                Await(CollectionsService(auth, m_services->Events.get(), m_platform).GetMyZofCategoriesAsync());
-                break;
-            case SignedInRoute::Zof:
-                Await(CollectionsService(auth, m_services->Events.get(), m_platform)
-                          .ZoffRecipeAsync(QStringLiteral("tart-1")));
-                break;
-            case SignedInRoute::TasteProfile:
-                Await(auth->UpdateUserOnServerAsync(StoredUser(QStringLiteral("orzola"))));
-                break;
-            }
+            Await(std::move(call));
         } catch (...) {
             failure = std::current_exception();
         }
-        QCOMPARE(m_api.Requests().size(), 1);
+        QCOMPARE(m_api.Requests().size(), signedInAnew ? 3 : 1);
         QCOMPARE(m_api.Requests().constFirst().Header("X-Orzola-Auth-Token"), QByteArray("old-token"));
         QCOMPARE(bool(failure), route != SignedInRoute::Profile);
         if (failure) {
@@ -246,11 +257,27 @@ private Q_SLOTS:
             ExceptionHandler::HandleException(failure);
         }
 
-        QTRY_VERIFY(Await(m_repository->GetAllAsync<User>()).isEmpty());
-        QTRY_COMPARE(m_logouts.Endings, 1);
-        QCOMPARE(m_logouts.Logouts, 1);
-        QVERIFY(AppSettings::SignInEndedNotice());
-        QVERIFY(!Await(auth->GetCurrentUserAsync()));
+        if (signedInAnew) {
+            // A refresh started for the earlier user yields the user of now.
+            QCOMPARE(refreshed ? refreshed->Token : QString(),
+                     route == SignedInRoute::Profile ? QStringLiteral("svc-token") : QString());
+            const std::optional<User> current = Await(auth->GetCurrentUserAsync());
+            QVERIFY(current);
+            QCOMPARE(current->Token, QStringLiteral("svc-token"));
+            const QList<User> rows = Await(m_repository->GetAllAsync<User>());
+            QCOMPARE(rows.size(), 1);
+            QCOMPARE(rows.constFirst().Token, QStringLiteral("svc-token"));
+            QCOMPARE(m_logouts.Logouts, 1);
+            QCOMPARE(m_logouts.Endings, 0);
+            QVERIFY(!AppSettings::SignInEndedNotice());
+        } else {
+            QVERIFY(!refreshed);
+            QTRY_VERIFY(Await(m_repository->GetAllAsync<User>()).isEmpty());
+            QTRY_COMPARE(m_logouts.Endings, 1);
+            QCOMPARE(m_logouts.Logouts, 1);
+            QVERIFY(AppSettings::SignInEndedNotice());
+            QVERIFY(!Await(auth->GetCurrentUserAsync()));
+        }
         QCOMPARE(m_services->Messages.ServerErrors, 0);
         QCOMPARE(m_services->Analytics->Exceptions, 0);
     }
@@ -690,6 +717,42 @@ private Q_SLOTS:
     }
 
 private:
+    // One request in the stored user's name on the route; a refresh's answer goes to refreshed.
+    QCoro::Task<> CallSignedIn(SignedInRoute route, std::shared_ptr<AuthenticationService> auth,
+                               std::optional<User> *refreshed)
+    {
+        switch (route) {
+        case SignedInRoute::Profile: {
+            QCoro::Task<std::optional<User>> read = auth->UpdateUserFromServerAsync();
+            *refreshed = co_await read;
+            break;
+        }
+        case SignedInRoute::Recipe: {
+            RecipeService recipes(auth, m_platform);
+            QCoro::Task<std::optional<Recipe>> read = recipes.GetById(QStringLiteral("tart-1"));
+            co_await read;
+            break;
+        }
+        case SignedInRoute::Collections: {
+            CollectionsService collections(auth, m_services->Events.get(), m_platform);
+            QCoro::Task<ICollectionsService::CollectionList> read = collections.GetMyZofCategoriesAsync();
+            co_await read;
+            break;
+        }
+        case SignedInRoute::Zof: {
+            CollectionsService collections(auth, m_services->Events.get(), m_platform);
+            QCoro::Task<bool> saved = collections.ZoffRecipeAsync(QStringLiteral("tart-1"));
+            co_await saved;
+            break;
+        }
+        case SignedInRoute::TasteProfile: {
+            QCoro::Task<> sent = auth->UpdateUserOnServerAsync(StoredUser(QStringLiteral("orzola")));
+            co_await sent;
+            break;
+        }
+        }
+    }
+
     QList<AuthenticationResult> SocialSignIn(const QString &provider)
     {
         return Outcomes([this, provider](IAuthenticationService::CompleteCallback callback) {

@@ -435,6 +435,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("appliedThere");
         QTest::addColumn<bool>("readsBack");
         QTest::addColumn<int>("outcome"); // 1 done, 0 not done, -1 fails
+        QTest::addColumn<bool>("readBackReadable");
 
         const StandInResponse late = StandInResponse::Json(successAnswer).WithDelay(1500);
         const StandInResponse cut =
@@ -442,19 +443,23 @@ private Q_SLOTS:
         const StandInResponse garbage = StandInResponse::Text(200, "<html>Saved!</html>");
         const StandInResponse refused = StandInResponse::Text(500, "down");
         const StandInResponse no = StandInResponse::Json(R"({"success": false})");
-        QTest::newRow("zof, time-out, made") << Write::Zof << late << true << true << 1;
-        QTest::newRow("zof, time-out, not made") << Write::Zof << late << false << true << 0;
-        QTest::newRow("zof, cut answer, made") << Write::Zof << cut << true << true << 1;
-        QTest::newRow("zof, unreadable answer, made") << Write::Zof << garbage << true << true << 1;
-        QTest::newRow("zof, refused") << Write::Zof << refused << true << false << -1;
-        QTest::newRow("zof, answered no") << Write::Zof << no << true << false << 0;
-        QTest::newRow("un-zof, time-out, made") << Write::Unzof << late << true << true << 1;
-        QTest::newRow("un-zof, refused") << Write::Unzof << refused << true << false << -1;
-        QTest::newRow("add, cut answer, made") << Write::Add << cut << true << true << 1;
-        QTest::newRow("add, time-out, not made") << Write::Add << late << false << true << -1;
-        QTest::newRow("add, refused") << Write::Add << refused << true << false << -1;
-        QTest::newRow("remove, time-out, made") << Write::Remove << late << true << true << 1;
-        QTest::newRow("remove, refused") << Write::Remove << refused << true << false << -1;
+        QTest::newRow("zof, time-out, made") << Write::Zof << late << true << true << 1 << true;
+        QTest::newRow("zof, time-out, not made") << Write::Zof << late << false << true << 0 << true;
+        QTest::newRow("zof, cut answer, made") << Write::Zof << cut << true << true << 1 << true;
+        QTest::newRow("zof, unreadable answer, made") << Write::Zof << garbage << true << true << 1 << true;
+        QTest::newRow("zof, refused") << Write::Zof << refused << true << false << -1 << true;
+        QTest::newRow("zof, answered no") << Write::Zof << no << true << false << 0 << true;
+        QTest::newRow("un-zof, time-out, made") << Write::Unzof << late << true << true << 1 << true;
+        QTest::newRow("un-zof, refused") << Write::Unzof << refused << true << false << -1 << true;
+        QTest::newRow("add, cut answer, made") << Write::Add << cut << true << true << 1 << true;
+        QTest::newRow("add, time-out, not made") << Write::Add << late << false << true << -1 << true;
+        QTest::newRow("add, refused") << Write::Add << refused << true << false << -1 << true;
+        QTest::newRow("remove, time-out, made") << Write::Remove << late << true << true << 1 << true;
+        QTest::newRow("remove, refused") << Write::Remove << refused << true << false << -1 << true;
+        // Still unknown: the write fails as it came, and nothing cached may be trusted.
+        QTest::newRow("zof, unreadable answer, unreadable read-back")
+            << Write::Zof << garbage << true << true << -1 << false;
+        QTest::newRow("un-zof, time-out, read-back times out") << Write::Unzof << late << true << true << -1 << false;
     }
 
     void aChangeOfUnknownOutcomeEndsAsTheServiceHoldsIt()
@@ -464,6 +469,7 @@ private Q_SLOTS:
         QFETCH(bool, appliedThere);
         QFETCH(bool, readsBack);
         QFETCH(int, outcome);
+        QFETCH(bool, readBackReadable);
         qputenv("ORZOLA_REQUEST_TIMEOUT_MS", "500");
         const auto restoreTimeout = qScopeGuard([] { qunsetenv("ORZOLA_REQUEST_TIMEOUT_MS"); });
         for (const QByteArray &method : {QByteArray("POST"), QByteArray("DELETE")})
@@ -471,13 +477,15 @@ private Q_SLOTS:
         // The recipe as the service has it after the change: saved or not, in the collection or not.
         const bool saved = write == Write::Unzof ? !appliedThere : write == Write::Zof ? appliedThere : true;
         const bool inCollection = write == Write::Remove ? !appliedThere : appliedThere;
+        const StandInResponse garbageRecipe = StandInResponse::Text(200, "<html>Lemon tart</html>");
         nlohmann::json recipe = nlohmann::json::parse(
             Orzola::Testing::Fixture(QStringLiteral("recipes/complete-recipe.json")).toStdString());
         recipe["id"] = "Lemon-Tart-1";
         recipe["zofs"]["this-user"] = saved ? "zof" : "none";
         recipe["collections"] = inCollection ? nlohmann::json{"desserts", "weeknight"} : nlohmann::json{"desserts"};
+        const StandInResponse held = StandInResponse::Json(QByteArray::fromStdString(recipe.dump()));
         m_server->Route("GET", api + "recipe/Lemon-Tart-1",
-                        StandInResponse::Json(QByteArray::fromStdString(recipe.dump())));
+                        !readBackReadable ? (write == Write::Zof ? garbageRecipe : held.WithDelay(1500)) : held);
         const auto collections = Await(m_service->GetMyZofCategoriesAsync());
         const QString recipeId = QStringLiteral("Lemon-Tart-1");
 
@@ -510,8 +518,13 @@ private Q_SLOTS:
         QCOMPARE(readBacks, readsBack ? 1 : 0);
         if (readsBack)
             QCOMPARE(m_server->Requests().constLast().Header("X-Orzola-Auth-Token"), QByteArray("tok-1"));
-        // After a read-back the cached counts may be wrong: the next read asks the service.
+        // After a read-back the cached counts may be wrong: the next read asks the service. A
+        // definite refusal changed nothing there, so the cached list stays.
         if (readsBack && outcome == 1)
+            QVERIFY(Await(m_service->GetMyZofCategoriesAsync()).get() != collections.get());
+        if (!readsBack && outcome == -1)
+            QCOMPARE(Await(m_service->GetMyZofCategoriesAsync()).get(), collections.get());
+        if (!readBackReadable)
             QVERIFY(Await(m_service->GetMyZofCategoriesAsync()).get() != collections.get());
     }
 

@@ -7,7 +7,9 @@
 #include "Infrastructure/Storage/StorageTesting.h"
 #include "Models/Messages/DietaryPreferencesUpdatedMessage.h"
 #include "Mvvm/EventAggregator.h"
+#include "Platform/NetworkAccess.h"
 #include "Services/Authentication/AuthenticationService.h"
+#include "Services/Json/AnswerReading.h"
 #include "Services/Json/RecipeJsonParser.h"
 #include "Services/LocalStorage/Repository.h"
 #include "Services/Server/FixedPlatformService.h"
@@ -25,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
@@ -651,29 +654,57 @@ private Q_SLOTS:
     void supersededSuggestionCallYieldsNothing_data()
     {
         QTest::addColumn<int>("lateStatus");
+        QTest::addColumn<QByteArray>("lateAnswer");
+        QTest::addColumn<bool>("cancelledWhileRead");
 
-        QTest::newRow("late answer") << 200;
-        QTest::newRow("late failure") << 500;
+        const QByteArray answer = Orzola::Testing::Fixture("search/suggestions.json");
+        // Large enough to be read on a worker, during which the caller gives up.
+        QByteArray large = "{\"searches\": [";
+        for (int i = 0; i < 20000; ++i)
+            large += "\"apple pie number " + QByteArray::number(i) + "\",";
+        large += "\"apple\"], \"ingredients\": []}";
+        QVERIFY(large.size() >= AnswerReading::WorkerFrom);
+
+        QTest::newRow("late answer") << 200 << answer << false;
+        QTest::newRow("late failure") << 500 << answer << false;
+        QTest::newRow("large answer, cancelled while read") << 200 << large << true;
+        QTest::newRow("large unreadable answer, cancelled while read")
+            << 200 << QByteArray(large).replace(large.size() - 20, 20, "{{{{") << true;
     }
 
     void supersededSuggestionCallYieldsNothing()
     {
         QFETCH(int, lateStatus);
+        QFETCH(QByteArray, lateAnswer);
+        QFETCH(bool, cancelledWhileRead);
         const QByteArray answer = Orzola::Testing::Fixture("search/suggestions.json");
-        m_server.Route("GET", suggestPath, [answer, lateStatus](const RecordedRequest &request) {
+        const int delay = cancelledWhileRead ? 0 : 300;
+        m_server.Route("GET", suggestPath, [answer, lateAnswer, lateStatus, delay](const RecordedRequest &request) {
             const StandInResponse response =
-                lateStatus == 200 ? StandInResponse::Json(answer) : StandInResponse::Text(lateStatus, "down");
-            return request.RawQuery() == "q=ap" ? response.WithDelay(300) : StandInResponse::Json(answer);
+                lateStatus == 200 ? StandInResponse::Json(lateAnswer) : StandInResponse::Text(lateStatus, "down");
+            return request.RawQuery() == "q=ap" ? response.WithDelay(delay) : StandInResponse::Json(answer);
         });
         SearchService &service = Service();
 
         CancellationToken first;
+        QMetaObject::Connection answered;
+        if (cancelledWhileRead) {
+            // The answer is in; the caller gives up once the service has begun to read it.
+            answered =
+                connect(Platform::NetworkAccess::Manager(), &QNetworkAccessManager::finished, this, [first]() mutable {
+                    QMetaObject::invokeMethod(
+                        QCoreApplication::instance(), [first]() mutable { first.Cancel(); }, Qt::QueuedConnection);
+                });
+        }
+        const auto disconnectAnswered = qScopeGuard([answered] { QObject::disconnect(answered); });
         QCoro::Task<std::optional<QStringList>> early = service.GetSearchSuggestionsAsync(QStringLiteral("ap"), first);
         QVERIFY(m_server.WaitForRequests(1));
-        first.Cancel();
+        if (!cancelledWhileRead)
+            first.Cancel();
         const std::optional<QStringList> latest = Await(service.GetSearchSuggestionsAsync(QStringLiteral("app"), {}));
         const std::optional<QStringList> superseded = Await(std::move(early));
 
+        QVERIFY(first.IsCancellationRequested());
         QVERIFY(latest && latest->size() == 5);
         QVERIFY(!superseded);
         QCOMPARE(m_server.Requests().size(), 2);
