@@ -118,6 +118,37 @@ TestCase {
         closeFilters();
     }
 
+    // The chosen techniques are selected when their slow answer comes while another category
+    // shows, so the next visit shows them chosen and a click on one does not take it away.
+    function test_4c_aSlowAnswerStillSelectsTheChosenOptions() {
+        const chosen = Search.chooseTechniques(2);
+        compare(chosen.length, 2);
+        Search.forgetMetadata();
+        Search.delayMetadata(600);
+        openFilters();
+        const list = named("techniquesList");
+        compare(list.count, 0, "the techniques are not loaded yet");
+        mouseClick(named("techniquesFilterBtn"));
+        mouseClick(named("prepTimeFilterBtn"));
+        tryVerify(() => named("prepTimePnl").visible, 5000, "the prep time shows");
+        tryCompare(filterScroller(), "contentX", 240);
+        mouseClick(named("backFilterBtn"));
+        tryCompare(filterScroller(), "contentX", 0);
+        tryVerify(() => list.count > 0, 5000, "the techniques have arrived");
+        Search.delayMetadata(0);
+        chooseCategory("techniquesFilterBtn", "techniquesPnl");
+        compare(Object.keys(list.selectedIds).sort(), chosen.slice().sort());
+        let checked = [];
+        for (let row = 0; row < list.count; ++row) {
+            const item = list.itemAtIndex(row);
+            if (item && item.checked) {
+                checked.push(list.filterAt(row).Id);
+            }
+        }
+        compare(checked.sort(), chosen.slice().sort());
+        closeFilters();
+    }
+
     function test_1_aTypedTermShowsSuggestionsThenTheFirstPageAndTheCount() {
         const box = named("controlsSearchBox");
         box.field.forceActiveFocus();
