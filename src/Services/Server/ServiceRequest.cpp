@@ -21,7 +21,8 @@ ServiceRequest::ServiceRequest(std::shared_ptr<IPlatformService> platformService
 
 QCoro::Task<HttpResponse> ServiceRequest::GetAsync(QUrl url, QString failureText)
 {
-    QCoro::Task<HttpResponse> checked = Checked(m_client.GetAsync(url), m_signedIn, std::move(failureText), &whole);
+    QCoro::Task<HttpResponse> checked =
+        Checked(m_client.GetAsync(url), m_signedIn, false, std::move(failureText), &whole);
     co_return co_await checked;
 }
 
@@ -29,13 +30,14 @@ QCoro::Task<HttpResponse> ServiceRequest::PostAsync(QUrl url, QByteArray body, Q
                                                     QString failureText)
 {
     QCoro::Task<HttpResponse> checked =
-        Checked(m_client.PostAsync(url, body, contentType), m_signedIn, std::move(failureText), &whole);
+        Checked(m_client.PostAsync(url, body, contentType), m_signedIn, true, std::move(failureText), &whole);
     co_return co_await checked;
 }
 
 QCoro::Task<HttpResponse> ServiceRequest::DeleteAsync(QUrl url, QString failureText)
 {
-    QCoro::Task<HttpResponse> checked = Checked(m_client.DeleteAsync(url), m_signedIn, std::move(failureText), &whole);
+    QCoro::Task<HttpResponse> checked =
+        Checked(m_client.DeleteAsync(url), m_signedIn, true, std::move(failureText), &whole);
     co_return co_await checked;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Infrastructure/Exceptions/RefusedException.h"
 #include "Infrastructure/Exceptions/ServerException.h"
 #include "Infrastructure/Exceptions/SessionEndedException.h"
 #include "Models/Entities/User.h"
@@ -27,7 +28,8 @@ class IPlatformService;
 /// a success status. Whatever keeps that answer from arriving (transport, time-out, status,
 /// and the reading the caller hands in) becomes a ServerException with the operation's text
 /// and the cause inside, a SessionEndedException where the service refused the signed-in
-/// user's token; what comes after the request is the caller's.
+/// user's token, a RefusedException where it refused a change (post or delete); what comes
+/// after the request is the caller's.
 class ServiceRequest
 {
 public:
@@ -42,7 +44,7 @@ public:
     QCoro::Task<std::invoke_result_t<Read &, const HttpResponse &>> GetAsync(QUrl url, QString failureText, Read read)
     {
         QCoro::Task<std::invoke_result_t<Read &, const HttpResponse &>> checked =
-            Checked(m_client.GetAsync(url), m_signedIn, std::move(failureText), std::move(read));
+            Checked(m_client.GetAsync(url), m_signedIn, false, std::move(failureText), std::move(read));
         co_return co_await checked;
     }
     QCoro::Task<HttpResponse> GetAsync(QUrl url, QString failureText);
@@ -52,7 +54,7 @@ public:
 private:
     template <typename Read>
     static QCoro::Task<std::invoke_result_t<Read &, const HttpResponse &>>
-    Checked(QCoro::Task<HttpResponse> sent, bool signedIn, QString failureText, Read read)
+    Checked(QCoro::Task<HttpResponse> sent, bool signedIn, bool change, QString failureText, Read read)
     {
         try {
             const HttpResponse response = co_await sent;
@@ -64,6 +66,8 @@ private:
         } catch (const HttpRequestException &refused) {
             if (signedIn && refused.StatusCode() == ServiceFailure::UnauthorizedStatus)
                 throw SessionEndedException(failureText, std::current_exception());
+            if (change && ServiceFailure::IsRefusal(refused.StatusCode()))
+                throw RefusedException(failureText, std::current_exception());
             throw ServerException(failureText, std::current_exception());
         } catch (...) {
             throw ServerException(failureText, std::current_exception());
