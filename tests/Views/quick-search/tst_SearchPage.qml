@@ -222,6 +222,23 @@ TestCase {
         closeFilters();
     }
 
+    // A value the view model sets (a confirmed reset) moves the slider the user moved before.
+    function test_4d_aResetMovesTheSliderBack() {
+        openFilters();
+        chooseCategory("tastesFilterBtn", "tastesPnl");
+        const row = named("saltySlider");
+        const slider = row.children[1];
+        const moved = Search.screen.SaltyValue;
+        compare(slider.value, moved, "the slider shows the value it was moved to");
+        mouseClick(findChild(named("tastesPnl"), "resetButton"));
+        tryVerify(() => Search.resetQuestion().length > 0, 2000, "the reset asks first");
+        Search.confirmReset();
+        tryVerify(() => Search.screen.SaltyValue !== moved, 2000, "the reset sets the default");
+        tryCompare(slider, "value", Search.screen.SaltyValue);
+        compare(findChild(row, "sliderValue").text, Search.screen.SaltyValue + " of " + slider.to);
+        closeFilters();
+    }
+
     function test_5_theChosenCoursesArePreselected() {
         const chosen = Search.chooseCourses(2);
         compare(chosen.length, 2);
