@@ -54,8 +54,6 @@ QString SHARE_MAIL_ADDRESS();
 inline constexpr QLatin1StringView PROFILE_IMAGE_DEFAULT{"qrc:/qt/qml/Orzola/Views/Assets/avatar-chef.svg"};
 inline constexpr QLatin1StringView ORZOLA_LINK_PROTOCOL{"orzola://"};
 inline constexpr QLatin1StringView ORZOLA_LINK_RECIPE{"recipe/"};
-/// The type whose presence marks a phone.
-inline constexpr QLatin1StringView STATUSBAR_TYPE{"Windows.UI.ViewManagement.StatusBar"};
 
 inline constexpr QLatin1StringView TILE_TASK_NAME{"TileUpdateTask"};
 inline constexpr QLatin1StringView TILE_TASK_ENTRY_POINT{"Orzola.BackgroundTasks.TileUpdateTask"};

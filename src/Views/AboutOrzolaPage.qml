@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import QtWebEngine
 import Orzola.Mvvm
 import Orzola.ViewModels
 import Orzola.Views
@@ -342,61 +341,28 @@ Page {
 
                 property string link
 
-                // The same rules as the recipe's directions: every navigation is checked, not only
-                // the first address.
-                WebNavigationPolicy {
-                    id: policy
+                // The same web view as the recipe's directions, so both follow one set of rules.
+                PolicedWebView {
+                    id: legalView
 
-                    sourceUrl: legal.link
-                }
-
-                WebEngineProfile {
-                    id: aboutProfile
-
-                    offTheRecord: true
-                    httpCacheType: WebEngineProfile.MemoryHttpCache
-                    persistentCookiesPolicy: WebEngineProfile.NoPersistentCookies
-                    onDownloadRequested: download => download.cancel()
-                }
-
-                WebEngineView {
-                    id: webView
-
-                    objectName: "webView"
                     anchors.fill: parent
-                    visible: (policy.startUrl + "").length > 0
-                    url: policy.startUrl
-                    profile: aboutProfile
-                    settings.localContentCanAccessFileUrls: false
-                    settings.localContentCanAccessRemoteUrls: false
-                    settings.javascriptCanAccessClipboard: false
-                    settings.pluginsEnabled: false
-                    settings.allowRunningInsecureContent: false
-
-                    onNavigationRequested: request => {
-                        if (policy.navigationRequested(request.url) === WebNavigationPolicy.Load) {
-                            request.accept();
-                        } else {
-                            request.reject();
-                        }
-                    }
-                    onNewWindowRequested: request => {
-                        if (policy.newWindowAllowed(request.requestedUrl)) {
-                            webView.url = request.requestedUrl;
-                        }
-                    }
-                    onFeaturePermissionRequested: (securityOrigin, feature) => grantFeaturePermission(securityOrigin, feature, false)
+                    visible: legalView.sourceLoadable
+                    sourceUrl: legal.link
+                    fallbackForRefusedSource: false
+                    failedTitle: "This page cannot be loaded"
+                    failedText: "Orzola's web site could not be reached. Check your connection and try again, or open the page in your browser."
+                    onOpenInBrowserRequested: legalView.policy.OpenSourceInBrowser()
                 }
 
                 BusyIndicator {
                     anchors.centerIn: parent
-                    running: webView.visible && webView.loading
+                    running: legalView.visible && legalView.webView.loading
                 }
 
                 Label {
                     anchors.centerIn: parent
                     width: parent.width - 2 * Theme.spacingExtraLarge
-                    visible: !webView.visible
+                    visible: !legalView.sourceLoadable
                     text: "This page cannot be shown here."
                     color: Theme.secondaryForeground
                     font.pixelSize: Theme.fontBody

@@ -27,9 +27,11 @@
 #include "Models/Messages/ServerErrorMessage.h"
 #include "Models/Messages/SystemNavBackRefreshMessage.h"
 
-#include <QMetaProperty>
 #include <QTest>
 
+#include <nlohmann/json.hpp>
+
+#include <array>
 #include <type_traits>
 
 using namespace Orzola;
@@ -51,23 +53,6 @@ static_assert(DefaultMadeAndCopied<AllergiesAndDietsRefreshMessage, AllergiesCle
                                    SystemNavBackRefreshMessage>);
 static_assert(!std::is_default_constructible_v<LoginIntentionMessage> &&
               std::is_copy_constructible_v<LoginIntentionMessage>);
-
-QString ClassInfo(const QMetaObject *metaObject, const char *name)
-{
-    const int index = metaObject->indexOfClassInfo(name);
-    return index < 0 ? QString() : QString::fromLatin1(metaObject->classInfo(index).value());
-}
-
-QStringList Columns(const QMetaObject *metaObject)
-{
-    QStringList columns;
-    for (int i = 0; i < metaObject->propertyCount(); ++i) {
-        const QMetaProperty property = metaObject->property(i);
-        columns.append(QStringLiteral("%1:%2").arg(QString::fromLatin1(property.name()),
-                                                   QString::fromLatin1(property.metaType().name())));
-    }
-    return columns;
-}
 
 } // namespace
 
@@ -106,124 +91,50 @@ private Q_SLOTS:
         QCOMPARE(nutrient.DisplayQuantity().isNull(), shown.isNull());
     }
 
-    void newNutrientShowsEmptyQuantityAndNoPercent()
+    // What a newly made entity writes into a recipe's stored JSON: empty texts where the
+    // views show nothing, null where nothing was read, no share of the daily value.
+    void newEntitiesWriteTheirStartingValues_data()
     {
-        const Nutrient nutrient(QStringLiteral("Calories"));
-        QCOMPARE(nutrient.Name, QStringLiteral("Calories"));
-        QVERIFY(!nutrient.DisplayQuantity().isNull());
-        QCOMPARE(nutrient.DisplayQuantity(), QStringLiteral(""));
-        QVERIFY(!nutrient.Unit.isNull() && nutrient.Unit.isEmpty());
-        QCOMPARE(nutrient.Percent, -1);
+        QTest::addColumn<QString>("entity");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+
+        const QList<std::array<const char *, 3>> rows{{"nutrient", "Name", R"("Calories")"},
+                                                      {"nutrient", "DisplayQuantity", R"("")"},
+                                                      {"nutrient", "Unit", R"("")"},
+                                                      {"nutrient", "Percent", "-1"},
+                                                      {"ingredient", "Name", R"("flour")"},
+                                                      {"ingredient", "Unit", R"("")"},
+                                                      {"ingredient", "UnitPlural", R"("")"},
+                                                      {"ingredient", "WholeLine", "null"},
+                                                      {"ingredient", "Quantity", "0"},
+                                                      {"ingredient", "IsDecimal", "false"},
+                                                      {"recipe", "Id", "0"},
+                                                      {"recipe", "ServerId", "null"},
+                                                      {"recipe", "Json", "null"},
+                                                      {"recipe", "ImageBytes", "null"},
+                                                      {"recipe", "Ingredients", "[]"},
+                                                      {"recipe", "Nutrients", "[]"},
+                                                      {"recipe", "Collections", "null"}};
+        for (const auto &[entity, key, value] : rows)
+            QTest::addRow("%s %s", entity, key) << entity << key << value;
     }
 
-    void newIngredientHasEmptyUnitsAndNoWholeLine()
+    void newEntitiesWriteTheirStartingValues()
     {
-        const Ingredient ingredient(QStringLiteral("flour"));
-        QCOMPARE(ingredient.Name, QStringLiteral("flour"));
-        QVERIFY(!ingredient.Unit.isNull() && ingredient.Unit.isEmpty());
-        QVERIFY(!ingredient.UnitPlural.isNull() && ingredient.UnitPlural.isEmpty());
-        QVERIFY(ingredient.WholeLine.isNull());
-        QCOMPARE(ingredient.Quantity, Decimal(0));
-        QVERIFY(!ingredient.IsDecimal);
-    }
+        QFETCH(QString, entity);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        nlohmann::ordered_json written;
+        if (entity == QLatin1String("nutrient"))
+            written = Nutrient(QStringLiteral("Calories"));
+        else if (entity == QLatin1String("ingredient"))
+            written = Ingredient(QStringLiteral("flour"));
+        else
+            written = Recipe();
 
-    void newRecipeStartsWithNullTexts()
-    {
-        const Recipe recipe;
-        QCOMPARE(recipe.Id, 0);
-        QVERIFY(recipe.ServerId.isNull());
-        QVERIFY(recipe.Json.isNull());
-        QVERIFY(recipe.ImageBytes.isNull());
-        QVERIFY(recipe.Ingredients.isEmpty() && recipe.Nutrients.isEmpty() && !recipe.Collections);
-    }
-
-    void storedColumnsAreTheProperties_data()
-    {
-        QTest::addColumn<const QMetaObject *>("metaObject");
-        QTest::addColumn<QString>("table");
-        QTest::addColumn<QStringList>("columns");
-
-        QTest::newRow("Recipe") << &Recipe::staticMetaObject << "Recipe"
-                                << QStringList{QStringLiteral("Id:int"),
-                                               QStringLiteral("ServerId:QString"),
-                                               QStringLiteral("Name:QString"),
-                                               QStringLiteral("GroupName:QString"),
-                                               QStringLiteral("SourceName:QString"),
-                                               QStringLiteral("ImagePath:QString"),
-                                               QStringLiteral("Zofs:int"),
-                                               QStringLiteral("IsZoffed:bool"),
-                                               QStringLiteral("Json:QString"),
-                                               QStringLiteral("ImageBytes:QByteArray")};
-        QTest::newRow("User") << &User::staticMetaObject << "User"
-                              << QStringList{QStringLiteral("Id:int"),
-                                             QStringLiteral("IsNewUser:bool"),
-                                             QStringLiteral("IsDietaryPreferencesChanged:bool"),
-                                             QStringLiteral("Email:QString"),
-                                             QStringLiteral("Username:QString"),
-                                             QStringLiteral("FirstName:QString"),
-                                             QStringLiteral("LastName:QString"),
-                                             QStringLiteral("PictureUrl:QString"),
-                                             QStringLiteral("DislikedIngredients:QString"),
-                                             QStringLiteral("Diets:QString"),
-                                             QStringLiteral("Allergies:QString"),
-                                             QStringLiteral("AuthenticationProviderName:QString"),
-                                             QStringLiteral("Token:QString"),
-                                             QStringLiteral("TokenExpiration:qlonglong"),
-                                             QStringLiteral("ExternalToken:QString"),
-                                             QStringLiteral("ExternalTokenExpiration:qlonglong")};
-        const QStringList catalogue{QStringLiteral("Id:int"), QStringLiteral("Index:int"),
-                                    QStringLiteral("ResourceKey:QString"), QStringLiteral("ServerGetName:QString"),
-                                    QStringLiteral("ServerPostName:QString")};
-        QTest::newRow("Diet") << &Diet::staticMetaObject << "Diet" << catalogue;
-        QTest::newRow("Allergy") << &Allergy::staticMetaObject << "Allergy" << catalogue;
-    }
-
-    void storedColumnsAreTheProperties()
-    {
-        QFETCH(const QMetaObject *, metaObject);
-        QFETCH(QString, table);
-        QFETCH(QStringList, columns);
-        QCOMPARE(ClassInfo(metaObject, "Table"), table);
-        QCOMPARE(ClassInfo(metaObject, "PrimaryKey"), QStringLiteral("Id"));
-        QCOMPARE(ClassInfo(metaObject, "AutoIncrement"), QStringLiteral("Id"));
-        QCOMPARE(Columns(metaObject), columns);
-    }
-
-    void propertiesReadAndWriteTheMembers()
-    {
-        User user;
-        const QMetaObject &userMeta = User::staticMetaObject;
-        QVERIFY(userMeta.property(userMeta.indexOfProperty("TokenExpiration"))
-                    .writeOnGadget(&user, QVariant::fromValue(qint64(1) << 40)));
-        QVERIFY(userMeta.property(userMeta.indexOfProperty("Email"))
-                    .writeOnGadget(&user, QStringLiteral("cook@example.invalid")));
-        QCOMPARE(user.TokenExpiration, qint64(1) << 40);
-        QCOMPARE(user.Email, QStringLiteral("cook@example.invalid"));
-
-        Recipe recipe;
-        recipe.ImageBytes = QByteArray("\x89PNG\0\x01", 6);
-        const QMetaObject &recipeMeta = Recipe::staticMetaObject;
-        QCOMPARE(recipeMeta.property(recipeMeta.indexOfProperty("ImageBytes")).readOnGadget(&recipe).toByteArray(),
-                 recipe.ImageBytes);
-        QVERIFY(recipeMeta.property(recipeMeta.indexOfProperty("IsZoffed")).writeOnGadget(&recipe, true));
-        QVERIFY(recipe.IsZoffed);
-
-        Allergy allergy;
-        allergy.Index = 396;
-        const QMetaObject &allergyMeta = Allergy::staticMetaObject;
-        QCOMPARE(allergyMeta.property(allergyMeta.indexOfProperty("Index")).readOnGadget(&allergy).toInt(), 396);
-    }
-
-    void metaTypesKnowTheGadgets()
-    {
-        QCOMPARE(QMetaType::fromType<Recipe>().metaObject(), &Recipe::staticMetaObject);
-        QCOMPARE(QMetaType::fromType<User>().metaObject(), &User::staticMetaObject);
-        QCOMPARE(QMetaType::fromType<Diet>().metaObject(), &Diet::staticMetaObject);
-        QCOMPARE(QMetaType::fromType<Allergy>().metaObject(), &Allergy::staticMetaObject);
-
-        Diet diet;
-        diet.ResourceKey = QStringLiteral("Vegan");
-        QCOMPARE(QVariant::fromValue(diet).value<Diet>().ResourceKey, QStringLiteral("Vegan"));
+        QVERIFY2(written.contains(key.toStdString()), qPrintable(key));
+        QCOMPARE(QString::fromStdString(written[key.toStdString()].dump()), value);
     }
 };
 

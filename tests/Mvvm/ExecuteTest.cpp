@@ -1,6 +1,7 @@
 #include "Mvvm/Execute.h"
 
 #include <QCoroTimer>
+#include <QRegularExpression>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -98,10 +99,19 @@ private Q_SLOTS:
         QVERIFY(failures.isEmpty());
     }
 
+    // Nobody is left to catch a failure of the hook: it is logged with the one it was given.
     void failingHookDoesNotThrow()
     {
-        Execute::SetFailureHook([](std::exception_ptr) { throw std::runtime_error("hook"); });
+        QStringList seen;
+        Execute::SetFailureHook([&seen](std::exception_ptr failure) {
+            seen.append(messageOf(failure));
+            throw std::runtime_error("hook");
+        });
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("failure hook failed.*original.*hook")));
+
         Execute::HandleFailure(std::make_exception_ptr(std::runtime_error("original")));
+
+        QCOMPARE(seen, QStringList{QStringLiteral("original")});
     }
 
     void onUIThreadFromWorkerRunsThereAndReturnsAfterward()

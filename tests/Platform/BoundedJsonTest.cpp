@@ -122,7 +122,12 @@ private Q_SLOTS:
     void bracketsInsideStringsAreNotCounted()
     {
         QFETCH(QByteArray, text);
-        BoundedJson::CheckBounds(View(text));
+        QVERIFY_THROWS_NO_EXCEPTION(BoundedJson::CheckBounds(View(text)));
+        // Only the quotes keep them out of the count: the same brackets outside a string are
+        // too deep.
+        QByteArray unquoted = text;
+        unquoted.replace('"', QByteArray());
+        QVERIFY_THROWS_EXCEPTION(nlohmann::json::parse_error, BoundedJson::CheckBounds(View(unquoted)));
     }
 
     void structureOutsideStringsIsBounded_data()

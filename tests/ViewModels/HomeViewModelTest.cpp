@@ -2,6 +2,7 @@
 
 #include "App/App.h"
 #include "HtmlShape.h"
+#include "Models/Messages/ServerErrorMessage.h"
 #include "Mvvm/ViewLocator.h"
 #include "ScreenServices.h"
 #include "Services/HomeFeed/HomeFeedService.h"
@@ -145,6 +146,38 @@ private Q_SLOTS:
         QTRY_COMPARE(m_failures, 1);
         QVERIFY(!m_screen->RefreshViewModel()->IsLoading());
         QVERIFY(m_analytics->PageVisits.isEmpty());
+    }
+
+    // A mouse has no F5: after a failed refresh the bar stays, says so, and a tap retries.
+    void aFailedRefreshKeepsTheBarToTryAgain()
+    {
+        m_server->Route("GET", feedPath, StandInResponse::Text(500));
+        m_screen->Activate();
+        QTRY_COMPARE(m_failures, 1);
+        // What the application's failure path then publishes.
+        m_events->PublishOnUIThread(ServerErrorMessage{});
+        RefreshViewModel *bar = m_screen->RefreshViewModel();
+        QVERIFY(bar->IsVisible());
+        QVERIFY(!bar->IsLoading());
+        QCOMPARE(bar->DisplayText(), QStringLiteral("The feed could not be refreshed. Tap to try again."));
+        // Coming back to the screen keeps telling it.
+        m_screen->Deactivate(false);
+        m_screen->Activate();
+        QTRY_COMPARE(m_failures, 2);
+        QCOMPARE(bar->DisplayText(), QStringLiteral("The feed could not be refreshed. Tap to try again."));
+
+        m_server->Route("GET", feedPath, StandInResponse::File(Testing::FixturePath("feed/two-entries.json")));
+        m_screen->RefreshRecipeList();
+
+        QTRY_COMPARE(ShownIds(*m_screen), QStringList({QStringLiteral("Lemon-Tart-1"), QStringLiteral("Pea-Soup-2")}));
+        QTRY_COMPARE(bar->DisplayText(), QStringLiteral("Last personalized a few seconds ago"));
+        QVERIFY(bar->IsVisible());
+        QVERIFY(!bar->IsLoading());
+        QCOMPARE(m_failures, 2);
+
+        // A server error that is no failed refresh still hides the bar.
+        m_events->PublishOnUIThread(ServerErrorMessage{});
+        QTRY_VERIFY(!bar->IsVisible());
     }
 
     // Which activations go back to the service: the first always; a later one on a change of

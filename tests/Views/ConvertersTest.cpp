@@ -1,6 +1,9 @@
+#include "Models/Entities/Nutrient.h"
+#include "Mvvm/BindableCollection.h"
 #include "Views/Converters/BoolToVisibilityConverter.h"
 #include "Views/Converters/DetailValueConverter.h"
 #include "Views/Converters/NullToVisibilityConverter.h"
+#include "Views/Converters/NutrientConverter.h"
 #include "Views/Converters/ParallaxConverter.h"
 #include "Views/Converters/ReadableLargeNumberConverter.h"
 
@@ -9,6 +12,30 @@
 #include <QTest>
 
 using namespace Orzola::Views::Converters;
+using Orzola::Nutrient;
+
+namespace {
+
+Nutrient NutrientOf(const QString &name, const QString &quantity, const QString &unit, int percent)
+{
+    Nutrient nutrient(name);
+    nutrient.SetDisplayQuantity(quantity);
+    nutrient.Unit = unit;
+    nutrient.Percent = percent;
+    return nutrient;
+}
+
+// A recipe's estimates: fat with a share of the daily value, sugar without one, fibre "less
+// than" a gram, and sodium without an estimate.
+QList<Nutrient> Estimates()
+{
+    return {NutrientOf(QStringLiteral("TotalFat"), QStringLiteral("12.5"), QStringLiteral("g"), 18),
+            NutrientOf(QStringLiteral("Sugar"), QStringLiteral("4"), QStringLiteral("g"), -1),
+            NutrientOf(QStringLiteral("Fiber"), QStringLiteral("less than 1"), QStringLiteral("g"), 2),
+            NutrientOf(QStringLiteral("Sodium"), QStringLiteral("-1"), QStringLiteral("mg"), -1)};
+}
+
+} // namespace
 
 class ConvertersTest : public QObject
 {
@@ -128,6 +155,63 @@ private Q_SLOTS:
     }
 
     // A tab header's value with its unit, times as a person reads them.
+    // The nutrients come as the view model's collection, as a list, or as a list from QML.
+    void nutrient_data()
+    {
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<QString>("parameter");
+        QTest::addColumn<QVariant>("expected");
+
+        for (const char *container : {"collection", "list", "variant list"}) {
+            QTest::addRow("%s: quantity and unit", container)
+                << container << "TotalFat|DisplayQuantity|Unit" << QVariant(QStringLiteral("12.5g"));
+            QTest::addRow("%s: share of the daily value", container)
+                << container << "TotalFat|Percent" << QVariant(QStringLiteral("18%"));
+            QTest::addRow("%s: less than", container)
+                << container << "Fiber|DisplayQuantity|Unit" << QVariant(QStringLiteral("< 1g"));
+            QTest::addRow("%s: no share read", container) << container << "Sugar|Percent" << QVariant();
+            QTest::addRow("%s: no estimate", container) << container << "Sodium|DisplayQuantity|Unit" << QVariant();
+            QTest::addRow("%s: no such nutrient", container) << container << "Protein|DisplayQuantity" << QVariant();
+            QTest::addRow("%s: no such property", container) << container << "TotalFat|Colour" << QVariant();
+            QTest::addRow("%s: no such second property", container)
+                << container << "TotalFat|DisplayQuantity|Colour" << QVariant(QStringLiteral("12.5"));
+            QTest::addRow("%s: no property named", container) << container << "TotalFat" << QVariant();
+        }
+        QTest::newRow("no nutrients at all") << "nothing"
+                                             << "TotalFat|Percent" << QVariant();
+        QTest::newRow("a list of something else") << "numbers"
+                                                  << "TotalFat|Percent" << QVariant();
+    }
+
+    void nutrient()
+    {
+        QFETCH(QString, container);
+        QFETCH(QString, parameter);
+        QFETCH(QVariant, expected);
+        Orzola::Mvvm::BindableCollection<Nutrient> collection;
+        QVariant value;
+        if (container == QLatin1String("collection")) {
+            for (const Nutrient &nutrient : Estimates())
+                collection.Add(nutrient);
+            value = QVariant::fromValue(static_cast<QObject *>(&collection));
+        } else if (container == QLatin1String("list")) {
+            value = QVariant::fromValue(Estimates());
+        } else if (container == QLatin1String("variant list")) {
+            QVariantList items;
+            for (const Nutrient &nutrient : Estimates())
+                items.append(QVariant::fromValue(nutrient));
+            value = items;
+        } else if (container == QLatin1String("numbers")) {
+            value = QVariantList{1, 2};
+        }
+
+        const QVariant converted = NutrientConverter().Convert(value, parameter);
+
+        QCOMPARE(converted.isValid(), expected.isValid());
+        if (expected.isValid())
+            QCOMPARE(converted.toString(), expected.toString());
+    }
+
     void detailValue_data()
     {
         QTest::addColumn<QString>("value");

@@ -225,7 +225,8 @@ private Q_SLOTS:
         QCOMPARE(m_failures, 0);
     }
 
-    void aServerErrorHidesTheBarAndThePot()
+    // A mouse has no F5: the bar of a failed refresh stays, says so, and a tap on it retries.
+    void aServerErrorHidesThePotAndKeepsTheBarToRetry()
     {
         m_server->Route("GET", feedPath, StandInResponse::Text(500));
         QQuickItem *bar = Named(QStringLiteral("refreshBar"));
@@ -238,9 +239,19 @@ private Q_SLOTS:
         m_events->PublishOnUIThread(ServerErrorMessage{});
 
         QTRY_COMPARE(m_dialogs->All<ServerErrorAlertViewModel>().size(), 1);
-        QTRY_VERIFY(!bar->isVisible());
         QVERIFY(!Named(QStringLiteral("potAnimation"))->isVisible());
         QVERIFY(Named(QStringLiteral("emptyState"))->isVisible());
+        QVERIFY(bar->isVisible());
+        QTRY_VERIFY(!bar->property("sliding").toBool());
+        QCOMPARE(bar->property("text").toString(),
+                 QStringLiteral("The feed could not be refreshed. Tap to try again."));
+
+        m_server->Route("GET", feedPath, StandInResponse::Json(FullPage()));
+        Click(Named(QStringLiteral("refreshTapArea")));
+
+        QTRY_COMPARE(Grid()->property("count").toInt(), 20);
+        QTRY_COMPARE(bar->property("text").toString(), QStringLiteral("Last personalized a few seconds ago"));
+        QCOMPARE(m_failures, 1);
     }
 
     void aTileOpensTheRecipeScreenOnItself_data()

@@ -1,5 +1,8 @@
 #include "DialogWindow.h"
+#include "RecipeDetailTesting.h"
+#include "ViewModels/DialogManager.h"
 #include "ViewModels/Partials/RecipeDirectionsViewModel.h"
+#include "ViewModels/Screens/AboutOrzolaViewModel.h"
 #include "Views/Helpers/WebNavigationPolicy.h"
 #include "standin/StandInServer.h"
 
@@ -19,6 +22,7 @@ using namespace Orzola;
 using Orzola::Testing::StandInResponse;
 using Orzola::Testing::StandInServer;
 using Orzola::ViewModels::Partials::RecipeDirectionsViewModel;
+using Orzola::ViewModels::Screens::AboutOrzolaViewModel;
 using Orzola::Views::Helpers::WebNavigationPolicy;
 using Decision = WebNavigationPolicy::Decision;
 
@@ -174,6 +178,7 @@ private Q_SLOTS:
         m_view = nullptr;
         m_window.reset();
         m_viewModel.reset();
+        m_about.reset();
     }
 
     void theSourcePageLoadsPrivately()
@@ -205,25 +210,32 @@ private Q_SLOTS:
         QTRY_COMPARE(Child("navForwardBtn")->opacity(), 1.0);
     }
 
+    // The about page's legal pages show in the same web view as the directions.
     void theViewRefusesWhatIsNoWebPage_data()
     {
+        QTest::addColumn<bool>("about");
         QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("newWindow");
 
-        QTest::newRow("file") << "file:///etc/hostname" << false;
-        QTest::newRow("data") << "data:text/html,<title>Data</title>" << false;
-        QTest::newRow("custom scheme") << "orzola-test://recipe/1" << false;
-        QTest::newRow("file in a new window") << "file:///etc/hostname" << true;
-        QTest::newRow("data in a new window") << "data:text/html,<title>Data</title>" << true;
-        QTest::newRow("custom scheme in a new window") << "orzola-test://recipe/1" << true;
+        for (const bool about : {false, true}) {
+            const char *const page = about ? "about page: " : "directions: ";
+            QTest::addRow("%sfile", page) << about << "file:///etc/hostname" << false;
+            QTest::addRow("%sdata", page) << about << "data:text/html,<title>Data</title>" << false;
+            QTest::addRow("%scustom scheme", page) << about << "orzola-test://recipe/1" << false;
+            QTest::addRow("%sfile in a new window", page) << about << "file:///etc/hostname" << true;
+            QTest::addRow("%sdata in a new window", page) << about << "data:text/html,<title>Data</title>" << true;
+            QTest::addRow("%scustom scheme in a new window", page) << about << "orzola-test://recipe/1" << true;
+        }
     }
 
     void theViewRefusesWhatIsNoWebPage()
     {
+        QFETCH(bool, about);
         QFETCH(QString, address);
         QFETCH(bool, newWindow);
         Browser browser;
-        QVERIFY(CreateView(m_server.Url("/recipe").toString()));
+        QVERIFY(about ? CreateAboutPage(m_server.Url("/recipe").toString())
+                      : CreateView(m_server.Url("/recipe").toString()));
         QTRY_COMPARE_WITH_TIMEOUT(Title(), QStringLiteral("Recipe"), 20000);
 
         const QString quoted = QStringLiteral("'") + address + QStringLiteral("'");
@@ -244,12 +256,68 @@ private Q_SLOTS:
         QVERIFY(browser.opened.isEmpty());
     }
 
+    void aNewWindowForAWebPageOpensInTheView_data()
+    {
+        QTest::addColumn<bool>("about");
+
+        QTest::newRow("directions") << false;
+        QTest::newRow("about page") << true;
+    }
+
     void aNewWindowForAWebPageOpensInTheView()
     {
-        QVERIFY(CreateView(m_server.Url("/recipe").toString()));
+        QFETCH(bool, about);
+        QVERIFY(about ? CreateAboutPage(m_server.Url("/recipe").toString())
+                      : CreateView(m_server.Url("/recipe").toString()));
         QTRY_COMPARE_WITH_TIMEOUT(Title(), QStringLiteral("Recipe"), 20000);
         RunScript(QStringLiteral("window.open('/second')"));
         QTRY_COMPARE_WITH_TIMEOUT(Title(), QStringLiteral("Second"), 10000);
+    }
+
+    // Offline, our own page says so where the engine would show its error page.
+    void anUnreachablePageShowsOurStateAndTryAgainLoadsIt_data()
+    {
+        QTest::addColumn<bool>("about");
+        QTest::addColumn<QString>("retry");
+        QTest::addColumn<QString>("open");
+
+        QTest::newRow("directions") << false << "retryDirections"
+                                    << "openDirectionsInBrowser";
+        QTest::newRow("about page") << true << "retryLoad"
+                                    << "openInBrowser";
+    }
+
+    void anUnreachablePageShowsOurStateAndTryAgainLoadsIt()
+    {
+        QFETCH(bool, about);
+        QFETCH(QString, retry);
+        QFETCH(QString, open);
+        Browser browser;
+        const QString source = m_server.Url("/recipe").toString();
+        QVERIFY(about ? CreateAboutPage(source) : CreateView(source));
+        QTRY_COMPARE_WITH_TIMEOUT(Title(), QStringLiteral("Recipe"), 20000);
+        QQuickItem *failed = Child("loadFailed");
+        QVERIFY(failed);
+        QVERIFY(!failed->isVisible());
+
+        // Nothing listens there, as when the machine is offline.
+        WebView()->setProperty("url", QUrl(QStringLiteral("http://127.0.0.1:9/recipe")));
+        QTRY_VERIFY_WITH_TIMEOUT(failed->isVisible(), 20000);
+        QVERIFY(!Policy()->FallbackShown());
+
+        // "Open in browser": the about page hands its page to the desktop, the directions ask first.
+        QVERIFY(QMetaObject::invokeMethod(Child(open.toLatin1().constData()), "clicked"));
+        if (about) {
+            QTRY_COMPARE(browser.opened, QList<QUrl>{QUrl(source)});
+        } else {
+            QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 1);
+            QVERIFY(Tests::DialogWindow::CloseAllDialogs());
+            QVERIFY(browser.opened.isEmpty());
+        }
+
+        QVERIFY(QMetaObject::invokeMethod(Child(retry.toLatin1().constData()), "clicked"));
+        QTRY_COMPARE_WITH_TIMEOUT(Title(), QStringLiteral("Recipe"), 20000);
+        QTRY_VERIFY(!failed->isVisible());
     }
 
     void downloadsAreRefused()
@@ -363,9 +431,36 @@ private:
         return true;
     }
 
-    QQuickItem *Child(const char *name) const { return m_view->findChild<QQuickItem *>(QString::fromLatin1(name)); }
+    // The about page with its first tab showing `link`.
+    bool CreateAboutPage(const QString &link)
+    {
+        m_about = std::make_unique<AboutOrzolaViewModel>(nullptr, nullptr, nullptr, nullptr, nullptr);
+        m_about->SetAboutTabs({ViewModels::Screens::AboutTab(QStringLiteral("Terms of Service"), link),
+                               ViewModels::Screens::AboutTab(QStringLiteral("Privacy Policy"), link)});
+        QQmlComponent component(&m_window->Engine(),
+                                QUrl(QStringLiteral("qrc:/qt/qml/Orzola/Views/AboutOrzolaPage.qml")));
+        QObject *created =
+            component.createWithInitialProperties({{QStringLiteral("viewModel"), QVariant::fromValue(m_about.get())},
+                                                   {QStringLiteral("width"), 480},
+                                                   {QStringLiteral("height"), 600}});
+        m_view = qobject_cast<QQuickItem *>(created);
+        if (!m_view) {
+            qWarning().noquote() << component.errorString();
+            delete created;
+            return false;
+        }
+        m_view->setParentItem(m_window->Window()->contentItem());
+        return QTest::qWaitFor([this] { return WebView() != nullptr; }, 10000);
+    }
+
+    // The about page's tabs are delegates, no QObject children: search the visual tree.
+    QQuickItem *Child(const char *name) const { return Tests::RecipeDetail::Find(m_view, QString::fromLatin1(name)); }
     QQuickItem *WebView() const { return Child("webView"); }
-    WebNavigationPolicy *Policy() const { return m_view->property("policy").value<WebNavigationPolicy *>(); }
+    // The policy of the shared web view control around the engine's view.
+    WebNavigationPolicy *Policy() const
+    {
+        return WebView()->parentItem()->property("policy").value<WebNavigationPolicy *>();
+    }
     QString Title() const { return WebView()->property("title").toString(); }
 
     void RunScript(const QString &script) const
@@ -386,6 +481,7 @@ private:
     StandInServer m_server;
     std::unique_ptr<Tests::DialogWindow> m_window;
     std::unique_ptr<RecipeDirectionsViewModel> m_viewModel;
+    std::unique_ptr<AboutOrzolaViewModel> m_about;
     QQuickItem *m_view = nullptr;
 };
 

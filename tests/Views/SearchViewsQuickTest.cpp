@@ -29,6 +29,7 @@
 #include <QtQuickTest>
 
 #include <memory>
+#include <vector>
 
 using namespace Orzola;
 using Orzola::ViewModels::Partials::Alerts::ResetFilterAlertViewModel;
@@ -55,6 +56,26 @@ Testing::StandInResponse SearchPage(const Testing::RecordedRequest &request)
     return Testing::StandInResponse::Json(R"({"totalMatchCount": )" + QByteArray::number(matchCount) +
                                           R"(, "matches": [)" + matches + "]}");
 }
+
+// The screen's metadata service, renewed by the tests that need an empty cache. A renewed one
+// stays alive for the calls still running on it.
+class RenewableMetadata : public IMetadataService
+{
+public:
+    explicit RenewableMetadata(std::shared_ptr<IPlatformService> platform)
+        : m_platform(std::move(platform))
+    {
+        Renew();
+    }
+
+    QCoro::Task<std::optional<MetaData>> GetData() override { return m_services.back()->GetData(); }
+
+    void Renew() { m_services.push_back(std::make_unique<MetadataService>(m_platform)); }
+
+private:
+    std::shared_ptr<IPlatformService> m_platform;
+    std::vector<std::unique_ptr<MetadataService>> m_services;
+};
 
 // The search views' surroundings: the sample service on loopback (with a catalogue of 40
 // matches for every term), a cook signed in with a vegetarian diet, the real services and
@@ -90,6 +111,7 @@ public:
         const std::shared_ptr<IAuthenticationService> auth = m_home->SignIn(cook);
         auto platform = std::make_shared<Testing::FixedPlatformService>();
         auto repository = std::make_shared<Repository>();
+        m_metadataService = std::make_shared<RenewableMetadata>(platform);
         m_service = std::make_shared<SearchService>(auth, m_events.get(), platform, repository);
         m_container->Instance(m_events);
         m_container->Instance<ISearchService>(m_service);
@@ -99,8 +121,7 @@ public:
         m_navigation = std::make_shared<Mvvm::NavigationService>(m_frame.get(), m_container);
         m_screen = std::make_shared<SearchViewModel>(
             m_navigation, auth, m_events, std::make_shared<CollectionsService>(auth, m_events.get(), platform),
-            std::make_shared<RecordingAnalyticsService>(), m_service, platform, repository,
-            std::make_shared<MetadataService>(platform));
+            std::make_shared<RecordingAnalyticsService>(), m_service, platform, repository, m_metadataService);
         m_container->Instance(m_screen);
         m_dialogs = std::make_unique<Testing::RecordingDialogHost>();
         m_events->Subscribe(this);
@@ -173,14 +194,15 @@ public:
     /// Switches on the first `count` courses of the service's metadata; their Ids.
     Q_INVOKABLE QStringList chooseCourses(int count)
     {
-        const std::optional<MetaData> data =
-            QCoro::waitFor(MetadataService(std::make_shared<Testing::FixedPlatformService>()).GetData());
-        QStringList ids;
-        for (const Course &course : data && data->Courses ? data->Courses->mid(0, count) : QList<Course>()) {
-            m_service->ToggleFilter(course);
-            ids.append(course.Id);
-        }
-        return ids;
+        const std::optional<MetaData> data = ServiceMetadata();
+        return Choose(data ? data->Courses : std::nullopt, count);
+    }
+
+    /// Switches on the first `count` techniques of the service's metadata; their Ids.
+    Q_INVOKABLE QStringList chooseTechniques(int count)
+    {
+        const std::optional<MetaData> data = ServiceMetadata();
+        return Choose(data ? data->Techniques : std::nullopt, count);
     }
 
     /// A search box over ingredient suggestions, as the disliked-ingredient screen has one.
@@ -198,6 +220,9 @@ public:
         m_server.Route("GET", "/api/v1/metadata/mobile", Testing::StandInResponse::Json(m_metadata).WithDelay(ms));
     }
 
+    /// The screen's metadata is fetched again at its next use.
+    Q_INVOKABLE void forgetMetadata() { m_metadataService->Renew(); }
+
     Q_INVOKABLE void confirmReset()
     {
         if (const auto alert = m_dialogs->Last<ResetFilterAlertViewModel>()) {
@@ -209,6 +234,23 @@ Q_SIGNALS:
     void submissionsChanged();
 
 private:
+    // A metadata service of its own: the screen's keeps its cache empty.
+    static std::optional<MetaData> ServiceMetadata()
+    {
+        return QCoro::waitFor(MetadataService(std::make_shared<Testing::FixedPlatformService>()).GetData());
+    }
+
+    template <typename TOption>
+    QStringList Choose(const std::optional<QList<TOption>> &options, int count)
+    {
+        QStringList ids;
+        for (const TOption &option : options ? options->mid(0, count) : QList<TOption>()) {
+            m_service->ToggleFilter(option);
+            ids.append(option.Id);
+        }
+        return ids;
+    }
+
     std::unique_ptr<Testing::SignedInHome> m_home;
     Testing::StandInServer m_server;
     QByteArray m_metadata;
@@ -216,6 +258,7 @@ private:
     std::shared_ptr<Mvvm::SimpleContainer> m_container = std::make_shared<Mvvm::SimpleContainer>();
     std::shared_ptr<Mvvm::EventAggregator> m_events = std::make_shared<Mvvm::EventAggregator>();
     std::shared_ptr<SearchService> m_service;
+    std::shared_ptr<RenewableMetadata> m_metadataService;
     std::unique_ptr<Mvvm::Frame> m_frame;
     std::shared_ptr<Mvvm::NavigationService> m_navigation;
     std::shared_ptr<SearchViewModel> m_screen;

@@ -1,6 +1,7 @@
 #include "Infrastructure/Exceptions/ExceptionHandler.h"
 
 #include "Infrastructure/Exceptions/NetworkException.h"
+#include "Infrastructure/Exceptions/RefusedException.h"
 #include "Infrastructure/Exceptions/ServerException.h"
 #include "Infrastructure/Exceptions/SessionEndedException.h"
 #include "Infrastructure/InfrastructureLogging.h"
@@ -103,6 +104,12 @@ void ExceptionHandler::HandleException(std::exception_ptr ex)
         if (isStorageFull(ex)) {
             qCWarning(lcFailures) << "The local storage is full";
             eventAggregator->PublishOnUIThread(DisplayErrorMessage{StorageFullMessage});
+            return;
+        }
+        // The service did answer: the user learns that the change was not taken, not that
+        // nobody answered.
+        if (isA<RefusedException>(ex)) {
+            eventAggregator->PublishOnUIThread(DisplayErrorMessage{ChangeRefusedMessage});
             return;
         }
         const auto &isInternetAvailable = hooks().IsInternetAvailable;

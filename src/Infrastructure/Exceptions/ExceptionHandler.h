@@ -11,9 +11,9 @@ namespace Orzola {
 
 /// The failure policy: turns a failure that nobody caught into the server-error or
 /// network-error alert and reports what is neither a known server failure nor a network
-/// failure; a full disk is told as such, as no service failed; a SessionEndedException ends the sign-in
-/// instead. What it needs of the running application comes through
-/// hooks that the application object sets, so this layer knows no service.
+/// failure; a full disk is told as such, as no service failed, and so is a change the service
+/// refused (RefusedException); a SessionEndedException ends the sign-in instead. What it needs of the running
+/// application comes through hooks that the application object sets, so this layer knows no service.
 class ExceptionHandler
 {
 public:
@@ -30,6 +30,10 @@ public:
     static inline const QString StorageFullMessage =
         QStringLiteral("This device's storage is full, so Orzola cannot keep its data. Free some space, then "
                        "start Orzola again.");
+
+    /// The text of the error alert for a change that the service refused.
+    static inline const QString ChangeRefusedMessage =
+        QStringLiteral("Orzola's kitchen did not accept this change, so it was not made.");
 
     static void SetHooks(Hooks hooks);
 

@@ -1,6 +1,7 @@
 #include "Services/Authentication/AuthenticationService.h"
 
 #include "Infrastructure/Exceptions/ExceptionHandler.h"
+#include "Infrastructure/Exceptions/RefusedException.h"
 #include "Infrastructure/Exceptions/SessionEndedException.h"
 #include "Models/Entities/Allergy.h"
 #include "Models/Entities/Diet.h"
@@ -15,6 +16,8 @@
 #include "Services/Authentication/OAuth/GoogleAuthenticationClient.h"
 #include "Services/Authentication/UpdateUserUriBuilder.h"
 #include "Services/Server/HttpClientBuilder.h"
+#include "Services/Server/HttpRequestException.h"
+#include "Services/Server/ServiceFailure.h"
 #include "Services/Server/UriEncoding.h"
 #include "Services/ServicesLogging.h"
 #include "Settings/AppSettings.h"
@@ -356,7 +359,13 @@ QCoro::Task<> AuthenticationService::UpdateUserOnServerAsync(std::optional<User>
     const HttpResponse response = co_await sent;
     if (response.StatusCode == unauthorizedStatus && !user->Token.isEmpty())
         throw SessionEndedException(ServerException::SendMessage, user->Token);
-    response.EnsureSuccessStatusCode();
+    try {
+        response.EnsureSuccessStatusCode();
+    } catch (const HttpRequestException &refused) {
+        if (ServiceFailure::IsRefusal(refused.StatusCode()))
+            throw RefusedException(ServerException::SendMessage, std::current_exception());
+        throw;
+    }
 }
 
 QCoro::Task<> AuthenticationService::LogoutAsync()

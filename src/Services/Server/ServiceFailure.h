@@ -13,6 +13,11 @@ public:
 
     static constexpr int NotFoundStatus = 404;
     static constexpr int UnauthorizedStatus = 401;
+    static constexpr int BadRequestStatus = 400;
+    static constexpr int ForbiddenStatus = 403;
+
+    /// Whether a write answered with `status` was refused: a bad or a forbidden request.
+    static constexpr bool IsRefusal(int status) { return status == BadRequestStatus || status == ForbiddenStatus; }
 
     /// The HTTP status of the answer behind the failure; 0 when no answer arrived.
     static int StatusOf(std::exception_ptr failure);

@@ -10,7 +10,8 @@ ServiceRequest::ServiceRequest(std::shared_ptr<IPlatformService> platformService
 {
 }
 
-QCoro::Task<HttpResponse> ServiceRequest::Answered(QCoro::Task<HttpResponse> sent, QString token, QString failureText)
+QCoro::Task<HttpResponse> ServiceRequest::Answered(QCoro::Task<HttpResponse> sent, QString token, bool change,
+                                                   QString failureText)
 {
     // An answer taken whole needs no reading, so it takes no trip to a worker either.
     try {
@@ -20,6 +21,8 @@ QCoro::Task<HttpResponse> ServiceRequest::Answered(QCoro::Task<HttpResponse> sen
     } catch (const HttpRequestException &refused) {
         if (!token.isEmpty() && refused.StatusCode() == ServiceFailure::UnauthorizedStatus)
             throw SessionEndedException(failureText, token, std::current_exception());
+        if (change && ServiceFailure::IsRefusal(refused.StatusCode()))
+            throw RefusedException(failureText, std::current_exception());
         throw ServerException(failureText, std::current_exception());
     } catch (...) {
         throw ServerException(failureText, std::current_exception());
@@ -28,7 +31,7 @@ QCoro::Task<HttpResponse> ServiceRequest::Answered(QCoro::Task<HttpResponse> sen
 
 QCoro::Task<HttpResponse> ServiceRequest::GetAsync(QUrl url, QString failureText)
 {
-    QCoro::Task<HttpResponse> answered = Answered(m_client.GetAsync(url), m_token, std::move(failureText));
+    QCoro::Task<HttpResponse> answered = Answered(m_client.GetAsync(url), m_token, false, std::move(failureText));
     co_return co_await answered;
 }
 
@@ -36,13 +39,13 @@ QCoro::Task<HttpResponse> ServiceRequest::PostAsync(QUrl url, QByteArray body, Q
                                                     QString failureText)
 {
     QCoro::Task<HttpResponse> answered =
-        Answered(m_client.PostAsync(url, body, contentType), m_token, std::move(failureText));
+        Answered(m_client.PostAsync(url, body, contentType), m_token, true, std::move(failureText));
     co_return co_await answered;
 }
 
 QCoro::Task<HttpResponse> ServiceRequest::DeleteAsync(QUrl url, QString failureText)
 {
-    QCoro::Task<HttpResponse> answered = Answered(m_client.DeleteAsync(url), m_token, std::move(failureText));
+    QCoro::Task<HttpResponse> answered = Answered(m_client.DeleteAsync(url), m_token, true, std::move(failureText));
     co_return co_await answered;
 }
 

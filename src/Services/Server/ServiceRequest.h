@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Infrastructure/Exceptions/RefusedException.h"
 #include "Infrastructure/Exceptions/ServerException.h"
 #include "Infrastructure/Exceptions/SessionEndedException.h"
 #include "Models/Entities/User.h"
@@ -27,7 +28,8 @@ class IPlatformService;
 /// a success status. Whatever keeps that answer from arriving (transport, time-out, status,
 /// and the reading the caller hands in) becomes a ServerException with the operation's text
 /// and the cause inside, a SessionEndedException where the service refused the signed-in
-/// user's token; what comes after the request is the caller's.
+/// user's token, a RefusedException where it refused a change (post or delete); what comes
+/// after the request is the caller's.
 class ServiceRequest
 {
 public:
@@ -51,14 +53,16 @@ public:
 
 private:
     /// The answer, with a success status; a 401 to a request that carried token ends that
-    /// sign-in (SessionEndedException), any other failure is the operation's ServerException.
-    static QCoro::Task<HttpResponse> Answered(QCoro::Task<HttpResponse> sent, QString token, QString failureText);
+    /// sign-in (SessionEndedException), a 400 or 403 to a change is a RefusedException, any
+    /// other failure is the operation's ServerException.
+    static QCoro::Task<HttpResponse> Answered(QCoro::Task<HttpResponse> sent, QString token, bool change,
+                                              QString failureText);
 
     template <typename Read>
     static QCoro::Task<std::invoke_result_t<Read &, const HttpResponse &>>
     Checked(QCoro::Task<HttpResponse> sent, QString token, QString failureText, Read read)
     {
-        QCoro::Task<HttpResponse> answered = Answered(std::move(sent), std::move(token), failureText);
+        QCoro::Task<HttpResponse> answered = Answered(std::move(sent), std::move(token), false, failureText);
         const HttpResponse response = co_await answered;
         try {
             QCoro::Task<std::invoke_result_t<Read &, const HttpResponse &>> reading = AnswerReading::ReadAsync(

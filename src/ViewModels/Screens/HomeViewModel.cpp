@@ -112,7 +112,9 @@ void HomeViewModel::CloseWelcomeMessage()
 void HomeViewModel::Handle(const ServerErrorMessage &message)
 {
     ScreenBaseViewModel::Handle(message);
-    _refreshViewModel->SetRefreshState(RefreshState::Hidden);
+    // A mouse has no F5: the bar of a failed refresh stays to be tapped.
+    if (!_isRefreshFailed)
+        _refreshViewModel->SetRefreshState(RefreshState::Hidden);
     SetIsPotAnimationVisible(false);
 }
 
@@ -222,6 +224,7 @@ QCoro::Task<> HomeViewModel::activateAsync()
 QCoro::Task<> HomeViewModel::refreshRecipeListFromServer()
 {
     QPointer<HomeViewModel> alive(this);
+    _isRefreshFailed = false;
     _refreshViewModel->SetRefreshState(RefreshState::VisibleSpinning);
     std::exception_ptr failure;
     try {
@@ -233,8 +236,10 @@ QCoro::Task<> HomeViewModel::refreshRecipeListFromServer()
     if (!alive)
         co_return;
     if (failure) {
-        // The spinner stops on any failure; a server error hides the bar afterwards.
-        _refreshViewModel->SetIsLoading(false);
+        // The spinner stops on any failure, and the bar stays to say so and to try again.
+        _isRefreshFailed = true;
+        _refreshViewModel->SetDisplayText(RefreshFailedText);
+        _refreshViewModel->SetRefreshState(RefreshState::VisibleNotSpinning);
         std::rethrow_exception(failure);
     }
     AppSettings::SetRecipesLastLoaded(QDateTime::currentDateTime());
@@ -245,7 +250,8 @@ QCoro::Task<> HomeViewModel::refreshRecipeListFromServer()
 void HomeViewModel::refreshLastLoadedText()
 {
     const QDateTime lastLoaded = AppSettings::RecipesLastLoaded();
-    if (lastLoaded.date() == QDate(1, 1, 1))
+    // The failure stays told until the next refresh.
+    if (_isRefreshFailed || lastLoaded.date() == QDate(1, 1, 1))
         return;
     _refreshViewModel->SetDisplayText(QStringLiteral("Last personalized ") +
                                       RefreshState::LastLoadedPhrase(lastLoaded, QDateTime::currentDateTime()));

@@ -74,8 +74,13 @@ public:
     Q_INVOKABLE void CloseWelcomeMessage();
 
     using ScreenBaseViewModel::Handle;
-    /// The server-error alert, and the bar and the pot go away.
+    /// The server-error alert, and the pot goes away; so does the bar, unless it tells of a
+    /// failed refresh.
     void Handle(const ServerErrorMessage &message) override;
+
+    /// The bar's text after a failed refresh; a tap on the bar tries again.
+    static inline const QString RefreshFailedText =
+        QStringLiteral("The feed could not be refreshed. Tap to try again.");
 
 Q_SIGNALS:
     void IsUserLoggedInChanged();
@@ -105,6 +110,8 @@ private:
     std::shared_ptr<IRepository> _repository;
     std::shared_ptr<IPlatformService> _platformService;
     bool _isRecipeListLoadedFromServer = false;
+    // The last refresh failed: the bar says so until the next one starts.
+    bool _isRefreshFailed = false;
     std::unique_ptr<Partials::RefreshViewModel> _refreshViewModel;
     std::unique_ptr<Partials::ZoffViewModel> _zoffViewModel;
     std::unique_ptr<Partials::PaginatedRecipeListViewModel> _recipeListViewModel;

@@ -187,7 +187,7 @@ QCoro::Task<QList<Recipe>> SearchViewModel::recipeSearchingFunc(int start, int l
     // A newer search restarted the list: this page and its count belong to nobody now.
     if (!alive || generation != _recipeListViewModel->Recipes().Generation())
         co_return {};
-    setNumberOfResults(result.TotalMatchCount);
+    showResultCount(result.TotalMatchCount);
     SetIsPotAnimationVisible(false);
     co_return result.Recipes;
 }
@@ -257,7 +257,7 @@ void SearchViewModel::triggerReload()
     selectSearchTerm(_searchTerm);
 }
 
-void SearchViewModel::setNumberOfResults(int numberOfResults)
+void SearchViewModel::showResultCount(int numberOfResults)
 {
     SetIsWelcomeVisible(false);
     SetNumberOfResults(numberOfResults);

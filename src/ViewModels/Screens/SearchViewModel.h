@@ -239,7 +239,8 @@ public:
     QCoro::Task<bool> loadRecipesFromServer(QString searchTerm);
     /// Refreshes the summary and repeats the search, only while the screen is active.
     void triggerReload();
-    void setNumberOfResults(int numberOfResults);
+    /// The count of a search's matches, and what shows with it (results or none, no welcome).
+    void showResultCount(int numberOfResults);
 
     /// Recomputes every section summary and the count of set filters, and publishes the counts.
     void updateFilterUI();

@@ -71,7 +71,7 @@ void FilterSelection::selectExisting(const QVariant &chosen)
         if (chosenIds.contains(id) && !selected.contains(id))
             selected.append(id);
     }
-    SetSelected(selected);
+    replaceSelection(selected);
 }
 
 void FilterSelection::setSelected(const QString &id, bool selected)
@@ -81,12 +81,12 @@ void FilterSelection::setSelected(const QString &id, bool selected)
         ids.append(id);
     else if (!selected)
         ids.removeAll(id);
-    SetSelected(ids);
+    replaceSelection(ids);
 }
 
 void FilterSelection::clear()
 {
-    SetSelected({});
+    replaceSelection({});
 }
 
 void FilterSelection::clearFor(Enumerations::FilterTypes kind)
@@ -95,7 +95,7 @@ void FilterSelection::clearFor(Enumerations::FilterTypes kind)
         clear();
 }
 
-void FilterSelection::SetSelected(const QStringList &selected)
+void FilterSelection::replaceSelection(const QStringList &selected)
 {
     if (m_selected == selected)
         return;

@@ -50,7 +50,7 @@ Q_SIGNALS:
     void selectedChanged();
 
 private:
-    void SetSelected(const QStringList &selected);
+    void replaceSelection(const QStringList &selected);
 
     QPointer<Mvvm::BindableCollectionBase> m_filters;
     Enumerations::FilterTypes m_kind = Enumerations::FilterTypes::All;

@@ -51,6 +51,8 @@ public:
     Q_INVOKABLE void fallbackRequested();
     /// A load of the view finished (or failed) at `url`.
     Q_INVOKABLE void loadFinished(const QUrl &url, bool succeeded);
+    /// Hands the source page to the desktop's browser, when it is a web page.
+    Q_INVOKABLE void OpenSourceInBrowser();
 
 Q_SIGNALS:
     void sourceUrlChanged();
@@ -61,7 +63,6 @@ Q_SIGNALS:
 private:
     void SetFallbackShown(bool shown);
     bool IsFallbackLoad(const QUrl &url) const;
-    void OpenSourceInBrowser();
 
     QString m_sourceUrl;
     bool m_fallbackPending = false;

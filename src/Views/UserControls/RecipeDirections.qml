@@ -13,37 +13,9 @@ Pane {
 
     required property RecipeDirectionsViewModel viewModel
 
-    property bool completed: false
-    // The source page could not be reached (offline, say): our own page says so.
-    property bool loadFailed: false
     property real previousHeight: 0
-    readonly property alias webView: webView
-    readonly property alias policy: policy
-
-    function loadSource() {
-        loadFailed = false;
-        if ((policy.startUrl + "").length > 0) {
-            webView.url = policy.startUrl;
-        } else {
-            // A missing or unusable source address is no failure of the application.
-            showFallback();
-        }
-    }
-
-    // The same address again loads nothing new: the view reloads it instead.
-    function retry() {
-        if (webView.url + "" === policy.startUrl + "") {
-            loadFailed = false;
-            webView.reload();
-        } else {
-            loadSource();
-        }
-    }
-
-    function showFallback() {
-        policy.fallbackRequested();
-        webView.loadHtml(policy.fallbackHtml, policy.fallbackBaseUrl);
-    }
+    readonly property WebEngineView webView: webPage.webView
+    readonly property WebNavigationPolicy policy: webPage.policy
 
     // Dims the button while its navigation starts; the caller then starts it.
     function dimWhileGoing(button: Item) {
@@ -53,8 +25,8 @@ Pane {
     }
 
     function updateHistoryButtons() {
-        backButton.opacity = webView.canGoBack ? 1.0 : 0.5;
-        forwardButton.opacity = webView.canGoForward ? 1.0 : 0.5;
+        backButton.opacity = view.webView.canGoBack ? 1.0 : 0.5;
+        forwardButton.opacity = view.webView.canGoForward ? 1.0 : 0.5;
     }
 
     padding: 0
@@ -70,28 +42,7 @@ Pane {
         previousHeight = height;
     }
 
-    Component.onCompleted: {
-        navigationBar.visible = viewModel.NavBarVisibility;
-        completed = true;
-        loadSource();
-    }
-
-    Component.onDestruction: {
-        completed = false;
-        webView.stop();
-    }
-
-    WebNavigationPolicy {
-        id: policy
-
-        sourceUrl: view.viewModel ? view.viewModel.SourceRecipeUrl : "about:blank"
-        // The screen points a left recipe at about:blank.
-        onSourceUrlChanged: {
-            if (view.completed) {
-                view.loadSource();
-            }
-        }
-    }
+    Component.onCompleted: navigationBar.visible = viewModel.NavBarVisibility
 
     Timer {
         id: restoreTimer
@@ -104,15 +55,6 @@ Pane {
                 button.opacity = 1.0;
             }
         }
-    }
-
-    WebEngineProfile {
-        id: privateProfile
-
-        offTheRecord: true
-        httpCacheType: WebEngineProfile.MemoryHttpCache
-        persistentCookiesPolicy: WebEngineProfile.NoPersistentCookies
-        onDownloadRequested: download => download.cancel()
     }
 
     ColumnLayout {
@@ -140,9 +82,9 @@ Pane {
                     opacity: 0.5
                     Accessible.name: "Back"
                     onClicked: {
-                        if (webView.canGoBack) {
+                        if (view.webView.canGoBack) {
                             view.dimWhileGoing(backButton);
-                            webView.goBack();
+                            view.webView.goBack();
                         }
                     }
                     iconName: "arrow_back"
@@ -155,9 +97,9 @@ Pane {
                     opacity: 0.5
                     Accessible.name: "Forward"
                     onClicked: {
-                        if (webView.canGoForward) {
+                        if (view.webView.canGoForward) {
                             view.dimWhileGoing(forwardButton);
-                            webView.goForward();
+                            view.webView.goForward();
                         }
                     }
                     iconName: "arrow_forward"
@@ -199,8 +141,8 @@ Pane {
             objectName: "progressBar"
             from: 0
             to: 100
-            value: webView.loadProgress
-            visible: webView.loading
+            value: view.webView.loadProgress
+            visible: view.webView.loading
             Layout.fillWidth: true
         }
 
@@ -212,88 +154,19 @@ Pane {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            WebEngineView {
-                id: webView
+            PolicedWebView {
+                id: webPage
 
-                objectName: "webView"
                 anchors.fill: parent
-                profile: privateProfile
-                settings.localContentCanAccessFileUrls: false
-                settings.localContentCanAccessRemoteUrls: false
-                settings.javascriptCanAccessClipboard: false
-                settings.pluginsEnabled: false
-                settings.allowRunningInsecureContent: false
-
-                onNavigationRequested: request => {
-                    if (policy.navigationRequested(request.url) === WebNavigationPolicy.Load) {
-                        request.accept();
-                    } else {
-                        request.reject();
-                    }
-                }
-                // A page's own window opens in this view, when it may load at all.
-                onNewWindowRequested: request => {
-                    if (policy.newWindowAllowed(request.requestedUrl)) {
-                        webView.url = request.requestedUrl;
-                    }
-                }
-                settings.errorPageEnabled: false
-
-                onLoadingChanged: loadingInfo => {
-                    if (loadingInfo.status === WebEngineView.LoadStartedStatus) {
-                        view.loadFailed = false;
-                    }
-                    // A refused or stopped navigation ends as aborted; it is no failure to show.
-                    const abortedCode = -3;
-                    if (loadingInfo.status === WebEngineView.LoadFailedStatus && loadingInfo.errorDomain !== WebEngineView.NoErrorDomain && loadingInfo.errorCode !== abortedCode && !policy.fallbackShown) {
-                        view.loadFailed = true;
-                    }
-                    if (loadingInfo.status === WebEngineView.LoadSucceededStatus || loadingInfo.status === WebEngineView.LoadFailedStatus) {
-                        policy.loadFinished(loadingInfo.url, loadingInfo.status === WebEngineView.LoadSucceededStatus);
-                        view.updateHistoryButtons();
-                    }
-                }
-                // The history can settle after the load has been reported.
-                onCanGoBackChanged: view.updateHistoryButtons()
-                onCanGoForwardChanged: view.updateHistoryButtons()
-                onFeaturePermissionRequested: (securityOrigin, feature) => grantFeaturePermission(securityOrigin, feature, false)
-                // The page's renderer ran out of memory or died: offer the system browser instead.
-                onRenderProcessTerminated: (terminationStatus, exitCode) => view.showFallback()
-            }
-
-            Rectangle {
-                objectName: "loadFailed"
-                anchors.fill: parent
-                color: Theme.surface
-                visible: view.loadFailed
-
-                EmptyState {
-                    anchors.centerIn: parent
-                    width: Math.min(parent.width - 2 * Theme.spacingExtraLarge, 420)
-                    icon: "wifi_off"
-                    title: "The directions cannot be loaded"
-                    text: "The recipe's own page could not be reached. Check your connection and try again, or open the page in your browser."
-
-                    RowLayout {
-                        spacing: Theme.spacing
-                        Layout.alignment: Qt.AlignHCenter
-
-                        Button {
-                            objectName: "retryDirections"
-                            text: "Try again"
-                            highlighted: true
-                            onClicked: view.retry()
-                        }
-
-                        Button {
-                            objectName: "openDirectionsInBrowser"
-                            text: "Open in browser"
-                            flat: true
-                            onClicked: if (view.viewModel)
-                                view.viewModel.OpenBrowser()
-                        }
-                    }
-                }
+                // The screen points a left recipe at about:blank.
+                sourceUrl: view.viewModel ? view.viewModel.SourceRecipeUrl : "about:blank"
+                failedTitle: "The directions cannot be loaded"
+                failedText: "The recipe's own page could not be reached. Check your connection and try again, or open the page in your browser."
+                retryButtonName: "retryDirections"
+                openButtonName: "openDirectionsInBrowser"
+                onOpenInBrowserRequested: if (view.viewModel)
+                    view.viewModel.OpenBrowser()
+                onHistoryChanged: view.updateHistoryButtons()
             }
         }
     }

@@ -52,11 +52,13 @@ Item {
         searchFilters.lastTappedCategory = type;
         searchFilters.shownCategory = -1;
         searchFilters.viewModel.LoadFilterOptions(type).then(chosen => {
+                // Only the loading call reports the chosen filters: select them even when the
+                // panel does not open now, or a later visit would show them unchosen.
+                list.selection.selectExisting(chosen);
                 // A slow answer for a category tapped before another, or before the panel closed.
                 if (searchFilters.lastTappedCategory !== type || !searchFilters.open) {
                     return;
                 }
-                list.selection.selectExisting(chosen);
                 searchFilters.shownCategory = type;
                 searchFilters.showFilterOptionPnl();
             });

@@ -2,6 +2,7 @@
 
 #include "Infrastructure/Exceptions/JsonException.h"
 #include "Infrastructure/Exceptions/NetworkException.h"
+#include "Infrastructure/Exceptions/RefusedException.h"
 #include "Infrastructure/Exceptions/ServerException.h"
 #include "Infrastructure/Storage/StorageException.h"
 #include "Models/Messages/DisplayErrorMessage.h"
@@ -39,9 +40,12 @@ public:
 
     void Handle(const DisplayErrorMessage &message) override
     {
-        Messages.append(message.ExceptionMessage == ExceptionHandler::StorageFullMessage
-                            ? QStringLiteral("storage full")
-                            : message.ExceptionMessage);
+        if (message.ExceptionMessage == ExceptionHandler::StorageFullMessage)
+            Messages.append(QStringLiteral("storage full"));
+        else if (message.ExceptionMessage == ExceptionHandler::ChangeRefusedMessage)
+            Messages.append(QStringLiteral("change refused"));
+        else
+            Messages.append(message.ExceptionMessage);
     }
 
     QStringList Messages;
@@ -51,6 +55,9 @@ std::exception_ptr failureOfKind(const QString &kind)
 {
     if (kind == QLatin1String("server")) {
         return std::make_exception_ptr(ServerException(ServerException::RetrieveMessage));
+    }
+    if (kind == QLatin1String("refused")) {
+        return std::make_exception_ptr(RefusedException(ServerException::SendMessage));
     }
     if (kind == QLatin1String("json")) {
         return std::make_exception_ptr(JsonException(JsonException::ParseMessage));
@@ -108,6 +115,9 @@ private Q_SLOTS:
         QTest::newRow("storage full, online") << "storage full" << true << "storage full" << 0;
         QTest::newRow("storage full, offline") << "storage full" << false << "storage full" << 0;
         QTest::newRow("storage, online") << "storage" << true << "server" << 1;
+        // The service answered and did not take the change: not an answer that never came.
+        QTest::newRow("refused, online") << "refused" << true << "change refused" << 0;
+        QTest::newRow("refused, offline") << "refused" << false << "change refused" << 0;
     }
 
     void failureTurnsIntoAlertAndReport()

@@ -9,6 +9,7 @@
 #include "Services/Server/HttpRequestException.h"
 #include "standin/StandInServer.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 #include <QCoroTask>
@@ -153,11 +154,19 @@ private Q_SLOTS:
         QVERIFY(!request.Headers.Contains("x-orzola-tracking-id"));
     }
 
+    // A service that is down costs the start nothing: the ping ends, says so in the log, and
+    // the next one goes through.
     void installPingToAServiceThatIsDownCompletes()
     {
         qputenv("ORZOLA_DEEP_LINK_SERVICE_URL", "http://127.0.0.1:1");
-        QCoro::waitFor(BranchService::Ping(std::make_shared<FixedPlatformService>()));
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("install ping did not go through")));
+        QVERIFY_THROWS_NO_EXCEPTION(QCoro::waitFor(BranchService::Ping(std::make_shared<FixedPlatformService>())));
         qputenv("ORZOLA_DEEP_LINK_SERVICE_URL", m_server.BaseUrl().toUtf8());
+        QVERIFY(m_server.Requests().isEmpty());
+
+        QCoro::waitFor(BranchService::Ping(std::make_shared<FixedPlatformService>()));
+        QCOMPARE(m_server.Requests().size(), 1);
+        QCOMPARE(m_server.Requests().constFirst().Target, QByteArray("/v1/install"));
     }
 
     void exceptionReportsHoldNoSecret_data()

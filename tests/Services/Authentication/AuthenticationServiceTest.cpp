@@ -1,5 +1,6 @@
 #include "Services/Authentication/AuthenticationService.h"
 
+#include "Infrastructure/Exceptions/RefusedException.h"
 #include "Infrastructure/Exceptions/SessionEndedException.h"
 #include "Infrastructure/Storage/Db.h"
 #include "Infrastructure/Storage/StorageException.h"
@@ -14,6 +15,7 @@
 #include "Services/Recipes/RecipeService.h"
 #include "Services/Server/FixedPlatformService.h"
 #include "Services/Server/HttpRequestException.h"
+#include "Services/Server/ServiceFailure.h"
 #include "Settings/AppSettings.h"
 #include "support/Await.h"
 
@@ -480,6 +482,9 @@ private Q_SLOTS:
         QTest::newRow("refused") << 500 << QStringLiteral("6") << 1 << QStringLiteral("request");
         QTest::newRow("stored id is not a number")
             << 204 << QStringLiteral("6,vegan") << 0 << QStringLiteral("argument");
+        // The service answered and did not take the change.
+        QTest::newRow("forbidden") << 403 << QStringLiteral("6") << 1 << QStringLiteral("change refused");
+        QTest::newRow("bad request") << 400 << QStringLiteral("6") << 1 << QStringLiteral("change refused");
     }
 
     void failedTasteProfileUpdateReachesTheCaller()
@@ -495,6 +500,9 @@ private Q_SLOTS:
         QString caught;
         try {
             Await(m_service->UpdateUserOnServerAsync(user));
+        } catch (const RefusedException &) {
+            caught = ServiceFailure::StatusOf(std::current_exception()) == status ? QStringLiteral("change refused")
+                                                                                  : QStringLiteral("other refusal");
         } catch (const HttpRequestException &e) {
             caught = e.StatusCode() == status ? QStringLiteral("request") : QStringLiteral("other request");
         } catch (const std::invalid_argument &) {

@@ -118,6 +118,37 @@ TestCase {
         closeFilters();
     }
 
+    // The chosen techniques are selected when their slow answer comes while another category
+    // shows, so the next visit shows them chosen and a click on one does not take it away.
+    function test_4c_aSlowAnswerStillSelectsTheChosenOptions() {
+        const chosen = Search.chooseTechniques(2);
+        compare(chosen.length, 2);
+        Search.forgetMetadata();
+        Search.delayMetadata(600);
+        openFilters();
+        const list = named("techniquesList");
+        compare(list.count, 0, "the techniques are not loaded yet");
+        mouseClick(named("techniquesFilterBtn"));
+        mouseClick(named("prepTimeFilterBtn"));
+        tryVerify(() => named("prepTimePnl").visible, 5000, "the prep time shows");
+        tryCompare(filterScroller(), "contentX", 240);
+        mouseClick(named("backFilterBtn"));
+        tryCompare(filterScroller(), "contentX", 0);
+        tryVerify(() => list.count > 0, 5000, "the techniques have arrived");
+        Search.delayMetadata(0);
+        chooseCategory("techniquesFilterBtn", "techniquesPnl");
+        compare(Object.keys(list.selectedIds).sort(), chosen.slice().sort());
+        let checked = [];
+        for (let row = 0; row < list.count; ++row) {
+            const item = list.itemAtIndex(row);
+            if (item && item.checked) {
+                checked.push(list.filterAt(row).Id);
+            }
+        }
+        compare(checked.sort(), chosen.slice().sort());
+        closeFilters();
+    }
+
     function test_1_aTypedTermShowsSuggestionsThenTheFirstPageAndTheCount() {
         const box = named("controlsSearchBox");
         box.field.forceActiveFocus();
@@ -188,6 +219,23 @@ TestCase {
         tryVerify(() => restarts(beforeKey).length > 0 && !Search.screen.IsPotAnimationVisible, 5000, "a key press searches");
         wait(200);
         compare(restarts(beforeKey).length, 1, restarts(beforeKey).join("\n"));
+        closeFilters();
+    }
+
+    // A value the view model sets (a confirmed reset) moves the slider the user moved before.
+    function test_4d_aResetMovesTheSliderBack() {
+        openFilters();
+        chooseCategory("tastesFilterBtn", "tastesPnl");
+        const row = named("saltySlider");
+        const slider = row.children[1];
+        const moved = Search.screen.SaltyValue;
+        compare(slider.value, moved, "the slider shows the value it was moved to");
+        mouseClick(findChild(named("tastesPnl"), "resetButton"));
+        tryVerify(() => Search.resetQuestion().length > 0, 2000, "the reset asks first");
+        Search.confirmReset();
+        tryVerify(() => Search.screen.SaltyValue !== moved, 2000, "the reset sets the default");
+        tryCompare(slider, "value", Search.screen.SaltyValue);
+        compare(findChild(row, "sliderValue").text, Search.screen.SaltyValue + " of " + slider.to);
         closeFilters();
     }
 
