@@ -243,6 +243,11 @@ Page {
                 highlighted: true
                 Layout.alignment: Qt.AlignHCenter
                 onClicked: page.viewModel.Info()
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+
+                FocusRing {
+                }
             }
         }
     }
@@ -384,6 +389,12 @@ Page {
                         }
                     }
                     onFeaturePermissionRequested: (securityOrigin, feature) => grantFeaturePermission(securityOrigin, feature, false)
+
+                    // Over the page: the web view draws no ring of its own.
+                    FocusRing {
+                        shown: webView.activeFocus
+                        radius: 0
+                    }
                 }
 
                 BusyIndicator {

@@ -24,6 +24,9 @@ ColumnLayout {
         onClicked: buttons.viewModel.LoginFacebook()
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
+
+        FocusRing {
+        }
     }
 
     Button {
@@ -38,6 +41,9 @@ ColumnLayout {
         onClicked: buttons.viewModel.LoginGoogle()
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
+
+        FocusRing {
+        }
     }
 
     BusyIndicator {

@@ -259,6 +259,12 @@ Pane {
                 onFeaturePermissionRequested: (securityOrigin, feature) => grantFeaturePermission(securityOrigin, feature, false)
                 // The page's renderer ran out of memory or died: offer the system browser instead.
                 onRenderProcessTerminated: (terminationStatus, exitCode) => view.showFallback()
+
+                // Over the page: the web view draws no ring of its own.
+                FocusRing {
+                    shown: webView.activeFocus
+                    radius: 0
+                }
             }
 
             Rectangle {
@@ -283,6 +289,11 @@ Pane {
                             text: "Try again"
                             highlighted: true
                             onClicked: view.retry()
+                            Keys.onReturnPressed: clicked()
+                            Keys.onEnterPressed: clicked()
+
+                            FocusRing {
+                            }
                         }
 
                         Button {
@@ -291,6 +302,11 @@ Pane {
                             flat: true
                             onClicked: if (view.viewModel)
                                 view.viewModel.OpenBrowser()
+                            Keys.onReturnPressed: clicked()
+                            Keys.onEnterPressed: clicked()
+
+                            FocusRing {
+                            }
                         }
                     }
                 }
