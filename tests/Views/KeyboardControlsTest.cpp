@@ -104,6 +104,20 @@ bool ShowsRing(QQuickItem *item)
     return false;
 }
 
+// Whether some of the item shows: inside the window and inside every clipping item around it
+// (a panel slid aside, a column scrolled past it).
+bool InSight(QQuickItem *item)
+{
+    const QRectF where = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    if (!where.intersects(QRectF(QPointF(0, 0), item->window()->size())))
+        return false;
+    for (QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
+        if (up->clip() && !where.intersects(up->mapRectToScene(QRectF(0, 0, up->width(), up->height()))))
+            return false;
+    }
+    return true;
+}
+
 // Counts the dietary preferences' refreshes: each visit ends its loading with one.
 class RefreshesHeard : public QObject, public Mvvm::IHandle<AllergiesAndDietsRefreshMessage>
 {
@@ -142,7 +156,12 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(m_app->Window()));
     }
 
-    void init() { QVERIFY(BackHome()); }
+    void init()
+    {
+        m_app->Window()->resize(1280, 800);
+        QTRY_COMPARE(m_app->Window()->height(), 800);
+        QVERIFY(BackHome());
+    }
 
     void cleanupTestCase()
     {
@@ -153,16 +172,21 @@ private Q_SLOTS:
     void aTabCycleReachesEveryControlOnceWithItsRing_data()
     {
         QTest::addColumn<QString>("screen");
+        // Whether every stop shows in the window. Not yet where a minimized panel's content (the
+        // recipe's tab behind the collections panel, About's legal pages) keeps the keyboard.
+        QTest::addColumn<bool>("allInSight");
         for (const char *screen :
              {"home", "search, filters", "search, prep time", "search, cuisines", "recipe, ingredients",
               "recipe, nutrition", "recipe, directions", "recipe, collections", "my zofs", "a collection", "settings",
-              "my account", "dietary preferences", "about", "feedback"})
-            QTest::newRow(screen) << QString::fromLatin1(screen);
+              "my account", "dietary preferences", "dietary preferences, short window", "about", "feedback"})
+            QTest::newRow(screen) << QString::fromLatin1(screen)
+                                  << (qstrcmp(screen, "recipe, collections") != 0 && qstrcmp(screen, "about") != 0);
     }
 
     void aTabCycleReachesEveryControlOnceWithItsRing()
     {
         QFETCH(QString, screen);
+        QFETCH(bool, allInSight);
         QQuickItem *page = Open(screen);
         QVERIFY2(page, qPrintable(screen + QStringLiteral(" did not open")));
         QQuickWindow *window = m_app->Window();
@@ -190,6 +214,8 @@ private Q_SLOTS:
             QQuickItem *control = focused ? controlOf(focused) : nullptr;
             QVERIFY2(control, qPrintable(Describe(focused) + QStringLiteral(" is no visible control")));
             QVERIFY2(ShowsRing(control), qPrintable(Describe(control) + QStringLiteral(" shows no ring")));
+            QVERIFY2(!allInSight || QTest::qWaitFor([focused] { return InSight(focused); }, 1000),
+                     qPrintable(Describe(focused) + QStringLiteral(" is out of sight")));
             // A list walks its own entries with Tab before it hands the keyboard on.
             if (control == last && IsKeyboardList(control))
                 continue;
@@ -387,13 +413,19 @@ private:
             {QStringLiteral("about"), QStringLiteral("Orzola.Views.AboutOrzolaPage")},
             {QStringLiteral("feedback"), QStringLiteral("Orzola.Views.FeedbackPage")}};
         // In the shell, where the menu and the settings' entries show them.
-        const QString pageType = settingsPages.value(screen);
+        // A window too short for the page: Tab scrolls the page to each control.
+        if (screen.endsWith(QLatin1String(", short window"))) {
+            m_app->Window()->resize(1280, 560);
+            if (!QTest::qWaitFor([this] { return m_app->Window()->height() == 560; }))
+                return nullptr;
+        }
+        const QString pageType = settingsPages.value(screen.section(QStringLiteral(", "), 0, 0));
         RefreshesHeard refreshes;
         Mvvm::IoC::Get<Mvvm::EventAggregator>()->Subscribe(&refreshes);
         if (pageType.isEmpty() || !Shell()->Navigate(pageType))
             return nullptr;
         QQuickItem *page = Settled(Shell(), pageType);
-        if (page && screen == QLatin1String("dietary preferences")) {
+        if (page && screen.startsWith(QLatin1String("dietary preferences"))) {
             // The catalogue's chips are there, for the user signed in.
             const auto *viewModel = page->property("viewModel").value<QObject *>();
             if (!QTest::qWaitFor(
