@@ -244,6 +244,11 @@ Page {
                 highlighted: true
                 Layout.alignment: Qt.AlignHCenter
                 onClicked: page.viewModel.Info()
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+
+                FocusRing {
+                }
             }
         }
     }

@@ -18,7 +18,7 @@ AlertCard {
         highlighted: true
         onClicked: info.viewModel.Close()
 
-        InsetFocusRing {
+        FocusRing {
         }
     }
 }

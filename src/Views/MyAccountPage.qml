@@ -165,6 +165,9 @@ SettingsScaffold {
                 onClicked: page.viewModel.ShowLoginWithEmail()
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
+
+                FocusRing {
+                }
             }
         }
     }
@@ -210,6 +213,9 @@ SettingsScaffold {
                     Component.onCompleted: checked = page.viewModel.IsMeasurementImperial
                     onToggled: if (checked)
                         page.viewModel.ChangeMeasurement(Enumerations.Imperial)
+
+                    FocusRing {
+                    }
                 }
 
                 RadioButton {
@@ -220,6 +226,9 @@ SettingsScaffold {
                     Component.onCompleted: checked = page.viewModel.IsMeasurementMetric
                     onToggled: if (checked)
                         page.viewModel.ChangeMeasurement(Enumerations.Metric)
+
+                    FocusRing {
+                    }
                 }
             }
         }
@@ -266,6 +275,9 @@ SettingsScaffold {
                 Accessible.name: onlyImageTxt.text
                 Component.onCompleted: checked = page.viewModel.RecipesWithImages
                 onToggled: page.viewModel.ChangeRecipesWithImages(checked)
+
+                FocusRing {
+                }
             }
         }
     }

@@ -75,10 +75,16 @@ Item {
             policy: DeviceFamily.IsMobile ? ScrollBar.AlwaysOff : ScrollBar.AsNeeded
         }
 
+        // The keys start at the first collection.
+        onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0)
+            currentIndex = 0
         Keys.onPressed: event => {
-            if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && currentItem) {
-                page.viewModel.CategoryItemClick(currentItem.item);
+            const opens = event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space;
+            if (opens && currentItem) {
                 event.accepted = true;
+                if (!event.isAutoRepeat) {
+                    page.viewModel.CategoryItemClick(currentItem.item);
+                }
             }
         }
 
@@ -102,9 +108,14 @@ Item {
             contentItem: Rectangle {
                 color: Theme.surface
                 radius: Theme.cornerRadius
-                border.width: tile.highlighted ? 2 : 1
-                border.color: tile.highlighted ? Theme.accent : Theme.divider
+                border.width: 1
+                border.color: Theme.divider
                 clip: true
+
+                FocusRing {
+                    shown: tile.highlighted
+                    radius: Theme.cornerRadius
+                }
 
                 Rectangle {
                     anchors.left: parent.left

@@ -76,6 +76,12 @@ Item {
             Layout.preferredWidth: 48
             Layout.preferredHeight: 48
             onClicked: page.viewModel.ShareCollection()
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
+
+            FocusRing {
+                radius: width / 2
+            }
 
             contentItem: Icon {
                 name: "share"
@@ -117,6 +123,9 @@ Item {
             model: page.recipeList.Recipes
             isBusy: page.recipeList.IsLoadingMoreRecipes
             currentIndex: -1
+            // The keys start at the first recipe.
+            onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0)
+                currentIndex = 0
             // Interpreted: 6.4 compiles no function value (arrow function or closure).
             dragContent: item => page.viewModel.RecipeListDragItemsStarting([item])
             onItemClicked: item => page.viewModel.NavigateToRecipeDetails(item)

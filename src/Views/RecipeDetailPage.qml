@@ -438,18 +438,6 @@ Page {
                     visible: page.wide || !page.panelMinimized
                     Accessible.name: checked ? "Restore the panel" : "Maximize the panel"
                     onClicked: controller.maximizeButtonClicked(checked)
-                    // Space presses a button by itself; Return does the same as a click.
-                    Keys.onReturnPressed: {
-                        toggle();
-                        clicked();
-                    }
-                    Keys.onEnterPressed: {
-                        toggle();
-                        clicked();
-                    }
-
-                    FocusRing {
-                    }
                     iconName: checked ? "fullscreen_exit" : "fullscreen"
                     iconColor: Theme.accentForeground
                 }
@@ -541,9 +529,6 @@ Page {
             onClicked: controller.maximizeButtonClicked(checked)
             iconName: "fullscreen_exit"
             iconColor: Theme.accentForeground
-
-            FocusRing {
-            }
         }
     }
 
@@ -586,8 +571,15 @@ Page {
             ItemDelegate {
                 objectName: "collectionHeader"
                 Layout.fillWidth: true
+                focusPolicy: Qt.StrongFocus
                 Accessible.name: page.recipe && page.recipe.IsZoffed ? "Zofed" : "Zof"
                 onClicked: page.viewModel.CollectionHeaderClick()
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+
+                FocusRing {
+                }
+
                 contentItem: RowLayout {
                     spacing: Theme.spacing
 
@@ -632,6 +624,18 @@ Page {
                 ScrollBar.vertical: ScrollBar {
                 }
 
+                // The rows take no focus: the arrows walk them, Return or Space (un)ticks the
+                // row walked to as a click does.
+                Keys.onPressed: event => {
+                    if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter && event.key !== Qt.Key_Space) {
+                        return;
+                    }
+                    event.accepted = true;
+                    if (!event.isAutoRepeat && currentItem) {
+                        (currentItem as ItemDelegate).clicked();
+                    }
+                }
+
                 delegate: ItemDelegate {
                     id: collectionRow
 
@@ -647,6 +651,10 @@ Page {
                     onClicked: {
                         selection.toggle(item.UrlName);
                         page.viewModel.CollectionItemClick(item);
+                    }
+
+                    FocusRing {
+                        shown: collectionRow.ListView.isCurrentItem && collectionRow.ListView.view.activeFocus
                     }
                     contentItem: RowLayout {
                         spacing: Theme.spacing

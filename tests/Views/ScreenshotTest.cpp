@@ -102,8 +102,9 @@ double shareOfDetail(const QImage &image)
 // The pages of the settings area, shot in the root frame; the last one with its panel open.
 const QStringList &settingsScreens()
 {
-    static const QStringList screens{QStringLiteral("SettingsPage"), QStringLiteral("FeedbackPage"),
-                                     QStringLiteral("AboutOrzolaPage"), QStringLiteral("AboutOrzolaPageTerms")};
+    static const QStringList screens{QStringLiteral("SettingsPage"), QStringLiteral("SettingsPage-focused"),
+                                     QStringLiteral("FeedbackPage"), QStringLiteral("AboutOrzolaPage"),
+                                     QStringLiteral("AboutOrzolaPageTerms")};
     return screens;
 }
 
@@ -248,8 +249,9 @@ private Q_SLOTS:
                     << QStringLiteral("RecipeDetailPage-%1").arg(QLatin1String(state)) << size;
             }
             QTest::addRow("HomePage-%d", size.width()) << "HomePage" << size;
-            for (const char *search : {"SearchPage-welcome", "SearchPage-results", "SearchPage-filters",
-                                       "SearchPage-tastes", "SearchPage-noresults", "SearchPage-failed"}) {
+            for (const char *search :
+                 {"SearchPage-welcome", "SearchPage-results", "SearchPage-filters", "SearchPage-focusedfilter",
+                  "SearchPage-tastes", "SearchPage-noresults", "SearchPage-failed"}) {
                 QTest::addRow("%s-%d", search, size.width()) << search << size;
             }
         }
@@ -456,7 +458,7 @@ private:
         m_app->RootFrame()->SetContentTransitions(false);
         // The window's own frame: the container's navigation belongs to the shell's frame.
         Mvvm::Frame *frame = m_app->RootFrame();
-        if (page == QLatin1String("SettingsPage")) {
+        if (page.startsWith(QLatin1String("SettingsPage"))) {
             QVERIFY(frame->Navigate(QStringLiteral("Orzola.Views.SettingsPage")));
         } else if (page == QLatin1String("FeedbackPage")) {
             QVERIFY(frame->Navigate(QStringLiteral("Orzola.Views.FeedbackPage")));
@@ -484,6 +486,17 @@ private:
             // The web page's first frame arrives after its load: wait until its text shows.
             const QRect text(0, int(content->property("openTop").toReal() + header), size.width(), 200);
             QTRY_VERIFY_WITH_TIMEOUT(shareOfDetail(m_app->Window()->grabWindow().copy(text)) > 0.01, 10000);
+        }
+        if (page.endsWith(QLatin1String("-focused"))) {
+            // The keyboard's ring on the second entry.
+            QList<QQuickItem *> entries;
+            for (QQuickItem *item : content->findChildren<QQuickItem *>()) {
+                if (item->inherits("QQuickItemDelegate"))
+                    entries.append(item);
+            }
+            QVERIFY(entries.size() > 1);
+            entries.at(1)->forceActiveFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(Tests::RecipeDetail::Find(entries.at(1), QStringLiteral("focusRing"))->isVisible());
         }
         Shoot(page, size);
         QVERIFY(frame->GoBack());
@@ -817,7 +830,8 @@ private:
                 QTRY_VERIFY_WITH_TIMEOUT(PicturesLoaded(content), 15000);
             }
         }
-        if (look == QLatin1String("filters") || look == QLatin1String("tastes")) {
+        if (look == QLatin1String("filters") || look == QLatin1String("focusedfilter") ||
+            look == QLatin1String("tastes")) {
             events->PublishOnUIThread(FilterPanelToggleMessage{true});
             QTRY_COMPARE(filterArea->x() + filterArea->width(), filterArea->parentItem()->width());
         }
@@ -828,6 +842,13 @@ private:
             QVERIFY(button && scroller);
             QMetaObject::invokeMethod(button, "clicked");
             QTRY_COMPARE(scroller->property("contentX").toReal(), 240.0);
+        }
+        if (look == QLatin1String("focusedfilter")) {
+            // The keyboard's ring on a category.
+            auto *category = content->findChild<QQuickItem *>(QStringLiteral("prepTimeFilterBtn"));
+            QVERIFY(category);
+            category->forceActiveFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(Tests::RecipeDetail::Find(category, QStringLiteral("focusRing"))->isVisible());
         }
         // The header's summary has slid in, or is not shown at all.
         auto *summary = content->findChild<QQuickItem *>(QStringLiteral("filterTxtPnl"));

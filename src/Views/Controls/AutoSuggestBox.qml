@@ -93,6 +93,12 @@ FocusScope {
         onTextEdited: box.textEdited()
         onAccepted: box.submit()
 
+        // A box focused on arrival or by a click shows its caret; one reached by Tab its ring.
+        FocusRing {
+            shown: field.activeFocus && (field.focusReason === Qt.TabFocusReason || field.focusReason === Qt.BacktabFocusReason)
+            radius: Theme.cornerRadius
+        }
+
         Keys.onPressed: event => {
             if (event.key === Qt.Key_Down) {
                 box.moveHighlight(1);
@@ -121,7 +127,6 @@ FocusScope {
         width: height
         height: parent.height
         visible: box.showClearButton && field.text.length > 0
-        focusPolicy: Qt.NoFocus
         Accessible.name: "Clear"
 
         iconName: "close"

@@ -3,7 +3,9 @@ import QtQuick.Templates as T
 import Orzola.Views
 
 // The keyboard focus ring around its parent, shown while `shown` (by default while the parent
-// has focus from the keyboard).
+// has focus from the keyboard). A dark line outside a light one, so that one of the two stands
+// out on every background: the surfaces, the accent buttons and a picture's dark gradient.
+// Around a control it follows the control's insets, so it rings what the control draws.
 //     RoundButton { FocusRing { radius: width / 2 } }
 Rectangle {
     id: ring
@@ -14,6 +16,11 @@ Rectangle {
 
     objectName: "focusRing"
     anchors.fill: parent
+    anchors.topMargin: (parentControl ? parentControl.topInset : 0) + anchors.margins
+    anchors.bottomMargin: (parentControl ? parentControl.bottomInset : 0) + anchors.margins
+    anchors.leftMargin: (parentControl ? parentControl.leftInset : 0) + anchors.margins
+    anchors.rightMargin: (parentControl ? parentControl.rightInset : 0) + anchors.margins
+    radius: Theme.cornerRadius
     color: "transparent"
     border.color: Theme.focusRingOutline
     border.width: Theme.focusRingWidth

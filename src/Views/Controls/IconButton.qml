@@ -3,9 +3,9 @@ import QtQuick.Controls.Material
 import Orzola.Views
 
 // A tool button that shows one icon of the Material Icons font, by ligature name. It has no
-// visible text, so each one says what it does in `Accessible.name`; one that shows a focus
-// ring of its own holds a FocusRing.
-//     IconButton { iconName: "share"; Accessible.name: "Share"; FocusRing {} }
+// visible text, so each one says what it does in `Accessible.name`. Its round ring shows
+// while it has focus from the keyboard: Material's own focus tint vanishes on the accent.
+//     IconButton { iconName: "share"; Accessible.name: "Share" }
 ToolButton {
     id: button
 
@@ -13,9 +13,33 @@ ToolButton {
     property color iconColor: Theme.foreground
     property int iconSize: Theme.iconSize
 
+    // Return and Enter press it as Space and a click do, a toggle included.
+    function pressByKey() {
+        if (button.checkable) {
+            button.toggle();
+            button.toggled();
+        }
+        button.clicked();
+    }
+
+    Keys.onReturnPressed: event => {
+        if (!event.isAutoRepeat) {
+            button.pressByKey();
+        }
+    }
+    Keys.onEnterPressed: event => {
+        if (!event.isAutoRepeat) {
+            button.pressByKey();
+        }
+    }
+
     contentItem: Icon {
         name: button.iconName
         color: button.iconColor
         size: button.iconSize
+    }
+
+    FocusRing {
+        radius: Math.min(width, height) / 2
     }
 }

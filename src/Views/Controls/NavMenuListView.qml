@@ -150,10 +150,13 @@ ListView {
 
         onClicked: list.invokeItem(index)
 
+        FocusRing {
+            shown: entry.keyboardCurrent
+            radius: 0
+        }
+
         background: Rectangle {
             color: entry.selected ? Theme.selectedBackground : entry.down ? Theme.pressedBackground : entry.hovered ? Theme.hoverBackground : "transparent"
-            border.width: entry.keyboardCurrent ? 2 : 0
-            border.color: Theme.accent
 
             Rectangle {
                 width: 4

@@ -135,6 +135,12 @@ Item {
         onFeaturePermissionRequested: (securityOrigin, feature) => grantFeaturePermission(securityOrigin, feature, false)
         // The page's renderer ran out of memory or died: offer the system browser instead.
         onRenderProcessTerminated: (terminationStatus, exitCode) => control.showFallback()
+
+        // Over the page: the web view draws no ring of its own.
+        FocusRing {
+            shown: webView.activeFocus
+            radius: 0
+        }
     }
 
     Rectangle {
@@ -159,6 +165,11 @@ Item {
                     text: "Try again"
                     highlighted: true
                     onClicked: control.retry()
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
+
+                    FocusRing {
+                    }
                 }
 
                 Button {
@@ -166,6 +177,11 @@ Item {
                     text: "Open in browser"
                     flat: true
                     onClicked: control.openInBrowserRequested()
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
+
+                    FocusRing {
+                    }
                 }
             }
         }

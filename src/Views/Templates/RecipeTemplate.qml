@@ -61,6 +61,7 @@ T.ItemDelegate {
 
     // The keyboard's ring on the tile the keys have reached.
     Rectangle {
+        objectName: "focusRing"
         anchors.fill: parent
         anchors.margins: 1
         z: 5

@@ -76,8 +76,6 @@ ColumnLayout {
                     // Interpreted: 6.4 compiles no read of an id of the file from a delegate.
                     onClicked: if (row.item)
                         list.deleteRequested(row.item)
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
 
                     iconName: "close"
                     iconColor: Theme.secondaryForeground

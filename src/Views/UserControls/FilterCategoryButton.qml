@@ -11,9 +11,17 @@ ItemDelegate {
     property string summary
     property bool summaryVisible: false
 
+    // Delegates take no focus by default; a category is a button of its own, and Space
+    // presses it as any button.
+    focusPolicy: Qt.StrongFocus
     Layout.fillWidth: true
     Accessible.name: title
     padding: Theme.spacingLarge
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+
+    FocusRing {
+    }
 
     contentItem: RowLayout {
         spacing: Theme.spacing

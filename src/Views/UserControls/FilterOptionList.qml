@@ -31,11 +31,26 @@ ListView {
     keyNavigationEnabled: true
     Accessible.name: "Options"
 
+    // The rows take no focus: Tab stops once at the list, the arrows walk it and Return or
+    // Space chooses or drops the row walked to, as a click does.
+    Keys.onPressed: event => {
+        if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter && event.key !== Qt.Key_Space) {
+            return;
+        }
+        event.accepted = true;
+        if (!event.isAutoRepeat && currentItem) {
+            (currentItem as CheckDelegate).toggle();
+            (currentItem as CheckDelegate).clicked();
+        }
+    }
+
     FilterSelection {
         id: filterSelection
     }
 
     delegate: CheckDelegate {
+        id: optionRow
+
         required property var item
 
         width: ListView.view.width
@@ -44,6 +59,10 @@ ListView {
         onClicked: {
             optionList.selection.setSelected(item.Id, checked);
             optionList.filterClicked(item);
+        }
+
+        FocusRing {
+            shown: optionRow.ListView.isCurrentItem && optionRow.ListView.view.activeFocus
         }
     }
 }

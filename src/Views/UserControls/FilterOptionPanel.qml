@@ -60,6 +60,11 @@ Item {
                     text: "Reset"
                     flat: true
                     onClicked: panel.reset()
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
+
+                    FocusRing {
+                    }
                 }
             }
         }

@@ -50,6 +50,10 @@ ColumnLayout {
         Accessible.name: filterSlider.name
         Layout.fillWidth: true
 
+        FocusRing {
+            radius: Theme.cornerRadius
+        }
+
         onMoved: filterSlider.moved()
         // The slider is pressed for the length of an arrow key's press too, so this one
         // place confirms a drag and a key press alike, once each.

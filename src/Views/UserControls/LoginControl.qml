@@ -43,7 +43,7 @@ ColumnLayout {
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
 
-        InsetFocusRing {
+        FocusRing {
         }
     }
 

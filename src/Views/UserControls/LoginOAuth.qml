@@ -25,7 +25,7 @@ ColumnLayout {
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
 
-        InsetFocusRing {
+        FocusRing {
         }
     }
 
@@ -42,7 +42,7 @@ ColumnLayout {
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
 
-        InsetFocusRing {
+        FocusRing {
         }
     }
 

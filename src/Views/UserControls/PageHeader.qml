@@ -128,6 +128,8 @@ PageHeaderBase {
             Layout.preferredWidth: Theme.topBarHeight - Theme.spacing
             Layout.preferredHeight: Theme.topBarHeight - Theme.spacing
             onClicked: header.filterBtn_Tapped()
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
 
             background: Rectangle {
                 radius: height / 2
@@ -138,6 +140,10 @@ PageHeaderBase {
                 objectName: "filterImg"
                 name: "filter_list"
                 color: header.IsFilterOrange ? Theme.accentForeground : Theme.foreground
+            }
+
+            FocusRing {
+                radius: height / 2
             }
         }
     }

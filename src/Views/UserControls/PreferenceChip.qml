@@ -43,7 +43,11 @@ AbstractButton {
         implicitHeight: 36
         radius: height / 2
         color: chip.selected ? Theme.accent : chip.down ? Theme.pressedBackground : chip.hovered ? Theme.hoverBackground : Theme.surface
-        border.width: chip.visualFocus ? 2 : 1
-        border.color: chip.visualFocus ? Theme.foreground : chip.selected ? Theme.accent : Theme.divider
+        border.width: 1
+        border.color: chip.selected ? Theme.accent : Theme.divider
+    }
+
+    FocusRing {
+        radius: height / 2
     }
 }

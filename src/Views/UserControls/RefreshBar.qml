@@ -90,6 +90,11 @@ Item {
         hoverEnabled: true
         Accessible.name: "Refresh the recommendations"
         onClicked: bar.refreshed()
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+
+        FocusRing {
+        }
 
         background: Rectangle {
             color: tapArea.pressed ? Theme.pressedBackground : (tapArea.hovered ? Theme.hoverBackground : "transparent")

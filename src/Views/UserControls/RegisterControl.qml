@@ -106,7 +106,7 @@ ColumnLayout {
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
 
-        InsetFocusRing {
+        FocusRing {
         }
     }
 

@@ -124,10 +124,12 @@ Item {
             Row {
                 height: filterPnl.height
 
-                // The categories.
+                // The categories. Each half is disabled once slid out of the panel, so that the
+                // keyboard never reaches a control out of sight (hidden, it would leave the row).
                 ScrollView {
                     width: searchFilters.panelWidth
                     height: parent.height
+                    enabled: filterPnl.contentX < searchFilters.panelWidth
                     contentWidth: availableWidth
 
                     ColumnLayout {
@@ -160,6 +162,11 @@ Item {
                                 text: "Reset all"
                                 flat: true
                                 onClicked: searchFilters.viewModel.ResetAllFilters()
+                                Keys.onReturnPressed: clicked()
+                                Keys.onEnterPressed: clicked()
+
+                                FocusRing {
+                                }
                             }
                         }
 
@@ -225,6 +232,7 @@ Item {
                 Item {
                     width: searchFilters.panelWidth
                     height: parent.height
+                    enabled: filterPnl.contentX > 0
 
                     ItemDelegate {
                         id: backFilterBtn
@@ -232,10 +240,16 @@ Item {
                         objectName: "backFilterBtn"
                         width: parent.width
                         height: Theme.topBarHeight
+                        focusPolicy: Qt.StrongFocus
                         text: "Filters"
                         Accessible.name: "Back to the filters"
                         icon.source: ""
                         onClicked: searchFilters.hideFilterOptionPnl()
+                        Keys.onReturnPressed: clicked()
+                        Keys.onEnterPressed: clicked()
+
+                        FocusRing {
+                        }
 
                         contentItem: RowLayout {
                             spacing: Theme.spacing
@@ -272,6 +286,9 @@ Item {
                                 checked: searchFilters.viewModel.UseDietPref
                                 onToggled: searchFilters.viewModel.UseDietPref = checked
                                 Layout.fillWidth: true
+
+                                FocusRing {
+                                }
                             }
 
                             ColumnLayout {

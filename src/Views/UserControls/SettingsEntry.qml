@@ -12,6 +12,9 @@ ItemDelegate {
     property string description
     property bool leadsOn: true
 
+    // Delegates take no focus by default; an entry is a button of its own, and Space presses
+    // it as any button.
+    focusPolicy: Qt.StrongFocus
     Layout.fillWidth: true
     leftPadding: Theme.spacingLarge
     rightPadding: Theme.spacingLarge
@@ -19,11 +22,10 @@ ItemDelegate {
     bottomPadding: Theme.spacingLarge - Theme.spacingSmall
     Accessible.name: text
     Accessible.description: description
-    Keys.onPressed: event => {
-        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-            event.accepted = true;
-            entry.clicked();
-        }
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+
+    FocusRing {
     }
 
     contentItem: RowLayout {

@@ -19,6 +19,35 @@ Page {
         color: Theme.pageBackground
     }
 
+    // Tab may land on a control below the fold or above it: the column scrolls it into sight.
+    function revealFocused(): void {
+        const window = scaffold.Window.window;
+        let item = window ? window.activeFocusItem : null;
+        const focused = item;
+        while (item && item !== column) {
+            item = item.parent;
+        }
+        if (!item) {
+            return;
+        }
+        const flick = scroller.contentItem as Flickable;
+        const top = focused.mapToItem(column, 0, 0).y;
+        const bottom = top + focused.height;
+        if (top < flick.contentY) {
+            flick.contentY = Math.max(0, top - Theme.spacing);
+        } else if (bottom > flick.contentY + flick.height) {
+            flick.contentY = Math.max(0, Math.min(flick.contentHeight - flick.height, bottom - flick.height + Theme.spacing));
+        }
+    }
+
+    Connections {
+        target: scaffold.Window.window
+
+        function onActiveFocusItemChanged() {
+            scaffold.revealFocused();
+        }
+    }
+
     ScrollView {
         id: scroller
 

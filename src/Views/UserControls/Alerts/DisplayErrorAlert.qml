@@ -19,7 +19,7 @@ AlertCard {
         enabled: alert.viewModel.ExceptionMessage.length > 0
         onClicked: alert.viewModel.Copy()
 
-        InsetFocusRing {
+        FocusRing {
         }
     }
 
@@ -28,7 +28,7 @@ AlertCard {
         highlighted: true
         onClicked: alert.viewModel.Close()
 
-        InsetFocusRing {
+        FocusRing {
         }
     }
 }

@@ -57,7 +57,7 @@ Pane {
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
 
-            InsetFocusRing {
+            FocusRing {
             }
         }
 
@@ -70,7 +70,7 @@ Pane {
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
 
-            InsetFocusRing {
+            FocusRing {
             }
         }
     }

@@ -105,7 +105,7 @@ Item {
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
 
-                InsetFocusRing {
+                FocusRing {
                 }
             }
         }

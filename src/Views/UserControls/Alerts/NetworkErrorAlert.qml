@@ -18,7 +18,7 @@ AlertCard {
         highlighted: true
         onClicked: alert.viewModel.Close()
 
-        InsetFocusRing {
+        FocusRing {
         }
     }
 }

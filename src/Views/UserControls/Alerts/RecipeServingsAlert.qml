@@ -94,7 +94,7 @@ AlertCard {
         flat: true
         onClicked: alert.viewModel.Close()
 
-        InsetFocusRing {
+        FocusRing {
         }
     }
 }

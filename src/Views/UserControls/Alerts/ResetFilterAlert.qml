@@ -18,7 +18,7 @@ AlertCard {
         flat: true
         onClicked: alert.viewModel.Close()
 
-        InsetFocusRing {
+        FocusRing {
         }
     }
 
@@ -27,7 +27,7 @@ AlertCard {
         highlighted: true
         onClicked: alert.viewModel.Confirm()
 
-        InsetFocusRing {
+        FocusRing {
         }
     }
 }

@@ -18,7 +18,7 @@ AlertCard {
         flat: true
         onClicked: alert.viewModel.Close()
 
-        InsetFocusRing {
+        FocusRing {
         }
     }
     Button {
@@ -26,7 +26,7 @@ AlertCard {
         highlighted: true
         onClicked: alert.viewModel.SignIn()
 
-        InsetFocusRing {
+        FocusRing {
         }
     }
 }

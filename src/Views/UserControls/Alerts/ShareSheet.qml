@@ -42,7 +42,7 @@ AlertCard {
         flat: true
         onClicked: sheet.viewModel.Close()
 
-        InsetFocusRing {
+        FocusRing {
         }
     }
 }

@@ -1,0 +1,593 @@
+#include "App/App.h"
+#include "Models/Messages/AllergiesAndDietsRefreshMessage.h"
+#include "Mvvm/ActivatedEventArgs.h"
+#include "Mvvm/EventAggregator.h"
+#include "Mvvm/Frame.h"
+#include "RecipeDetailTesting.h"
+#include "StandInProcess.h"
+#include "ViewModels/DialogManager.h"
+#include "Views/Helpers/RecipeDetailTabController.h"
+#include "Views/NavigationRootPage.h"
+#include "support/TemporaryHome.h"
+
+#include <QAccessible>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+
+using namespace Orzola;
+using namespace Orzola::Tests::RecipeDetail;
+
+namespace {
+
+const QString homePage = QStringLiteral("Orzola.Views.HomePage");
+const QString searchPage = QStringLiteral("Orzola.Views.SearchPage");
+const QString recipePage = QStringLiteral("Orzola.Views.RecipeDetailPage");
+const QString shellPage = QStringLiteral("Orzola.Views.NavigationRootPage");
+
+QString Describe(QQuickItem *item)
+{
+    if (!item)
+        return QStringLiteral("nothing");
+    QString what = QString::fromLatin1(item->metaObject()->className());
+    for (QQuickItem *up = item; up; up = up->parentItem()) {
+        if (!up->objectName().isEmpty())
+            what += QLatin1Char('/') + up->objectName();
+    }
+    if (QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(item))
+        what += QStringLiteral(" \"") + accessible->text(QAccessible::Name) + QLatin1Char('"');
+    return what;
+}
+
+// What a mouse presses or the keyboard types into; background taps (MouseArea, TapHandler) are
+// gestures, not controls.
+bool IsControl(QQuickItem *item)
+{
+    return item->activeFocusOnTab() || item->inherits("QQuickAbstractButton") || item->inherits("QQuickSlider") ||
+           item->inherits("QQuickTextInput");
+}
+
+// A list or grid takes the keyboard for its rows, which the arrows walk.
+bool IsKeyboardList(QQuickItem *item)
+{
+    return item->activeFocusOnTab() && !item->inherits("QQuickAbstractButton") && !item->inherits("QQuickSlider") &&
+           !item->inherits("QQuickTextInput");
+}
+
+// Every visible, enabled control under `item` that Tab must reach; the rows of a list that
+// takes the keyboard are reached through their list.
+void CollectControls(QQuickItem *item, QList<QQuickItem *> &controls)
+{
+    if (!item->isVisible() || !item->isEnabled() || item->width() <= 0 || item->height() <= 0)
+        return;
+    if (IsControl(item))
+        controls.append(item);
+    if (IsKeyboardList(item))
+        return;
+    for (QQuickItem *child : item->childItems())
+        CollectControls(child, controls);
+}
+
+// The first item of the visual tree under `item` (delegates are no QObject children) that is a
+// preference chip.
+QQuickItem *FirstChip(QQuickItem *item)
+{
+    // Menu entries and list rows are delegates that show a selection too.
+    if (item->inherits("QQuickAbstractButton") && !item->inherits("QQuickItemDelegate") &&
+        item->property("selected").isValid())
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *chip = FirstChip(child))
+            return chip;
+    }
+    return nullptr;
+}
+
+// A ring the keyboard's control shows: the control's own or its current row's.
+bool ShowsRing(QQuickItem *item)
+{
+    if (item->isVisible() && item->objectName().endsWith(QLatin1String("ocusRing")))
+        return true;
+    for (QQuickItem *child : item->childItems()) {
+        if (child->isVisible() && ShowsRing(child))
+            return true;
+    }
+    return false;
+}
+
+// Whether some of the item shows: inside the window and inside every clipping item around it
+// (a panel slid aside, a column scrolled past it).
+bool InSight(QQuickItem *item)
+{
+    const QRectF where = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    if (!where.intersects(QRectF(QPointF(0, 0), item->window()->size())))
+        return false;
+    for (QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
+        if (up->clip() && !where.intersects(up->mapRectToScene(QRectF(0, 0, up->width(), up->height()))))
+            return false;
+    }
+    return true;
+}
+
+// Counts the dietary preferences' refreshes: each visit ends its loading with one.
+class RefreshesHeard : public QObject, public Mvvm::IHandle<AllergiesAndDietsRefreshMessage>
+{
+public:
+    void Handle(const AllergiesAndDietsRefreshMessage &) override { ++Count; }
+    int Count = 0;
+};
+
+} // namespace
+
+// The running application against the stand-in program, used by keys alone: on every screen
+// Tab walks each control once, each shows its ring, and Return and Space press as a click does.
+class KeyboardControlsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_home.IsValid());
+        QVERIFY(m_standIn.Start(QStringLiteral(ORZOLA_STANDIN_EXECUTABLE)));
+        m_app = std::make_unique<App>();
+        m_app->Activate(Mvvm::ActivatedEventArgs{});
+        // The start has chosen its first page: the tour on a new installation.
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->RootFrame() &&
+                                     (m_app->RootFrame()->SourcePageType() == shellPage ||
+                                      m_app->RootFrame()->SourcePageType() == QLatin1String("Orzola.Views.TourPage")),
+                                 30000);
+        m_app->Window()->resize(1280, 800);
+        const auto auth = Mvvm::IoC::Get<IAuthenticationService>();
+        QCoro::waitFor(auth->LoginAsync(QStringLiteral("demo@example.org"), QStringLiteral("orzola")));
+        QVERIFY(QCoro::waitFor(auth->CheckLoggedInLocallyAsync()));
+        if (m_app->RootFrame()->SourcePageType() != shellPage)
+            QVERIFY(m_app->RootFrame()->Navigate(shellPage));
+        QTRY_VERIFY_WITH_TIMEOUT(Shell() && Shell()->SourcePageType() == homePage, 30000);
+        QVERIFY(QTest::qWaitForWindowActive(m_app->Window()));
+    }
+
+    void init()
+    {
+        m_app->Window()->resize(1280, 800);
+        QTRY_COMPARE(m_app->Window()->height(), 800);
+        QVERIFY(BackHome());
+    }
+
+    void cleanupTestCase()
+    {
+        m_app.reset();
+        m_standIn.Stop();
+    }
+
+    void aTabCycleReachesEveryControlOnceWithItsRing_data()
+    {
+        QTest::addColumn<QString>("screen");
+        // Whether every stop shows in the window. Not yet where a minimized panel's content (the
+        // recipe's tab behind the collections panel, About's legal pages) keeps the keyboard.
+        QTest::addColumn<bool>("allInSight");
+        for (const char *screen :
+             {"home", "search, filters", "search, prep time", "search, cuisines", "recipe, ingredients",
+              "recipe, nutrition", "recipe, directions", "recipe, collections", "my zofs", "a collection", "settings",
+              "my account", "dietary preferences", "dietary preferences, short window", "about", "feedback"})
+            QTest::newRow(screen) << QString::fromLatin1(screen)
+                                  << (qstrcmp(screen, "recipe, collections") != 0 && qstrcmp(screen, "about") != 0);
+    }
+
+    void aTabCycleReachesEveryControlOnceWithItsRing()
+    {
+        QFETCH(QString, screen);
+        QFETCH(bool, allInSight);
+        QQuickItem *page = Open(screen);
+        QVERIFY2(page, qPrintable(screen + QStringLiteral(" did not open")));
+        QQuickWindow *window = m_app->Window();
+
+        QList<QQuickItem *> controls;
+        CollectControls(window->contentItem(), controls);
+        QVERIFY(!controls.isEmpty());
+        const auto controlOf = [&controls](QQuickItem *focused) -> QQuickItem * {
+            for (QQuickItem *up = focused; up; up = up->parentItem()) {
+                if (controls.contains(up))
+                    return up;
+            }
+            return nullptr;
+        };
+
+        QList<QQuickItem *> reached;
+        QQuickItem *last = nullptr;
+        bool walkedOut = false;
+        bool closed = false;
+        for (int i = 0; i < 4 * controls.size() + 20; ++i) {
+            if (!walkedOut)
+                QTest::keyClick(window, Qt::Key_Tab);
+            walkedOut = false;
+            QQuickItem *focused = window->activeFocusItem();
+            QQuickItem *control = focused ? controlOf(focused) : nullptr;
+            QVERIFY2(control, qPrintable(Describe(focused) + QStringLiteral(" is no visible control")));
+            QVERIFY2(ShowsRing(control), qPrintable(Describe(control) + QStringLiteral(" shows no ring")));
+            QVERIFY2(!allInSight || QTest::qWaitFor([focused] { return InSight(focused); }, 1000),
+                     qPrintable(Describe(focused) + QStringLiteral(" is out of sight")));
+            // A list walks its own entries with Tab before it hands the keyboard on.
+            if (control == last && IsKeyboardList(control))
+                continue;
+            closed = !reached.isEmpty() && control == reached.first();
+            if (closed)
+                break;
+            if (reached.contains(control)) {
+                QStringList stops;
+                for (QQuickItem *stop : std::as_const(reached))
+                    stops.append(Describe(stop));
+                QFAIL(qPrintable(Describe(control) + QStringLiteral(" is reached twice, after ") +
+                                 stops.join(QStringLiteral(", "))));
+            }
+            reached.append(control);
+            last = control;
+            // The web engine walks the page's links and hands the focus on in its own time.
+            if (control->inherits("QQuickWebEngineView")) {
+                for (int link = 0; link < 30 && !walkedOut; ++link) {
+                    QTest::keyClick(window, Qt::Key_Tab);
+                    walkedOut = QTest::qWaitFor(
+                        [window, control] {
+                            return !control->isAncestorOf(window->activeFocusItem()) &&
+                                   window->activeFocusItem() != control;
+                        },
+                        1000);
+                }
+                QVERIFY2(walkedOut, "Tab never leaves the web page");
+            }
+        }
+        QVERIFY2(closed, "Tab never comes back to where it started");
+        QStringList missed;
+        for (QQuickItem *control : std::as_const(controls)) {
+            if (!reached.contains(control))
+                missed.append(Describe(control));
+        }
+        QStringList stops;
+        for (QQuickItem *stop : std::as_const(reached))
+            stops.append(Describe(stop));
+        QVERIFY2(missed.isEmpty(), qPrintable(QStringLiteral("Tab never reaches ") + missed.join(QStringLiteral(", ")) +
+                                              QStringLiteral("; it walks ") + stops.join(QStringLiteral(", "))));
+        QCOMPARE(reached.size(), controls.size());
+    }
+
+    void keysPressWhatAClickPresses_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("key");
+        for (const char *control :
+             {"menu button", "filter button", "clear button", "filter category", "back to the categories",
+              "filter option", "settings entry", "preference chip", "collection", "collection of a recipe"}) {
+            QTest::addRow("%s, Return", control) << QString::fromLatin1(control) << int(Qt::Key_Return);
+            QTest::addRow("%s, Space", control) << QString::fromLatin1(control) << int(Qt::Key_Space);
+        }
+    }
+
+    void keysPressWhatAClickPresses()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, key);
+        QQuickWindow *window = m_app->Window();
+        // The screen, the control's name there, what its press changes.
+        QString screen = QStringLiteral("home");
+        QString name;
+        std::function<QVariant()> state;
+        QQuickItem *page = nullptr;
+        QPointer<QQuickItem> focusedControl;
+        const auto pageProperty = [&page](const char *property) {
+            return [&page, property] { return page->property(property); };
+        };
+        if (control == QLatin1String("menu button")) {
+            name = QStringLiteral("menuButton");
+            state = [window] {
+                return Find(window->contentItem(), QStringLiteral("rootSplitView"))->property("isPaneOpen");
+            };
+        } else if (control == QLatin1String("filter button")) {
+            screen = QStringLiteral("search");
+            name = QStringLiteral("filterPnl");
+            state = [&page] { return QVariant(page->state()); };
+        } else if (control == QLatin1String("clear button")) {
+            screen = QStringLiteral("search");
+            name = QStringLiteral("clearTextButton");
+            state = [&page] { return Find(page, QStringLiteral("searchTextBox"))->property("text"); };
+        } else if (control == QLatin1String("filter category")) {
+            screen = QStringLiteral("search, filters");
+            name = QStringLiteral("prepTimeFilterBtn");
+            state = pageProperty("isFilterOptionPnlOpen");
+        } else if (control == QLatin1String("back to the categories")) {
+            screen = QStringLiteral("search, prep time");
+            name = QStringLiteral("backFilterBtn");
+            state = pageProperty("isFilterOptionPnlOpen");
+        } else if (control == QLatin1String("filter option")) {
+            screen = QStringLiteral("search, cuisines");
+            name = QStringLiteral("cuisinesList");
+            state = [&page] { return Find(page, QStringLiteral("cuisinesList"))->property("selectedIds"); };
+        } else if (control == QLatin1String("settings entry")) {
+            screen = QStringLiteral("settings");
+            name = QStringLiteral("Feedback");
+            state = [this] { return QVariant(Shell()->SourcePageType()); };
+        } else if (control == QLatin1String("preference chip")) {
+            screen = QStringLiteral("dietary preferences");
+            // The chip Tab reached, whatever has the focus afterwards.
+            state = [&focusedControl] {
+                return focusedControl ? focusedControl->property("selected") : QVariant(QStringLiteral("gone"));
+            };
+        } else if (control == QLatin1String("collection")) {
+            screen = QStringLiteral("my zofs");
+            name = QStringLiteral("collectionGrid");
+            state = [this] { return QVariant(Shell()->SourcePageType()); };
+        } else {
+            screen = QStringLiteral("recipe, collections");
+            name = QStringLiteral("categoryList");
+            state = [&page] {
+                const auto *row =
+                    Find(page, QStringLiteral("categoryList"))->property("currentItem").value<QObject *>();
+                return row ? row->property("selected") : QVariant();
+            };
+        }
+        page = Open(screen);
+        QVERIFY2(page, qPrintable(screen + QStringLiteral(" did not open")));
+        if (control == QLatin1String("clear button")) {
+            // Something typed to clear.
+            QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+            QTRY_VERIFY(Find(page, QStringLiteral("searchTextBox"))->hasActiveFocus());
+            for (const char letter : {'p', 'i', 'e'})
+                QTest::keyClick(window, letter);
+            QTRY_VERIFY(!Find(page, QStringLiteral("searchTextBox"))->property("text").toString().isEmpty());
+        }
+
+        // Tab on to the control: by its name, or to the first chip.
+        QQuickItem *focused = nullptr;
+        QStringList stops;
+        for (int i = 0; i < 80; ++i) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            focused = window->activeFocusItem();
+            QVERIFY(focused);
+            stops.append(Describe(focused));
+            // A list's current row has the focus within its list.
+            bool found = name.isEmpty() ? FirstChip(focused) == focused : AccessibleNameOf(focused) == name;
+            for (QQuickItem *up = focused; up && !found; up = up->parentItem())
+                found = !name.isEmpty() && up->objectName() == name;
+            if (found)
+                break;
+            focused = nullptr;
+        }
+        QVERIFY2(focused, qPrintable(QStringLiteral("Tab never reaches ") + control + QStringLiteral(": ") +
+                                     stops.join(QStringLiteral(", "))));
+        focusedControl = focused;
+        const QVariant before = state();
+        QTest::keyClick(window, Qt::Key(key));
+        QTRY_VERIFY2(state() != before, qPrintable(control + QStringLiteral(" did nothing")));
+    }
+
+private:
+    static Mvvm::Frame *Shell() { return NavigationRootPage::RootFrame(); }
+
+    static QString AccessibleNameOf(QQuickItem *item)
+    {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(item);
+        return accessible ? accessible->text(QAccessible::Name) : QString();
+    }
+
+    // The screen shown and settled, its panels as the row names them; null when it never came.
+    QQuickItem *Open(const QString &screen)
+    {
+        if (screen == QLatin1String("home")) {
+            QQuickItem *grid = Find(Shell()->Content(), QStringLiteral("recipeGrid"));
+            if (!grid || !QTest::qWaitFor([grid] { return grid->property("count").toInt() > 0; }, 20000))
+                return nullptr;
+            return Shell()->Content();
+        }
+        if (screen.startsWith(QLatin1String("search")))
+            return OpenSearch(screen);
+        if (screen.startsWith(QLatin1String("recipe")))
+            return OpenRecipe(screen.section(QStringLiteral(", "), 1));
+        if (screen == QLatin1String("my zofs") || screen == QLatin1String("a collection")) {
+            if (!Shell()->Navigate(QStringLiteral("Orzola.Views.MyZofsCategoryPage")))
+                return nullptr;
+            QQuickItem *page = Settled(Shell(), QStringLiteral("Orzola.Views.MyZofsCategoryPage"));
+            QQuickItem *grid = page ? Find(page, QStringLiteral("collectionGrid")) : nullptr;
+            if (!grid || !QTest::qWaitFor([grid] { return grid->property("count").toInt() > 0; }, 20000))
+                return nullptr;
+            if (screen == QLatin1String("my zofs"))
+                return page;
+            Click(ItemAtIndex(grid, 0));
+            page = Settled(Shell(), QStringLiteral("Orzola.Views.MyZofsPage"));
+            QQuickItem *recipes = page ? Find(page, QStringLiteral("recipeGrid")) : nullptr;
+            if (!recipes || !QTest::qWaitFor([recipes] { return recipes->property("count").toInt() > 0; }, 20000))
+                return nullptr;
+            return page;
+        }
+        static const QHash<QString, QString> settingsPages{
+            {QStringLiteral("settings"), QStringLiteral("Orzola.Views.SettingsPage")},
+            {QStringLiteral("my account"), QStringLiteral("Orzola.Views.MyAccountPage")},
+            {QStringLiteral("dietary preferences"), QStringLiteral("Orzola.Views.DietaryPreferencesPage")},
+            {QStringLiteral("about"), QStringLiteral("Orzola.Views.AboutOrzolaPage")},
+            {QStringLiteral("feedback"), QStringLiteral("Orzola.Views.FeedbackPage")}};
+        // In the shell, where the menu and the settings' entries show them.
+        // A window too short for the page: Tab scrolls the page to each control.
+        if (screen.endsWith(QLatin1String(", short window"))) {
+            m_app->Window()->resize(1280, 560);
+            if (!QTest::qWaitFor([this] { return m_app->Window()->height() == 560; }))
+                return nullptr;
+        }
+        const QString pageType = settingsPages.value(screen.section(QStringLiteral(", "), 0, 0));
+        RefreshesHeard refreshes;
+        Mvvm::IoC::Get<Mvvm::EventAggregator>()->Subscribe(&refreshes);
+        if (pageType.isEmpty() || !Shell()->Navigate(pageType))
+            return nullptr;
+        QQuickItem *page = Settled(Shell(), pageType);
+        if (page && screen.startsWith(QLatin1String("dietary preferences"))) {
+            // The catalogue's chips are there, for the user signed in.
+            const auto *viewModel = page->property("viewModel").value<QObject *>();
+            if (!QTest::qWaitFor(
+                    [page, viewModel, &refreshes] {
+                        return FirstChip(page) != nullptr && viewModel->property("IsUserLoggedIn").toBool() &&
+                               refreshes.Count > 0;
+                    },
+                    20000))
+                return nullptr;
+        }
+        if (page && screen == QLatin1String("about") &&
+            !QTest::qWaitFor([page] { return page->property("pageLoaded").toBool(); }, 20000))
+            return nullptr;
+        return page;
+    }
+
+    QQuickItem *OpenSearch(const QString &screen)
+    {
+        if (!Shell()->Navigate(searchPage, QStringLiteral("chicken")))
+            return nullptr;
+        QQuickItem *page = Settled(Shell(), searchPage);
+        QQuickItem *grid = page ? Find(page, QStringLiteral("RecipeList")) : nullptr;
+        if (!grid || !QTest::qWaitFor([grid] { return grid->property("count").toInt() > 0; }, 20000))
+            return nullptr;
+        // The kept page comes back as it was left: its panels closed first.
+        for (int panel = 0; panel < 2; ++panel) {
+            bool closed = false;
+            if (!QMetaObject::invokeMethod(page, "closeInnermostPanel", Q_RETURN_ARG(bool, closed)) || !closed)
+                break;
+        }
+        if (!QTest::qWaitFor([page] { return page->state() == QLatin1String("FilterClosed"); }))
+            return nullptr;
+        WaitUntilStill(Find(page, QStringLiteral("filterArea")));
+        if (screen == QLatin1String("search"))
+            return page;
+        Click(Find(Find(page, QStringLiteral("pageHeader")), QStringLiteral("filterPnl")));
+        if (!QTest::qWaitFor([page] { return page->state() == QLatin1String("FilterOpen"); }))
+            return nullptr;
+        QQuickItem *area = Find(page, QStringLiteral("filterArea"));
+        WaitUntilStill(area);
+        if (screen == QLatin1String("search, filters"))
+            return page;
+        const QString category = screen.endsWith(QLatin1String("prep time")) ? QStringLiteral("prepTimeFilterBtn")
+                                                                             : QStringLiteral("cuisinesFilterBtn");
+        Click(Find(page, category));
+        if (!QTest::qWaitFor([page] { return page->property("isFilterOptionPnlOpen").toBool(); }, 20000))
+            return nullptr;
+        // Until the options have slid in.
+        QQuickItem *pane = Find(area, QStringLiteral("filterPnl"));
+        if (!QTest::qWaitFor([pane] { return qFuzzyCompare(pane->property("contentX").toReal(), 240); }))
+            return nullptr;
+        return page;
+    }
+
+    QQuickItem *OpenRecipe(const QString &panel)
+    {
+        if (!Shell()->Navigate(recipePage, QStringLiteral("lemon-tart")))
+            return nullptr;
+        QQuickItem *page = Settled(Shell(), recipePage);
+        QQuickItem *tabs = page ? Find(page, QStringLiteral("TabControl")) : nullptr;
+        if (!tabs || !QTest::qWaitFor([tabs] { return tabs->property("itemsCount").toInt() == 3; }, 20000))
+            return nullptr;
+        if (panel == QLatin1String("collections")) {
+            Click(Find(page, QStringLiteral("categorizeButton")));
+            QQuickItem *list = Find(page, QStringLiteral("categoryList"));
+            if (!QTest::qWaitFor([list] { return list->isVisible() && list->property("count").toInt() > 0; }, 20000))
+                return nullptr;
+            WaitUntilStill(Find(page, QStringLiteral("categoryPanel")));
+            return page;
+        }
+        const int tab = panel == QLatin1String("ingredients") ? 0 : panel == QLatin1String("nutrition") ? 1 : 2;
+        if (!TapHeader(page, tab))
+            return nullptr;
+        const auto *controller = page->findChild<Views::RecipeDetailTabController *>();
+        if (!controller || !QTest::qWaitFor([controller] { return int(controller->TabState()) == 1; }))
+            return nullptr;
+        WaitUntilStill(Find(page, QStringLiteral("TabContainer")));
+        if (tab == 2) {
+            QQuickItem *webView = Find(page, QStringLiteral("webView"));
+            if (!webView ||
+                !QTest::qWaitFor([webView] { return webView->property("loadProgress").toInt() == 100; }, 30000))
+                return nullptr;
+        }
+        return page;
+    }
+
+    bool BackHome()
+    {
+        while (ViewModels::DialogManager::TryCloseDialog()) {
+        }
+        if (!QTest::qWaitFor([] { return ViewModels::DialogManager::OpenDialogCount() == 0; }))
+            return false;
+        Mvvm::Frame *root = m_app->RootFrame();
+        while (root->SourcePageType() != shellPage && root->CanGoBack())
+            root->GoBack();
+        if (root->SourcePageType() != shellPage && !root->Navigate(shellPage))
+            return false;
+        if (!QTest::qWaitFor([root] {
+                return root->SourcePageType() == shellPage && !root->StackView()->property("busy").toBool() &&
+                       Shell() && Shell()->Content();
+            }))
+            return false;
+        Mvvm::Frame *shell = Shell();
+        while (shell->SourcePageType() != homePage && shell->CanGoBack())
+            shell->GoBack();
+        if (shell->SourcePageType() != homePage)
+            shell->Navigate(homePage);
+        return Settled(shell, homePage) != nullptr;
+    }
+
+    static QQuickItem *Settled(Mvvm::Frame *frame, const QString &pageType)
+    {
+        if (!QTest::qWaitFor(
+                [frame, pageType] {
+                    return frame->SourcePageType() == pageType && !frame->StackView()->property("busy").toBool();
+                },
+                10000))
+            return nullptr;
+        return frame->Content();
+    }
+
+    // A press and release at the middle of the item, once it has stopped sliding: the way to a
+    // screen is not under test.
+    void Click(QQuickItem *item)
+    {
+        QVERIFY(item);
+        QTRY_VERIFY(item->isVisible() && item->isEnabled());
+        WaitUntilStill(item);
+        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::mouseMove(m_app->Window(), centre);
+        QTest::mouseClick(m_app->Window(), Qt::LeftButton, {}, centre);
+    }
+
+    static void WaitUntilStill(QQuickItem *item)
+    {
+        QPointF last(-1e9, -1e9);
+        int still = 0;
+        QDeadlineTimer deadline(5000);
+        while (item && still < 3 && !deadline.hasExpired()) {
+            QTest::qWait(20);
+            const QPointF now = item->mapToScene(QPointF(0, 0));
+            still = now == last ? still + 1 : 0;
+            last = now;
+        }
+    }
+
+    Testing::TemporaryHome m_home;
+    Tests::StandInProcess m_standIn;
+    std::unique_ptr<App> m_app;
+};
+
+int main(int argc, char *argv[])
+{
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --no-sandbox");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QtWebEngineQuick::initialize();
+    QGuiApplication application(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Orzola"));
+    QAccessible::setActive(true);
+    KeyboardControlsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "KeyboardControlsTest.moc"
