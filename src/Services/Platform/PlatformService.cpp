@@ -7,6 +7,8 @@
 #include "Platform/TileUpdater.h"
 #include "Platform/TimeZoneDatabase.h"
 #include "Platform/XmlText.h"
+// The install ping starts where the installation gets its identifier. BranchService sees the
+// platform service only through IPlatformService, never this class.
 #include "Services/Analytics/BranchService.h"
 #include "Services/ServicesLogging.h"
 #include "Settings/AppSettings.h"
