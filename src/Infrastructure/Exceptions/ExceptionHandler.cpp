@@ -11,6 +11,7 @@
 #include "Mvvm/EventAggregator.h"
 #include "Mvvm/Execute.h"
 #include "Mvvm/IoC.h"
+#include "Mvvm/StartUpStage.h"
 
 #include <typeinfo>
 
@@ -77,7 +78,7 @@ void ExceptionHandler::SetHooks(Hooks hooks)
 
 void ExceptionHandler::HandleException(std::exception_ptr ex)
 {
-    Mvvm::Execute::OnUIThread([ex] {
+    const auto tell = [ex] {
         if (!applicationRuns("the alert", ex)) {
             return;
         }
@@ -102,7 +103,9 @@ void ExceptionHandler::HandleException(std::exception_ptr ex)
         } else {
             eventAggregator->PublishOnUIThread(NetworkErrorMessage{});
         }
-    });
+    };
+    // A failure met on the way to the first screen is told once that screen is drawn.
+    Mvvm::Execute::OnUIThread([tell] { Mvvm::StartUpStage::AfterFirstScreen(tell); });
 }
 
 void ExceptionHandler::SendException(std::exception_ptr ex)
