@@ -310,6 +310,9 @@ QCoro::Task<std::optional<User>> AuthenticationService::UpdateUserFromServerAsyn
     } catch (const SessionEndedException &) {
         refused = true;
     }
+    // The answer may come after a sign-out or another sign-in: it speaks for that user only.
+    if (!_currentUser || _currentUser->Token != current->Token)
+        co_return Copy(_currentUser);
     if (refused) {
         qCInfo(lcAuth) << "The service no longer accepts the stored sign-in; the user is signed out";
         QCoro::Task<> ended = EndSessionAsync();
