@@ -24,6 +24,10 @@ ColumnLayout {
         onClicked: buttons.viewModel.LoginFacebook()
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
+
+        FocusRing {
+            radius: Theme.focusRingWidth * 2
+        }
     }
 
     Button {
@@ -38,6 +42,10 @@ ColumnLayout {
         onClicked: buttons.viewModel.LoginGoogle()
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
+
+        FocusRing {
+            radius: Theme.focusRingWidth * 2
+        }
     }
 
     BusyIndicator {
