@@ -438,9 +438,12 @@ void NavigationRootPage::navMenuList_Loaded()
 
 void NavigationRootPage::selectInMenu(int index)
 {
-    if (navMenuList) {
-        QMetaObject::invokeMethod(navMenuList, "setSelectedIndex", Q_ARG(int, index));
+    // The menu is made behind the start's first screen: it takes the selection when it comes.
+    if (!_isListLoaded || !navMenuList) {
+        _delayedSelectIndex = index;
+        return;
     }
+    QMetaObject::invokeMethod(navMenuList, "setSelectedIndex", Q_ARG(int, index));
 }
 
 int NavigationRootPage::SelectedIndex() const
