@@ -74,9 +74,6 @@ QList<QVariant> Keys(const TableMapping &mapping, const QList<QVariant> &rows)
 
 } // namespace
 
-// The user's rows need the key. It is fetched before their statements go to the database
-// thread, so that no statement waits behind the Secret Service.
-
 Repository::Repository()
     : _connection(Db::GetConnection())
 {
@@ -91,6 +88,8 @@ QCoro::Task<QList<QVariant>> Repository::Select(TableMapping mapping, QList<Colu
                 throw std::invalid_argument("a protected column cannot be searched");
         }
     }
+    // The user's rows need the key: it is fetched before their statements go to the database
+    // thread, so that no statement waits behind the Secret Service (here and below).
     if (IsUser(mapping)) {
         const QFuture<void> key = Platform::DataProtection::PrepareForCurrentUser();
         co_await key;
