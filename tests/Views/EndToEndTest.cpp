@@ -25,6 +25,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <memory>
 
 using namespace Orzola;
@@ -42,6 +44,18 @@ void CollectShowing(QQuickItem *item, const QString &text, QList<QQuickItem *> &
         found.append(item);
     for (QQuickItem *child : item->childItems())
         CollectShowing(child, text, found);
+}
+
+/// Whether a visible item under item shows a text that contains part.
+bool ShowsTextWith(QQuickItem *item, const QString &part)
+{
+    if (!item || !item->isVisible())
+        return false;
+    if (item->property("text").toString().contains(part))
+        return true;
+    const QList<QQuickItem *> children = item->childItems();
+    return std::any_of(children.cbegin(), children.cend(),
+                       [&part](QQuickItem *child) { return ShowsTextWith(child, part); });
 }
 
 /// The visible item that shows `text`, the last found first: the topmost in a stack of pages.
@@ -118,6 +132,11 @@ private Q_SLOTS:
         QCOMPARE(email->property("text").toString(), QStringLiteral("demo@example.org"));
         Shoot(QStringLiteral("03-sign-in"));
         Click(Find(layer, QStringLiteral("SignIn")));
+        // Nobody can answer this session's keyring (it has no prompt to show): the sign-in is
+        // kept for the session only, and the cook is told so at once.
+        QTRY_VERIFY_WITH_TIMEOUT(ShowsTextWith(DialogLayer(), QStringLiteral("will not be kept after Orzola closes")),
+                                 slow);
+        QVERIFY(ViewModels::DialogManager::TryCloseDialog());
         QTRY_COMPARE_WITH_TIMEOUT(ViewModels::DialogManager::OpenDialogCount(), 0, slow);
         QTRY_COMPARE_WITH_TIMEOUT(m_app->RootFrame()->SourcePageType(),
                                   QStringLiteral("Orzola.Views.NavigationRootPage"), slow);

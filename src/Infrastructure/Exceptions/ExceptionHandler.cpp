@@ -12,6 +12,7 @@
 #include "Mvvm/EventAggregator.h"
 #include "Mvvm/Execute.h"
 #include "Mvvm/IoC.h"
+#include "Mvvm/StartUpStage.h"
 
 #include <optional>
 #include <typeinfo>
@@ -117,7 +118,7 @@ void ExceptionHandler::SetHooks(Hooks hooks)
 
 void ExceptionHandler::HandleException(std::exception_ptr ex)
 {
-    Mvvm::Execute::OnUIThread([ex] {
+    const auto tell = [ex] {
         if (!applicationRuns("the alert", ex)) {
             return;
         }
@@ -148,7 +149,9 @@ void ExceptionHandler::HandleException(std::exception_ptr ex)
         } else {
             tell(*eventAggregator, NetworkErrorMessage{});
         }
-    });
+    };
+    // A failure met on the way to the first screen is told once that screen is drawn.
+    Mvvm::Execute::OnUIThread([tell] { Mvvm::StartUpStage::AfterFirstScreen(tell); });
 }
 
 void ExceptionHandler::TellUntold()

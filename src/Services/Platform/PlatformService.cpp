@@ -2,6 +2,7 @@
 
 #include "Infrastructure/Storage/Db.h"
 #include "Mvvm/Execute.h"
+#include "Mvvm/StartUpStage.h"
 #include "Platform/LocalSettings.h"
 #include "Platform/NetworkStatus.h"
 #include "Platform/TileUpdater.h"
@@ -355,8 +356,11 @@ void PlatformService::PrepareAppStart()
         identifiers.append({installationGuidSettingKey, QUuid::createUuid()});
     identifiers.append({sessionGuidSettingKey, QUuid::createUuid()});
     LocalSettings::Default().SetValues(identifiers);
-    if (newInstallation)
-        Mvvm::Execute::FireAndForgetReportOnly(BranchService::Ping(std::make_shared<PlatformService>()));
+    // Nothing on screen waits for its answer: a start sends it once its first screen is drawn.
+    if (newInstallation) {
+        Mvvm::StartUpStage::AfterFirstScreen(
+            [] { Mvvm::Execute::FireAndForgetReportOnly(BranchService::Ping(std::make_shared<PlatformService>())); });
+    }
 }
 
 bool PlatformService::CheckIfAppVersionChanged() const
