@@ -498,7 +498,7 @@ private:
         for (const QQuickItem *child : item->childItems()) {
             if (!child->isVisible())
                 continue;
-            if (child->objectName() == QLatin1String("picturePlaceholder"))
+            if (child->objectName() == QLatin1String("pictureFallback") && child->property("showsPlaceholder").toBool())
                 ++shown;
             shown += ShownPlaceholders(child);
         }

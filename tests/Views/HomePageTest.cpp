@@ -168,9 +168,14 @@ private Q_SLOTS:
         QVERIFY(button);
         Click(button);
         QTRY_VERIFY(button->property("checked").toBool());
-        auto *zoffedLook = button->findChild<QQuickItem *>(QStringLiteral("zoffedLook"));
-        QVERIFY(zoffedLook);
-        QTRY_COMPARE(zoffedLook->opacity(), 1.0);
+        auto *look = button->findChild<QQuickItem *>(QStringLiteral("zofLook"));
+        QVERIFY(look);
+        QVERIFY(look->property("source").toString().endsWith(QLatin1String("zof-on.svg")));
+        const auto checkAnimationRunning = [button] {
+            const QObject *animation = button->findChild<QObject *>(QStringLiteral("checkAnimation"));
+            return animation && animation->property("running").toBool();
+        };
+        QTRY_VERIFY(!checkAnimationRunning());
         QPointer<QQuickItem> firstTile = TileAt(0);
 
         // Row by row, as a person scrolls.
@@ -187,7 +192,10 @@ private Q_SLOTS:
         QVERIFY2(reusedFor > 0, "the first tile shows a recipe further down");
         QVERIFY(!m_screen->RecipeListViewModel()->Recipes().at(reusedFor)->IsZoffed().value_or(false));
         QVERIFY(!button->property("checked").toBool());
-        QCOMPARE(zoffedLook->opacity(), 0.0);
+        QVERIFY(look->property("source").toString().endsWith(QLatin1String("zof-off.svg")));
+        QVERIFY(!checkAnimationRunning());
+        QCOMPARE(look->opacity(), 1.0);
+        QCOMPARE(look->scale(), 1.0);
         QCOMPARE(m_failures, 0);
     }
 
