@@ -98,8 +98,13 @@ void PaginatedRecipeListViewModel::SetPreloadedRecipes(const QList<Recipe> &prel
 {
     QList<std::shared_ptr<RecipeViewModel>> items;
     items.reserve(preloadedRecipes.size());
-    for (const Recipe &recipe : preloadedRecipes)
+    for (Recipe recipe : preloadedRecipes) {
+        // The table keeps no picture size; its rows were fetched for this list, at its size, so
+        // their pictures are asked for at the addresses the picture cache has kept.
+        if (recipe.ImageSize < 1)
+            recipe.ImageSize = _recipeImageSize;
         items.append(std::make_shared<RecipeViewModel>(recipe, _recipeItemSize));
+    }
     _recipes.ReplaceAll(items);
 }
 
