@@ -118,6 +118,12 @@ FocusScope {
             grid.keepsPictures = true;
             keepingPictures.restart();
         }
+        // A refresh: the rows keep their tiles, which keep their pictures until the new are in.
+        onItemsReplaced: {
+            grid.keepsPictures = true;
+            keepingPictures.restart();
+            grid.currentIndex = Math.min(grid.currentIndex, 0);
+        }
     }
 
     ScrollDirectionTracker {
