@@ -23,8 +23,15 @@ T.CheckBox {
 
     // What a click does, from the keys of a view that holds the button without focus.
     function press() {
-        checkState = nextCheckState();
+        checkState = nextState();
         clicked();
+    }
+
+    // The state a click moves to.
+    function nextState(): int {
+        if (!canToggle)
+            return checkState;
+        return checkState === Qt.Checked ? Qt.Unchecked : Qt.Checked;
     }
 
     // Pops the "Zof!" over the button when `saved` holds and animations are on.
@@ -53,9 +60,7 @@ T.CheckBox {
 
     // Interpreted: 6.4 compiles no function value (arrow function or closure).
     nextCheckState: function () {
-        if (!control.canToggle)
-            return control.checkState;
-        return control.checkState === Qt.Checked ? Qt.Unchecked : Qt.Checked;
+        return control.nextState();
     }
 
     Component.onCompleted: firstStateShown = true

@@ -112,7 +112,7 @@ T.ItemDelegate {
 
             // The held picture, else the placeholder while the picture is not there; nothing
             // once it is.
-            readonly property bool holding: tile.heldAddress.toString().length > 0
+            readonly property bool holding: tile.heldAddress != ""
             readonly property bool showsPlaceholder: !holding && picture.status !== Image.Ready
 
             objectName: "pictureFallback"
