@@ -199,17 +199,24 @@ private Q_SLOTS:
 
         m_standIn.TakeNewRequests();
         Click(Find(home, QStringLiteral("refreshTapArea")));
-        // Frame by frame until the new feed's pictures are in: no tile falls back to its placeholder.
+        // Frame by frame until the new feed's pictures are in: no tile falls back to its
+        // placeholder, and no frame shows the grid without its tiles.
         int placeholdersShown = 0;
+        int framesWithoutTiles = 0;
         QDeadlineTimer deadline(slow);
         while (!deadline.hasExpired() &&
                !(m_standIn.Received(QStringLiteral("GET /mapi/v6/homefeed")) && PicturesLoaded(home))) {
             Tests::AwaitNextFrame(m_app->Window(), 1000);
             placeholdersShown = std::max(placeholdersShown, ShownPlaceholders(home));
+            QList<const QQuickItem *> pictures;
+            CollectPictures(home, pictures);
+            framesWithoutTiles += std::none_of(pictures.cbegin(), pictures.cend(),
+                                               [](const QQuickItem *picture) { return picture->isVisible(); });
         }
         QVERIFY(m_standIn.Received(QStringLiteral("GET /mapi/v6/homefeed")));
         QTRY_VERIFY_WITH_TIMEOUT(PicturesLoaded(home), slow);
         QCOMPARE(placeholdersShown, 0);
+        QCOMPARE(framesWithoutTiles, 0);
 
         const QStringList all = pictureRequests();
         qInfo().noquote() << "pictures asked for:" << atHome.size() << "at the home's first showing, of"
@@ -517,7 +524,7 @@ private:
         for (const QQuickItem *child : item->childItems()) {
             if (!child->isVisible())
                 continue;
-            if (child->objectName() == QLatin1String("picturePlaceholder"))
+            if (child->objectName() == QLatin1String("pictureFallback") && child->property("showsPlaceholder").toBool())
                 ++shown;
             shown += ShownPlaceholders(child);
         }
