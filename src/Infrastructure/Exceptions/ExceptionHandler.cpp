@@ -118,7 +118,7 @@ void ExceptionHandler::SetHooks(Hooks hooks)
 
 void ExceptionHandler::HandleException(std::exception_ptr ex)
 {
-    const auto tell = [ex] {
+    const auto decide = [ex] {
         if (!applicationRuns("the alert", ex)) {
             return;
         }
@@ -136,7 +136,7 @@ void ExceptionHandler::HandleException(std::exception_ptr ex)
         // The service did answer: the user learns that the change was not taken, not that
         // nobody answered.
         if (isA<RefusedException>(ex)) {
-            eventAggregator->PublishOnUIThread(DisplayErrorMessage{ChangeRefusedMessage});
+            tell(*eventAggregator, DisplayErrorMessage{ChangeRefusedMessage});
             return;
         }
         const auto &isInternetAvailable = hooks().IsInternetAvailable;
@@ -151,7 +151,7 @@ void ExceptionHandler::HandleException(std::exception_ptr ex)
         }
     };
     // A failure met on the way to the first screen is told once that screen is drawn.
-    Mvvm::Execute::OnUIThread([tell] { Mvvm::StartUpStage::AfterFirstScreen(tell); });
+    Mvvm::Execute::OnUIThread([decide] { Mvvm::StartUpStage::AfterFirstScreen(decide); });
 }
 
 void ExceptionHandler::TellUntold()
