@@ -281,7 +281,13 @@ void NavigationRootPage::OnLoaded()
 void NavigationRootPage::takeFocusWhenNobodyHasIt()
 {
     QQuickWindow *shown = window();
-    if (shown && (!shown->activeFocusItem() || shown->activeFocusItem() == shown->contentItem())) {
+    if (!shown) {
+        return;
+    }
+    // Nobody holds it: no item, or only one of the window's own that holds the shell (the
+    // window's content item), as after a dialog opened with nothing focused has closed.
+    QQuickItem *focused = shown->activeFocusItem();
+    if (!focused || focused == shown->contentItem() || focused->isAncestorOf(this)) {
         forceActiveFocus(Qt::OtherFocusReason);
     }
 }

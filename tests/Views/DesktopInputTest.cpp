@@ -434,6 +434,8 @@ private Q_SLOTS:
         QTest::newRow("a collection") << "open" << QStringLiteral("Orzola.Views.MyZofsPage") << QStringLiteral("Baking")
                                       << "recipeGrid";
         QTest::newRow("my account") << "open" << QStringLiteral("Orzola.Views.MyAccountPage") << QString() << QString();
+        QTest::newRow("settings, by the menu")
+            << "menu" << QStringLiteral("Orzola.Views.SettingsPage") << QString() << QString();
         QTest::newRow("about") << "open" << aboutPage << QString() << QString();
         QTest::newRow("home, back from a recipe") << "back" << homePage << QString() << "recipeGrid";
     }
