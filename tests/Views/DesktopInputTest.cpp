@@ -312,6 +312,34 @@ private Q_SLOTS:
         QCOMPARE(walk(Qt::Key_Up, up.size()), up);
     }
 
+    // A Zof on the recipe page pops "Zof!" over its button; taking the Zof back pops nothing.
+    void theRecipesZofPopsItsText()
+    {
+        QQuickItem *page = OpenRecipe(QStringLiteral("greek-salad"));
+        QVERIFY(page);
+        QQuickItem *button = Find(page, QStringLiteral("zoffButton"));
+        QQuickItem *pop = Find(page, QStringLiteral("ZoffTextAnimation"));
+        QVERIFY(button && pop);
+        QTRY_VERIFY(button->isVisible() && button->isEnabled());
+        // From a known state: not Zofed.
+        if (button->property("checked").toBool()) {
+            Click(button);
+            QTRY_VERIFY(!button->property("checked").toBool());
+            QTRY_VERIFY(!pop->property("running").toBool());
+        }
+
+        Click(button);
+        QTRY_VERIFY(button->property("checked").toBool());
+        QVERIFY(pop->property("running").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(!pop->property("running").toBool(), 5000);
+        // The service took it: the button stays Zofed.
+        QVERIFY(button->property("checked").toBool());
+
+        Click(button);
+        QTRY_VERIFY(!button->property("checked").toBool());
+        QVERIFY(!pop->property("running").toBool());
+    }
+
     // Maximized, the headers are above the window: its own toggle, Escape, a drag down or the
     // wheel at the top of the directions bring the panel back.
     void theMaximizedPanelComesBack_data()
