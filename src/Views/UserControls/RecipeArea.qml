@@ -162,11 +162,6 @@ ManipulationInputProcessor {
                         Layout.preferredWidth: 32
                         Layout.preferredHeight: 32
 
-                        FocusRing {
-                            anchors.margins: -Theme.focusRingWidth
-                            radius: width / 2
-                        }
-
                         onClicked: {
                             // The recipe holds the state asked for before the action runs.
                             if (area.recipe.IsZoffed !== checked)
