@@ -6,7 +6,8 @@ import Orzola.ViewModels
 import Orzola.Views
 
 // The about screen: who we are, the version dialog, and a tab panel with the terms of service
-// and the privacy policy that sits minimized at the bottom (headers only) and slides up.
+// and the privacy policy that sits minimized at the bottom (headers only) and slides up. The
+// panel's states and taps come from the tab panel controller.
 // Its tab templates' bindings stay interpreted: Qt 6.4 compiles no read of an id of the file
 // (page, legalPage) from a component, nor a property of a tab held as var.
 Page {
@@ -21,107 +22,64 @@ Page {
     readonly property real openTop: 154
     readonly property int slideDuration: 250
 
-    property bool tabOpen: false
-    property int lastTappedTab: -1
-    property real windowHeight: 0
-    property real tabHeaderHeight: 0
-    property real savedWindowHeight: -1
-    property bool pageLoaded: false
-
+    readonly property bool tabOpen: panelController.tabState === Enumerations.Open
+    readonly property real tabHeaderHeight: tabControl.headerHeight
+    readonly property bool pageLoaded: panelController.pageLoaded
     // The panel's offset from the top, moved by the slide.
-    property real panelY: 0
+    readonly property real panelY: tabContainer.y
     readonly property bool sliding: slide.running
+    property bool completed: false
 
     background: Rectangle {
         color: Theme.pageBackground
     }
 
-    function translatePanel(to: real) {
-        if (panelY === to) {
-            return;
-        }
-        slide.stop();
-        slide.from = panelY;
-        slide.to = to;
-        slide.start();
-    }
-
     function minimizeTabControl() {
-        tabOpen = false;
-        translatePanel(windowHeight - tabHeaderHeight);
-    }
-
-    function openTabControl() {
-        tabOpen = true;
-        tabContainer.height = windowHeight - openTop;
-        translatePanel(openTop);
-    }
-
-    // False when the height is the one measured last.
-    function updateHeights(): bool {
-        if (height === savedWindowHeight) {
-            return false;
-        }
-        savedWindowHeight = height;
-        windowHeight = height;
-        tabHeaderHeight = tabControl.headerHeight;
-        return true;
+        panelController.minimize();
     }
 
     // `index` is the header tapped, already the selected one.
     function headerTapped(index: int) {
-        if (lastTappedTab < 0) {
-            lastTappedTab = tabControl.itemsCount > 0 ? 0 : -1;
-        }
-        if (!tabOpen) {
-            openTabControl();
-        } else if (index === lastTappedTab) {
-            minimizeTabControl();
-        }
-        lastTappedTab = index;
+        panelController.headerTappedAt(index);
     }
 
     // Back minimizes the open panel before it leaves the page.
     function closeInnermostPanel(): bool {
-        if (!tabOpen) {
+        if (!page.tabOpen) {
             return false;
         }
-        minimizeTabControl();
+        panelController.minimize();
         return true;
     }
 
-    onHeightChanged: {
-        if (!pageLoaded) {
-            // The first measurement places the panel without a slide.
-            if (height > 0 && updateHeights()) {
-                panelY = windowHeight - tabHeaderHeight;
-                pageLoaded = true;
+    // The first height places the panel without a slide; every later one places it again.
+    function measure() {
+        if (!page.completed) {
+            return;
+        }
+        if (!panelController.pageLoaded) {
+            if (page.height > 0) {
+                panelController.loaded();
             }
             return;
         }
-        if (updateHeights()) {
-            if (tabOpen) {
-                openTabControl();
-            } else {
-                minimizeTabControl();
-            }
-        }
+        panelController.sizeChanged();
     }
 
     Component.onCompleted: {
-        if (height > 0 && updateHeights()) {
-            panelY = windowHeight - tabHeaderHeight;
-            pageLoaded = true;
-        }
+        page.completed = true;
+        page.measure();
     }
 
-    NumberAnimation {
-        id: slide
+    TabPanelController {
+        id: panelController
 
-        target: page
-        property: "panelY"
-        duration: page.slideDuration
-        easing: ExponentialEase.easeInOut
+        windowHeight: page.height
+        headerHeight: tabControl.headerHeight
+        openTop: page.openTop
+        tabCount: tabControl.itemsCount
+
+        onWindowHeightChanged: page.measure()
     }
 
     ScrollView {
@@ -130,7 +88,7 @@ Page {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        height: Math.max(0, page.windowHeight - page.tabHeaderHeight)
+        height: Math.max(0, page.height - page.tabHeaderHeight)
         contentWidth: availableWidth
 
         // The page background: a tap anywhere outside the panel minimizes it.
@@ -259,10 +217,21 @@ Page {
         objectName: "TabContainer"
         anchors.left: parent.left
         anchors.right: parent.right
-        y: page.panelY
-        height: page.windowHeight - page.openTop
+        y: panelController.tabPanelY
+        height: panelController.tabPanelHeight
         color: Theme.surface
         border.color: Theme.divider
+
+        Behavior on y  {
+            enabled: page.pageLoaded
+
+            NumberAnimation {
+                id: slide
+
+                duration: page.slideDuration
+                easing: ExponentialEase.easeInOut
+            }
+        }
 
         // Taps inside the panel stay in the panel.
         MouseArea {

@@ -27,6 +27,7 @@ Q_IMPORT_QML_PLUGIN(Orzola_ViewsPlugin)
 using namespace Orzola;
 using Orzola::Views::ManipulationInputProcessor;
 using Orzola::Views::RecipeDetailTabController;
+using Orzola::Views::TabPanelController;
 using State = Orzola::RecipeDetailTabState;
 
 namespace {
@@ -34,6 +35,8 @@ namespace {
 constexpr qreal H = 700;
 constexpr qreal h = 56;
 constexpr qreal resizedH = 600;
+// Where the about page's open panel has its top.
+constexpr qreal openTop = 154;
 
 } // namespace
 
@@ -271,6 +274,22 @@ private Q_SLOTS:
         QCOMPARE(fresh.TabPanelY(), H - h);
     }
 
+    // Another recipe's tabs: the first header tapped on them is the one shown, as on arrival.
+    void aNewListOfTabsStartsTheTapsAfresh()
+    {
+        panel->SetSelectedItem(&nutrition);
+        panel->headerTapped(&nutrition);
+        QCOMPARE(panel->TabState(), State::Open);
+        QObject otherIngredients;
+        QObject otherNutrition;
+        panel->SetItems({QVariant::fromValue(&otherIngredients), QVariant::fromValue(&otherNutrition)});
+        panel->SetSelectedItem(&otherIngredients);
+
+        panel->headerTapped(&otherIngredients);
+
+        QCOMPARE(panel->TabState(), State::Minimized);
+    }
+
     void headerTapsVisitTheirTab_data()
     {
         QTest::addColumn<QString>("name");
@@ -493,6 +512,71 @@ Item {
         QCOMPARE(panel->TabState(), State::Maximized);
         panel->maximizeButtonClicked(false);
         QCOMPARE(panel->TabState(), State::Open);
+    }
+
+    // The plain panel of the about page: open below a fixed top, minimized to its headers, by
+    // header taps, a background tap or back, and placed again on a new height.
+    void thePlainPanelFollowsItsHeaders_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<State>("expected");
+        QTest::addColumn<qreal>("windowHeight");
+
+        const auto row = [](const char *name, const QStringList &steps, State expected, qreal windowHeight) {
+            QTest::newRow(name) << steps << expected << windowHeight;
+        };
+        const QString load = QStringLiteral("load");
+        const QString tap0 = QStringLiteral("tap 0");
+        const QString tap1 = QStringLiteral("tap 1");
+        const QString resize = QStringLiteral("resize");
+        row("placed minimized", {load}, State::Minimized, H);
+        row("a header opens", {load, tap0}, State::Open, H);
+        row("the shown header minimizes", {load, tap0, tap0}, State::Minimized, H);
+        row("another header switches", {load, tap0, tap1}, State::Open, H);
+        row("the switched-to header minimizes", {load, tap0, tap1, tap1}, State::Minimized, H);
+        row("a first tap on the second header counts", {load, tap1, tap1}, State::Minimized, H);
+        row("the first after the second switches", {load, tap1, tap0}, State::Open, H);
+        row("a header again after minimizing opens", {load, tap0, tap0, tap0}, State::Open, H);
+        row("minimize", {load, tap0, QStringLiteral("minimize")}, State::Minimized, H);
+        row("a new height keeps it open", {load, tap0, resize}, State::Open, resizedH);
+        row("a new height keeps it minimized", {load, resize}, State::Minimized, resizedH);
+        row("a height before loading waits", {resize, load}, State::Minimized, resizedH);
+    }
+
+    void thePlainPanelFollowsItsHeaders()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(State, expected);
+        QFETCH(qreal, windowHeight);
+        TabPanelController plain;
+        plain.SetWindowHeight(H);
+        plain.SetHeaderHeight(h);
+        plain.SetOpenTop(openTop);
+        plain.SetTabCount(2);
+        QSignalSpy moves(&plain, &TabPanelController::tabPanelYChanged);
+
+        for (const QString &step : steps) {
+            if (step == QLatin1String("load")) {
+                plain.loaded();
+            } else if (step == QLatin1String("tap 0")) {
+                plain.headerTappedAt(0);
+            } else if (step == QLatin1String("tap 1")) {
+                plain.headerTappedAt(1);
+            } else if (step == QLatin1String("minimize")) {
+                plain.minimize();
+            } else if (step == QLatin1String("resize")) {
+                plain.SetWindowHeight(resizedH);
+                plain.sizeChanged();
+                // Before loading nothing is placed.
+                QCOMPARE(moves.isEmpty(), !plain.PageLoaded());
+            }
+        }
+
+        QVERIFY(plain.PageLoaded());
+        QCOMPARE(plain.TabState(), expected);
+        QCOMPARE(plain.TabPanelY(), expected == State::Open ? openTop : windowHeight - h);
+        // Minimized, the panel keeps its open height below the edge.
+        QCOMPARE(plain.TabPanelHeight(), windowHeight - openTop);
     }
 
 private:

@@ -33,7 +33,7 @@ std::shared_ptr<TService> lookUp()
 } // namespace
 
 RecipeDetailTabController::RecipeDetailTabController(QObject *parent)
-    : QObject(parent)
+    : TabPanelController(parent)
 {
     connect(&m_fontSize, &FontSizeStepper::ValueChanged, this, &RecipeDetailTabController::recipeNameFontSizeChanged);
 }
@@ -59,22 +59,6 @@ std::optional<qreal> RecipeDetailTabController::RecipeNameFontTarget(qreal windo
     return std::nullopt;
 }
 
-void RecipeDetailTabController::SetWindowHeight(qreal height)
-{
-    if (m_windowHeight != height) {
-        m_windowHeight = height;
-        Q_EMIT windowHeightChanged();
-    }
-}
-
-void RecipeDetailTabController::SetHeaderHeight(qreal height)
-{
-    if (m_headerHeight != height) {
-        m_headerHeight = height;
-        Q_EMIT headerHeightChanged();
-    }
-}
-
 void RecipeDetailTabController::SetRecipeName(const QString &name)
 {
     if (m_recipeName != name) {
@@ -87,6 +71,9 @@ void RecipeDetailTabController::SetItems(const QVariantList &items)
 {
     if (m_items != items) {
         m_items = items;
+        // A tap counts against the tabs of the list it was made on.
+        ForgetLastTappedTab();
+        SetTabCount(int(items.size()));
         Q_EMIT itemsChanged();
     }
 }
@@ -155,23 +142,9 @@ void RecipeDetailTabController::navigatedTo()
     Minimize();
 }
 
-void RecipeDetailTabController::loaded()
-{
-    UpdateHeights(true);
-    Minimize();
-    m_isPageLoaded = true;
-}
-
-void RecipeDetailTabController::sizeChanged()
-{
-    if (m_isPageLoaded && UpdateHeights(false)) {
-        EnterCurrentState();
-    }
-}
-
 void RecipeDetailTabController::tabItemsChanged()
 {
-    if (m_measuredHeaderHeight == 0) {
+    if (MeasuredHeaderHeight() == 0) {
         UpdateHeights(true);
         EnterCurrentState();
     }
@@ -179,7 +152,7 @@ void RecipeDetailTabController::tabItemsChanged()
 
 void RecipeDetailTabController::navigatingFrom()
 {
-    m_isPageLoaded = false;
+    SetPageLoaded(false);
     // Updates still coming (inertia) belong to a page that is gone.
     m_isOnPage = false;
     ReleaseDisplayRequest();
@@ -190,13 +163,13 @@ void RecipeDetailTabController::unloaded()
     m_fontSize.Stop();
     ReleaseDisplayRequest();
     SetTabState(RecipeDetailTabState::Minimized);
-    m_lastTappedTabItem = nullptr;
+    ForgetLastTappedTab();
     m_fontSize.SetValue(NameFontSize);
 }
 
 void RecipeDetailTabController::recipeAreaTapped()
 {
-    if (m_interactive && m_tabState != RecipeDetailTabState::Minimized) {
+    if (m_interactive && TabState() != RecipeDetailTabState::Minimized) {
         Minimize();
     }
 }
@@ -206,15 +179,7 @@ void RecipeDetailTabController::headerTapped(QObject *tappedItem)
     if (!m_interactive) {
         return;
     }
-    if (!m_lastTappedTabItem) {
-        m_lastTappedTabItem = ItemAt(0);
-    }
-    if (m_tabState == RecipeDetailTabState::Minimized) {
-        Open();
-    } else if (tappedItem && tappedItem == m_lastTappedTabItem) {
-        Minimize();
-    }
-    m_lastTappedTabItem = m_selectedItem.data();
+    TapHeader(IndexOf(tappedItem), IndexOf(m_selectedItem.data()));
     SendTabVisit();
 }
 
@@ -229,7 +194,7 @@ void RecipeDetailTabController::maximizeButtonClicked(bool checked)
 
 bool RecipeDetailTabController::restore()
 {
-    if (m_tabState != RecipeDetailTabState::Maximized) {
+    if (TabState() != RecipeDetailTabState::Maximized) {
         return false;
     }
     Open();
@@ -254,13 +219,13 @@ void RecipeDetailTabController::OnManipulationUpdated(QPointF delta)
         return;
     }
     if (std::abs(delta.y()) > SwipeThreshold) {
-        if (m_tabState == RecipeDetailTabState::Minimized && delta.y() < 0) {
+        if (TabState() == RecipeDetailTabState::Minimized && delta.y() < 0) {
             Open();
-        } else if (m_tabState == RecipeDetailTabState::Open && delta.y() > 0) {
+        } else if (TabState() == RecipeDetailTabState::Open && delta.y() > 0) {
             Minimize();
         }
     }
-    if (std::abs(delta.x()) > SwipeThreshold && m_tabState == RecipeDetailTabState::Minimized && delta.x() > 0) {
+    if (std::abs(delta.x()) > SwipeThreshold && TabState() == RecipeDetailTabState::Minimized && delta.x() > 0) {
         GoBack();
     }
 }
@@ -270,9 +235,9 @@ void RecipeDetailTabController::OnManipulationUpdatedForTab(QPointF delta)
     if (!m_isOnPage || !DirectionsSelected() || std::abs(delta.y()) <= SwipeThreshold) {
         return;
     }
-    if (m_tabState != RecipeDetailTabState::Maximized && delta.y() < 0) {
+    if (TabState() != RecipeDetailTabState::Maximized && delta.y() < 0) {
         Maximize();
-    } else if (m_tabState == RecipeDetailTabState::Maximized && delta.y() > 0) {
+    } else if (TabState() == RecipeDetailTabState::Maximized && delta.y() > 0) {
         Open();
     }
 }
@@ -283,7 +248,7 @@ void RecipeDetailTabController::Minimize()
     SetShowSelectionIndicator(false);
     SetInteractive(true);
     ApplyFontRule(false);
-    const qreal rest = m_measuredWindowHeight - m_measuredHeaderHeight;
+    const qreal rest = MeasuredWindowHeight() - MeasuredHeaderHeight();
     SetTabPanelY(rest);
     SetRecipeAreaHeight(rest);
     SetMaximizeButtonChecked(false);
@@ -297,11 +262,11 @@ void RecipeDetailTabController::Open()
     SetInteractive(true);
     SetShowSelectionIndicator(true);
     ApplyFontRule(true);
-    const qreal panel = m_measuredWindowHeight * WindowSplitRatio;
+    const qreal panel = MeasuredWindowHeight() * WindowSplitRatio;
     SetTabPanelHeight(panel);
-    Q_EMIT detailHeightsSet(qMax<qreal>(0, panel - m_measuredHeaderHeight));
-    SetTabPanelY(m_measuredWindowHeight - panel);
-    SetRecipeAreaHeight(m_measuredWindowHeight - panel);
+    Q_EMIT detailHeightsSet(qMax<qreal>(0, panel - MeasuredHeaderHeight()));
+    SetTabPanelY(MeasuredWindowHeight() - panel);
+    SetRecipeAreaHeight(MeasuredWindowHeight() - panel);
     SetMaximizeButtonChecked(false);
     ReleaseDisplayRequest();
     SetShadeShown(true);
@@ -313,43 +278,26 @@ void RecipeDetailTabController::Maximize()
     Q_EMIT categoryCloseRequested();
     SetInteractive(false);
     SetShowSelectionIndicator(false);
-    SetTabPanelHeight(m_measuredWindowHeight + m_measuredHeaderHeight);
+    SetTabPanelHeight(MeasuredWindowHeight() + MeasuredHeaderHeight());
     Q_EMIT directionsNavBarVisibilitySet(true);
-    Q_EMIT directionsHeightSet(qMax<qreal>(0, m_measuredWindowHeight));
-    SetTabPanelY(-m_measuredHeaderHeight);
+    Q_EMIT directionsHeightSet(qMax<qreal>(0, MeasuredWindowHeight()));
+    SetTabPanelY(-MeasuredHeaderHeight());
     SetMaximizeButtonChecked(true);
     HoldDisplayRequest();
 }
 
 void RecipeDetailTabController::EnterCurrentState()
 {
-    switch (m_tabState) {
-    case RecipeDetailTabState::Minimized:
-        Minimize();
-        break;
-    case RecipeDetailTabState::Open:
-        Open();
-        break;
-    case RecipeDetailTabState::Maximized:
+    if (TabState() == RecipeDetailTabState::Maximized) {
         Maximize();
-        break;
+    } else {
+        TabPanelController::EnterCurrentState();
     }
-}
-
-bool RecipeDetailTabController::UpdateHeights(bool force)
-{
-    if (!force && m_savedWindowHeight == m_windowHeight) {
-        return false;
-    }
-    m_savedWindowHeight = m_windowHeight;
-    m_measuredWindowHeight = m_windowHeight;
-    m_measuredHeaderHeight = m_headerHeight;
-    return true;
 }
 
 void RecipeDetailTabController::ApplyFontRule(bool opening)
 {
-    if (const auto target = RecipeNameFontTarget(m_windowHeight, m_recipeName.size(), m_fontSize.Value(), opening)) {
+    if (const auto target = RecipeNameFontTarget(WindowHeight(), m_recipeName.size(), m_fontSize.Value(), opening)) {
         m_fontSize.AnimateTo(*target);
     }
 }
@@ -385,6 +333,19 @@ QObject *RecipeDetailTabController::ItemAt(qsizetype index) const
     return index < m_items.size() ? m_items.at(index).value<QObject *>() : nullptr;
 }
 
+int RecipeDetailTabController::IndexOf(const QObject *item) const
+{
+    if (!item) {
+        return -1;
+    }
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        if (m_items.at(i).value<QObject *>() == item) {
+            return int(i);
+        }
+    }
+    return -1;
+}
+
 void RecipeDetailTabController::SendTabVisit()
 {
     static const QHash<QString, QString> visits{
@@ -414,32 +375,6 @@ void RecipeDetailTabController::GoBack()
         // One swipe goes back once, however many of its updates are wide enough.
         m_wentBackThisSwipe = true;
         navigation->GoBack();
-    }
-}
-
-void RecipeDetailTabController::SetTabState(RecipeDetailTabState state)
-{
-    if (m_tabState != state) {
-        m_tabState = state;
-        Q_EMIT tabStateChanged();
-    }
-}
-
-void RecipeDetailTabController::SetTabPanelY(qreal y)
-{
-    if (m_tabPanelY != y) {
-        m_tabPanelY = y;
-        Q_EMIT tabPanelYChanged();
-    }
-}
-
-void RecipeDetailTabController::SetTabPanelHeight(qreal height)
-{
-    // A window smaller than the headers would give a negative height.
-    height = qMax<qreal>(0, height);
-    if (m_tabPanelHeight != height) {
-        m_tabPanelHeight = height;
-        Q_EMIT tabPanelHeightChanged();
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Settings/Enumerations.h"
 #include "Views/Helpers/FontSizeStepper.h"
+#include "Views/Helpers/TabPanelController.h"
 #include "Views/Manipulations/ManipulationInputProcessor.h"
 
 #include <QObject>
@@ -20,19 +20,18 @@ class DisplayRequest;
 namespace Orzola::Views {
 
 /// The recipe page's tab panel: Minimized (only the headers at the bottom), Open (the lower
-/// five sevenths) or Maximized (the whole window, headers above the top edge). The page feeds
+/// five sevenths) or Maximized (the whole window, headers above the top edge). The sizes and the
+/// header taps follow the plain tab panel's rules. The page feeds
 /// it sizes, taps, clicks, its two gesture areas and its life-cycle, and binds its elements to
 /// the targets here: the panel's offset from the top and height, the recipe area's height,
 /// hit-testing, the selection indicator, the maximize button, the shade and the recipe name's
 /// font size. While maximized the screen is kept on.
-class RecipeDetailTabController : public QObject
+class RecipeDetailTabController : public Orzola::Views::TabPanelController
 {
     Q_OBJECT
     QML_ELEMENT
 
     // What the page tells.
-    Q_PROPERTY(qreal windowHeight READ WindowHeight WRITE SetWindowHeight NOTIFY windowHeightChanged FINAL)
-    Q_PROPERTY(qreal headerHeight READ HeaderHeight WRITE SetHeaderHeight NOTIFY headerHeightChanged FINAL)
     Q_PROPERTY(QString recipeName READ RecipeName WRITE SetRecipeName NOTIFY recipeNameChanged FINAL)
     /// The tab items in order: ingredients, nutrition, directions.
     Q_PROPERTY(QVariantList items READ Items WRITE SetItems NOTIFY itemsChanged FINAL)
@@ -46,9 +45,6 @@ class RecipeDetailTabController : public QObject
                    directionsTopChanged FINAL)
 
     // What the page shows.
-    Q_PROPERTY(Orzola::Enumerations::RecipeDetailTabState tabState READ TabState NOTIFY tabStateChanged FINAL)
-    Q_PROPERTY(qreal tabPanelY READ TabPanelY NOTIFY tabPanelYChanged FINAL)
-    Q_PROPERTY(qreal tabPanelHeight READ TabPanelHeight NOTIFY tabPanelHeightChanged FINAL)
     Q_PROPERTY(qreal recipeAreaHeight READ RecipeAreaHeight NOTIFY recipeAreaHeightChanged FINAL)
     /// False until the recipe area has had a height: the first one is set at once.
     Q_PROPERTY(bool recipeAreaHeightAnimated READ RecipeAreaHeightAnimated NOTIFY recipeAreaHeightAnimatedChanged FINAL)
@@ -74,10 +70,6 @@ public:
     static std::optional<qreal> RecipeNameFontTarget(qreal windowHeight, qsizetype nameLength, qreal currentSize,
                                                      bool opening);
 
-    qreal WindowHeight() const { return m_windowHeight; }
-    void SetWindowHeight(qreal height);
-    qreal HeaderHeight() const { return m_headerHeight; }
-    void SetHeaderHeight(qreal height);
     QString RecipeName() const { return m_recipeName; }
     void SetRecipeName(const QString &name);
     QVariantList Items() const { return m_items; }
@@ -91,9 +83,6 @@ public:
     ManipulationInputProcessor *DirectionsTop() const { return m_directionsTop; }
     void SetDirectionsTop(ManipulationInputProcessor *processor);
 
-    RecipeDetailTabState TabState() const { return m_tabState; }
-    qreal TabPanelY() const { return m_tabPanelY; }
-    qreal TabPanelHeight() const { return m_tabPanelHeight; }
     qreal RecipeAreaHeight() const { return m_recipeAreaHeight; }
     bool RecipeAreaHeightAnimated() const { return m_recipeAreaHeightAnimated; }
     bool Interactive() const { return m_interactive; }
@@ -105,8 +94,6 @@ public:
 
     // The page's life-cycle.
     Q_INVOKABLE void navigatedTo();
-    Q_INVOKABLE void loaded();
-    Q_INVOKABLE void sizeChanged();
     /// The tab items changed; measures again while the headers have not been measured.
     Q_INVOKABLE void tabItemsChanged();
     Q_INVOKABLE void navigatingFrom();
@@ -130,17 +117,12 @@ public Q_SLOTS:
     void OnManipulationUpdatedForTab(QPointF delta);
 
 Q_SIGNALS:
-    void windowHeightChanged();
-    void headerHeightChanged();
     void recipeNameChanged();
     void itemsChanged();
     void selectedItemChanged();
     void recipeAreaChanged();
     void tabPanelChanged();
     void directionsTopChanged();
-    void tabStateChanged();
-    void tabPanelYChanged();
-    void tabPanelHeightChanged();
     void recipeAreaHeightChanged();
     void recipeAreaHeightAnimatedChanged();
     void interactiveChanged();
@@ -159,23 +141,22 @@ Q_SIGNALS:
     /// The collections panel closes (maximizing).
     void categoryCloseRequested();
 
+protected:
+    void Minimize() override;
+    void Open() override;
+    void EnterCurrentState() override;
+
 private:
-    void Minimize();
-    void Open();
     void Maximize();
-    void EnterCurrentState();
-    bool UpdateHeights(bool force);
     void ApplyFontRule(bool opening);
     void HoldDisplayRequest();
     void ReleaseDisplayRequest();
     bool DirectionsSelected() const;
     QObject *ItemAt(qsizetype index) const;
+    int IndexOf(const QObject *item) const;
     void SendTabVisit();
     void GoBack();
 
-    void SetTabState(RecipeDetailTabState state);
-    void SetTabPanelY(qreal y);
-    void SetTabPanelHeight(qreal height);
     void SetRecipeAreaHeight(qreal height);
     void SetInteractive(bool interactive);
     void SetShowSelectionIndicator(bool show);
@@ -183,8 +164,6 @@ private:
     void SetShadeShown(bool shown);
     void SetDisplayRequestActive(bool active);
 
-    qreal m_windowHeight = 0;
-    qreal m_headerHeight = 0;
     QString m_recipeName;
     QVariantList m_items;
     QPointer<QObject> m_selectedItem;
@@ -192,18 +171,9 @@ private:
     QPointer<ManipulationInputProcessor> m_tabPanel;
     QPointer<ManipulationInputProcessor> m_directionsTop;
 
-    RecipeDetailTabState m_tabState = RecipeDetailTabState::Minimized;
-    QPointer<QObject> m_lastTappedTabItem;
-    // H and h of the last measurement.
-    qreal m_measuredWindowHeight = 0;
-    qreal m_measuredHeaderHeight = 0;
-    std::optional<qreal> m_savedWindowHeight;
-    bool m_isPageLoaded = false;
     bool m_isOnPage = true;
     bool m_wentBackThisSwipe = false;
 
-    qreal m_tabPanelY = 0;
-    qreal m_tabPanelHeight = 0;
     qreal m_recipeAreaHeight = 0;
     bool m_recipeAreaHeightAnimated = false;
     bool m_interactive = true;

@@ -1,0 +1,158 @@
+import QtQuick
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Orzola.ViewModels
+import Orzola.Views
+
+// The collections panel of the recipe screen: the user's collections, those holding the recipe
+// ticked. It slides in from the right while open.
+Pane {
+    id: panel
+
+    required property RecipeDetailViewModel viewModel
+    required property CollectionSelection selection
+    readonly property RecipeViewModel recipe: viewModel.Recipe
+    property bool open: false
+    property int slideDuration: 250
+
+    visible: open || slideOut.running
+    padding: 0
+    z: 2
+    Material.elevation: 6
+    background: Rectangle {
+        color: Theme.surface
+        border.color: Theme.divider
+    }
+    transform: Translate {
+        id: categorySlide
+
+        x: panel.open ? 0 : panel.width
+
+        Behavior on x  {
+            NumberAnimation {
+                id: slideOut
+
+                duration: panel.slideDuration
+                easing: ExponentialEase.easeInOut
+            }
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ItemDelegate {
+            objectName: "collectionHeader"
+            Layout.fillWidth: true
+            focusPolicy: Qt.StrongFocus
+            Accessible.name: panel.recipe && panel.recipe.IsZoffed ? "Zofed" : "Zof"
+            onClicked: panel.viewModel.CollectionHeaderClick()
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
+
+            FocusRing {
+            }
+
+            contentItem: RowLayout {
+                spacing: Theme.spacing
+
+                Icon {
+                    name: panel.recipe && panel.recipe.IsZoffed ? "favorite" : "favorite_border"
+                    color: Theme.accent
+                }
+
+                Label {
+                    text: "My Zofs"
+                    color: Theme.foreground
+                    font.pixelSize: Theme.fontSubtitle
+                    font.bold: true
+                    Layout.fillWidth: true
+                }
+
+                IconButton {
+                    Accessible.name: "Close"
+                    onClicked: panel.viewModel.CategorizeRecipe()
+                    iconName: "close"
+                }
+            }
+        }
+
+        Rectangle {
+            color: Theme.divider
+            Layout.fillWidth: true
+            Layout.preferredHeight: 1
+        }
+
+        ListView {
+            id: categoryList
+
+            objectName: "categoryList"
+            model: panel.viewModel.Collections
+            clip: true
+            keyNavigationEnabled: true
+            activeFocusOnTab: true
+            boundsBehavior: Flickable.StopAtBounds
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            ScrollBar.vertical: ScrollBar {
+            }
+
+            // The rows take no focus: the arrows walk them, Return or Space (un)ticks the
+            // row walked to as a click does.
+            Keys.onPressed: event => {
+                if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter && event.key !== Qt.Key_Space) {
+                    return;
+                }
+                event.accepted = true;
+                if (!event.isAutoRepeat && currentItem) {
+                    (currentItem as ItemDelegate).clicked();
+                }
+            }
+
+            delegate: ItemDelegate {
+                id: collectionRow
+
+                required property CollectionViewModel item
+
+                readonly property bool selected: panel.selection.selectedUrlNames.indexOf(item.UrlName) >= 0
+
+                width: ListView.view.width
+                highlighted: selected
+                Accessible.name: item.Name
+                Accessible.checkable: true
+                Accessible.checked: selected
+                onClicked: {
+                    panel.selection.toggle(item.UrlName);
+                    panel.viewModel.CollectionItemClick(item);
+                }
+
+                FocusRing {
+                    shown: collectionRow.ListView.isCurrentItem && collectionRow.ListView.view.activeFocus
+                }
+                contentItem: RowLayout {
+                    spacing: Theme.spacing
+
+                    Icon {
+                        name: collectionRow.selected ? "check_box" : "check_box_outline_blank"
+                        color: collectionRow.selected ? Theme.accent : Theme.secondaryForeground
+                    }
+
+                    Label {
+                        text: collectionRow.item.Name
+                        color: Theme.foreground
+                        font.pixelSize: Theme.fontBody
+                        elide: Text.ElideRight
+                        Layout.fillWidth: true
+                    }
+
+                    Label {
+                        text: collectionRow.item.RecipeCount
+                        color: Theme.secondaryForeground
+                        font.pixelSize: Theme.fontSmall
+                    }
+                }
+            }
+        }
+    }
+}
