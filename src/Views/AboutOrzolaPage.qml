@@ -245,6 +245,7 @@ Page {
             anchors.fill: parent
             // Inside the panel's one-pixel border.
             anchors.margins: 1
+            contentEnabled: page.tabOpen
             model: page.viewModel.AboutTabs
             headerBackground: Theme.surface
             alternatingHeaderBackground: Theme.surface

@@ -172,21 +172,16 @@ private Q_SLOTS:
     void aTabCycleReachesEveryControlOnceWithItsRing_data()
     {
         QTest::addColumn<QString>("screen");
-        // Whether every stop shows in the window. Not yet where a minimized panel's content (the
-        // recipe's tab behind the collections panel, About's legal pages) keeps the keyboard.
-        QTest::addColumn<bool>("allInSight");
         for (const char *screen :
              {"home", "search, filters", "search, prep time", "search, cuisines", "recipe, ingredients",
               "recipe, nutrition", "recipe, directions", "recipe, collections", "my zofs", "a collection", "settings",
               "my account", "dietary preferences", "dietary preferences, short window", "about", "feedback"})
-            QTest::newRow(screen) << QString::fromLatin1(screen)
-                                  << (qstrcmp(screen, "recipe, collections") != 0 && qstrcmp(screen, "about") != 0);
+            QTest::newRow(screen) << QString::fromLatin1(screen);
     }
 
     void aTabCycleReachesEveryControlOnceWithItsRing()
     {
         QFETCH(QString, screen);
-        QFETCH(bool, allInSight);
         QQuickItem *page = Open(screen);
         QVERIFY2(page, qPrintable(screen + QStringLiteral(" did not open")));
         QQuickWindow *window = m_app->Window();
@@ -214,7 +209,7 @@ private Q_SLOTS:
             QQuickItem *control = focused ? controlOf(focused) : nullptr;
             QVERIFY2(control, qPrintable(Describe(focused) + QStringLiteral(" is no visible control")));
             QVERIFY2(ShowsRing(control), qPrintable(Describe(control) + QStringLiteral(" shows no ring")));
-            QVERIFY2(!allInSight || QTest::qWaitFor([focused] { return InSight(focused); }, 1000),
+            QVERIFY2(QTest::qWaitFor([focused] { return InSight(focused); }, 1000),
                      qPrintable(Describe(focused) + QStringLiteral(" is out of sight")));
             // A list walks its own entries with Tab before it hands the keyboard on.
             if (control == last && IsKeyboardList(control))

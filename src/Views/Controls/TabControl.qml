@@ -29,6 +29,9 @@ Control {
     property color alternatingHeaderBackground: Theme.surface
     property bool showSelectionIndicator: true
     property real headerHeight: 56
+    // False while the contents are out of sight (a panel slid down to its headers), so that
+    // the keyboard reaches only what shows.
+    property bool contentEnabled: true
 
     readonly property ListView headerListView: findPart("headerListView") as ListView
     readonly property Item headerPanel: findPart("headerPanel")
@@ -330,6 +333,7 @@ Control {
             id: contentStack
 
             objectName: "contentStack"
+            enabled: control.contentEnabled
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: headerPanel.bottom

@@ -40,6 +40,7 @@ ManipulationInputProcessor {
         objectName: "TabControl"
         anchors.fill: parent
         headerHeight: 64
+        contentEnabled: !panel.minimized
         model: panel.viewModel.RecipeDetails
         showSelectionIndicator: panel.controller.showSelectionIndicator
         headerBackground: Theme.accent
