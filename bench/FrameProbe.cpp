@@ -2,7 +2,11 @@
 // monotonic time at which the application object is made, of the first frame any Qt Quick
 // window swaps, and of the first frame that shows an item of a class named in
 // ORZOLA_PROBE_ROOT_ITEM (names separated by commas), and which renderer drew the first frame.
-// With ORZOLA_PROBE_EXIT set the process ends once everything asked for was reported.
+// With ORZOLA_PROBE_EXIT set the process ends once everything asked for was reported. In the
+// frame that first shows such an item it also reports the objects of the first one found and
+// of the window's content item.
+
+#include "ObjectCount.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -47,19 +51,30 @@ void ReportRenderer(QQuickWindow *window)
     [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.constData(), std::size_t(line.size()));
 }
 
-bool Shows(QQuickItem *item, const QList<QByteArray> &classNames)
+// The first item under `item` (or itself) of one of the classes.
+QQuickItem *Shown(QQuickItem *item, const QList<QByteArray> &classNames)
 {
     const QByteArray className(item->metaObject()->className());
     for (const QByteArray &name : classNames) {
         if (className.startsWith(name))
-            return true;
+            return item;
     }
     const QList<QQuickItem *> children = item->childItems();
     for (QQuickItem *child : children) {
-        if (Shows(child, classNames))
-            return true;
+        if (QQuickItem *shown = Shown(child, classNames))
+            return shown;
     }
-    return false;
+    return nullptr;
+}
+
+void ReportObjects(QQuickItem *shown, QQuickItem *content)
+{
+    const OrzolaBench::ObjectCount item = OrzolaBench::CountObjects(shown);
+    const OrzolaBench::ObjectCount window = OrzolaBench::CountObjects(content);
+    char line[96];
+    const int length = std::snprintf(line, sizeof line, "probe objects %d %d %d %d\n", item.Objects, item.Items,
+                                     window.Objects, window.Items);
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line, std::size_t(length));
 }
 
 class FrameProbe : public QObject
@@ -90,8 +105,13 @@ private:
         connect(
             window, &QQuickWindow::beforeSynchronizing, this,
             [this, window] {
-                if (!m_rootItems.constFirst().isEmpty() && !m_rootSynced && Shows(window->contentItem(), m_rootItems))
-                    m_rootSynced = true;
+                // The UI thread waits while the scene synchronises: its objects hold still.
+                if (!m_rootItems.constFirst().isEmpty() && !m_rootSynced) {
+                    if (QQuickItem *shown = Shown(window->contentItem(), m_rootItems)) {
+                        ReportObjects(shown, window->contentItem());
+                        m_rootSynced = true;
+                    }
+                }
             },
             Qt::DirectConnection);
         connect(

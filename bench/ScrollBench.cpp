@@ -7,12 +7,14 @@
 // tiles are made and laid out) plus the scene-graph synchronisation it is blocked on; time it
 // merely waits for the renderer does not count. The render thread's time runs from its
 // synchronisation to the frame's swap; a frame's interval, from one swap to the next. Runs
-// alternate; medians are printed. Run it under Xvfb (xvfb-run); it measures and prints, it
-// checks nothing.
+// alternate; medians are printed. It also counts the objects of one tile and of the window
+// (under its content item) once the first screen has settled. Run it under Xvfb (xvfb-run); it
+// measures and prints, it checks nothing.
 //
 //     orzola_bench_scroll [runs] [recipes] [pixels per frame]
 
 #include "App/App.h"
+#include "ObjectCount.h"
 #include "Services/Search/SearchRecipeJsonParser.h"
 #include "Services/Server/FixedPlatformService.h"
 #include "StandInProgram.h"
@@ -135,6 +137,9 @@ Window {
 
 struct Figures
 {
+    // Once the first screen has settled: one tile, and everything under the window's content item.
+    OrzolaBench::ObjectCount Tile;
+    OrzolaBench::ObjectCount Window;
     int Frames = 0;
     double MaxMs = 0;
     double P99Ms = 0;
@@ -238,6 +243,19 @@ QString Renderer(QQuickWindow *window)
     return name.isEmpty() ? QStringLiteral("unknown") : name;
 }
 
+// The first tile under `item`: the first item that shows a recipe.
+QQuickItem *FirstTile(QQuickItem *item)
+{
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children) {
+        if (child->isVisible() && child->metaObject()->indexOfProperty("item") >= 0)
+            return child;
+        if (QQuickItem *tile = FirstTile(child))
+            return tile;
+    }
+    return nullptr;
+}
+
 // One end-to-end scroll of the grid of a window; the window is made and closed here.
 std::optional<Figures> Scroll(QQmlEngine &engine, bool plain, int pixelsPerFrame, QString *renderer = nullptr)
 {
@@ -259,6 +277,10 @@ std::optional<Figures> Scroll(QQmlEngine &engine, bool plain, int pixelsPerFrame
     QEventLoop settle;
     QTimer::singleShot(1500, &settle, &QEventLoop::quit);
     settle.exec();
+    QQuickItem *const firstTile = FirstTile(grid);
+    const OrzolaBench::ObjectCount tileObjects =
+        firstTile ? OrzolaBench::CountObjects(firstTile) : OrzolaBench::ObjectCount{};
+    const OrzolaBench::ObjectCount windowObjects = OrzolaBench::CountObjects(window->contentItem());
 
     std::vector<double> work;
     std::vector<double> render;
@@ -327,7 +349,10 @@ std::optional<Figures> Scroll(QQmlEngine &engine, bool plain, int pixelsPerFrame
     window->close();
     root.reset();
     const std::lock_guard lock(renderFigures);
-    return Summarise(work, render, swaps);
+    Figures figures = Summarise(work, render, swaps);
+    figures.Tile = tileObjects;
+    figures.Window = windowObjects;
+    return figures;
 }
 
 double Median(std::vector<double> values)
@@ -345,6 +370,12 @@ void Print(QTextStream &out, const char *name, const std::vector<Figures> &runs)
     };
     const auto ms = [](double value) { return QString::number(value, 'f', 2); };
     out << QStringLiteral("  %1 frames %2\n").arg(QLatin1StringView(name), -8).arg(median(&Figures::Frames));
+    const Figures &first = runs.front();
+    out << QStringLiteral("    objects once settled: a tile %1 (%2 items), the window %3 (%4 items)\n")
+               .arg(first.Tile.Objects)
+               .arg(first.Tile.Items)
+               .arg(first.Window.Objects)
+               .arg(first.Window.Items);
     out << QStringLiteral("    UI thread per frame: max %1 ms, 99th percentile %2 ms, median %3 ms; over %4 ms %5, "
                           "over %6 ms %7\n")
                .arg(ms(median(&Figures::MaxMs)), ms(median(&Figures::P99Ms)), ms(median(&Figures::MedianMs)))

@@ -9,7 +9,9 @@
 // empty cache folder, up to the tour. The frames are taken from the windows' frameSwapped by a
 // probe loaded into each process, which also tells the renderer; runs alternate and medians
 // are printed. Run it once under xvfb-run (OpenGL, as a desktop draws) and once with
-// QT_QPA_PLATFORM=offscreen (Qt Quick's software renderer).
+// QT_QPA_PLATFORM=offscreen (Qt Quick's software renderer). In the frame with the first tiles
+// the probe also counts the objects of one tile and of the window (under its content item), for
+// the signed-in home and the bare one.
 // It measures and prints; it checks nothing.
 
 #include "GeneratedSearchAnswer.h"
@@ -121,6 +123,9 @@ struct Frames
     std::optional<double> first;
     std::optional<double> rootView;
     QString renderer;
+    // In the root view's first frame: the objects and items of the first root item found and of
+    // the window's content item.
+    std::optional<QList<int>> objects;
 };
 
 std::optional<double> ProbeTime(const QByteArray &output, const QByteArray &what, long long started)
@@ -212,12 +217,20 @@ Frames Measure(const Program &program, const Home &home, const QString &probe)
     }
     const QByteArray output = process.readAllStandardError();
     QString renderer;
+    std::optional<QList<int>> objects;
     for (const QByteArray &line : output.split('\n')) {
         if (line.startsWith("probe renderer "))
             renderer = QString::fromUtf8(line.mid(15));
+        if (line.startsWith("probe objects ")) {
+            QList<int> counts;
+            for (const QByteArray &count : line.mid(14).split(' '))
+                counts.append(count.toInt());
+            if (counts.size() == 4)
+                objects = counts;
+        }
     }
     return {ProbeTime(output, "application", started), ProbeTime(output, "first-frame", started),
-            ProbeTime(output, "root-view", started), renderer};
+            ProbeTime(output, "root-view", started), renderer, objects};
 }
 
 // A full first start that ends in an orderly close, so the next starts find its database.
@@ -257,6 +270,8 @@ struct Series
     std::vector<double> first;
     std::vector<double> rootView;
     int failed = 0;
+    // The same in every run of a build; the last one told.
+    std::optional<QList<int>> objects;
 
     void Add(const Frames &frames, bool needsRootView)
     {
@@ -264,6 +279,8 @@ struct Series
             ++failed;
             return;
         }
+        if (frames.objects)
+            objects = frames.objects;
         first.push_back(*frames.first);
         if (frames.application)
             application.push_back(*frames.application);
@@ -385,6 +402,18 @@ int main(int argc, char *argv[])
         out << "Signed-in first tiles against the bare home's: "
             << Ratio(Median(signedInSeries.rootView), Median(bareHomeSeries.rootView)) << " (goal 1.2x)\n";
     }
+    const auto objects = [](const Series &series) {
+        if (!series.objects)
+            return QStringLiteral("not told");
+        const QList<int> &counts = *series.objects;
+        return QStringLiteral("a tile %1 objects (%2 items), the window %3 objects (%4 items)")
+            .arg(counts[0])
+            .arg(counts[1])
+            .arg(counts[2])
+            .arg(counts[3]);
+    };
+    out << "Objects in the frame with the first tiles (under the window's content item), signed-in home: "
+        << objects(signedInSeries) << "; bare home: " << objects(bareHomeSeries) << '\n';
     // Cold: no shader, pipeline or font cache of the user's yet, and no database.
     const double coldTrivialFirst = Median(coldTrivialSeries.first);
     out << "Cold, a new user's first start (empty cache and data folders): trivial window first frame "

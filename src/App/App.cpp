@@ -4,15 +4,19 @@
 #include "App/AppLogging.h"
 
 #include "Infrastructure/Exceptions/ExceptionHandler.h"
+#include "Models/Messages/DisplayErrorMessage.h"
+#include "Mvvm/EventAggregator.h"
 #include "Mvvm/Execute.h"
 #include "Mvvm/Frame.h"
 #include "Mvvm/NavigationService.h"
+#include "Mvvm/StartUpStage.h"
 #include "Mvvm/SuspendingDeferral.h"
 #include "Mvvm/SuspendingOperation.h"
 #include "Platform/AnalyticsTracker.h"
 #include "Platform/DeploymentSettings.h"
 #include "Platform/DisplayRequest.h"
 #include "Platform/KeyringWait.h"
+#include "Platform/NetworkStatus.h"
 #include "Platform/ProcessHeap.h"
 #include "Platform/TelemetryClient.h"
 #include "Platform/TimeZoneDatabase.h"
@@ -58,6 +62,27 @@ const QUrl shellViews[] = {QUrl(QStringLiteral("qrc:/qt/qml/Orzola/Views/Navigat
                            QUrl(QStringLiteral("qrc:/qt/qml/Orzola/Views/HomePage.qml"))};
 constexpr std::chrono::milliseconds firstFrameWait{1000};
 constexpr std::chrono::milliseconds launchTasksDelay{1000};
+// A first screen that shows no tiles this long after it came (nothing stored, the feed still
+// loading) counts as drawn: what waits for it must not wait for the service.
+constexpr std::chrono::milliseconds firstTilesWait{1500};
+
+// Whether the root view's first screen is complete: the tour, any screen of the shell but
+// Home, or Home with its first tiles or its empty state.
+bool FirstScreenComplete(Mvvm::Frame *rootFrame)
+{
+    QQuickItem *root = rootFrame ? rootFrame->Content() : nullptr;
+    if (!root)
+        return false;
+    const auto *shellFrame = root->findChild<Mvvm::Frame *>();
+    if (!shellFrame)
+        return true;
+    QQuickItem *screen = shellFrame->Content();
+    if (!screen)
+        return false;
+    const auto *grid = screen->findChild<QQuickItem *>(QStringLiteral("recipeGrid"));
+    const auto *empty = screen->findChild<QQuickItem *>(QStringLiteral("emptyState"));
+    return !grid || grid->property("count").toInt() > 0 || (empty && empty->isVisible());
+}
 
 } // namespace
 
@@ -134,8 +159,10 @@ void App::PrepareViewFirst(Mvvm::Frame *rootFrame)
             once->deleteLater();
         });
     }
-    connect(rootFrame, &Mvvm::Frame::Navigated, this,
-            [](const QString &pageType) { Platform::TelemetryClient().TrackPageView(pageType); });
+    // The report waits for the start's first screen, which it would otherwise hold up.
+    connect(rootFrame, &Mvvm::Frame::Navigated, this, [](const QString &pageType) {
+        Mvvm::StartUpStage::AfterFirstScreen([pageType] { Platform::TelemetryClient().TrackPageView(pageType); });
+    });
 }
 
 void App::OnLaunched(const Mvvm::ActivatedEventArgs &args)
@@ -211,14 +238,14 @@ QCoro::Task<bool> App::startUpSignInCheckAsync()
     AuthenticationService authenticationService(nullptr, std::make_shared<Repository>(), platformService);
     QCoro::Task<bool> local = authenticationService.CheckLoggedInLocallyAsync();
     const bool signedIn = co_await local;
-    if (signedIn) {
-        // Kept as stored when the service cannot be reached.
-        QCoro::Task<std::optional<User>> refreshed = authenticationService.UpdateUserFromServerAsync();
-        // The refresh waits for the database and the service, and the engine's loader thread
-        // still prepares the shell: this thread is free for the faces the shell's texts need.
-        if (self)
-            self->warmFonts();
-        co_await refreshed;
+    if (signedIn && self) {
+        self->warmFonts();
+        // The stored profile is shown at once; the service's answer comes behind the first
+        // tiles, and a refusal then ends the session as it would at any other time.
+        Mvvm::StartUpStage::AfterFirstScreen([self] {
+            if (self)
+                Mvvm::Execute::FireAndForget(self->checkSignInBehindAsync());
+        });
     }
     // A user whose sign-in ended here (a token that cannot be opened) is no newcomer: the
     // shell comes up and tells them.
@@ -233,6 +260,7 @@ void App::startAfterFirstFrame(std::function<void()> start)
         start();
         return;
     }
+    Mvvm::StartUpStage::Instance().Begin();
     watchKeyringWait();
     // Whichever comes first, the frame or the end of the wait, starts.
     auto *waiting = new QObject(this);
@@ -250,7 +278,7 @@ void App::startAfterFirstFrame(std::function<void()> start)
 
 void App::watchKeyringWait()
 {
-    // A person sits at this window: the keyring's prompt gets all the time they need.
+    // A person sits at this window: the keyring's prompt gets time enough to be answered.
     Platform::KeyringWait &wait = Platform::KeyringWait::Instance();
     wait.SetAttended(true);
     // The wait is marked on the database thread; the splash changes on this one.
@@ -264,6 +292,61 @@ void App::watchKeyringWait()
             connect(splash, SIGNAL(goOnWithoutKeyring()), &wait, SLOT(GoOnWithout()), Qt::UniqueConnection);
         },
         Qt::QueuedConnection);
+    // Said where the person is, as soon as a sign-in is stored that way.
+    connect(
+        &wait, &Platform::KeyringWait::KeptForSessionOnly, this,
+        [this](const QString &message) {
+            Mvvm::StartUpStage::AfterFirstScreen([self = QPointer<App>(this), message] {
+                if (self && self->_container)
+                    self->_container->GetInstance<Mvvm::EventAggregator>()->PublishOnUIThread(
+                        DisplayErrorMessage{message});
+            });
+        },
+        Qt::QueuedConnection);
+}
+
+QCoro::Task<> App::checkSignInBehindAsync()
+{
+    // The container's own service: a refusal reaches the screens that are showing.
+    const std::shared_ptr<IAuthenticationService> authenticationService =
+        _container ? _container->GetInstance<IAuthenticationService>() : nullptr;
+    if (!authenticationService)
+        co_return;
+    // Kept as stored when the service cannot be reached.
+    QCoro::Task<std::optional<User>> refreshed = authenticationService->UpdateUserFromServerAsync();
+    co_await refreshed;
+}
+
+void App::markFirstScreenWhenDrawn()
+{
+    Mvvm::StartUpStage &stage = Mvvm::StartUpStage::Instance();
+    QQuickWindow *window = Window();
+    if (stage.FirstScreenShown())
+        return;
+    auto *waiting = new QObject(this);
+    const auto done = [waiting, marked = std::make_shared<bool>(false)] {
+        if (std::exchange(*marked, true))
+            return;
+        waiting->deleteLater();
+        Mvvm::StartUpStage::Instance().MarkFirstScreenShown();
+        // Loaded now, not by the first request or failure on the way to the first tiles.
+        QTimer::singleShot(0, [] { Platform::NetworkStatus::Instance().IsInternetAvailable(); });
+    };
+    if (!window) {
+        done();
+        return;
+    }
+    // frameSwapped comes from the render thread: queued, the check runs on this one.
+    connect(
+        window, &QQuickWindow::frameSwapped, waiting,
+        [this, done] {
+            if (FirstScreenComplete(RootFrame()))
+                done();
+        },
+        Qt::QueuedConnection);
+    QTimer::singleShot(firstTilesWait, waiting, done);
+    // A frame for the check even when nothing else changes.
+    window->update();
 }
 
 void App::showRootView(const QString &pageType)
@@ -276,6 +359,7 @@ void App::showRootView(const QString &pageType)
         qCWarning(lcActivation) << "The root view" << pageType << "cannot be shown; the shell stands in";
         DisplayRootView(rootPage);
     }
+    markFirstScreenWhenDrawn();
 }
 
 void App::OnSuspending(Mvvm::SuspendingOperation &operation)

@@ -108,10 +108,14 @@ private:
 
     static void initializeTrackers();
     static Target targetOf(const Mvvm::ActivatedEventArgs &args);
-    /// Prepares the data and reports whether a user is signed in locally, whose profile is then
-    /// refreshed. Its services are its own, made outside the container: it runs behind the
+    /// Prepares the data and reports whether a user is signed in locally, whose profile is
+    /// refreshed behind the first screen. Its services are its own, made outside the container: it runs behind the
     /// splash, before the first root view, and showing that view is what makes the container.
     QCoro::Task<bool> startUpSignInCheckAsync();
+    /// The stored sign-in checked with the service, once the first screen is drawn.
+    QCoro::Task<> checkSignInBehindAsync();
+    /// Marks the start's first screen as shown once a frame has drawn it (or after a bound).
+    void markFirstScreenWhenDrawn();
     void registerServices();
     QCoro::Task<> initializeGeoPositionAsync();
     QCoro::Task<> launchAsync();

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QThread>
 
+#include <algorithm>
+
 namespace Orzola::Mvvm {
 
 /// Publishes messages to the subscribers that handle them. Subscribers are QObjects
@@ -36,6 +38,15 @@ public:
             QMetaObject::invokeMethod(
                 this, [this, message] { Deliver(message); }, Qt::QueuedConnection);
         }
+    }
+
+    /// Whether a subscriber handles messages of this type now.
+    template <typename TMessage>
+    bool IsHandled() const
+    {
+        return std::any_of(m_subscribers.cbegin(), m_subscribers.cend(), [](const QPointer<QObject> &subscriber) {
+            return dynamic_cast<IHandle<TMessage> *>(subscriber.data()) != nullptr;
+        });
     }
 
 private:

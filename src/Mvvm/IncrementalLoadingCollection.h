@@ -44,6 +44,11 @@ public:
     bool HasMoreItems() const { return _hasMoreItemsFunc && _hasMoreItemsFunc(); }
 
     bool IsLoading() const { return _isLoading; }
+
+    /// The batch being loaded replaces the items instead of following them, in one change:
+    /// a view keeps its delegates and gives them the new items. An empty collection takes it
+    /// as insertions.
+    void ReplaceWithNextBatch() { _replaceWithNextBatch = true; }
     int Generation() const { return _generation; }
 
     /// Makes the loads in flight stale and lets a new one start at once.
@@ -103,8 +108,13 @@ private:
         if (!alive || generation != _generation)
             co_return LoadMoreItemsResult{};
         _isLoading = false;
-        for (const T &item : std::as_const(items))
-            this->Add(item);
+        // An empty collection takes the batch as insertions, as any first batch.
+        if (std::exchange(_replaceWithNextBatch, false) && this->Size() > 0) {
+            this->ReplaceAll(items);
+        } else {
+            for (const T &item : std::as_const(items))
+                this->Add(item);
+        }
         co_return LoadMoreItemsResult{static_cast<quint32>(items.size())};
     }
 
@@ -114,6 +124,7 @@ private:
         co_await loaded;
     }
 
+    bool _replaceWithNextBatch = false;
     const HasMoreItemsFunc _hasMoreItemsFunc;
     const LoadMoreItemsFunc _loadMoreItemsFunc;
     bool _isLoading = false;

@@ -79,7 +79,8 @@ bool IsSafeTaskName(const QString &name)
 
 bool IsEntryPoint(const QString &entryPoint)
 {
-    static const QRegularExpression dottedName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)*$"));
+    static const QRegularExpression dottedName(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)*")));
     return dottedName.match(entryPoint).hasMatch();
 }
 

@@ -10,8 +10,10 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureInterface>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <QThread>
 #include <QTimer>
 
 #include <qt6keychain/keychain.h>
@@ -35,8 +37,11 @@ const QString keyFileName = QStringLiteral("data-protection.key");
 // to make one): a wait longer than this is taken as waiting for them, and the window says so.
 constexpr int promptNoticeMs = 700;
 // Where nobody can answer a prompt (a background task), the session goes on without the
-// keyring after this; a person answering is never cut off.
+// keyring after this.
 constexpr int unattendedTimeoutMs = 10000;
+// Where a person may answer, long enough to type a password; a service that never answers
+// must not hold the sign-in for good.
+constexpr int attendedTimeoutMs = 20000;
 
 void InitializeSodium()
 {
@@ -87,8 +92,7 @@ KeychainAnswer Run(QKeychain::Job *job)
             answer->Data = read->binaryData();
         loop.quit();
     });
-    if (!wait.IsAttended())
-        QTimer::singleShot(unattendedTimeoutMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(wait.IsAttended() ? attendedTimeoutMs : unattendedTimeoutMs, &loop, &QEventLoop::quit);
     QTimer notice;
     notice.setSingleShot(true);
     QObject::connect(&notice, &QTimer::timeout, &loop, [&wait] { wait.MarkWaiting(); });
@@ -261,7 +265,14 @@ DataProtection DataProtection::ForKeyring(const Keyring &keyring)
     }
     qCWarning(lcProtection) << "The Secret Service gave no key; secrets are kept for this session only";
     keys[KeySource::Session] = NewKey();
-    return DataProtection(KeySource::Session, std::move(keys));
+    DataProtection protection(KeySource::Session, std::move(keys));
+    if (reply.Result == KeyringReply::Outcome::Refused)
+        protection.m_sessionOnlyReason = QStringLiteral("the system keyring refused to keep it");
+    else if (KeyringWait::Instance().IsGivenUp())
+        protection.m_sessionOnlyReason = QStringLiteral("the system keyring was not opened");
+    else
+        protection.m_sessionOnlyReason = QStringLiteral("the system keyring did not answer");
+    return protection;
 }
 
 const DataProtection &DataProtection::ForCurrentUser()
@@ -272,6 +283,28 @@ const DataProtection &DataProtection::ForCurrentUser()
     if (!protection)
         protection = std::make_unique<DataProtection>(ForKeyring(&SystemKeyring));
     return *protection;
+}
+
+QFuture<void> DataProtection::PrepareForCurrentUser()
+{
+    // A thread of its own: the pool's threads run the application's other work meanwhile.
+    static const QFuture<void> prepared = [] {
+        QFutureInterface<void> interface;
+        interface.reportStarted();
+        QThread *thread = QThread::create([interface]() mutable {
+            // A failure here is met again, and reported, where the key is used.
+            try {
+                ForCurrentUser();
+            } catch (const std::exception &failure) {
+                qCWarning(lcProtection) << "The key could not be prepared:" << failure.what();
+            }
+            interface.reportFinished();
+        });
+        QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+        thread->start();
+        return interface.future();
+    }();
+    return prepared;
 }
 
 QString DataProtection::Protect(const QString &value) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFuture>
 #include <QString>
 
 #include <functional>
@@ -33,6 +34,10 @@ public:
     /// The protection under the current user's key, fetched or created on first use. It may
     /// wait for the Secret Service, so it belongs off the UI thread.
     static const DataProtection &ForCurrentUser();
+    /// Asks for the current user's key on a thread of its own, once per process, for at most
+    /// a bounded time; ForCurrentUser answers at once when the future has ended. The database
+    /// thread waits for this future's end, never for the Secret Service itself.
+    static QFuture<void> PrepareForCurrentUser();
     /// The protection of a start that meets this keyring: its key where it gives one; the key
     /// file where no Secret Service exists; where one exists but is locked, refuses or does not
     /// answer, a key for this session only (tried again at the next start), never a key file.
@@ -42,6 +47,8 @@ public:
     static QString KeyFilePath();
 
     KeySource SealingSource() const { return m_sealing; }
+    /// Why values are sealed for this session only (a key of the session): for the person.
+    QString SessionOnlyReason() const { return m_sessionOnlyReason; }
 
     /// The key's source and the Base64 text of a random nonce and the sealed value; an empty
     /// value stays empty.
@@ -53,6 +60,7 @@ private:
     DataProtection(KeySource sealing, std::map<KeySource, QByteArray> keys);
 
     KeySource m_sealing;
+    QString m_sessionOnlyReason;
     std::map<KeySource, QByteArray> m_keys;
 };
 

@@ -42,4 +42,13 @@ void KeyringWait::Leave()
         Q_EMIT IsWaitingChanged(false);
 }
 
+void KeyringWait::TellKeptForSessionOnly(const QString &reason)
+{
+    if (m_toldSessionOnly.exchange(true))
+        return;
+    Q_EMIT KeptForSessionOnly(QStringLiteral("Your sign-in will not be kept after Orzola closes: %1, so you "
+                                             "will be asked to sign in again next time.")
+                                  .arg(reason));
+}
+
 } // namespace Orzola::Platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include <atomic>
 #include <functional>
@@ -9,8 +10,9 @@
 namespace Orzola::Platform {
 
 /// The wait for the Secret Service while it may be asking the person for something (to unlock
-/// the keyring, to make a new one). Where someone can answer, the wait has no fixed end; the
-/// window says that it waits and lets the person go on without the keyring instead.
+/// the keyring, to make a new one). Where someone can answer, the wait is long enough to type a
+/// password, and the splash says that it waits and lets the person go on without the keyring.
+/// Either way it ends: a service that never answers leaves the sign-in to this session.
 class KeyringWait : public QObject
 {
     Q_OBJECT
@@ -18,8 +20,8 @@ class KeyringWait : public QObject
 public:
     static KeyringWait &Instance();
 
-    /// Set by a process with a window: a person may answer the keyring's prompt, so it is not
-    /// cut off after a fixed time. Processes without one keep the fixed limit.
+    /// Set by a process with a window: a person may answer the keyring's prompt, so it gets the
+    /// longer limit. Processes without one keep the short one.
     void SetAttended(bool attended) { m_attended = attended; }
     bool IsAttended() const { return m_attended; }
 
@@ -35,6 +37,9 @@ public:
     void MarkWaiting();
     void Leave();
 
+    /// A sign-in is kept with a key of this session only, for reason: said once per process.
+    void TellKeptForSessionOnly(const QString &reason);
+
 public Q_SLOTS:
     /// Ends the wait now and for the rest of the process: the keyring gives no key.
     void GoOnWithout();
@@ -42,6 +47,9 @@ public Q_SLOTS:
 Q_SIGNALS:
     /// Emitted on the waiting thread; connect with a queued or automatic connection.
     void IsWaitingChanged(bool waiting);
+    /// What to tell the person: the sign-in ends with the process. Emitted on the thread that
+    /// stored it; connect with a queued or automatic connection.
+    void KeptForSessionOnly(const QString &message);
 
 private:
     KeyringWait() = default;
@@ -49,6 +57,7 @@ private:
     std::atomic<bool> m_attended = false;
     std::atomic<bool> m_waiting = false;
     std::atomic<bool> m_givenUp = false;
+    std::atomic<bool> m_toldSessionOnly = false;
     std::mutex m_mutex;
     std::function<void()> m_cancel;
 };

@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QMutex>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -401,9 +400,7 @@ private:
         change(OpenContainer(*document, path));
         const QByteArray bytes = Serialize(*document);
         if (bytes != file.bytes) {
-            QSaveFile saveFile(m_filePath);
-            if (!saveFile.open(QIODevice::WriteOnly) || !saveFile.setPermissions(LocalFiles::PrivateFile) ||
-                saveFile.write(bytes) != bytes.size() || !saveFile.commit())
+            if (!LocalFiles::WriteAtomically(m_filePath, bytes))
                 return Fault(QStringLiteral("it cannot be written"));
         }
         m_bytes = bytes;

@@ -192,11 +192,12 @@ VoiceCommandDefinitionManager::InstallCommandDefinitionsFromFile(const QString &
                                                                  const QHash<QString, QStringList> &knownCommands)
 {
     QList<CommandSet> sets;
-    QString failure = Validated(path, knownCommands, sets);
+    const QString failure = Validated(path, knownCommands, sets);
     if (failure.isEmpty()) {
+        // A store that cannot be written (a full disk) keeps the definitions installed before.
         if (LocalFiles::WriteAtomically(StorePath(), Stored(sets)))
             return {};
-        failure = QStringLiteral("the installed definitions cannot be stored");
+        return QStringLiteral("the installed definitions cannot be stored");
     }
     // What was installed before no longer matches the application's definitions.
     QFile::remove(StorePath());

@@ -1,5 +1,6 @@
 #include "ViewModels/ScreenBaseViewModel.h"
 
+#include "Infrastructure/Exceptions/ExceptionHandler.h"
 #include "Mvvm/EventAggregator.h"
 #include "Mvvm/Execute.h"
 #include "Mvvm/NavigationService.h"
@@ -61,6 +62,8 @@ void ScreenBaseViewModel::OnActivate()
     Mvvm::Screen::OnActivate();
     if (_eventAggregator) {
         _eventAggregator->Subscribe(this);
+        // A failure found before any screen listened (the database at start) is told now.
+        ExceptionHandler::TellUntold();
     }
     // A sign-in that ended where no screen could tell (at start, in a background task).
     if (AppSettings::SignInEndedNotice()) {

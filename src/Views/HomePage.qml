@@ -146,9 +146,11 @@ Page {
                 // The list's tile size, or the default while no window could be measured.
                 readonly property real baseTile: page.recipeList.RecipeItemSize > 0 ? page.recipeList.RecipeItemSize : 300
                 // Whole tiles across, centred; a column that nearly fits narrows the tiles a little.
+                // The columns follow the page, not the recipes: the rows are cut before the first
+                // is made, and a short list fills the first row's first columns.
                 readonly property real available: Math.max(1, parent.width - 2 * Theme.spacing)
-                readonly property int columns: Math.max(1, Math.floor((available + baseTile / 4) / baseTile))
 
+                columns: Math.max(1, Math.floor((available + baseTile / 4) / baseTile))
                 width: Math.min(columns, Math.max(1, count)) * itemSize
                 itemSize: Math.max(1, Math.min(baseTile, available / columns))
                 model: page.recipeList.Recipes

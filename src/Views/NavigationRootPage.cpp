@@ -5,6 +5,7 @@
 #include "Mvvm/Frame.h"
 #include "Mvvm/IoC.h"
 #include "Mvvm/NavigationService.h"
+#include "Mvvm/StartUpStage.h"
 #include "Mvvm/ViewLocator.h"
 #include "Platform/DeviceInformation.h"
 #include "Services/Authentication/IAuthenticationService.h"
@@ -96,6 +97,8 @@ NavigationRootPage::NavigationRootPage(QQuickItem *parent)
     // Keys that nobody below took (back) end here.
     setFlag(ItemIsFocusScope);
     connect(&m_shownPage, &Views::PageContractLink::TitleChanged, this, &NavigationRootPage::updateWindowTitle);
+    connect(&Mvvm::StartUpStage::Instance(), &Mvvm::StartUpStage::FirstScreenShownChanged, this,
+            &NavigationRootPage::FirstScreenShownChanged);
     current = this;
 }
 
@@ -200,6 +203,11 @@ QVariantList NavigationRootPage::MenuItems() const
 const QList<NavMenuItem> &NavigationRootPage::NavList() const
 {
     return m_navList;
+}
+
+bool NavigationRootPage::FirstScreenShown() const
+{
+    return Mvvm::StartUpStage::Instance().FirstScreenShown();
 }
 
 bool NavigationRootPage::BackButtonVisible() const
@@ -426,9 +434,12 @@ void NavigationRootPage::navMenuList_Loaded()
 
 void NavigationRootPage::selectInMenu(int index)
 {
-    if (m_navMenuList) {
-        QMetaObject::invokeMethod(m_navMenuList, "setSelectedIndex", Q_ARG(int, index));
+    // The menu is made behind the start's first screen: it takes the selection when it comes.
+    if (!m_isListLoaded || !m_navMenuList) {
+        m_delayedSelectIndex = index;
+        return;
     }
+    QMetaObject::invokeMethod(m_navMenuList, "setSelectedIndex", Q_ARG(int, index));
 }
 
 int NavigationRootPage::SelectedIndex() const

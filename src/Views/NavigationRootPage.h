@@ -42,6 +42,8 @@ class NavigationRootPage : public QQuickItem, public Mvvm::IHandle<SystemNavBack
     Q_PROPERTY(QQuickItem *menu READ Menu WRITE SetMenu NOTIFY MenuChanged FINAL)
     Q_PROPERTY(QVariantList MenuItems READ MenuItems CONSTANT FINAL)
     Q_PROPERTY(bool BackButtonVisible READ BackButtonVisible NOTIFY BackButtonVisibleChanged FINAL)
+    /// Whether the start has drawn its first screen: the menu's entries are made only then.
+    Q_PROPERTY(bool FirstScreenShown READ FirstScreenShown NOTIFY FirstScreenShownChanged FINAL)
 
 public:
     /// Menu indices that the application selects.
@@ -72,6 +74,7 @@ public:
     QVariantList MenuItems() const;
     const QList<Views::Controls::NavMenuItem> &NavList() const;
     bool BackButtonVisible() const;
+    bool FirstScreenShown() const;
 
     /// The result of the last sign-in check of the My Zofs entry.
     bool IsUserLoggedIn() const;
@@ -110,6 +113,7 @@ Q_SIGNALS:
     void SplitViewChanged();
     void MenuChanged();
     void BackButtonVisibleChanged();
+    void FirstScreenShownChanged();
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;

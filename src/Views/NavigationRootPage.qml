@@ -156,15 +156,25 @@ NavigationRootPageBase {
                     id: navMenuList
 
                     objectName: "navMenuList"
-                    model: page.MenuItems
+                    // Its entries are made behind the start's first screen: the home's first
+                    // tiles come before them.
+                    model: page.FirstScreenShown ? page.MenuItems : []
                     splitViewHost: rootSplitView
                     Accessible.name: "Menu"
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     Layout.topMargin: Theme.spacing
 
+                    // Loaded once it has its entries, which take the selection made meanwhile.
+                    function loaded() {
+                        if (count > 0) {
+                            page.navMenuList_Loaded();
+                        }
+                    }
+
                     onItemInvoked: index => page.navMenuList_ItemInvoked(index)
-                    Component.onCompleted: page.navMenuList_Loaded()
+                    onCountChanged: loaded()
+                    Component.onCompleted: loaded()
                 }
             }
         }

@@ -255,11 +255,6 @@ Page {
                             Layout.preferredWidth: 32
                             Layout.preferredHeight: 32
 
-                            FocusRing {
-                                anchors.margins: -Theme.focusRingWidth
-                                radius: width / 2
-                            }
-
                             onClicked: {
                                 // The recipe holds the state asked for before the action runs.
                                 if (page.recipe.IsZoffed !== checked)

@@ -15,7 +15,7 @@ Page {
     readonly property bool wide: width >= Theme.narrowBelow
 
     // The slide buttons wait a moment before they move on, so their press shows.
-    function selectLater(slide: Item) {
+    function selectLater(slide: SlidePlace) {
         advance.target = slide.ObjectModel.index;
         advance.restart();
     }
@@ -40,18 +40,14 @@ Page {
         property url picture
         property string title
         property string text
-        // Passed in: the page's ids are out of an inline component's reach for compiled bindings.
-        property bool wide
-        property ListView view
-        // The view's contentX: read through a base type, 6.4 would not compile it (it may be shadowed).
-        property real viewX
+        // The place that makes it, given at its making: the page's ids are out of compiled reach here.
+        required property SlidePlace place
+        readonly property bool wide: place ? place.isWide() : false
+        readonly property TourViewModel viewModel: place ? place.tourViewModel() : null
         default property alias actions: actionColumn.data
 
-        width: view.width
-        height: view.height
+        anchors.fill: parent
         clip: true
-        // Only slides on screen take part in the Tab order, the one shown alone once at rest.
-        visible: x + width > viewX + 1 && x < viewX + view.width - 1
 
         GridLayout {
             anchors.centerIn: parent
@@ -62,6 +58,8 @@ Page {
 
             Image {
                 source: slide.picture
+                // Decoded off the UI thread; the slide's place is kept meanwhile.
+                asynchronous: true
                 readonly property real side: slide.wide ? Math.min(slide.height * 0.6, 360) : Math.min(slide.height * 0.3, 220)
                 sourceSize.width: Math.round(side)
                 sourceSize.height: Math.round(side)
@@ -108,6 +106,51 @@ Page {
         }
     }
 
+    // A slide's place in the flip view. The slide itself is made once it is shown or next to
+    // the one shown, the neighbours off the UI thread (as a Loader would, which could not hand
+    // the slide its place before its bindings), and then kept.
+    component SlidePlace: Item {
+        id: place
+
+        property ListView view
+        // The view's contentX: read through a base type, 6.4 would not compile it (it may be shadowed).
+        property real viewX
+        property bool wide
+        property TourViewModel viewModel
+        default property Component slide
+        // The slide's making, once asked for; kept, so that it is not collected.
+        property var making: null
+
+        // The slide's button that moves on was pressed.
+        signal next
+        property int currentIndex
+        readonly property bool near: Math.abs(ObjectModel.index - currentIndex) <= 1
+
+        // What the slide reads through its place: 6.4 compiles these calls, not the reads.
+        function isWide(): bool {
+            return wide;
+        }
+        function tourViewModel(): TourViewModel {
+            return viewModel;
+        }
+
+        function make() {
+            if (!near || making) {
+                return;
+            }
+            making = slide.incubateObject(place, {
+                    "place": place
+                }, ObjectModel.index === currentIndex ? Qt.Synchronous : Qt.Asynchronous);
+        }
+
+        width: view.width
+        height: view.height
+        // Only slides on screen take part in the Tab order, the one shown alone once at rest.
+        visible: x + width > viewX + 1 && x < viewX + view.width - 1
+        onNearChanged: make()
+        Component.onCompleted: make()
+    }
+
     // The sign-in buttons of the first and the last slide.
     component SignInButtons: ColumnLayout {
         id: signIn
@@ -130,6 +173,10 @@ Page {
             onClicked: signIn.viewModel.ShowLoginWithEmail()
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
+
+            FocusRing {
+                radius: Theme.focusRingWidth * 2
+            }
         }
     }
 
@@ -143,6 +190,10 @@ Page {
         Layout.preferredWidth: wide ? 160 : -1
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
+
+        FocusRing {
+            radius: Theme.focusRingWidth * 2
+        }
     }
 
     Frame.cacheMode: Frame.Disabled
@@ -236,125 +287,170 @@ Page {
         anchors.fill: parent
         anchors.bottomMargin: 48
         focus: true
+        // From the start, so that only the first slide shown and its neighbours are made.
+        currentIndex: page.viewModel.StartPageIndex
         model: slides
     }
 
     ObjectModel {
         id: slides
 
-        Slide {
+        SlidePlace {
             id: tourItemFirstLogin
 
             objectName: "tourItemFirstLogin"
-            wide: page.wide
             view: flipView
             viewX: flipView.contentX
-            picture: Theme.assets + "tour-welcome.svg"
-            title: "Welcome to Orzola"
-            text: "Recipes for every taste, picked for you and ready when you are."
+            currentIndex: flipView.currentIndex
+            wide: page.wide
+            viewModel: page.viewModel
+            onNext: page.takeTheTour_Click()
 
-            Label {
-                id: firstLoginTxt
+            Slide {
+                id: welcomeSlide
 
-                text: "Sign in to keep your Zofs and your taste with you."
-                color: Theme.secondaryForeground
-                font.pixelSize: Theme.fontBody
-                wrapMode: Text.Wrap
-                horizontalAlignment: page.wide ? Text.AlignLeft : Text.AlignHCenter
-                Layout.fillWidth: true
-            }
+                picture: Theme.assets + "tour-welcome.svg"
+                title: "Welcome to Orzola"
+                text: "Recipes for every taste, picked for you and ready when you are."
 
-            SignInButtons {
-                viewModel: page.viewModel
-            }
+                Label {
+                    id: firstLoginTxt
 
-            Button {
-                objectName: "TakeTheTour"
-                text: "Take the tour"
-                flat: true
-                Material.foreground: Theme.accent
-                Layout.alignment: page.wide ? Qt.AlignLeft : Qt.AlignHCenter
-                onClicked: page.takeTheTour_Click()
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
+                    text: "Sign in to keep your Zofs and your taste with you."
+                    color: Theme.secondaryForeground
+                    font.pixelSize: Theme.fontBody
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: welcomeSlide.wide ? Text.AlignLeft : Text.AlignHCenter
+                    Layout.fillWidth: true
+                }
+
+                SignInButtons {
+                    viewModel: welcomeSlide.viewModel
+                }
+
+                Button {
+                    objectName: "TakeTheTour"
+                    text: "Take the tour"
+                    flat: true
+                    Material.foreground: Theme.accent
+                    Layout.alignment: welcomeSlide.wide ? Qt.AlignLeft : Qt.AlignHCenter
+                    onClicked: welcomeSlide.place.next()
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
+
+                    FocusRing {
+                        radius: Theme.focusRingWidth * 2
+                    }
+                }
             }
         }
 
-        Slide {
+        SlidePlace {
             id: tourItemBrowse
 
             objectName: "tourItemBrowse"
-            wide: page.wide
             view: flipView
             viewX: flipView.contentX
-            picture: Theme.assets + "tour-browse.svg"
-            title: "Browse what's cooking"
-            text: "A home feed of recipes that follows your taste, with something new every day."
+            currentIndex: flipView.currentIndex
+            wide: page.wide
+            viewModel: page.viewModel
+            onNext: page.browseNext_Click()
 
-            NextButton {
-                wide: page.wide
-                onClicked: page.browseNext_Click()
+            Slide {
+                id: browseSlide
+
+                picture: Theme.assets + "tour-browse.svg"
+                title: "Browse what's cooking"
+                text: "A home feed of recipes that follows your taste, with something new every day."
+
+                NextButton {
+                    wide: browseSlide.wide
+                    onClicked: browseSlide.place.next()
+                }
             }
         }
 
-        Slide {
+        SlidePlace {
             id: tourItemDiscover
 
             objectName: "tourItemDiscover"
-            wide: page.wide
             view: flipView
             viewX: flipView.contentX
-            picture: Theme.assets + "tour-discover.svg"
-            title: "Discover new dishes"
-            text: "Search by ingredient, cuisine, course or time, and leave out what you don't eat."
+            currentIndex: flipView.currentIndex
+            wide: page.wide
+            viewModel: page.viewModel
+            onNext: page.discoverNext_Click()
 
-            NextButton {
-                wide: page.wide
-                onClicked: page.discoverNext_Click()
+            Slide {
+                id: discoverSlide
+
+                picture: Theme.assets + "tour-discover.svg"
+                title: "Discover new dishes"
+                text: "Search by ingredient, cuisine, course or time, and leave out what you don't eat."
+
+                NextButton {
+                    wide: discoverSlide.wide
+                    onClicked: discoverSlide.place.next()
+                }
             }
         }
 
-        Slide {
+        SlidePlace {
             id: tourItemZof
 
             objectName: "tourItemZof"
-            wide: page.wide
             view: flipView
             viewX: flipView.contentX
-            picture: Theme.assets + "tour-zof.svg"
-            title: "Zof what you love"
-            text: "Zof a recipe to save it into your collections, and find it again whenever you're hungry."
+            currentIndex: flipView.currentIndex
+            wide: page.wide
+            viewModel: page.viewModel
+            onNext: page.zofNext_Click()
 
-            NextButton {
-                wide: page.wide
-                onClicked: page.zofNext_Click()
+            Slide {
+                id: zofSlide
+
+                picture: Theme.assets + "tour-zof.svg"
+                title: "Zof what you love"
+                text: "Zof a recipe to save it into your collections, and find it again whenever you're hungry."
+
+                NextButton {
+                    wide: zofSlide.wide
+                    onClicked: zofSlide.place.next()
+                }
             }
         }
 
-        Slide {
+        SlidePlace {
             id: tourItemSecondLogin
 
             objectName: "tourItemSecondLogin"
-            wide: page.wide
             view: flipView
             viewX: flipView.contentX
-            picture: Theme.assets + "tour-join.svg"
-            title: "Ready to cook?"
-            text: "Join Orzola to save your Zofs and set the diets and allergies your recipes should respect."
+            currentIndex: flipView.currentIndex
+            wide: page.wide
+            viewModel: page.viewModel
 
-            Label {
-                id: secondLoginTxt
+            Slide {
+                id: joinSlide
 
-                text: "It's free and takes a few seconds."
-                color: Theme.secondaryForeground
-                font.pixelSize: Theme.fontBody
-                wrapMode: Text.Wrap
-                horizontalAlignment: page.wide ? Text.AlignLeft : Text.AlignHCenter
-                Layout.fillWidth: true
-            }
+                picture: Theme.assets + "tour-join.svg"
+                title: "Ready to cook?"
+                text: "Join Orzola to save your Zofs and set the diets and allergies your recipes should respect."
 
-            SignInButtons {
-                viewModel: page.viewModel
+                Label {
+                    id: secondLoginTxt
+
+                    text: "It's free and takes a few seconds."
+                    color: Theme.secondaryForeground
+                    font.pixelSize: Theme.fontBody
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: joinSlide.wide ? Text.AlignLeft : Text.AlignHCenter
+                    Layout.fillWidth: true
+                }
+
+                SignInButtons {
+                    viewModel: joinSlide.viewModel
+                }
             }
         }
     }
@@ -379,5 +475,9 @@ Page {
         onClicked: page.viewModel.SkipAuthentication()
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
+
+        FocusRing {
+            radius: Theme.focusRingWidth * 2
+        }
     }
 }

@@ -323,6 +323,9 @@ private Q_SLOTS:
                                                        << none << none << noRecipe << "" << false << 1 << 0;
         QTest::newRow("link, running, two dots inside") << link << "orzola://recipe/a..b" << none << true << true
                                                         << shell << none << none << noRecipe << "" << false << 1 << 0;
+        QTest::newRow("toast, running, line break after the identifier")
+            << toast << "recipe/lemon-tart\n"
+            << none << true << true << shell << none << none << noRecipe << "" << false << 1 << 0;
         QTest::newRow("toast, running, dot") << toast << "recipe/." << none << true << true << shell << none << none
                                              << noRecipe << "" << false << 1 << 0;
         QTest::newRow("link, running, tour showing")

@@ -10,6 +10,7 @@
 #include "Mvvm/NavigationService.h"
 #include "Mvvm/ViewLocator.h"
 #include "Platform/DataTransferManager.h"
+#include "Services/Authentication/IAuthenticationService.h"
 #include "ShellTesting.h"
 #include "ViewModels/DialogManager.h"
 #include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
@@ -215,7 +216,9 @@ private Q_SLOTS:
         api.Route("GET", "/mapi/v6/user",
                   Testing::StandInResponse::Json(Testing::Fixture("Authentication/profile.json")));
         qputenv("ORZOLA_SERVER_API_BASE_URL", api.BaseUrl().toUtf8() + "mapi/v6/");
-        SetSignedIn(false);
+        // Through the application's own service, which holds the user since the start checked
+        // the sign-in with the service.
+        Await(Mvvm::IoC::Get<IAuthenticationService>()->LogoutAsync());
 
         Invoke(NavigationRootPage::MyZofsIndex);
         QTRY_COMPARE(DialogManager::OpenDialogCount(), 1);

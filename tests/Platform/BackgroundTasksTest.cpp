@@ -218,6 +218,8 @@ private Q_SLOTS:
             << QStringLiteral("Orzola.Task --help") << reminderTrigger << QStringLiteral("entry point refused");
         QTest::newRow("entry point with a variable")
             << QStringLiteral("${HOME}") << reminderTrigger << QStringLiteral("entry point refused");
+        QTest::newRow("entry point with a final line break")
+            << QStringLiteral("Orzola.Task\n") << reminderTrigger << QStringLiteral("entry point refused");
         QTest::newRow("entry point with an empty part")
             << QStringLiteral("Orzola..Task") << reminderTrigger << QStringLiteral("entry point refused");
         QTest::newRow("no interval") << reminderEntryPoint << TimeTrigger{0, true} << QStringLiteral("no interval");

@@ -14,6 +14,8 @@
 
 #include <sys/stat.h>
 
+#include "support/SmallDisk.h"
+
 using Orzola::Platform::LocalSettings;
 using Orzola::Platform::SettingValue;
 
@@ -311,6 +313,28 @@ private Q_SLOTS:
         settings.Container(QStringLiteral("Location")).SetValue(QStringLiteral("Latitude"), 1.5);
         QCOMPARE(settings.Get<qint32>(QStringLiteral("a")), 1);
         QCOMPARE(settings.Container(QStringLiteral("Location")).Get<double>(QStringLiteral("Latitude")), 1.5);
+    }
+
+    // Room for the lock only: the new file cannot be written, the old one stays whole.
+    void fullDiskKeepsTheFileAndTheChangeInMemory()
+    {
+        Orzola::Testing::SmallDisk disk(m_dir->filePath(QStringLiteral("small")));
+        if (!disk.IsMounted())
+            QSKIP("A small file system cannot be mounted here (it takes root); the full disk is not tried.");
+        const QString path = m_dir->filePath(QStringLiteral("small/settings.json"));
+        LocalSettings(path).SetValue(QStringLiteral("a"), 1);
+        const QByteArray before = ReadFile(path);
+        QVERIFY(!before.isEmpty());
+        QVERIFY(disk.Fill(1));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("settings.json cannot be written")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is not usable: it cannot be written")));
+
+        LocalSettings settings(path);
+        settings.SetValue(QStringLiteral("b"), QStringLiteral("a value to store"));
+
+        QCOMPARE(ReadFile(path), before);
+        QCOMPARE(settings.Get<qint32>(QStringLiteral("a")), 1);
+        QCOMPARE(settings.Get<QString>(QStringLiteral("b")), QStringLiteral("a value to store"));
     }
 
     void processesWritingDifferentKeysAtOnceLoseNothing()

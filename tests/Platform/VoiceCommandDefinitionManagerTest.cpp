@@ -3,8 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include "support/SmallDisk.h"
 
 using Orzola::Platform::VoiceCommandDefinitionManager;
 
@@ -166,6 +169,29 @@ private Q_SLOTS:
         store.write("{\"CommandSets\": [{\"Commands\": [1, {\"Name\": 2}]}");
         store.close();
         QVERIFY(VoiceCommandDefinitionManager::InstalledCommands().isEmpty());
+    }
+
+    void fullDiskKeepsTheDefinitionsInstalledBefore()
+    {
+        const QString shipped = QStringLiteral(ORZOLA_RESOURCES_DIR "/VoiceCommands.xml");
+        Orzola::Testing::SmallDisk disk(QFileInfo(VoiceCommandDefinitionManager::StorePath()).absolutePath());
+        if (!disk.IsMounted())
+            QSKIP("A small file system cannot be mounted here (it takes root); the full disk is not tried.");
+        QVERIFY(VoiceCommandDefinitionManager::InstallCommandDefinitionsFromFile(shipped, known).isEmpty());
+        QFile store(VoiceCommandDefinitionManager::StorePath());
+        QVERIFY(store.open(QIODevice::ReadOnly));
+        const QByteArray before = store.readAll();
+        store.close();
+        QVERIFY(!before.isEmpty());
+        QVERIFY(disk.Fill());
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be written")));
+        QCOMPARE(VoiceCommandDefinitionManager::InstallCommandDefinitionsFromFile(shipped, known),
+                 QStringLiteral("the installed definitions cannot be stored"));
+
+        QVERIFY(store.open(QIODevice::ReadOnly));
+        QCOMPARE(store.readAll(), before);
+        QCOMPARE(InstalledNames(), QStringList{QStringLiteral("searchRecipesWithIngredient")});
     }
 
 private:

@@ -69,6 +69,13 @@ QStringList StoredIds(Repository &repository)
     return ids;
 }
 
+// Tiles of a window's size.
+class SizedTiles : public Testing::FixedPlatformService
+{
+public:
+    int GetRecipeItemSize(int) const override { return 300; }
+};
+
 } // namespace
 
 // The home screen against the real feed, collections and authentication services, the
@@ -89,10 +96,10 @@ private Q_SLOTS:
 
         QVERIFY(StartServices());
         m_frame = std::make_unique<Mvvm::Frame>(&m_engine);
-        auto navigation =
+        m_homeNavigation =
             std::make_shared<Mvvm::NavigationService>(m_frame.get(), std::make_shared<Mvvm::SimpleContainer>());
         CountFailures();
-        m_screen = std::make_unique<HomeViewModel>(m_auth, navigation, m_events, m_analytics, m_collections,
+        m_screen = std::make_unique<HomeViewModel>(m_auth, m_homeNavigation, m_events, m_analytics, m_collections,
                                                    std::make_shared<HomeFeedService>(m_auth, m_platform), m_repository,
                                                    m_platform);
     }
@@ -100,6 +107,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_screen.reset();
+        m_homeNavigation.reset();
         Mvvm::ViewLocator::SetViewRoot(QUrl(QStringLiteral("qrc:/qt/qml/")));
         StopServices();
     }
@@ -266,6 +274,40 @@ private Q_SLOTS:
         QCOMPARE(m_failures, 0);
     }
 
+    // The table keeps no picture size: after a restart the stored tiles ask for the addresses
+    // the fetched tiles asked for, which the picture cache holds, not the unsized ones.
+    void aRestartAsksForTheStoredPicturesAtTheFetchedAddresses()
+    {
+        const auto platform = std::make_shared<SizedTiles>();
+        const auto start = [&] {
+            m_screen = std::make_unique<HomeViewModel>(m_auth, m_homeNavigation, m_events, m_analytics, m_collections,
+                                                       std::make_shared<HomeFeedService>(m_auth, platform),
+                                                       m_repository, platform);
+            m_screen->Activate();
+        };
+        const auto tart = [this]() -> QString {
+            for (const auto &recipe : m_screen->RecipeListViewModel()->Recipes()) {
+                if (recipe->ServerId() == QLatin1String("Lemon-Tart-1"))
+                    return recipe->ImagePath();
+            }
+            return {};
+        };
+        start();
+        QTRY_COMPARE(m_analytics->PageVisits.size(), 1);
+        const QString fetched = tart();
+        QCOMPARE(fetched, QStringLiteral("https://images.invalid/tart=s300"));
+        QTRY_COMPARE(StoredIds(*m_repository).size(), 2);
+
+        // The next start shows the stored rows while the feed is on its way.
+        m_server->Route("GET", feedPath,
+                        StandInResponse::File(Testing::FixturePath("feed/two-entries.json")).WithDelay(20000));
+        m_screen.reset();
+        start();
+
+        QTRY_COMPARE(m_screen->RecipeListViewModel()->Recipes().size(), 2);
+        QCOMPARE(tart(), fetched);
+    }
+
     void dragOutHtml_data()
     {
         QTest::addColumn<QString>("json");
@@ -356,6 +398,7 @@ private Q_SLOTS:
     }
 
 private:
+    std::shared_ptr<Mvvm::NavigationService> m_homeNavigation;
     std::unique_ptr<HomeViewModel> m_screen;
 };
 

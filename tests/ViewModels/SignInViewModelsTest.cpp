@@ -348,6 +348,11 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("new@example.org"), QStringLiteral("short"), QStringLiteral("Ada"),
                            QStringLiteral("Byron")}
             << EmailFault::None << false << text("Register_InvalidPassword") << false << 0 << none;
+        QTest::newRow("registration, password ending in a line break")
+            << registration
+            << QStringList{QStringLiteral("new@example.org"), QStringLiteral("longer-pass\n"), QStringLiteral("Ada"),
+                           QStringLiteral("Byron")}
+            << EmailFault::None << false << text("Register_InvalidPassword") << false << 0 << none;
         QTest::newRow("intention in lower case") << QStringLiteral("login") << QStringList{knownEmail, knownPassword}
                                                  << EmailFault::None << false << QString() << false << 0 << none;
     }

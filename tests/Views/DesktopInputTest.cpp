@@ -604,17 +604,22 @@ private Q_SLOTS:
     }
 
     // Tab reaches only controls on screen, each with a name for assistive technology: on
-    // the tour only the slide shown, on the home page what its window shows.
+    // the tour only the slide shown, each stop with its ring showing, on the home page what its
+    // window shows.
     void tabReachesOnlyWhatIsShown_data()
     {
         QTest::addColumn<QString>("page");
-        QTest::newRow("home") << "home";
-        QTest::newRow("tour") << "tour";
+        QTest::addColumn<int>("slide");
+        QTest::newRow("home") << "home" << -1;
+        QTest::newRow("tour, a slide between") << "tour" << 2;
+        QTest::newRow("tour, first sign-in slide") << "tour" << 0;
+        QTest::newRow("tour, last sign-in slide") << "tour" << 4;
     }
 
     void tabReachesOnlyWhatIsShown()
     {
         QFETCH(QString, page);
+        QFETCH(int, slide);
         QQuickWindow *window = m_app->Window();
         Mvvm::Frame *root = m_app->RootFrame();
         QQuickItem *flipView = nullptr;
@@ -624,9 +629,9 @@ private Q_SLOTS:
                         !root->StackView()->property("busy").toBool());
             flipView = Find(root->Content(), QStringLiteral("flipView"));
             QVERIFY(flipView);
-            flipView->setProperty("currentIndex", 2);
+            flipView->setProperty("currentIndex", slide);
             QTRY_VERIFY(!flipView->property("moving").toBool() &&
-                        qFuzzyCompare(flipView->property("contentX").toReal(), 2 * flipView->width()));
+                        qFuzzyCompare(flipView->property("contentX").toReal() + 1, slide * flipView->width() + 1));
         } else {
             QQuickItem *grid = Find(Shell()->Content(), QStringLiteral("recipeGrid"));
             QVERIFY(grid);
@@ -652,6 +657,10 @@ private Q_SLOTS:
                 QVERIFY2(view.intersects(where), qPrintable(what + QStringLiteral(" is on a slide not shown")));
             }
             QVERIFY2(!AccessibleName(focused).isEmpty(), qPrintable(what + QStringLiteral(" has no name")));
+            if (flipView) {
+                const auto *ring = focused->findChild<QQuickItem *>(QStringLiteral("focusRing"));
+                QVERIFY2(ring && ring->isVisible(), qPrintable(what + QStringLiteral(" shows no ring")));
+            }
         }
         QVERIFY(stops.size() > 1);
         if (flipView) {

@@ -25,6 +25,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <memory>
 
 using namespace Orzola;
@@ -42,6 +44,18 @@ void CollectShowing(QQuickItem *item, const QString &text, QList<QQuickItem *> &
         found.append(item);
     for (QQuickItem *child : item->childItems())
         CollectShowing(child, text, found);
+}
+
+/// Whether a visible item under item shows a text that contains part.
+bool ShowsTextWith(QQuickItem *item, const QString &part)
+{
+    if (!item || !item->isVisible())
+        return false;
+    if (item->property("text").toString().contains(part))
+        return true;
+    const QList<QQuickItem *> children = item->childItems();
+    return std::any_of(children.cbegin(), children.cend(),
+                       [&part](QQuickItem *child) { return ShowsTextWith(child, part); });
 }
 
 /// The visible item that shows `text`, the last found first: the topmost in a stack of pages.
@@ -118,6 +132,11 @@ private Q_SLOTS:
         QCOMPARE(email->property("text").toString(), QStringLiteral("demo@example.org"));
         Shoot(QStringLiteral("03-sign-in"));
         Click(Find(layer, QStringLiteral("SignIn")));
+        // Nobody can answer this session's keyring (it has no prompt to show): the sign-in is
+        // kept for the session only, and the cook is told so at once.
+        QTRY_VERIFY_WITH_TIMEOUT(ShowsTextWith(DialogLayer(), QStringLiteral("will not be kept after Orzola closes")),
+                                 slow);
+        QVERIFY(ViewModels::DialogManager::TryCloseDialog());
         QTRY_COMPARE_WITH_TIMEOUT(ViewModels::DialogManager::OpenDialogCount(), 0, slow);
         QTRY_COMPARE_WITH_TIMEOUT(m_app->RootFrame()->SourcePageType(),
                                   QStringLiteral("Orzola.Views.NavigationRootPage"), slow);
@@ -180,17 +199,24 @@ private Q_SLOTS:
 
         m_standIn.TakeNewRequests();
         Click(Find(home, QStringLiteral("refreshTapArea")));
-        // Frame by frame until the new feed's pictures are in: no tile falls back to its placeholder.
+        // Frame by frame until the new feed's pictures are in: no tile falls back to its
+        // placeholder, and no frame shows the grid without its tiles.
         int placeholdersShown = 0;
+        int framesWithoutTiles = 0;
         QDeadlineTimer deadline(slow);
         while (!deadline.hasExpired() &&
                !(m_standIn.Received(QStringLiteral("GET /mapi/v6/homefeed")) && PicturesLoaded(home))) {
             Tests::AwaitNextFrame(m_app->Window(), 1000);
             placeholdersShown = std::max(placeholdersShown, ShownPlaceholders(home));
+            QList<const QQuickItem *> pictures;
+            CollectPictures(home, pictures);
+            framesWithoutTiles += std::none_of(pictures.cbegin(), pictures.cend(),
+                                               [](const QQuickItem *picture) { return picture->isVisible(); });
         }
         QVERIFY(m_standIn.Received(QStringLiteral("GET /mapi/v6/homefeed")));
         QTRY_VERIFY_WITH_TIMEOUT(PicturesLoaded(home), slow);
         QCOMPARE(placeholdersShown, 0);
+        QCOMPARE(framesWithoutTiles, 0);
 
         const QStringList all = pictureRequests();
         qInfo().noquote() << "pictures asked for:" << atHome.size() << "at the home's first showing, of"
@@ -498,7 +524,7 @@ private:
         for (const QQuickItem *child : item->childItems()) {
             if (!child->isVisible())
                 continue;
-            if (child->objectName() == QLatin1String("picturePlaceholder"))
+            if (child->objectName() == QLatin1String("pictureFallback") && child->property("showsPlaceholder").toBool())
                 ++shown;
             shown += ShownPlaceholders(child);
         }

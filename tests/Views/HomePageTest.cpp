@@ -8,6 +8,7 @@
 #include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
 #include "ViewModels/ScreenServices.h"
 #include "ViewModels/Screens/HomeViewModel.h"
+#include "Views/Controls/TileRows.h"
 
 #include <QPointer>
 #include <QQuickItem>
@@ -17,6 +18,7 @@
 #include <QUrlQuery>
 #include <QtQuickTest/quicktest.h>
 
+#include <cmath>
 #include <memory>
 
 using namespace Orzola;
@@ -106,8 +108,12 @@ private Q_SLOTS:
         StopServices();
     }
 
+    // A click on a tile's Zof button, or Space on the grid's current tile: the same Zof.
+    void signedIn_theFeedShowsAndAZofReachesTheServiceOnce_data() { ClickOrSpace(); }
+
     void signedIn_theFeedShowsAndAZofReachesTheServiceOnce()
     {
+        QFETCH(bool, bySpace);
         SignIn();
         m_screen->Activate();
 
@@ -120,7 +126,7 @@ private Q_SLOTS:
         QVERIFY(button->isVisible());
         QVERIFY(button->property("canToggle").toBool());
 
-        Click(button);
+        PressZof(button, bySpace);
 
         QTRY_COMPARE(Requests(zofPath), 1);
         QTRY_COMPARE(m_analytics->Events.size(), 1);
@@ -168,9 +174,14 @@ private Q_SLOTS:
         QVERIFY(button);
         Click(button);
         QTRY_VERIFY(button->property("checked").toBool());
-        auto *zoffedLook = button->findChild<QQuickItem *>(QStringLiteral("zoffedLook"));
-        QVERIFY(zoffedLook);
-        QTRY_COMPARE(zoffedLook->opacity(), 1.0);
+        auto *look = button->findChild<QQuickItem *>(QStringLiteral("zofLook"));
+        QVERIFY(look);
+        QVERIFY(look->property("source").toString().endsWith(QLatin1String("zof-on.svg")));
+        const auto checkAnimationRunning = [button] {
+            const QObject *animation = button->findChild<QObject *>(QStringLiteral("checkAnimation"));
+            return animation && animation->property("running").toBool();
+        };
+        QTRY_VERIFY(!checkAnimationRunning());
         QPointer<QQuickItem> firstTile = TileAt(0);
 
         // Row by row, as a person scrolls.
@@ -187,19 +198,25 @@ private Q_SLOTS:
         QVERIFY2(reusedFor > 0, "the first tile shows a recipe further down");
         QVERIFY(!m_screen->RecipeListViewModel()->Recipes().at(reusedFor)->IsZoffed().value_or(false));
         QVERIFY(!button->property("checked").toBool());
-        QCOMPARE(zoffedLook->opacity(), 0.0);
+        QVERIFY(look->property("source").toString().endsWith(QLatin1String("zof-off.svg")));
+        QVERIFY(!checkAnimationRunning());
+        QCOMPARE(look->opacity(), 1.0);
+        QCOMPARE(look->scale(), 1.0);
         QCOMPARE(m_failures, 0);
     }
 
+    void signedOut_aZofAsksToSignInAndSavesNothing_data() { ClickOrSpace(); }
+
     void signedOut_aZofAsksToSignInAndSavesNothing()
     {
+        QFETCH(bool, bySpace);
         m_screen->Activate();
         QTRY_COMPARE(Grid()->property("count").toInt(), 20);
         QQuickItem *button = ZofButtonOfFirstTile();
         QVERIFY(button);
         QVERIFY(!button->property("canToggle").toBool());
 
-        Click(button);
+        PressZof(button, bySpace);
 
         QTRY_COMPARE(m_dialogs->All<LoginAlertViewModel>().size(), 1);
         QVERIFY(!button->property("checked").toBool());
@@ -382,7 +399,86 @@ private Q_SLOTS:
         QVERIFY(!m_homePlatform->NewApp);
     }
 
+    // The columns follow the page, not the recipes: the rows of the feed kept from the last
+    // session are cut once, before the first is made, and the first frame with tiles shows only
+    // the rows in view.
+    void theGridIsCutIntoItsColumnsBeforeItsFirstRow()
+    {
+        QList<Recipe> stored(20);
+        for (qsizetype i = 0; i < stored.size(); ++i) {
+            stored[i].ServerId = QStringLiteral("Stored-%1").arg(i);
+            stored[i].Name = QStringLiteral("Stored dish %1").arg(i);
+        }
+        Await(m_repository->InsertAllAsync(stored));
+        m_server->Route("GET", feedPath, StandInResponse::Json(FullPage()).WithDelay(20000));
+        m_homePlatform->ItemSize = 200;
+        m_window->resize(1000, 760);
+        m_page->setWidth(1000);
+        QTRY_COMPARE(m_screen->RecipeListViewModel()->RecipeItemSize(), 200);
+        QQuickItem *grid = Grid();
+        auto *rows = grid->findChild<Views::Controls::TileRows *>();
+        QVERIFY(rows);
+        const auto list = grid->property("view").value<QQuickItem *>();
+        QVERIFY(list);
+        const auto tilesMade = [list] {
+            QList<QQuickItem *> tiles;
+            CollectTiles(list, tiles);
+            return tiles.size();
+        };
+        QList<int> tilesAtEachCut;
+        connect(rows, &Views::Controls::TileRows::ColumnsChanged, this, [&] { tilesAtEachCut.append(tilesMade()); });
+        int tilesInFirstFrame = -1;
+        connect(m_window.get(), &QQuickWindow::frameSwapped, this, [&] {
+            if (tilesInFirstFrame < 0 && tilesMade() > 0)
+                tilesInFirstFrame = tilesMade();
+        });
+
+        m_screen->Activate();
+
+        QTRY_COMPARE(grid->property("count").toInt(), 20);
+        QTRY_VERIFY(tilesInFirstFrame > 0);
+        QCOMPARE(rows->Columns(), 5);
+        for (const int tiles : std::as_const(tilesAtEachCut))
+            QCOMPARE(tiles, 0);
+        const qreal cell = grid->property("cellHeight").toReal();
+        const int rowsInView = int(std::ceil(list->height() / cell));
+        QVERIFY2(tilesInFirstFrame <= rowsInView * 5, qPrintable(QString::number(tilesInFirstFrame)));
+        QCOMPARE(m_failures, 0);
+    }
+
 private:
+    static void ClickOrSpace()
+    {
+        QTest::addColumn<bool>("bySpace");
+        QTest::newRow("click") << false;
+        QTest::newRow("Space on the tile") << true;
+    }
+
+    // A click on the button, or Space on the grid with the button's tile current.
+    void PressZof(QQuickItem *button, bool bySpace)
+    {
+        if (!bySpace) {
+            Click(button);
+            return;
+        }
+        QQuickItem *grid = Grid();
+        grid->forceActiveFocus(Qt::TabFocusReason);
+        QCOMPARE(grid->property("currentIndex").toInt(), 0);
+        QTest::keyClick(m_window.get(), Qt::Key_Space);
+    }
+
+    // Tiles are the delegates that carry a drag content.
+    static void CollectTiles(QQuickItem *item, QList<QQuickItem *> &tiles)
+    {
+        const QList<QQuickItem *> children = item->childItems();
+        for (QQuickItem *child : children) {
+            if (child->metaObject()->indexOfProperty("dragContent") >= 0)
+                tiles.append(child);
+            else
+                CollectTiles(child, tiles);
+        }
+    }
+
     void SignIn()
     {
         User user;

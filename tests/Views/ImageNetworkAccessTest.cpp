@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
@@ -44,7 +45,50 @@ QByteArray Png()
     return bytes;
 }
 
+quint32 Crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xffffffffU;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320U & (0U - (crc & 1U)));
+    }
+    return ~crc;
+}
+
+QByteArray BigEndian(quint32 value)
+{
+    const char bytes[] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    return QByteArray(bytes, sizeof bytes);
+}
+
+QByteArray PngChunk(const QByteArray &type, const QByteArray &data)
+{
+    return BigEndian(quint32(data.size())) + type + data + BigEndian(Crc32(type + data));
+}
+
+// A grey picture of edge by edge pixels in a file of a few KiB: all its rows are zeros. Qt's
+// own bound lets 5000 by 5000 through.
+QByteArray TinyFileOfAHugePicture(quint32 edge)
+{
+    const QByteArray header = BigEndian(edge) + BigEndian(edge) + QByteArray("\x08\x00\x00\x00\x00", 5);
+    const QByteArray rows(qsizetype(edge) * (edge + 1), '\0');
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) + PngChunk("IDAT", qCompress(rows, 9).mid(4)) +
+           PngChunk("IEND", {});
+}
+
+bool IsPrivateFolder(const QString &path)
+{
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    return QFileInfo(path).isDir() && !(QFile::permissions(path) & others);
+}
+
+enum class Oversize { Announced, WhileReading, DecodedPixels };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Oversize)
 
 // Pictures through the engines' network access, against a loopback image host whose answers
 // say how long a picture may be kept.
@@ -78,6 +122,64 @@ private Q_SLOTS:
         QCOMPARE(cache->maximumCacheSize(), ImageNetworkAccess::MaximumCacheBytes);
         QCOMPARE(QDir(cache->cacheDirectory()).canonicalPath(),
                  QDir(ImageNetworkAccess::CacheFolder()).canonicalPath());
+    }
+
+    void theCacheFolderIsPrivate_data()
+    {
+        QTest::addColumn<bool>("openBefore");
+        QTest::newRow("made anew") << false;
+        QTest::newRow("left open by an earlier version") << true;
+    }
+
+    void theCacheFolderIsPrivate()
+    {
+        QFETCH(bool, openBefore);
+        const QString folder = ImageNetworkAccess::CacheFolder();
+        const QString base = QFileInfo(folder).absolutePath();
+        QVERIFY(QDir(base).removeRecursively());
+        if (openBefore) {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(QFile::setPermissions(folder,
+                                          QFile::permissions(folder) | QFileDevice::ReadOther | QFileDevice::ExeOther));
+        }
+        m_engine = std::make_unique<QQmlEngine>();
+        App::ConfigureEngine(*m_engine);
+        QVERIFY(m_engine->networkAccessManager()->cache());
+
+        QVERIFY(IsPrivateFolder(folder));
+        if (!openBefore)
+            QVERIFY(IsPrivateFolder(base));
+    }
+
+    // Too large a picture fails (the tile keeps its placeholder), and its bytes are not stored.
+    void anOversizedPictureIsRefused_data()
+    {
+        QTest::addColumn<Oversize>("oversize");
+        QTest::newRow("announced larger than the bound") << Oversize::Announced;
+        QTest::newRow("growing past the bound with no length") << Oversize::WhileReading;
+        QTest::newRow("a small file of too many pixels") << Oversize::DecodedPixels;
+    }
+
+    void anOversizedPictureIsRefused()
+    {
+        QFETCH(Oversize, oversize);
+        StandInResponse answer;
+        answer.Headers.Append("Content-Type", "image/png");
+        answer.Headers.Append("Cache-Control", freshForADay);
+        if (oversize == Oversize::Announced)
+            answer.Body = Png().leftJustified(ImageNetworkAccess::MaximumPictureBytes + 1, '\0');
+        else if (oversize == Oversize::WhileReading)
+            answer = answer.BrokenBy(StandInResponse::Breakage::EndlessChunks);
+        else
+            answer.Body = TinyFileOfAHugePicture(5000);
+        m_server->Route("GET", "/pictures/plate.png", [answer](const RecordedRequest &) { return answer; });
+
+        QCOMPARE(Show(), imageError);
+
+        if (oversize != Oversize::DecodedPixels) {
+            QDirIterator stored(ImageNetworkAccess::CacheFolder(), QDir::Files, QDirIterator::Subdirectories);
+            QVERIFY2(!stored.hasNext(), qPrintable(stored.hasNext() ? stored.next() : QString()));
+        }
     }
 
     // What the host says of a picture, and what showing it a second time asks of the host.

@@ -2,6 +2,8 @@
 #include "support/RecordingAnalyticsService.h"
 #include "support/TemporaryHome.h"
 
+#include "Infrastructure/Exceptions/ExceptionHandler.h"
+#include "Infrastructure/Storage/StorageException.h"
 #include "Models/Entities/Collection.h"
 #include "Mvvm/EventAggregator.h"
 #include "Mvvm/Frame.h"
@@ -154,6 +156,23 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         publish(failures.last());
         QCOMPARE(DialogManager::OpenDialogCount(), alerts);
+    }
+
+    // The database found full at start, before the shell opened its first screen.
+    void aFullStorageFoundBeforeAnyScreenIsToldOnTheFirst()
+    {
+        ExceptionHandler::HandleException(
+            std::make_exception_ptr(StorageException(QStringLiteral("database or disk is full"), 13)));
+        QCoreApplication::processEvents();
+        QCOMPARE(DialogManager::OpenDialogCount(), 0);
+
+        auto first = makeScreen();
+        first->Activate();
+
+        QTRY_COMPARE(DialogManager::OpenDialogCount(), 1);
+        QObject *alert = alertViewModelOf(m_window->Overlays().constFirst());
+        QVERIFY(qobject_cast<DisplayErrorAlertViewModel *>(alert));
+        QCOMPARE(alert->property("ExceptionMessage").toString(), ExceptionHandler::StorageFullMessage);
     }
 
     void anEndedSignInIsToldOnceOnTheNextScreenShown()

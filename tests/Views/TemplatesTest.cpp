@@ -262,22 +262,26 @@ ListView {
         tile->setProperty("width", 300);
         tile->setProperty("height", 300);
         auto *picture = tile->findChild<QQuickItem *>(QStringLiteral("recipeImage"));
-        auto *held = tile->findChild<QQuickItem *>(QStringLiteral("heldPicture"));
-        auto *placeholder = tile->findChild<QQuickItem *>(QStringLiteral("picturePlaceholder"));
-        QVERIFY(picture && held && placeholder);
+        // Behind the picture: the held picture or the placeholder.
+        auto *fallback = tile->findChild<QQuickItem *>(QStringLiteral("pictureFallback"));
+        QVERIFY(picture && fallback);
         QTRY_COMPARE(picture->property("status").toInt(), 1);
-        QVERIFY(!placeholder->isVisible());
+        QVERIFY(!fallback->isVisible());
+        const QUrl shownAddress = picture->property("source").toUrl();
 
         tile->setProperty("keepsPicture", refreshing);
         tile->setProperty("item", QVariant::fromValue(static_cast<QObject *>(next.get())));
         QCOMPARE(picture->property("status").toInt(), 2);
-        QTRY_COMPARE(held->isVisible() || placeholder->isVisible(), true);
-        QCOMPARE(held->isVisible(), refreshing);
-        QCOMPARE(placeholder->isVisible(), !refreshing);
+        // The held picture comes from the engine's memory at once; the placeholder may be drawn first.
+        if (refreshing)
+            QCOMPARE(fallback->isVisible(), true);
+        QTRY_COMPARE(fallback->isVisible(), true);
+        QCOMPARE(fallback->property("showsPlaceholder").toBool(), !refreshing);
+        QCOMPARE(fallback->property("source").toUrl() == shownAddress, refreshing);
 
         QTRY_COMPARE(picture->property("status").toInt(), 1);
-        QVERIFY(!held->isVisible());
-        QVERIFY(!placeholder->isVisible());
+        QVERIFY(!fallback->isVisible());
+        QCOMPARE(fallback->property("source").toUrl(), QUrl());
         QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.join(u'\n')));
     }
 

@@ -178,6 +178,41 @@ private Q_SLOTS:
         QCOMPARE(pagesAsked, 1);
     }
 
+    // Shown rows given other items change in place, so that a view keeps its delegates; a list
+    // emptied, or filled from nothing, is a reset (a view then asks for more at once).
+    void aReplacedListChangesShownRowsInPlace_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("resets");
+        QTest::newRow("other items, fewer rows") << u"abcde"_qs << u"xyz"_qs << 0;
+        QTest::newRow("other items, more rows") << u"ab"_qs << u"uvwxyz"_qs << 0;
+        QTest::newRow("emptied") << u"abcde"_qs << QString() << 1;
+        QTest::newRow("filled from nothing") << QString() << u"xyz"_qs << 1;
+    }
+
+    void aReplacedListChangesShownRowsInPlace()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(int, resets);
+        Fixture rowsOf(before, 2);
+        QSignalSpy reset(&rowsOf.tiles, &TileRows::modelReset);
+        QSignalSpy replaced(&rowsOf.tiles, &TileRows::itemsReplaced);
+
+        QList<QString> items;
+        for (const QChar letter : after)
+            items.append(letter);
+        rowsOf.model->ReplaceAll(items);
+
+        QCOMPARE(reset.size(), resets);
+        QCOMPARE(replaced.size(), 1 - resets);
+        QCOMPARE(rowsOf.tiles.Count(), int(after.size()));
+        QCOMPARE(RowsOf(rowsOf.tiles), rowsOf.shown.Rows());
+        QCoreApplication::processEvents();
+        QCOMPARE(rowsOf.tiles.Count(), int(after.size()));
+    }
+
     // A replaced list and a model that goes away reach the rows at once; changes still
     // waiting are dropped with the old items.
     void aResetOrALostModelReachesTheRowsAtOnce()

@@ -12,9 +12,11 @@
 #include "Mvvm/EventAggregator.h"
 #include "Mvvm/Execute.h"
 #include "Mvvm/IoC.h"
+#include "Mvvm/StartUpStage.h"
 
 #include <optional>
 #include <typeinfo>
+#include <utility>
 
 namespace Orzola {
 
@@ -73,6 +75,31 @@ const char *typeOf(std::exception_ptr ex)
     }
 }
 
+// The alert of a failure that came while no screen listened (at start, before the first one).
+std::function<void()> &untold()
+{
+    static std::function<void()> instance;
+    return instance;
+}
+
+template <typename TMessage>
+void tell(Mvvm::EventAggregator &eventAggregator, const TMessage &message)
+{
+    if (eventAggregator.IsHandled<TMessage>()) {
+        eventAggregator.PublishOnUIThread(message);
+        return;
+    }
+    // The first one stays: it says best what went wrong.
+    if (!untold()) {
+        qCInfo(lcFailures) << "No screen shows the alert yet: it waits for the first one";
+        untold() = [message] {
+            if (Mvvm::IoC::TryContainer()) {
+                Mvvm::IoC::Get<Mvvm::EventAggregator>()->PublishOnUIThread(message);
+            }
+        };
+    }
+}
+
 bool applicationRuns(const char *what, std::exception_ptr ex)
 {
     if (Mvvm::IoC::TryContainer()) {
@@ -91,7 +118,7 @@ void ExceptionHandler::SetHooks(Hooks hooks)
 
 void ExceptionHandler::HandleException(std::exception_ptr ex)
 {
-    Mvvm::Execute::OnUIThread([ex] {
+    const auto decide = [ex] {
         if (!applicationRuns("the alert", ex)) {
             return;
         }
@@ -103,13 +130,13 @@ void ExceptionHandler::HandleException(std::exception_ptr ex)
         const auto eventAggregator = Mvvm::IoC::Get<Mvvm::EventAggregator>();
         if (isStorageFull(ex)) {
             qCWarning(lcFailures) << "The local storage is full";
-            eventAggregator->PublishOnUIThread(DisplayErrorMessage{StorageFullMessage});
+            tell(*eventAggregator, DisplayErrorMessage{StorageFullMessage});
             return;
         }
         // The service did answer: the user learns that the change was not taken, not that
         // nobody answered.
         if (isA<RefusedException>(ex)) {
-            eventAggregator->PublishOnUIThread(DisplayErrorMessage{ChangeRefusedMessage});
+            tell(*eventAggregator, DisplayErrorMessage{ChangeRefusedMessage});
             return;
         }
         const auto &isInternetAvailable = hooks().IsInternetAvailable;
@@ -118,11 +145,20 @@ void ExceptionHandler::HandleException(std::exception_ptr ex)
             if (!isA<ServerException>(ex)) {
                 SendException(ex);
             }
-            eventAggregator->PublishOnUIThread(ServerErrorMessage{});
+            tell(*eventAggregator, ServerErrorMessage{});
         } else {
-            eventAggregator->PublishOnUIThread(NetworkErrorMessage{});
+            tell(*eventAggregator, NetworkErrorMessage{});
         }
-    });
+    };
+    // A failure met on the way to the first screen is told once that screen is drawn.
+    Mvvm::Execute::OnUIThread([decide] { Mvvm::StartUpStage::AfterFirstScreen(decide); });
+}
+
+void ExceptionHandler::TellUntold()
+{
+    if (const std::function<void()> told = std::exchange(untold(), {})) {
+        told();
+    }
 }
 
 void ExceptionHandler::SendException(std::exception_ptr ex)

@@ -39,8 +39,11 @@ public:
 
     /// Decides on the UI thread and returns after the decision ran there. Without a
     /// container (nothing of the application runs yet, or no more) the failure is logged
-    /// and dropped.
+    /// and dropped. An alert that no screen would take yet is kept for TellUntold.
     static void HandleException(std::exception_ptr ex);
+    /// Publishes the alert kept while no screen listened, once; a screen calls it when it
+    /// starts listening.
+    static void TellUntold();
     static void SendException(std::exception_ptr ex);
     static void SendException(std::exception_ptr ex, const QMap<QString, QString> &properties);
 

@@ -46,7 +46,9 @@ bool ActivationArguments::NamesRecipe(const QString &argument)
 
 bool ActivationArguments::IsRecipeIdentifier(const QString &identifier)
 {
-    static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9._-]{1,%1}$").arg(MaxRecipeIdentifierLength));
+    // Anchored as a whole: "$" would also let a final line break through.
+    static const QRegularExpression allowed(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9._-]{1,%1}").arg(MaxRecipeIdentifierLength)));
     // As a segment of the request's path "." and ".." would name a folder: no request goes out.
     return allowed.match(identifier).hasMatch() && identifier != QLatin1StringView(".") &&
            !identifier.contains(QLatin1StringView(".."));

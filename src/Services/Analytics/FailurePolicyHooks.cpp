@@ -4,6 +4,8 @@
 #include "Mvvm/Execute.h"
 #include "Mvvm/IoC.h"
 #include "Services/Analytics/IAnalyticsService.h"
+// The hooks are where the failure policy meets the services: an ended sign-in is ended by the
+// authentication service, looked up when it happens. Authentication needs nothing of Analytics.
 #include "Services/Authentication/IAuthenticationService.h"
 #include "Services/Platform/IPlatformService.h"
 #include "Services/ServicesLogging.h"

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Models/Entities/Recipe.h"
+// A recipe whose fields are not as expected is reported as an analytics warning instead of
+// failing, so the parser holds an analytics service; Analytics needs nothing of Json.
 #include "Services/Analytics/IAnalyticsService.h"
 
 #include <QByteArray>

@@ -3,6 +3,7 @@
 #include "Infrastructure/Storage/Db.h"
 #include "Models/Entities/User.h"
 #include "Platform/DataProtection.h"
+#include "Platform/KeyringWait.h"
 #include "Services/ServicesLogging.h"
 
 #include <QCoro/QCoroFuture>
@@ -27,6 +28,9 @@ QList<QVariant> Stored(const TableMapping &mapping, QList<QVariant> rows)
     const Platform::DataProtection &protection = Platform::DataProtection::ForCurrentUser();
     for (QVariant &row : rows) {
         User user = row.value<User>();
+        // The person hears at once that this sign-in goes with the session.
+        if (!user.Token.isEmpty() && protection.SealingSource() == Platform::DataProtection::KeySource::Session)
+            Platform::KeyringWait::Instance().TellKeptForSessionOnly(protection.SessionOnlyReason());
         user.Token = protection.Protect(user.Token);
         user.ExternalToken = protection.Protect(user.ExternalToken);
         row = QVariant::fromValue(user);
@@ -84,6 +88,12 @@ QCoro::Task<QList<QVariant>> Repository::Select(TableMapping mapping, QList<Colu
                 throw std::invalid_argument("a protected column cannot be searched");
         }
     }
+    // The user's rows need the key: it is fetched before their statements go to the database
+    // thread, so that no statement waits behind the Secret Service (here and below).
+    if (IsUser(mapping)) {
+        const QFuture<void> key = Platform::DataProtection::PrepareForCurrentUser();
+        co_await key;
+    }
     const QFuture<QList<QVariant>> selected = _connection.RunAsync(
         [mapping, where, limit](SqlSession &session) { return Read(mapping, session.Select(mapping, where, limit)); });
     co_return co_await selected;
@@ -91,6 +101,10 @@ QCoro::Task<QList<QVariant>> Repository::Select(TableMapping mapping, QList<Colu
 
 QCoro::Task<QList<QVariant>> Repository::InsertAll(TableMapping mapping, QList<QVariant> rows)
 {
+    if (IsUser(mapping)) {
+        const QFuture<void> key = Platform::DataProtection::PrepareForCurrentUser();
+        co_await key;
+    }
     const QFuture<QList<QVariant>> keys = _connection.RunAsync([mapping, rows](SqlSession &session) {
         QList<QVariant> stored = Stored(mapping, rows);
         session.InsertAll(mapping, stored);
@@ -101,6 +115,10 @@ QCoro::Task<QList<QVariant>> Repository::InsertAll(TableMapping mapping, QList<Q
 
 QCoro::Task<QList<QVariant>> Repository::Overwrite(TableMapping mapping, QList<QVariant> rows)
 {
+    if (IsUser(mapping)) {
+        const QFuture<void> key = Platform::DataProtection::PrepareForCurrentUser();
+        co_await key;
+    }
     const QFuture<QList<QVariant>> keys = _connection.RunAsync([mapping, rows](SqlSession &session) {
         QList<QVariant> stored = Stored(mapping, rows);
         session.InTransaction([&] {
@@ -114,6 +132,10 @@ QCoro::Task<QList<QVariant>> Repository::Overwrite(TableMapping mapping, QList<Q
 
 QCoro::Task<> Repository::Update(TableMapping mapping, QVariant row)
 {
+    if (IsUser(mapping)) {
+        const QFuture<void> key = Platform::DataProtection::PrepareForCurrentUser();
+        co_await key;
+    }
     const QFuture<void> done = _connection.RunAsync(
         [mapping, row](SqlSession &session) { session.Update(mapping, Stored(mapping, {row}).first()); });
     co_await done;

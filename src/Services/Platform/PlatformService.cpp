@@ -2,11 +2,14 @@
 
 #include "Infrastructure/Storage/Db.h"
 #include "Mvvm/Execute.h"
+#include "Mvvm/StartUpStage.h"
 #include "Platform/LocalSettings.h"
 #include "Platform/NetworkStatus.h"
 #include "Platform/TileUpdater.h"
 #include "Platform/TimeZoneDatabase.h"
 #include "Platform/XmlText.h"
+// The install ping starts where the installation gets its identifier. BranchService sees the
+// platform service only through IPlatformService, never this class.
 #include "Services/Analytics/BranchService.h"
 #include "Services/ServicesLogging.h"
 #include "Settings/AppSettings.h"
@@ -353,8 +356,11 @@ void PlatformService::PrepareAppStart()
         identifiers.append({installationGuidSettingKey, QUuid::createUuid()});
     identifiers.append({sessionGuidSettingKey, QUuid::createUuid()});
     LocalSettings::Default().SetValues(identifiers);
-    if (newInstallation)
-        Mvvm::Execute::FireAndForgetReportOnly(BranchService::Ping(std::make_shared<PlatformService>()));
+    // Nothing on screen waits for its answer: a start sends it once its first screen is drawn.
+    if (newInstallation) {
+        Mvvm::StartUpStage::AfterFirstScreen(
+            [] { Mvvm::Execute::FireAndForgetReportOnly(BranchService::Ping(std::make_shared<PlatformService>())); });
+    }
 }
 
 bool PlatformService::CheckIfAppVersionChanged() const

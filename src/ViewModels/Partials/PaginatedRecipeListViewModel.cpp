@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 namespace Orzola::ViewModels::Partials {
 
 using Entities::RecipeViewModel;
@@ -60,9 +62,10 @@ QCoro::Task<QList<std::shared_ptr<RecipeViewModel>>> PaginatedRecipeListViewMode
     if (!alive || generation != _recipes.Generation())
         co_return {};
 
-    if (_isRefreshing) {
-        ClearExistingRecipes();
-        _isRefreshing = false;
+    const bool refreshed = std::exchange(_isRefreshing, false);
+    if (refreshed) {
+        _currentLoadedRecipesIndex = 0;
+        Q_EMIT RecipesCleared();
     }
     _currentLoadedRecipesIndex += _pageSize;
     _hasMoreRecipes = !page.isEmpty();
@@ -73,6 +76,10 @@ QCoro::Task<QList<std::shared_ptr<RecipeViewModel>>> PaginatedRecipeListViewMode
     items.reserve(page.size());
     for (const Recipe &recipe : std::as_const(page))
         items.append(std::make_shared<RecipeViewModel>(recipe, _recipeImageSize));
+    // One change from the old page to the new: a list emptied first would show nothing for a
+    // frame and make its tiles anew, each without the picture it showed.
+    if (refreshed)
+        _recipes.ReplaceWithNextBatch();
     co_return items;
 }
 
@@ -98,8 +105,13 @@ void PaginatedRecipeListViewModel::SetPreloadedRecipes(const QList<Recipe> &prel
 {
     QList<std::shared_ptr<RecipeViewModel>> items;
     items.reserve(preloadedRecipes.size());
-    for (const Recipe &recipe : preloadedRecipes)
+    for (Recipe recipe : preloadedRecipes) {
+        // The table keeps no picture size; its rows were fetched for this list, at its size, so
+        // their pictures are asked for at the addresses the picture cache has kept.
+        if (recipe.ImageSize < 1)
+            recipe.ImageSize = _recipeImageSize;
         items.append(std::make_shared<RecipeViewModel>(recipe, _recipeItemSize));
+    }
     _recipes.ReplaceAll(items);
 }
 

@@ -16,9 +16,10 @@ namespace Orzola::ViewModels::Partials {
 
 namespace {
 
-// A name holds no digit; a password has six characters or more on one line.
-const QRegularExpression namePattern(QStringLiteral("^[^0-9]+$"));
-const QRegularExpression passwordPattern(QStringLiteral("^.{6,}$"));
+// A name holds no digit; a password has six characters or more on one line (anchored as a
+// whole, so a final line break does not slip past "$").
+const QRegularExpression namePattern(QRegularExpression::anchoredPattern(QStringLiteral("[^0-9]+")));
+const QRegularExpression passwordPattern(QRegularExpression::anchoredPattern(QStringLiteral(".{6,}")));
 
 } // namespace
 

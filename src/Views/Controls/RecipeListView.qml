@@ -25,6 +25,9 @@ FocusScope {
 
     // The recipes, all rows together.
     property alias count: rows.count
+    // Tiles in a row; a page that knows its columns before the grid has its width sets them,
+    // so that the rows are cut once, before the first is made.
+    property int columns: Math.max(1, Math.floor(width / itemSize + 0.001))
     // The tile the keys have reached; -1: none.
     property int currentIndex: 0
     readonly property real cellWidth: itemSize
@@ -50,6 +53,12 @@ FocusScope {
     // Set once the first tiles are on screen: from then on one row past each edge is made
     // ahead for scrolling. The first frame with tiles waits only for the tiles it shows.
     property bool firstTilesShown: false
+
+    // Set once the grid has had a size.
+    property bool sized: false
+
+    onWidthChanged: sized = sized || (width > 0 && height > 0)
+    onHeightChanged: sized = sized || (width > 0 && height > 0)
 
     activeFocusOnTab: true
     Accessible.name: "Recipes"
@@ -90,10 +99,17 @@ FocusScope {
             grid.itemClicked(tile.item);
     }
 
+    // Space presses the Zof button of the tile the keys have reached, as a click does; false:
+    // the tile has none.
+    function zofCurrent(): bool {
+        const tile = itemAtIndex(currentIndex) as RecipeTemplate;
+        return tile ? tile.pressZof() : false;
+    }
+
     TileRows {
         id: rows
 
-        columns: Math.max(1, Math.floor(grid.width / grid.itemSize + 0.001))
+        columns: grid.columns
         // Other recipes: the keys start again from the first.
         onModelReset: grid.currentIndex = Math.min(grid.currentIndex, 0)
         // A refresh hands the tiles their new recipes in the layout that follows: until then
@@ -101,6 +117,12 @@ FocusScope {
         onModelAboutToBeReset: {
             grid.keepsPictures = true;
             keepingPictures.restart();
+        }
+        // A refresh: the rows keep their tiles, which keep their pictures until the new are in.
+        onItemsReplaced: {
+            grid.keepsPictures = true;
+            keepingPictures.restart();
+            grid.currentIndex = Math.min(grid.currentIndex, 0);
         }
     }
 
@@ -118,7 +140,9 @@ FocusScope {
         // The keyboard lands here: assistive technology reads the grid's name.
         Accessible.role: Accessible.List
         Accessible.name: grid.Accessible.name
-        model: rows
+        Accessible.description: grid.zoffViewModel && grid.zoffViewModel.IsZoffVisible ? "Arrow keys move between the recipes, Enter opens one, Space Zofs it" : "Arrow keys move between the recipes, Enter opens one"
+        // Rows are made once the grid has its size, not first for a size of nothing.
+        model: grid.sized ? rows : null
         cacheBuffer: grid.firstTilesShown ? grid.cellHeight : 0
         clip: true
         boundsBehavior: Flickable.StopAtBounds
@@ -140,6 +164,7 @@ FocusScope {
         Keys.onDownPressed: event => event.accepted = grid.moveCurrent(rows.columns)
         Keys.onReturnPressed: grid.activateCurrent()
         Keys.onEnterPressed: grid.activateCurrent()
+        Keys.onSpacePressed: event => event.accepted = grid.zofCurrent()
 
         delegate: Row {
             id: row

@@ -41,12 +41,23 @@ void TileRows::SetModel(QAbstractItemModel *model)
                         Q_EMIT dataChanged(index(first), index(last), {ItemsRole});
                 });
         // A reset reaches the rows at once: the view asks for more right after it, and
-        // must ask while the model still tells what it told its own views.
+        // must ask while the model still tells what it told its own views. Shown rows given
+        // other items keep their delegates: the rows change in place.
         connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
             m_changedFrom.reset();
-            beginResetModel();
+            m_resettingShownRows = m_count > 0;
+            if (!m_resettingShownRows)
+                beginResetModel();
         });
         connect(model, &QAbstractItemModel::modelReset, this, [this] {
+            if (std::exchange(m_resettingShownRows, false)) {
+                if (m_model->rowCount() > 0) {
+                    Q_EMIT itemsReplaced();
+                    Recut(0, m_model->rowCount(), m_columns);
+                    return;
+                }
+                beginResetModel();
+            }
             const int countBefore = std::exchange(m_count, m_model->rowCount());
             endResetModel();
             if (m_count != countBefore)

@@ -49,6 +49,10 @@ Q_SIGNALS:
     void ModelChanged();
     void ColumnsChanged();
     void CountChanged();
+    /// The model's items were replaced by others while rows were shown: the rows that stay take
+    /// the new items in place, as changes of their data, and no reset reaches the views. (In
+    /// lower case: QML finds a handler onItemsReplaced only for a signal named so.)
+    void itemsReplaced();
 
 private:
     int RowsFor(int items) const;
@@ -66,6 +70,8 @@ private:
     int m_count = 0;
     // The first item changed since the rows were last told; none: no change waits.
     std::optional<int> m_changedFrom;
+    // A reset of the model that began while rows were shown.
+    bool m_resettingShownRows = false;
 };
 
 } // namespace Orzola::Views::Controls

@@ -4,12 +4,15 @@ import Orzola.Views
 
 // The Zof toggle of a recipe: saved (Zoffed) or not (NotZoffed). It can refuse to toggle by
 // itself, so that its state follows only what its binding sets; a click is still a click.
+// A grid shows many of these at once, so at rest the button is one picture whose source
+// follows the checked state; the ring, the hover and check animations and the "Zof!" are made
+// the first time they are needed.
 T.CheckBox {
     id: control
 
     // When false a click leaves the checked state as it is; bindings still change it.
     property bool canToggle: true
-    // Whether changes of the checked state move through the transitions.
+    // Whether changes of the checked state animate.
     property bool isAnimationEnabled: false
     // The first state is shown at once; only later changes may animate.
     property bool firstStateShown: false
@@ -17,6 +20,33 @@ T.CheckBox {
     property string recipeName: ""
 
     readonly property string checkStateName: checkState === Qt.Checked ? "Zoffed" : "NotZoffed"
+
+    // What a click does, from the keys of a view that holds the button without focus.
+    function press() {
+        checkState = nextState();
+        clicked();
+    }
+
+    // The state a click moves to.
+    function nextState(): int {
+        if (!canToggle)
+            return checkState;
+        return checkState === Qt.Checked ? Qt.Unchecked : Qt.Checked;
+    }
+
+    // Pops the "Zof!" over the button when `saved` holds and animations are on.
+    function showZofText(saved: bool) {
+        makeExtras();
+        (extras.item as ZoffButtonExtras).showZofText(saved, isAnimationEnabled);
+    }
+
+    function makeExtras() {
+        if (extras.status === Loader.Null)
+            extras.setSource("ZoffButtonExtras.qml", {
+                    "button": control,
+                    "look": zofLook
+                });
+    }
 
     implicitWidth: 40
     implicitHeight: 40
@@ -30,103 +60,38 @@ T.CheckBox {
 
     // Interpreted: 6.4 compiles no function value (arrow function or closure).
     nextCheckState: function () {
-        if (!control.canToggle)
-            return control.checkState;
-        return control.checkState === Qt.Checked ? Qt.Unchecked : Qt.Checked;
+        return control.nextState();
     }
 
-    state: checkStateName
     Component.onCompleted: firstStateShown = true
-
-    // A child, not the content item: the states below name its parts by id, which would make a
-    // deferred content item immediate anyway.
-    Item {
-        anchors.fill: parent
-        scale: control.pressed ? 0.9 : (control.hovered ? 1.06 : 1)
-
-        Behavior on scale  {
-            NumberAnimation {
-                duration: 90
-            }
-        }
-
-        Image {
-            id: notZoffedLook
-
-            objectName: "notZoffedLook"
-            anchors.fill: parent
-            source: Theme.assets + "zof-off.svg"
-            // Drawn off the UI thread the first time; later buttons find it in the cache.
-            asynchronous: true
-            sourceSize.width: Math.ceil(width)
-            sourceSize.height: Math.ceil(height)
-            Accessible.ignored: true
-        }
-
-        Image {
-            id: zoffedLook
-
-            objectName: "zoffedLook"
-            anchors.fill: parent
-            source: Theme.assets + "zof-on.svg"
-            asynchronous: true
-            sourceSize.width: Math.ceil(width)
-            sourceSize.height: Math.ceil(height)
-            Accessible.ignored: true
-        }
-
-        // The keyboard's ring.
-        Rectangle {
-            anchors.fill: parent
-            anchors.margins: -3
-            radius: width / 2
-            color: "transparent"
-            border.color: Theme.accent
-            border.width: 2
-            visible: control.visualFocus
+    onHoveredChanged: makeExtras()
+    onPressedChanged: makeExtras()
+    onVisualFocusChanged: makeExtras()
+    onCheckStateChanged: {
+        if (isAnimationEnabled && firstStateShown) {
+            makeExtras();
+            (extras.item as ZoffButtonExtras).playCheck(checkState === Qt.Checked);
         }
     }
 
-    states: [
-        State {
-            name: "Zoffed"
-            PropertyChanges {
-                target: zoffedLook
-                opacity: 1
-                scale: 1
-            }
-            PropertyChanges {
-                target: notZoffedLook
-                opacity: 0
-            }
-        },
-        State {
-            name: "NotZoffed"
-            PropertyChanges {
-                target: zoffedLook
-                opacity: 0
-                scale: 0.5
-            }
-            PropertyChanges {
-                target: notZoffedLook
-                opacity: 1
-            }
-        }
-    ]
+    Image {
+        id: zofLook
 
-    transitions: Transition {
-        objectName: "checkTransition"
-        enabled: control.isAnimationEnabled && control.firstStateShown
+        objectName: "zofLook"
+        anchors.fill: parent
+        source: Theme.assets + (control.checkState === Qt.Checked ? "zof-on.svg" : "zof-off.svg")
+        // Drawn off the UI thread the first time; later buttons find it in the cache.
+        asynchronous: true
+        sourceSize.width: Math.ceil(width)
+        sourceSize.height: Math.ceil(height)
+    }
 
-        NumberAnimation {
-            properties: "opacity"
-            duration: 180
-        }
-        NumberAnimation {
-            target: zoffedLook
-            property: "scale"
-            duration: 320
-            easing.type: Easing.OutBack
-        }
+    // Made by makeExtras(), from its file: a loader given a component would hold one more
+    // object in every button.
+    Loader {
+        id: extras
+
+        anchors.fill: parent
+        z: 10
     }
 }

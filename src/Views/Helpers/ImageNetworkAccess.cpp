@@ -1,8 +1,10 @@
 #include "Views/Helpers/ImageNetworkAccess.h"
 
+#include "Platform/LocalFiles.h"
 #include "Views/ViewsLogging.h"
 
 #include <QDir>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
@@ -21,6 +23,32 @@ bool IsPictureAddress(const QUrl &url)
     const QString scheme = url.scheme();
     return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
            !url.host().isEmpty() && url.userInfo().isEmpty();
+}
+
+bool IsOversized(qint64 bytes)
+{
+    return bytes > ImageNetworkAccess::MaximumPictureBytes;
+}
+
+// Stops a picture that grows past the bound, by what its host announces or by what came so far.
+// The aborted answer fails, so the tile keeps its placeholder, and its cache entry is dropped.
+void BoundPicture(QNetworkReply *reply)
+{
+    const auto stopIfOversized = [reply](qint64 bytes) {
+        if (!IsOversized(bytes) || !reply->isRunning())
+            return;
+        qCInfo(lcImages) << "Picture from" << reply->url().host() << "refused: larger than"
+                         << ImageNetworkAccess::MaximumPictureBytes << "bytes";
+        reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, stopIfOversized] {
+        bool known = false;
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known)
+            stopIfOversized(announced);
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [stopIfOversized](qint64 received, qint64) { stopIfOversized(received); });
 }
 
 // A request that carries credentials answers for one user only.
@@ -46,7 +74,12 @@ public:
             return header.first.compare("Content-Type", Qt::CaseInsensitive) == 0 &&
                    header.second.trimmed().toLower().startsWith("image/");
         });
-        return isImage ? QNetworkDiskCache::prepare(metaData) : nullptr;
+        const bool oversized = std::any_of(headers.cbegin(), headers.cend(), [](const auto &header) {
+            bool known = false;
+            const qint64 bytes = header.second.trimmed().toLongLong(&known);
+            return header.first.compare("Content-Length", Qt::CaseInsensitive) == 0 && (!known || IsOversized(bytes));
+        });
+        return isImage && !oversized ? QNetworkDiskCache::prepare(metaData) : nullptr;
     }
 };
 
@@ -100,7 +133,9 @@ public:
     {
         const QString folder = ImageNetworkAccess::CacheFolder();
         // A folder that cannot be made (a file in its way, no rights) leaves the pictures uncached.
-        if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        // Private as the application's other folders; one made open by an older version is closed.
+        if (folder.isEmpty() || !Platform::LocalFiles::MakePrivateFolder(folder) ||
+            !QFile::setPermissions(folder, Platform::LocalFiles::PrivateFolder)) {
             qCInfo(lcImages) << "Pictures are not kept: no cache folder at" << folder;
             return;
         }
@@ -121,18 +156,22 @@ protected:
         QNetworkRequest request(original);
         request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
         request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-        const bool keep =
-            cache() && operation == GetOperation && IsPictureAddress(request.url()) && !CarriesCredentials(request);
+        const bool picture = operation == GetOperation && IsPictureAddress(request.url());
+        const bool keep = cache() && picture && !CarriesCredentials(request);
         if (!keep) {
             request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
             request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-            return QNetworkAccessManager::createRequest(operation, request, data);
+            QNetworkReply *reply = QNetworkAccessManager::createRequest(operation, request, data);
+            if (picture)
+                BoundPicture(reply);
+            return reply;
         }
         // A copy within the freshness the host gave is used as it is; a stale one is sent with
         // its validators, and the host answers 304 or with the new picture.
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork);
         request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, true);
         QNetworkReply *reply = QNetworkAccessManager::createRequest(operation, request, data);
+        BoundPicture(reply);
         if (!cache()->metaData(request.url()).isValid())
             return reply;
         return new StoredCopyFallbackReply(this, request, reply);

@@ -5,9 +5,11 @@ import Orzola.Views
 
 // One recipe tile: the picture, and under it the name, the source and the Zof count. With
 // its screen's Zof action the count wears a Zof button; with a drag content the tile can be
-// dragged out as HTML. A grid makes a screenful of tiles at once, so the tile is kept light:
-// positioners and plain texts, and the caption answers the pointer where the style's ripple
-// would give every tile a clipped layer of its own to draw.
+// dragged out as HTML. A grid makes a screenful of tiles at once and more as it scrolls, so a
+// tile at rest is kept to few objects: one picture with one fallback behind it (its
+// placeholder, or the picture held through a refresh), a caption panel, plain texts placed by
+// anchors, the Zof button's one look; and the caption answers the pointer where the style's ripple would give every tile a
+// clipped layer of its own to draw.
 // A few bindings stay interpreted: Qt 6.4 compiles no read of an id of the file from a
 // component, no comparison of two objects and no let in a handler.
 T.ItemDelegate {
@@ -25,6 +27,7 @@ T.ItemDelegate {
     // The address of the picture shown last, and the one held while the next loads.
     property url shownPicture: ""
     property url heldAddress: ""
+    readonly property bool zofShown: !!zoffViewModel && zoffViewModel.IsZoffVisible
 
     // A tile the grid takes back to show another recipe shows that recipe's Zof state at
     // once, not as a change.
@@ -36,8 +39,19 @@ T.ItemDelegate {
         zoffButton.firstStateShown = true;
     }
 
-    Drag.dragType: Drag.Automatic
-    Drag.supportedActions: Qt.CopyAction
+    // Space on the tile the keys have reached: what a click on its Zof button does.
+    function pressZof(): bool {
+        if (!zoffButton.visible)
+            return false;
+        zoffButton.press();
+        return true;
+    }
+
+    padding: Theme.spacingSmall
+    background: null
+
+    Accessible.name: item ? item.Name : ""
+    Accessible.description: zofShown ? (zoffButton.checked ? "Press Space to remove it from my Zofs" : "Press Space to Zof it") : ""
 
     DragHandler {
         target: null
@@ -47,6 +61,8 @@ T.ItemDelegate {
         onActiveChanged: {
             if (active) {
                 const html = tile.dragContent(tile.item);
+                tile.Drag.dragType = Drag.Automatic;
+                tile.Drag.supportedActions = Qt.CopyAction;
                 tile.Drag.mimeData = html ? {
                     "text/html": html
                 } : {};
@@ -54,10 +70,6 @@ T.ItemDelegate {
             tile.Drag.active = active;
         }
     }
-
-    padding: Theme.spacingSmall
-    background: null
-    Accessible.name: item ? item.Name : ""
 
     // The keyboard's ring on the tile the keys have reached.
     Rectangle {
@@ -72,95 +84,77 @@ T.ItemDelegate {
         visible: tile.isCurrent
     }
 
-    contentItem: Rectangle {
-        color: Theme.surface
-        radius: Theme.cornerRadius
+    // The picture; behind it, while it is not there, its placeholder, or in a refresh the
+    // picture the tile showed before. Clipped: the caption panel's side lines fall outside.
+    contentItem: Image {
+        id: picture
+
+        objectName: "recipeImage"
         clip: true
+        source: tile.item ? tile.item.ImagePath : ""
+        fillMode: Image.PreserveAspectCrop
+        asynchronous: true
+        // Images are asked for at the tile's size; no larger decode is needed.
+        sourceSize.width: Math.ceil(width)
+        sourceSize.height: Math.ceil(height)
 
-        Image {
-            id: picture
-
-            objectName: "recipeImage"
-            anchors.fill: parent
-            source: tile.item ? tile.item.ImagePath : ""
-            fillMode: Image.PreserveAspectCrop
-            asynchronous: true
-            // Images are asked for at the tile's size; no larger decode is needed.
-            sourceSize.width: Math.ceil(width)
-            sourceSize.height: Math.ceil(height)
-            Accessible.ignored: true
-
-            // Held before this image lets its old picture go, so the held one is the same picture
-            // from the engine's memory, shown at once, and not one more load.
-            onSourceChanged: tile.heldAddress = tile.keepsPicture ? tile.shownPicture : ""
-            onStatusChanged: {
-                if (status === Image.Ready || status === Image.Error)
-                    tile.shownPicture = status === Image.Ready ? source : "";
-                if (status !== Image.Loading)
-                    tile.heldAddress = "";
-            }
+        // Held before this image lets its old picture go, so the held one is the same picture
+        // from the engine's memory, shown at once, and not one more load.
+        onSourceChanged: tile.heldAddress = tile.keepsPicture ? tile.shownPicture : ""
+        onStatusChanged: {
+            if (status === Image.Ready || status === Image.Error)
+                tile.shownPicture = status === Image.Ready ? source : "";
+            if (status !== Image.Loading)
+                tile.heldAddress = "";
         }
 
-        // The picture shown before a refresh, while the new one loads.
         Image {
-            id: heldPicture
+            id: fallback
 
-            objectName: "heldPicture"
+            // The held picture, else the placeholder while the picture is not there; nothing
+            // once it is.
+            readonly property bool holding: tile.heldAddress != ""
+            readonly property bool showsPlaceholder: !holding && picture.status !== Image.Ready
+
+            objectName: "pictureFallback"
+            z: -1
             anchors.fill: parent
-            source: tile.heldAddress
-            visible: picture.status === Image.Loading && status === Image.Ready
+            visible: picture.status !== Image.Ready && status === Image.Ready
+            source: holding ? tile.heldAddress : (picture.status === Image.Ready ? "" : Theme.assets + "recipe-placeholder.svg")
             fillMode: Image.PreserveAspectCrop
-            asynchronous: true
-            sourceSize.width: Math.ceil(width)
-            sourceSize.height: Math.ceil(height)
-            Accessible.ignored: true
-        }
-
-        // Until the picture has arrived, or when it cannot be had, ours stands in.
-        Image {
-            objectName: "picturePlaceholder"
-            anchors.fill: parent
-            visible: picture.status !== Image.Ready && heldPicture.status !== Image.Ready
-            source: Theme.assets + "recipe-placeholder.svg"
             // Drawn off the UI thread at a new size; the other tiles find it in the cache.
             asynchronous: true
-            fillMode: Image.PreserveAspectCrop
             sourceSize.width: Math.ceil(width)
             sourceSize.height: Math.ceil(height)
-            Accessible.ignored: true
         }
 
-        // The caption sits on the card itself, over the foot of the picture.
+        // The caption sits on the card itself, over the foot of the picture; its top line
+        // divides it from the picture, its other lines are clipped off.
         Rectangle {
             id: captionPanel
 
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            height: Math.max(parent.height * 0.3, caption.implicitHeight + 2 * Theme.spacingLarge)
+            anchors.leftMargin: -1
+            anchors.rightMargin: -1
+            anchors.bottomMargin: -1
+            // The name, a gap, and the row of the source and the count, centred.
+            readonly property real rowHeight: Math.max(sourceName.implicitHeight, count.implicitHeight, tile.zofShown ? zoffButton.height : 0, heart.active ? heart.height : 0)
+            readonly property real captionHeight: nameText.height + Theme.spacingSmall + rowHeight
+            readonly property real captionTop: (height - 1 - captionHeight) / 2
+            readonly property real rowCentre: captionTop + nameText.height + Theme.spacingSmall + rowHeight / 2
+            height: 1 + Math.max(parent.height * 0.3, captionHeight + 2 * Theme.spacingLarge)
             color: tile.down ? Theme.pressedBackground : (tile.hovered ? Theme.hoverBackground : Theme.surface)
-
-            Rectangle {
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.top: parent.top
-                height: 1
-                color: Theme.divider
-            }
-        }
-
-        Column {
-            id: caption
-
-            anchors.left: captionPanel.left
-            anchors.right: captionPanel.right
-            anchors.verticalCenter: captionPanel.verticalCenter
-            anchors.leftMargin: Theme.spacingLarge
-            anchors.rightMargin: Theme.spacingLarge
-            spacing: Theme.spacingSmall
+            border.color: Theme.divider
+            border.width: 1
 
             Text {
-                width: parent.width
+                id: nameText
+
+                x: 1 + Theme.spacingLarge
+                y: captionPanel.captionTop
+                width: captionPanel.width - 2 - 2 * Theme.spacingLarge
                 text: tile.item ? tile.item.Name : ""
                 // The service's texts as they are: markup in them is not drawn nor fetched.
                 textFormat: Text.PlainText
@@ -172,94 +166,75 @@ T.ItemDelegate {
                 elide: Text.ElideRight
             }
 
-            Item {
-                width: parent.width
-                height: Math.max(sourceName.implicitHeight, trailing.height)
+            Text {
+                id: sourceName
 
-                Text {
-                    id: sourceName
+                anchors.left: nameText.left
+                anchors.right: tile.zofShown ? zoffButton.left : (heart.active ? heart.left : count.left)
+                anchors.rightMargin: Theme.spacing
+                y: captionPanel.rowCentre - height / 2
+                text: tile.item ? tile.item.SourceName : ""
+                textFormat: Text.PlainText
+                color: Theme.secondaryForeground
+                font.pixelSize: Theme.fontSmall
+                font.letterSpacing: 0.6
+                elide: Text.ElideRight
+            }
 
-                    anchors.left: parent.left
-                    anchors.right: trailing.left
-                    anchors.rightMargin: Theme.spacing
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: tile.item ? tile.item.SourceName : ""
-                    textFormat: Text.PlainText
-                    color: Theme.secondaryForeground
-                    font.pixelSize: Theme.fontSmall
-                    font.letterSpacing: 0.6
-                    elide: Text.ElideRight
+            // Where the screen has no Zof action; the Zof button shows the state elsewhere.
+            Loader {
+                id: heart
+
+                active: !tile.zoffViewModel
+                visible: active
+                anchors.right: count.left
+                anchors.rightMargin: Theme.spacing
+                y: captionPanel.rowCentre - height / 2
+
+                sourceComponent: Icon {
+                    name: tile.item && tile.item.IsZoffed ? "favorite" : "favorite_border"
+                    color: Theme.accent
+                    size: 18
                 }
+            }
 
-                Row {
-                    id: trailing
+            ZoffButton {
+                id: zoffButton
 
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    spacing: Theme.spacing
-
-                    // Where the screen has no Zof action; the Zof button shows the state elsewhere.
-                    Loader {
-                        active: !tile.zoffViewModel
-                        visible: active
-                        anchors.verticalCenter: parent.verticalCenter
-
-                        sourceComponent: Icon {
-                            name: tile.item && tile.item.IsZoffed ? "favorite" : "favorite_border"
-                            color: Theme.accent
-                            size: 18
-                        }
-                    }
-
-                    ZoffButton {
-                        id: zoffButton
-
-                        objectName: "zoffButton"
-                        visible: !!tile.zoffViewModel && tile.zoffViewModel.IsZoffVisible
-                        checked: tile.item ? tile.item.IsZoffed : false
-                        recipeName: tile.item ? tile.item.Name : ""
-                        // Tab stops at the grid, not at the Zof buttons of rows made off screen.
-                        focusPolicy: Qt.NoFocus
-                        canToggle: !!tile.zoffViewModel && tile.zoffViewModel.CanZoff
-                        isAnimationEnabled: !!tile.zoffViewModel && tile.zoffViewModel.IsAnimationEnabled
-                        width: 32
-                        height: 32
-                        onClicked: {
-                            // The item holds the state asked for before the action runs.
-                            if (tile.item.IsZoffed !== checked)
-                                tile.item.IsZoffed = checked;
-                            zoffText.active = true;
-                            zoffText.item.tag = checked && canToggle;
-                            zoffText.item.startAnimation();
-                            tile.zoffViewModel.ZoffRecipe(tile.item);
-                        }
-
-                        // Made at the tile's first Zof: a grid builds many tiles, few are Zoffed.
-                        Loader {
-                            id: zoffText
-
-                            active: false
-                            anchors.bottom: parent.top
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            width: 72
-                            height: 36
-                            z: 10
-
-                            sourceComponent: ZoffTextAnimation {
-                                enabled: !!tile.zoffViewModel && tile.zoffViewModel.IsAnimationEnabled
-                            }
-                        }
-                    }
-
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: tile.item ? ReadableLargeNumberConverter.Convert(tile.item.NumberOfZofs) : ""
-                        color: Theme.secondaryForeground
-                        font.pixelSize: Theme.fontSmall
-                        font.bold: true
-                        Accessible.name: (tile.item ? tile.item.NumberOfZofs : 0) + " Zofs"
-                    }
+                objectName: "zoffButton"
+                anchors.right: count.left
+                anchors.rightMargin: Theme.spacing
+                y: captionPanel.rowCentre - height / 2
+                visible: tile.zofShown
+                checked: tile.item ? tile.item.IsZoffed : false
+                recipeName: tile.item ? tile.item.Name : ""
+                // Tab stops at the grid, not at the Zof buttons of rows made off screen; Space
+                // on the grid's current tile presses it.
+                focusPolicy: Qt.NoFocus
+                canToggle: !!tile.zoffViewModel && tile.zoffViewModel.CanZoff
+                isAnimationEnabled: !!tile.zoffViewModel && tile.zoffViewModel.IsAnimationEnabled
+                width: 32
+                height: 32
+                onClicked: {
+                    // The item holds the state asked for before the action runs.
+                    if (tile.item.IsZoffed !== checked)
+                        tile.item.IsZoffed = checked;
+                    showZofText(checked && canToggle);
+                    tile.zoffViewModel.ZoffRecipe(tile.item);
                 }
+            }
+
+            Text {
+                id: count
+
+                anchors.right: parent.right
+                anchors.rightMargin: 1 + Theme.spacingLarge
+                y: captionPanel.rowCentre - height / 2
+                text: tile.item ? ReadableLargeNumberConverter.Convert(tile.item.NumberOfZofs) : ""
+                color: Theme.secondaryForeground
+                font.pixelSize: Theme.fontSmall
+                font.bold: true
+                Accessible.name: (tile.item ? tile.item.NumberOfZofs : 0) + " Zofs"
             }
         }
     }

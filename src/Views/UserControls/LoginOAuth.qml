@@ -26,6 +26,7 @@ ColumnLayout {
         Keys.onEnterPressed: clicked()
 
         FocusRing {
+            radius: Theme.focusRingWidth * 2
         }
     }
 
@@ -43,6 +44,7 @@ ColumnLayout {
         Keys.onEnterPressed: clicked()
 
         FocusRing {
+            radius: Theme.focusRingWidth * 2
         }
     }
 

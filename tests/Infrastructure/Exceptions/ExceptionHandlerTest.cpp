@@ -134,6 +134,22 @@ private Q_SLOTS:
         QCOMPARE(m_analytics->Exceptions, reports);
     }
 
+    // At start no screen listens yet: the first alert waits for the first screen, once.
+    void anAlertWaitsForTheFirstScreen()
+    {
+        m_aggregator->Unsubscribe(m_alerts.get());
+        ExceptionHandler::HandleException(failureOfKind(QStringLiteral("storage full")));
+        ExceptionHandler::HandleException(failureOfKind(QStringLiteral("network")));
+
+        m_aggregator->Subscribe(m_alerts.get());
+        ExceptionHandler::TellUntold();
+        ExceptionHandler::TellUntold();
+
+        QCOMPARE(m_alerts->Messages, QStringList{QStringLiteral("storage full")});
+        ExceptionHandler::HandleException(failureOfKind(QStringLiteral("network")));
+        QCOMPARE(m_alerts->Messages, (QStringList{QStringLiteral("storage full"), QStringLiteral("network")}));
+    }
+
     void decisionFromAWorkerRunsOnTheUIThread()
     {
         QThread *worker =

@@ -424,6 +424,39 @@ private Q_SLOTS:
         QCOMPARE(Await(m_repository->GetAllAsync<User>()).constFirst().Email, QStringLiteral("old@example.org"));
     }
 
+    // The profile is read while the user signs out: its answer speaks for nobody signed in now.
+    void refreshAnsweredAfterASignOutKeepsItSignedOut_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("profile") << 200;
+        QTest::newRow("refusal") << 401;
+    }
+
+    void refreshAnsweredAfterASignOutKeepsItSignedOut()
+    {
+        QFETCH(int, status);
+        User old = StoredUser(QStringLiteral("orzola"));
+        Await(m_repository->InsertAsync(old));
+        AppSettings::SetSignInEndedNotice(false);
+        const QByteArray profile = status == 200 ? Fixture(QStringLiteral("profile.json")) : QByteArray();
+        m_api.Route("GET", "/mapi/v6/user", StandInResponse::Text(status, profile).WithDelay(300));
+
+        std::optional<std::optional<User>> answer;
+        const auto refresh = [](AuthenticationService *service,
+                                std::optional<std::optional<User>> *answer) -> QCoro::Task<> {
+            QCoro::Task<std::optional<User>> refreshed = service->UpdateUserFromServerAsync();
+            *answer = co_await refreshed;
+        };
+        QCoro::Task<> refreshing = refresh(m_service.get(), &answer);
+        QTRY_COMPARE(m_api.Requests().size(), 1);
+        Await(m_service->LogoutAsync());
+        QTRY_VERIFY(answer.has_value());
+
+        QVERIFY(!answer->has_value());
+        QVERIFY(Await(m_repository->GetAllAsync<User>()).isEmpty());
+        QVERIFY(!AppSettings::SignInEndedNotice());
+    }
+
     void refreshWithoutUserAsksNothing()
     {
         QVERIFY(!Await(m_service->UpdateUserFromServerAsync()));

@@ -4,6 +4,7 @@
 #include "Services/HomeFeed/SignedInHome.h"
 #include "standin/StandInServer.h"
 #include "support/Await.h"
+#include "support/SmallDisk.h"
 #include "support/fake-systemd/FakeSystemd.h"
 
 #include <QCoreApplication>
@@ -234,6 +235,26 @@ private Q_SLOTS:
         QCOMPARE(Text(ReminderFile(), "ServerId"), QStringLiteral("Lemon-Tart-1"));
         QCOMPARE(systemd.Units(), QStringList{reminderUnit});
         QCOMPARE(systemd.CallsOf(QStringLiteral("systemd-run")).size(), 1);
+    }
+
+    void fullDiskKeepsTheEarlierReminder()
+    {
+        Orzola::Testing::SmallDisk disk(QFileInfo(ReminderFilePath()).absolutePath());
+        if (!disk.IsMounted())
+            QSKIP("A small file system cannot be mounted here (it takes root); the full disk is not tried.");
+        FakeSystemd systemd;
+        QVERIFY(systemd.IsValid());
+        RecipeService service(Nobody(), m_platform);
+        service.SaveLastRecipeViewedInDetail(Opened(QStringLiteral("Lemon-Tart-1"), QStringLiteral("Lemon Tart")));
+        Await(service.Suspend());
+        QVERIFY(disk.Fill());
+
+        service.SaveLastRecipeViewedInDetail(Opened(QStringLiteral("Pea-Soup-2"), QStringLiteral("Pea Soup")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("rr.zof cannot be written")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("reminder file cannot be written")));
+        Await(service.Suspend());
+
+        QCOMPARE(Text(ReminderFile(), "ServerId"), QStringLiteral("Lemon-Tart-1"));
     }
 
     void twoSuspensionsLeaveOneReminderDueAfterTheLast()

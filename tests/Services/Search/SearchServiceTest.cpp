@@ -20,6 +20,7 @@
 #include "support/Await.h"
 #include "support/Fixtures.h"
 #include "support/RecordingAnalyticsService.h"
+#include "support/SmallDisk.h"
 #include "support/SwitchableSignIn.h"
 #include "support/TemporaryHome.h"
 
@@ -28,6 +29,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
@@ -544,6 +546,29 @@ private Q_SLOTS:
         QCOMPARE(filters.first().SearchValue, QStringLiteral("cuisine^cuisine-thai"));
         QCOMPARE(filters.first().Type, QStringLiteral("cuisine"));
         QVERIFY(filters.last().Description.isNull());
+    }
+
+    void fullDiskKeepsTheFiltersSavedBefore()
+    {
+        Orzola::Testing::SmallDisk disk(QFileInfo(SavedFiltersPath()).absolutePath());
+        if (!disk.IsMounted())
+            QSKIP("A small file system cannot be mounted here (it takes root); the full disk is not tried.");
+        SearchService &service = Service();
+        service.ToggleFilter(CuisineFilter(QStringLiteral("cuisine-thai"), QStringLiteral("Thai")));
+        Await(service.Suspend());
+        QFile file(SavedFiltersPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        QVERIFY(disk.Fill());
+
+        service.ToggleFilter(CuisineFilter(QStringLiteral("cuisine-greek"), QStringLiteral("Greek")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("sf.dat cannot be written")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("filters could not be saved")));
+        Await(service.Suspend());
+
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
     }
 
     void freshInstallationStartsWithDefaultsAndNoFilters()

@@ -42,22 +42,39 @@ TestCase {
         return button;
     }
 
-    function look(button, name) {
-        return findChild(button, name);
+    function look(button) {
+        return findChild(button, "zofLook");
     }
 
+    function showsZoffed(button) {
+        return String(look(button).source).endsWith("zof-on.svg");
+    }
+
+    // A mouse click, or what a grid's Space does for a button without focus.
     function test_aClickTogglesOnlyWhileItMay_data() {
         return [{
-                "tag": "may toggle",
+                "tag": "may toggle, clicked",
                 "canToggle": true,
+                "byPress": false,
                 "checkedAfter": true,
-                "state": "Zoffed",
                 "changes": 1
             }, {
-                "tag": "may not toggle",
+                "tag": "may not toggle, clicked",
                 "canToggle": false,
+                "byPress": false,
                 "checkedAfter": false,
-                "state": "NotZoffed",
+                "changes": 0
+            }, {
+                "tag": "may toggle, pressed",
+                "canToggle": true,
+                "byPress": true,
+                "checkedAfter": true,
+                "changes": 1
+            }, {
+                "tag": "may not toggle, pressed",
+                "canToggle": false,
+                "byPress": true,
+                "checkedAfter": false,
                 "changes": 0
             },];
     }
@@ -66,10 +83,14 @@ TestCase {
         const button = makeButton({
                 "canToggle": data.canToggle
             });
-        compare(button.state, "NotZoffed");
-        mouseClick(button);
+        compare(button.checkStateName, "NotZoffed");
+        if (data.byPress)
+            button.press();
+        else
+            mouseClick(button);
         compare(button.checked, data.checkedAfter);
-        compare(button.state, data.state);
+        compare(button.checkStateName, data.checkedAfter ? "Zoffed" : "NotZoffed");
+        compare(showsZoffed(button), data.checkedAfter);
         compare(checkedChanges.count, data.changes);
         // The click itself goes on as usual, so the Zof action still runs.
         compare(clicks.count, 1);
@@ -80,10 +101,10 @@ TestCase {
                 "canToggle": false
             });
         button.checked = true;
-        compare(button.state, "Zoffed");
+        compare(button.checkStateName, "Zoffed");
         mouseClick(button);
         verify(button.checked);
-        compare(button.state, "Zoffed");
+        verify(showsZoffed(button));
     }
 
     function test_theKeyboardTogglesToo() {
@@ -96,16 +117,29 @@ TestCase {
         compare(clicks.count, 1);
     }
 
+    // Focus from the keyboard shows one ring, in the focus colours, around the button.
+    function test_keyboardFocusShowsOneRing() {
+        const button = makeButton({});
+        button.forceActiveFocus(Qt.TabFocusReason);
+        const ring = findChild(button, "focusRing");
+        verify(ring);
+        tryCompare(ring, "visible", true);
+        verify(Qt.colorEqual(ring.border.color, Theme.focusRingOutline));
+        verify(ring.width > button.width);
+        button.focus = false;
+        tryCompare(ring, "visible", false);
+    }
+
     function test_anUndeterminedStateShowsNotZoffed() {
         const button = makeButton({
                 "tristate": true
             });
         button.checkState = Qt.PartiallyChecked;
-        compare(button.state, "NotZoffed");
-        compare(look(button, "zoffedLook").opacity, 0);
+        compare(button.checkStateName, "NotZoffed");
+        verify(!showsZoffed(button));
     }
 
-    function test_transitionsOnlyWhileAnimationIsEnabled_data() {
+    function test_animatesOnlyWhileAnimationIsEnabled_data() {
         return [{
                 "tag": "enabled",
                 "enabled": true,
@@ -117,28 +151,32 @@ TestCase {
             },];
     }
 
-    function test_transitionsOnlyWhileAnimationIsEnabled(data) {
+    function test_animatesOnlyWhileAnimationIsEnabled(data) {
         const button = makeButton({
                 "isAnimationEnabled": data.enabled
             });
-        const transition = button.transitions[0];
         mouseClick(button);
-        compare(button.state, "Zoffed");
-        compare(transition.running, data.running);
+        compare(button.checkStateName, "Zoffed");
+        verify(showsZoffed(button));
+        const animation = findChild(button, "checkAnimation");
+        compare(!!animation && animation.running, data.running);
         if (!data.running)
-            compare(look(button, "zoffedLook").opacity, 1);
-        tryCompare(look(button, "zoffedLook"), "opacity", 1);
-        tryCompare(transition, "running", false);
+            compare(look(button).opacity, 1);
+        tryCompare(look(button), "opacity", 1);
+        tryCompare(look(button), "scale", 1);
+        if (animation)
+            tryCompare(animation, "running", false);
     }
 
-    function test_theFirstStateShowsWithoutTransition() {
+    function test_theFirstStateShowsWithoutAnimation() {
         const button = makeButton({
                 "checked": true,
                 "isAnimationEnabled": true
             });
-        compare(button.state, "Zoffed");
-        verify(!button.transitions[0].running);
-        compare(look(button, "zoffedLook").opacity, 1);
-        compare(look(button, "notZoffedLook").opacity, 0);
+        compare(button.checkStateName, "Zoffed");
+        const animation = findChild(button, "checkAnimation");
+        verify(!animation || !animation.running);
+        verify(showsZoffed(button));
+        compare(look(button).opacity, 1);
     }
 }
