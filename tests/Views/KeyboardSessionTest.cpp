@@ -348,7 +348,6 @@ private:
     // The home grid's arrows to a recipe not saved yet; Space on its tile Zofs it.
     void ZofOnAHomeTile()
     {
-        QSKIP("waits for Space on a grid tile to press its Zof button");
         QQuickWindow *window = Window();
         QQuickItem *grid = Find(Shell()->Content(), QStringLiteral("recipeGrid"));
         QVERIFY(grid);
