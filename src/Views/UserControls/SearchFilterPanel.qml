@@ -29,21 +29,24 @@ Item {
     state: open ? "FilterOpen" : "FilterClosed"
 
     // The category that had the keyboard when its options opened; it gets it back after them.
-    property Item keyboardOpener: null
+    property T.Control keyboardOpener: null
     property int keyboardOpenerReason: Qt.OtherFocusReason
     property bool keyboardReturns: false
 
+    // Interpreted: 6.4 compiles no Item assigned to a Control property, and its compiled cast
+    // of the window's focus item ("as") dropped the whole call.
     function showFilterOptionPnl() {
         // The half slid out is disabled, which would drop the keyboard out of the panel: it
         // moves to the options with the panel.
-        const focused = Window.activeFocusItem;
         searchFilters.keyboardReturns = false;
-        if (focused && categoriesHalf.activeFocus) {
-            const control = focused as T.Control;
-            searchFilters.keyboardOpener = focused;
-            searchFilters.keyboardOpenerReason = control ? control.focusReason : Qt.OtherFocusReason;
-        } else {
-            searchFilters.keyboardOpener = null;
+        searchFilters.keyboardOpener = null;
+        searchFilters.keyboardOpenerReason = Qt.OtherFocusReason;
+        if (categoriesHalf.activeFocus) {
+            // Every control there is a Control; the reason is the one a ring follows.
+            searchFilters.keyboardOpener = Window.activeFocusItem;
+            if (searchFilters.keyboardOpener) {
+                searchFilters.keyboardOpenerReason = searchFilters.keyboardOpener.focusReason;
+            }
         }
         filterPnl.contentX = searchFilters.panelWidth;
         searchFilters.isFilterOptionPnlOpen = true;
