@@ -248,6 +248,25 @@ QCoro::Task<> RecipeDetailViewModel::categorizeRecipeAsync()
             }
         }
     }
+    // A recipe listed to a signed-out user came without the collections holding it, and a tap
+    // on a row could neither add nor remove it: they are asked for now.
+    if (const std::shared_ptr<RecipeViewModel> recipe = _recipe; recipe && !recipe->Entity().Collections) {
+        const std::shared_ptr<IRecipeService> recipes = _recipeService;
+        std::optional<Orzola::Recipe> known;
+        try {
+            QCoro::Task<std::optional<Orzola::Recipe>> fetched = recipes->GetById(recipe->ServerId());
+            known = co_await fetched;
+        } catch (...) {
+            // Unknown they stay; the panel shows none ticked, as before.
+        }
+        if (!alive)
+            co_return;
+        if (known && known->Collections && !recipe->Entity().Collections) {
+            Orzola::Recipe changed = recipe->Entity();
+            changed.Collections = known->Collections;
+            recipe->SetEntity(changed);
+        }
+    }
     events->PublishOnUIThread(CollectionsLoadedMessage{});
 }
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Orzola.ViewModels
 import Orzola.Views
 
@@ -27,15 +28,37 @@ Item {
 
     state: open ? "FilterOpen" : "FilterClosed"
 
+    // The category that had the keyboard when its options opened; it gets it back after them.
+    property T.Control keyboardOpener: null
+    property int keyboardOpenerReason: Qt.OtherFocusReason
+    property bool keyboardReturns: false
+
+    // Interpreted: 6.4 compiles no Item assigned to a Control property, and its compiled cast
+    // of the window's focus item ("as") dropped the whole call.
     function showFilterOptionPnl() {
+        // The half slid out is disabled, which would drop the keyboard out of the panel: it
+        // moves to the options with the panel.
+        searchFilters.keyboardReturns = false;
+        searchFilters.keyboardOpener = null;
+        searchFilters.keyboardOpenerReason = Qt.OtherFocusReason;
+        if (categoriesHalf.activeFocus) {
+            // Every control there is a Control; the reason is the one a ring follows.
+            searchFilters.keyboardOpener = Window.activeFocusItem;
+            if (searchFilters.keyboardOpener) {
+                searchFilters.keyboardOpenerReason = searchFilters.keyboardOpener.focusReason;
+            }
+        }
         filterPnl.contentX = searchFilters.panelWidth;
         searchFilters.isFilterOptionPnlOpen = true;
     }
 
     function hideFilterOptionPnl() {
+        const keyboardInOptions = optionsHalf.activeFocus;
         filterPnl.contentX = 0;
         searchFilters.isFilterOptionPnlOpen = false;
         searchFilters.lastTappedCategory = -1;
+        // Given back once the categories are enabled again, on the slide's first step.
+        searchFilters.keyboardReturns = keyboardInOptions && searchFilters.keyboardOpener !== null;
     }
 
     // A category whose options are there at once.
@@ -127,10 +150,24 @@ Item {
                 // The categories. Each half is disabled once slid out of the panel, so that the
                 // keyboard never reaches a control out of sight (hidden, it would leave the row).
                 ScrollView {
+                    id: categoriesHalf
+
                     width: searchFilters.panelWidth
                     height: parent.height
                     enabled: filterPnl.contentX < searchFilters.panelWidth
                     contentWidth: availableWidth
+
+                    // Enabled again on the first step back: the keyboard returns to the category.
+                    onEnabledChanged: {
+                        if (!enabled) {
+                            return;
+                        }
+                        if (searchFilters.keyboardReturns && searchFilters.keyboardOpener) {
+                            searchFilters.keyboardOpener.forceActiveFocus(searchFilters.keyboardOpenerReason);
+                        }
+                        searchFilters.keyboardReturns = false;
+                        searchFilters.keyboardOpener = null;
+                    }
 
                     ColumnLayout {
                         width: searchFilters.panelWidth
@@ -229,10 +266,20 @@ Item {
                 }
 
                 // The options of the category chosen last.
-                Item {
+                // A scope, so that its activeFocus says the keyboard is in it.
+                FocusScope {
+                    id: optionsHalf
+
                     width: searchFilters.panelWidth
                     height: parent.height
                     enabled: filterPnl.contentX > 0
+
+                    // Enabled on the first step of the slide: the keyboard comes along.
+                    onEnabledChanged: {
+                        if (enabled && searchFilters.keyboardOpener && searchFilters.isFilterOptionPnlOpen) {
+                            backFilterBtn.forceActiveFocus(searchFilters.keyboardOpenerReason);
+                        }
+                    }
 
                     ItemDelegate {
                         id: backFilterBtn
