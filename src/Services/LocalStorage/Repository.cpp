@@ -49,7 +49,7 @@ QString Readable(const Platform::DataProtection &protection, const QString &stor
     return QString();
 }
 
-// Database thread: the rows as the rest of the system sees them, the user's tokens in clear.
+// The rows as the rest of the system sees them, the user's tokens in clear (the key fetched).
 QList<QVariant> Read(const TableMapping &mapping, QList<QVariant> rows)
 {
     if (!IsUser(mapping) || rows.isEmpty())
@@ -88,15 +88,22 @@ QCoro::Task<QList<QVariant>> Repository::Select(TableMapping mapping, QList<Colu
                 throw std::invalid_argument("a protected column cannot be searched");
         }
     }
-    // The user's rows need the key: it is fetched before their statements go to the database
-    // thread, so that no statement waits behind the Secret Service (here and below).
-    if (IsUser(mapping)) {
-        const QFuture<void> key = Platform::DataProtection::PrepareForCurrentUser();
-        co_await key;
+    if (!IsUser(mapping)) {
+        const QFuture<QList<QVariant>> selected = _connection.RunAsync(
+            [mapping, where, limit](SqlSession &session) { return session.Select(mapping, where, limit); });
+        co_return co_await selected;
     }
+    // The user's rows are opened with the key, fetched only once there is a row (so a start
+    // without a user asks no keyring) and outside the database thread, so that no statement
+    // waits behind the Secret Service (the writes below fetch it first as well).
     const QFuture<QList<QVariant>> selected = _connection.RunAsync(
-        [mapping, where, limit](SqlSession &session) { return Read(mapping, session.Select(mapping, where, limit)); });
-    co_return co_await selected;
+        [mapping, where, limit](SqlSession &session) { return session.Select(mapping, where, limit); });
+    const QList<QVariant> sealed = co_await selected;
+    if (sealed.isEmpty())
+        co_return sealed;
+    const QFuture<void> key = Platform::DataProtection::PrepareForCurrentUser();
+    co_await key;
+    co_return Read(mapping, sealed);
 }
 
 QCoro::Task<QList<QVariant>> Repository::InsertAll(TableMapping mapping, QList<QVariant> rows)

@@ -76,6 +76,16 @@ private Q_SLOTS:
         Await(Db::CreateDbAsync());
     }
 
+    // A start with nobody signed in reads the empty user table: no keyring is asked (it would
+    // ask a new user to make one before any sign-in).
+    void aStartWithoutAUserAsksNoKeyring()
+    {
+        auto repository = std::make_shared<Repository>();
+        QVERIFY(Await(repository->GetAllAsync<User>()).isEmpty());
+        QCOMPARE(m_service.Calls, 0);
+        QVERIFY(!KeyringWait::Instance().IsWaiting());
+    }
+
     void aSignInIsKeptForTheSessionAndNothingElseWaits()
     {
         // A window is up: the longer bound of a person who may answer.
