@@ -208,7 +208,9 @@ private Q_SLOTS:
             QQuickItem *focused = window->activeFocusItem();
             QQuickItem *control = focused ? controlOf(focused) : nullptr;
             QVERIFY2(control, qPrintable(Describe(focused) + QStringLiteral(" is no visible control")));
-            QVERIFY2(ShowsRing(control), qPrintable(Describe(control) + QStringLiteral(" shows no ring")));
+            // A list's ring is its current entry's, which it may make a frame later.
+            QVERIFY2(QTest::qWaitFor([control] { return ShowsRing(control); }, 1000),
+                     qPrintable(Describe(control) + QStringLiteral(" shows no ring")));
             QVERIFY2(QTest::qWaitFor([focused] { return InSight(focused); }, 1000),
                      qPrintable(Describe(focused) + QStringLiteral(" is out of sight")));
             // A list walks its own entries with Tab before it hands the keyboard on.

@@ -179,7 +179,9 @@ TestCase {
         const grid = named("RecipeList");
         grid.positionViewAtEnd();
         tryCompare(grid, "count", 30, 5000);
-        compare(newSearches(testCase.searchStart).slice(1), ["GET /mapi/v6/recipes.mobile?adsSearch=0&q=chicken" + noPreferences + "&start=15&maxResult=15&requirePictures=0 HTTP/1.1"]);
+        // The next page is the one asked for first; the grid may go on to the one after it,
+        // as its cache buffer still reaches the end.
+        compare(newSearches(testCase.searchStart).slice(1, 2), ["GET /mapi/v6/recipes.mobile?adsSearch=0&q=chicken" + noPreferences + "&start=15&maxResult=15&requirePictures=0 HTTP/1.1"]);
     }
 
     function test_3_theDietSwitchSearchesAgainWithTheCooksDiet() {
