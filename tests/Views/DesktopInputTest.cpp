@@ -2,6 +2,7 @@
 #include "Mvvm/ActivatedEventArgs.h"
 #include "Mvvm/Frame.h"
 #include "RecipeDetailTesting.h"
+#include "RunningApp.h"
 #include "Settings/AppSettings.h"
 #include "StandInProcess.h"
 #include "ViewModels/DialogManager.h"
@@ -26,6 +27,7 @@
 #include <memory>
 
 using namespace Orzola;
+using Orzola::Tests::WaitUntilStill;
 using namespace Orzola::Tests::RecipeDetail;
 
 namespace {
@@ -922,20 +924,6 @@ private:
         QTest::mouseClick(m_app->Window(), Qt::LeftButton, {}, centre);
     }
 
-    // Until the item has stopped sliding: the same place over three frames' time.
-    static void WaitUntilStill(QQuickItem *item)
-    {
-        QPointF last(-1e9, -1e9);
-        int still = 0;
-        QDeadlineTimer deadline(5000);
-        while (still < 3 && !deadline.hasExpired()) {
-            QTest::qWait(20);
-            const QPointF now = item->mapToScene(QPointF(0, 0));
-            still = now == last ? still + 1 : 0;
-            last = now;
-        }
-    }
-
     Testing::TemporaryHome m_home;
     Tests::StandInProcess m_standIn;
     std::unique_ptr<App> m_app;
@@ -943,15 +931,7 @@ private:
 
 int main(int argc, char *argv[])
 {
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --no-sandbox");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QtWebEngineQuick::initialize();
-    QGuiApplication application(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("Orzola"));
-    QAccessible::setActive(true);
-    DesktopInputTest test;
-    return QTest::qExec(&test, argc, argv);
+    return Orzola::Tests::RunInApplication<DesktopInputTest>(argc, argv);
 }
 
 #include "DesktopInputTest.moc"

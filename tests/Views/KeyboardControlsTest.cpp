@@ -4,6 +4,7 @@
 #include "Mvvm/EventAggregator.h"
 #include "Mvvm/Frame.h"
 #include "RecipeDetailTesting.h"
+#include "RunningApp.h"
 #include "StandInProcess.h"
 #include "ViewModels/DialogManager.h"
 #include "Views/Helpers/RecipeDetailTabController.h"
@@ -25,6 +26,7 @@
 #include <memory>
 
 using namespace Orzola;
+using Orzola::Tests::WaitUntilStill;
 using namespace Orzola::Tests::RecipeDetail;
 
 namespace {
@@ -556,19 +558,6 @@ private:
         QTest::mouseClick(m_app->Window(), Qt::LeftButton, {}, centre);
     }
 
-    static void WaitUntilStill(QQuickItem *item)
-    {
-        QPointF last(-1e9, -1e9);
-        int still = 0;
-        QDeadlineTimer deadline(5000);
-        while (item && still < 3 && !deadline.hasExpired()) {
-            QTest::qWait(20);
-            const QPointF now = item->mapToScene(QPointF(0, 0));
-            still = now == last ? still + 1 : 0;
-            last = now;
-        }
-    }
-
     Testing::TemporaryHome m_home;
     Tests::StandInProcess m_standIn;
     std::unique_ptr<App> m_app;
@@ -576,15 +565,7 @@ private:
 
 int main(int argc, char *argv[])
 {
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --no-sandbox");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QtWebEngineQuick::initialize();
-    QGuiApplication application(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("Orzola"));
-    QAccessible::setActive(true);
-    KeyboardControlsTest test;
-    return QTest::qExec(&test, argc, argv);
+    return Orzola::Tests::RunInApplication<KeyboardControlsTest>(argc, argv);
 }
 
 #include "KeyboardControlsTest.moc"

@@ -2,6 +2,7 @@
 #include "Mvvm/ActivatedEventArgs.h"
 #include "Mvvm/Frame.h"
 #include "RecipeDetailTesting.h"
+#include "RunningApp.h"
 #include "StandInProcess.h"
 #include "ViewModels/DialogManager.h"
 #include "Views/NavigationRootPage.h"
@@ -519,15 +520,7 @@ private:
 
 int main(int argc, char *argv[])
 {
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --no-sandbox");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QtWebEngineQuick::initialize();
-    QGuiApplication application(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("Orzola"));
-    QAccessible::setActive(true);
-    KeyboardSessionTest test;
-    return QTest::qExec(&test, argc, argv);
+    return Orzola::Tests::RunInApplication<KeyboardSessionTest>(argc, argv);
 }
 
 #include "KeyboardSessionTest.moc"
