@@ -30,6 +30,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -240,7 +241,12 @@ private Q_SLOTS:
         QTRY_COMPARE(ShownPage(), page);
         QTRY_COMPARE(Shell()->SelectedIndex(), selected);
         QCOMPARE(Shell()->IsUserLoggedIn(), signIn);
-        QCOMPARE(api.Requests().size() > 0, signIn);
+        // Only the sign-in itself counts: a profile read the row before queued may still reach
+        // this server, and is dropped as an earlier sign-in's.
+        const auto signInRequests =
+            std::count_if(api.Requests().cbegin(), api.Requests().cend(),
+                          [](const auto &request) { return request.Target.startsWith("/mapi/v6/auth"); });
+        QCOMPARE(signInRequests > 0, signIn);
         qputenv("ORZOLA_SERVER_API_BASE_URL", "http://127.0.0.1:9/");
     }
 
