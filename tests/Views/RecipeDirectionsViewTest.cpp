@@ -11,6 +11,7 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
@@ -296,12 +297,20 @@ private Q_SLOTS:
         const QString source = m_server.Url("/recipe").toString();
         QVERIFY(about ? CreateAboutPage(source) : CreateView(source));
         QTRY_COMPARE_WITH_TIMEOUT(Title(), QStringLiteral("Recipe"), 20000);
+        // The title comes before the load ends; a navigation asked for in between can be lost.
+        QTRY_VERIFY_WITH_TIMEOUT(!WebView()->property("loading").toBool(), 20000);
         QQuickItem *failed = Child("loadFailed");
         QVERIFY(failed);
         QVERIFY(!failed->isVisible());
 
-        // Nothing listens there, as when the machine is offline.
-        WebView()->setProperty("url", QUrl(QStringLiteral("http://127.0.0.1:9/recipe")));
+        // Nothing listens there any more, as when the machine is offline. (A well-known closed
+        // port would not do: the engine refuses some of them before it tries to connect.)
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        QUrl unreachable(QStringLiteral("http://127.0.0.1/recipe"));
+        unreachable.setPort(closed.serverPort());
+        closed.close();
+        WebView()->setProperty("url", unreachable);
         QTRY_VERIFY_WITH_TIMEOUT(failed->isVisible(), 20000);
         QVERIFY(!Policy()->FallbackShown());
 
