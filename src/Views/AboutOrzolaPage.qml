@@ -8,8 +8,9 @@ import Orzola.Views
 // The about screen: who we are, the version dialog, and a tab panel with the terms of service
 // and the privacy policy that sits minimized at the bottom (headers only) and slides up. The
 // panel's states and taps come from the tab panel controller.
-// Its tab templates' bindings stay interpreted: Qt 6.4 compiles no read of an id of the file
-// (page, legalPage) from a component, nor a property of a tab held as var.
+// Its tab templates' bindings stay interpreted: their reads of ids of the file (page, legalPage)
+// compile only in bound components, which Qt 6.4 cannot make in the tab control of another
+// file, and 6.4 compiles no property of a tab held as var.
 Page {
     id: page
 

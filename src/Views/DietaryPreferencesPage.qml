@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
@@ -63,8 +64,7 @@ SettingsScaffold {
                         required property var item
 
                         text: TemplateSelectors.MemberText(item, "NameFromResource")
-                        // This and the click stay interpreted: 6.4 compiles no read of an id of the file from a
-                        // delegate.
+                        // Interpreted: the item is any preference (var).
                         selected: section.chosen.indexOf(item.Id) >= 0
                         onClicked: section.chipClicked(item)
                     }

@@ -70,7 +70,7 @@ Page {
             Layout.leftMargin: Theme.spacing
             Layout.rightMargin: Theme.spacing
 
-            // Its reads of page stay interpreted: 6.4 compiles no read of an id of the file from a component.
+            // Its reads of page stay interpreted: they compile only in a bound component, which 6.4's Loader refuses to make here.
             sourceComponent: Pane {
                 padding: Theme.spacingLarge
                 Material.elevation: 1

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
@@ -94,7 +95,6 @@ Item {
             required property CollectionViewModel item
             required property int index
 
-            // This, the height and the click stay interpreted: 6.4 compiles no read of an id of the page from a delegate.
             width: grid.cellWidth
             height: grid.cellHeight
             padding: Theme.spacing

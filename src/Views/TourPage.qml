@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
@@ -259,7 +260,6 @@ Page {
                 required property real side
                 required property real shade
                 required property int index
-                // Interpreted: 6.4 compiles no read of an id of the page from a delegate.
                 property real scrollOffset: flipView.horizontalScrollOffset
 
                 width: side

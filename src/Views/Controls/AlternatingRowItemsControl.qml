@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Orzola.Views
 
@@ -27,8 +28,6 @@ Column {
 
             width: parent.width
             height: loader.height
-            // This and the loader's component stay interpreted: 6.4 compiles no read of an id
-            // of the file from a delegate.
             color: items.rowBackgroundAt(index) ?? "transparent"
 
             Loader {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Material
 import Orzola.Views
@@ -181,8 +182,7 @@ FocusScope {
 
                 width: ListView.view.width
                 height: 44
-                // This and the click stay interpreted: the entries are any list (QVariant), and box is an
-                // id of the file.
+                // Interpreted: the entries are any list (QVariant).
                 text: String(model.item !== undefined ? model.item : model.modelData)
                 highlighted: ListView.isCurrentItem
                 Accessible.name: text

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Material
 import Orzola.Views
@@ -134,8 +135,7 @@ ListView {
 
         required property int index
         required property var modelData
-        // The reads of list and of the entries stay interpreted: 6.4 compiles no read of an id of
-        // the file from a delegate, and the entries may be gadgets or plain objects (QVariant).
+        // The reads of the entries stay interpreted: they may be gadgets or plain objects (QVariant).
         readonly property bool selected: index === list.selectedIndex
         readonly property bool keyboardCurrent: list.activeFocus && list.showFocus && ListView.isCurrentItem
 

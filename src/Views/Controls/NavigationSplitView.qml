@@ -101,7 +101,7 @@ Item {
         sourceComponent: Drawer {
             id: drawer
 
-            // The reads of split stay interpreted: 6.4 compiles no read of an id of the file from a component.
+            // The reads of split stay interpreted: they compile only in a bound component, which 6.4's Loader refuses to make here.
             parent: split
             width: Math.min(split.openPaneLength, (parent ? parent.width : split.width) - 56)
             height: parent ? parent.height : split.height

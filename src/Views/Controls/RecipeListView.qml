@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Material
 import Orzola.ViewModels
@@ -7,8 +8,8 @@ import Orzola.Views
 // list's incrementally loading collection: the grid asks it for the next page at its end.
 // The tiles sit in rows of a list, which reuses the rows scrolled past (a GridView makes a
 // new tile for every recipe, and the garbage of those tiles held frames back).
-// The rows' and tiles' bindings stay interpreted: Qt 6.4 compiles no read of an id of the file
-// (grid, rows, row, list) from a delegate, nor a let in a handler.
+// Its components are bound to the file, so that the compiler can read the file's ids from the
+// rows and tiles; what stays interpreted is a let in a handler.
 FocusScope {
     id: grid
 
@@ -197,7 +198,9 @@ FocusScope {
                 RecipeTemplate {
                     required property int index
 
-                    readonly property int recipeIndex: row.index * rows.columns + index
+                    // The row is gone first when the page is torn down and the columns change
+                    // on the way.
+                    readonly property int recipeIndex: row ? row.index * rows.columns + index : -1
 
                     item: row.items[index] ?? null
                     visible: item !== null
@@ -212,16 +215,19 @@ FocusScope {
             }
         }
 
-        footer: Item {
-            width: list.width
-            height: grid.isBusy ? 72 : 0
+        // Room under the last row for the indicator of the next page. Not a footer: Qt 6.4 makes
+        // no footer from a file whose components are bound.
+        bottomMargin: grid.isBusy ? 72 : 0
 
-            BusyIndicator {
-                anchors.centerIn: parent
-                running: grid.isBusy
-                visible: running
-                Accessible.name: "Loading more recipes"
-            }
+        // In the list's content, under the last row.
+        BusyIndicator {
+            objectName: "moreRecipesIndicator"
+            parent: list.contentItem
+            x: (list.width - width) / 2
+            y: list.originY + list.contentHeight + (72 - height) / 2
+            running: grid.isBusy
+            visible: running
+            Accessible.name: "Loading more recipes"
         }
     }
 

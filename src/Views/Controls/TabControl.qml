@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Material
 import Orzola.Views
@@ -16,8 +17,7 @@ import Orzola.Views
 Control {
     id: control
 
-    // Most of its functions and delegate bindings stay interpreted: 6.4 compiles no read from a
-    // list of any type (var), nor a read of an id of the file from a delegate.
+    // Most of its functions stay interpreted: 6.4 compiles no read from a list of any type (var).
     // The items: a list of objects (or any list model the repeater and list view take).
     property var model: []
     property Component headerTemplate

@@ -10,8 +10,9 @@ import Orzola.Views
 // placeholder, or the picture held through a refresh), a caption panel, plain texts placed by
 // anchors, the Zof button's one look; and the caption answers the pointer where the style's ripple would give every tile a
 // clipped layer of its own to draw.
-// A few bindings stay interpreted: Qt 6.4 compiles no read of an id of the file from a
-// component, no comparison of two objects and no let in a handler.
+// A few bindings stay interpreted: Qt 6.4 compiles no comparison of two objects and no let in
+// a handler, and the loader's component reads ids of the file, which compiles only in a bound
+// component (pragma ComponentBehavior: Bound), one 6.4's Loader refuses to make here.
 T.ItemDelegate {
     id: tile
 

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
@@ -73,7 +74,6 @@ ColumnLayout {
                 IconButton {
                     objectName: "deleteIngredient"
                     Accessible.name: "Remove " + row.name
-                    // Interpreted: 6.4 compiles no read of an id of the file from a delegate.
                     onClicked: if (row.item)
                         list.deleteRequested(row.item)
 

@@ -1,11 +1,12 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Orzola.Views
 
 // Cuisines, courses or techniques: a click chooses or drops one.
-// The delegate stays interpreted: Qt 6.4 compiles no read of an id of the file from a delegate,
-// nor a property of a filter held as var.
+// The delegate's reads of a filter stay interpreted: Qt 6.4 compiles no property of a filter
+// held as var.
 ListView {
     id: optionList
 

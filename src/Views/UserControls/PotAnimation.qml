@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Orzola.Views
 
@@ -20,7 +21,6 @@ Item {
 
             objectName: "potImage" + (index + 1)
             anchors.fill: parent
-            // Interpreted: 6.4 compiles no read of an id of the file from a delegate.
             visible: index === root.frame
             source: Theme.assets + "pot-" + (index + 1) + ".svg"
             sourceSize.width: Math.ceil(width)

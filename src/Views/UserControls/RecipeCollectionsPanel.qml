@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
@@ -115,7 +116,8 @@ Pane {
 
                 required property CollectionViewModel item
 
-                readonly property bool selected: panel.selection.selectedUrlNames.indexOf(item.UrlName) >= 0
+                // Lint 6.4 knows no JavaScript array method on a QStringList; the engine does.
+                readonly property bool selected: panel.selection.selectedUrlNames.indexOf(item.UrlName) >= 0 // qmllint disable type
 
                 width: ListView.view.width
                 highlighted: selected

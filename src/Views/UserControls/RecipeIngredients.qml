@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
@@ -98,7 +99,6 @@ Pane {
                 hoverEnabled: false
                 focusPolicy: Qt.NoFocus
                 background: Rectangle {
-                    // Interpreted: 6.4 compiles no read of an id of the file from a delegate.
                     color: lines.rowBackgroundAt(line.index)
 
                     FocusRing {

@@ -163,7 +163,7 @@ Pane {
             required property bool indent
             required property int index
 
-            // These two stay interpreted: 6.4 compiles no read of an id of the file from a delegate.
+            // These two stay interpreted: they compile only in a bound delegate, and 6.4 makes no list header in a bound file.
             readonly property string amount: view.valueOf(name + "|DisplayQuantity|Unit")
             readonly property string share: view.valueOf(name + "|Percent")
 

@@ -8,8 +8,9 @@ import Orzola.Views
 // The recipe screen's tab panel: ingredients, nutrition and directions under headers that show
 // each one's figure, with the toggle that maximizes the panel. Its states and gestures come from
 // the tab controller; the screen places it.
-// The templates' bindings stay interpreted: Qt 6.4 compiles no read of an id of the file
-// (panel, tabControl) from a component, nor an instanceof.
+// The templates' bindings stay interpreted: their reads of ids of the file (panel, tabControl)
+// compile only in bound components, which Qt 6.4 cannot make in the tab control of another
+// file, and 6.4 compiles no instanceof.
 ManipulationInputProcessor {
     id: panel
 

@@ -9,7 +9,8 @@ import Orzola.Views
 // from the right while open. The panel scrolls sideways from its categories (offset 0) to the
 // options of the category chosen (offset panelWidth).
 // A few bindings stay interpreted: Qt 6.4 compiles no | of flags, no regular expression, no
-// QCoro task as a result and no read of an id of the file from a delegate.
+// QCoro task as a result, and the sliders' reads of ids of the file compile only in bound
+// components, which 6.4 does not make inside the option panels.
 Item {
     id: searchFilters
 

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Orzola.Views
 
@@ -31,7 +32,6 @@ Item {
                 width: 10
                 height: 10
                 radius: 5
-                // Interpreted: 6.4 compiles no read of an id of the file from a delegate.
                 color: index === indicator.selectedIndex ? Theme.pageIndicatorSelected : Theme.pageIndicator
 
                 Behavior on color  {

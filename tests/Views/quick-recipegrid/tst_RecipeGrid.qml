@@ -79,6 +79,25 @@ TestCase {
         compare(scrolled.signalArguments[scrolled.count - 1][0].ScrollDirection, ScrollDirection.Up);
     }
 
+    // Runs after the feed has loaded: six rows of two.
+    function test_theNextPagesIndicatorSitsUnderTheLastRow() {
+        compare(grid.count, 12);
+        const indicator = findChild(grid, "moreRecipesIndicator");
+        verify(indicator, "made with the grid");
+        verify(!indicator.running, "still while no page is on its way");
+        grid.isBusy = true;
+        verify(indicator.running, "turning while a page is on its way");
+        // As far as a flick goes.
+        const list = grid.view;
+        list.contentY = list.originY + list.contentHeight + list.bottomMargin - list.height;
+        verify(indicator.y >= 6 * 200, "under the last row");
+        const shown = indicator.mapToItem(grid, 0, 0);
+        verify(shown.y >= 0 && shown.y + indicator.height <= grid.height, "scrolled into view");
+        grid.isBusy = false;
+        verify(!indicator.running, "still once the page is in");
+        grid.positionViewAtBeginning();
+    }
+
     // Run once as a desktop and once with ORZOLA_DEVICE_FAMILY=Mobile.
     function test_aPhoneScrollsWithoutABar() {
         compare(grid.view.ScrollBar.vertical.policy, Feed.phone ? ScrollBar.AlwaysOff : ScrollBar.AsNeeded);

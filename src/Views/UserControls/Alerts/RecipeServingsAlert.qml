@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
@@ -48,7 +49,7 @@ AlertCard {
 
                 required property var modelData
                 required property int index
-                // The rows are maps, and alert is an id of the file: 6.4 interprets their reads.
+                // Interpreted: the rows are maps.
                 readonly property bool selected: modelData.Number === alert.viewModel.SelectedNumber
 
                 width: ListView.view.width
