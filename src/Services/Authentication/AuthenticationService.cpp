@@ -198,12 +198,16 @@ QCoro::Task<bool> AuthenticationService::storeSignedInUserAsync(OrzolaAuthentica
     co_return false;
 }
 
-QCoro::Task<> AuthenticationService::saveUserAsync(User user)
+QCoro::Task<> AuthenticationService::saveUserAsync(User user, std::optional<quint64> signOutsBefore)
 {
     QCoro::Task<QString> diets = LocalIds<Diet>(_repository, user.Diets);
     user.Diets = co_await diets;
     QCoro::Task<QString> allergies = LocalIds<Allergy>(_repository, user.Allergies);
     user.Allergies = co_await allergies;
+    if (signOutsBefore && *signOutsBefore != _signOuts) {
+        qCInfo(lcAuth) << "Signed out while the profile was being stored; it is not kept";
+        co_return;
+    }
     QCoro::Task<> replaced = replaceStoredUserAsync(user);
     co_await replaced;
 }
@@ -300,6 +304,7 @@ void AuthenticationService::completeOAuth(const AuthenticationResult &result)
 
 QCoro::Task<std::optional<User>> AuthenticationService::UpdateUserFromServerAsync()
 {
+    const quint64 signOuts = _signOuts;
     QCoro::Task<std::optional<User>> loaded = GetCurrentUserAsync();
     const std::optional<User> current = co_await loaded;
     if (!current)
@@ -315,7 +320,7 @@ QCoro::Task<std::optional<User>> AuthenticationService::UpdateUserFromServerAsyn
     }
     // The user may have signed out meanwhile, and another signed in: an answer for the earlier
     // sign-in neither signs the new one out nor brings the earlier one back.
-    const bool sameSignIn = _currentUser && _currentUser->Token == current->Token;
+    const bool sameSignIn = signOuts == _signOuts && _currentUser && _currentUser->Token == current->Token;
     if (!sameSignIn) {
         qCInfo(lcAuth) << "A profile answer of an earlier sign-in arrived; it is not used";
         co_return Copy(_currentUser);
@@ -333,7 +338,7 @@ QCoro::Task<std::optional<User>> AuthenticationService::UpdateUserFromServerAsyn
     fresh->ExternalToken = current->ExternalToken;
     fresh->ExternalTokenExpiration = current->ExternalTokenExpiration;
     fresh->AuthenticationProviderName = current->AuthenticationProviderName;
-    QCoro::Task<> saved = saveUserAsync(*fresh);
+    QCoro::Task<> saved = saveUserAsync(*fresh, signOuts);
     co_await saved;
     co_return Copy(_currentUser);
 }
@@ -370,6 +375,7 @@ QCoro::Task<> AuthenticationService::UpdateUserOnServerAsync(std::optional<User>
 
 QCoro::Task<> AuthenticationService::LogoutAsync()
 {
+    ++_signOuts;
     if (_currentUser) {
         if (_currentUser->AuthenticationProviderName == Constants::FB)
             FacebookAuthenticationClient().Logout(_currentUser->ExternalToken);

@@ -42,7 +42,9 @@ public:
 private:
     QCoro::Task<> loadUserFromDb();
     /// Stores a user as the service describes it: its diet and allergy names become local ids.
-    QCoro::Task<> saveUserAsync(User user);
+    /// Given the count of sign-outs when the profile was asked for, nothing is stored once
+    /// another sign-out has begun.
+    QCoro::Task<> saveUserAsync(User user, std::optional<quint64> signOutsBefore = std::nullopt);
     /// Replaces the stored user in one transaction; the cache follows only once that succeeded.
     QCoro::Task<> replaceStoredUserAsync(User user);
     /// The result as the caller receives it: a sign-in whose profile cannot be read or stored
@@ -60,6 +62,8 @@ private:
     void completeOAuth(const AuthenticationResult &result);
 
     bool _hasLoadedFromDb = false;
+    // Counted as each sign-out begins: the stored user is gone only once its deletion is done.
+    quint64 _signOuts = 0;
     std::optional<User> _currentUser;
     std::shared_ptr<IRepository> _repository;
     std::shared_ptr<IPlatformService> _platformService;

@@ -21,6 +21,8 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -455,6 +457,52 @@ private Q_SLOTS:
         QVERIFY(!answer->has_value());
         QVERIFY(Await(m_repository->GetAllAsync<User>()).isEmpty());
         QVERIFY(!AppSettings::SignInEndedNotice());
+    }
+
+    // The sign-out has begun when the profile answer comes, its deletion still waiting for the
+    // database: the answer stores nobody, so the sign-out holds once the deletion is done.
+    void refreshAnsweredWhileASignOutWaitsForTheDatabaseStoresNobody()
+    {
+        User stored = StoredUser(QStringLiteral("orzola"));
+        Await(m_repository->InsertAsync(stored));
+        auto holding = std::make_shared<bool>(true);
+        m_api.Route(
+            "GET", "/mapi/v6/user",
+            StandInResponse::Json(Fixture(QStringLiteral("profile.json"))).HeldWhile([holding] { return *holding; }));
+        std::optional<std::optional<User>> answer;
+        const auto refresh = [](AuthenticationService *service,
+                                std::optional<std::optional<User>> *answer) -> QCoro::Task<> {
+            QCoro::Task<std::optional<User>> refreshed = service->UpdateUserFromServerAsync();
+            *answer = co_await refreshed;
+        };
+        QCoro::Task<> refreshing = refresh(m_service.get(), &answer);
+        QVERIFY(m_api.WaitForRequests(1));
+
+        bool signedOut = false;
+        const auto signOut = [](AuthenticationService *service, bool *done) -> QCoro::Task<> {
+            QCoro::Task<> loggedOut = service->LogoutAsync();
+            co_await loggedOut;
+            *done = true;
+        };
+        const QString name = QStringLiteral("locking-process");
+        {
+            // Another process holds the write lock for less than the database's busy wait.
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            other.setDatabaseName(Db::FullPath());
+            QVERIFY(other.open());
+            QVERIFY(QSqlQuery(other).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            QCoro::Task<> signingOut = signOut(m_service.get(), &signedOut);
+            *holding = false;
+            const bool answered = QTest::qWaitFor([&answer] { return answer.has_value(); }, 3000);
+            QSqlQuery(other).exec(QStringLiteral("ROLLBACK"));
+            other.close();
+            QVERIFY2(answered, "the answer waited for the database: it was being stored");
+            QTRY_VERIFY(signedOut);
+        }
+        QSqlDatabase::removeDatabase(name);
+
+        QVERIFY(Await(m_repository->GetAllAsync<User>()).isEmpty());
+        QVERIFY(!Await(m_service->CheckLoggedInLocallyAsync()));
     }
 
     void refreshWithoutUserAsksNothing()
