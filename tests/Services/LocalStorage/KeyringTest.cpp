@@ -12,13 +12,16 @@
 #include "support/Await.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusServiceWatcher>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -135,7 +138,9 @@ private Q_SLOTS:
         start.write(keyringPassword.toUtf8());
         start.closeWriteChannel();
         QVERIFY(start.waitForFinished(10000));
-        if (start.exitCode() != 0 || !secretService().isValid())
+        // The daemon's parent returns before its child owns the name; a call made meanwhile would
+        // have the bus start a second daemon, with the real home and a locked keyring.
+        if (start.exitCode() != 0 || !secretServiceRegistered())
             QSKIP("gnome-keyring-daemon cannot run here");
     }
 
@@ -181,6 +186,15 @@ private Q_SLOTS:
     }
 
 private:
+    static bool secretServiceRegistered()
+    {
+        const QString name = QStringLiteral("org.freedesktop.secrets");
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        QDBusServiceWatcher watcher(name, bus, QDBusServiceWatcher::WatchForRegistration);
+        QSignalSpy registered(&watcher, &QDBusServiceWatcher::serviceRegistered);
+        return bus.interface()->isServiceRegistered(name) || registered.wait(10000);
+    }
+
     static QDBusInterface secretService()
     {
         return QDBusInterface(QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
