@@ -130,7 +130,11 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(box->property("suggestionsOpen").toBool(), slow);
         QQuickItem *suggestions = Find(window->contentItem(), QStringLiteral("suggestionsList"));
         QVERIFY(suggestions && suggestions->isVisible());
-        QTRY_VERIFY(Texts(suggestions).contains(QStringLiteral("chicken breasts")));
+        // Each letter lets answers in; until the whole word's comes, the list still offers
+        // "chicken" itself, one row above where it will be.
+        QTRY_VERIFY_WITH_TIMEOUT(Texts(suggestions).contains(QStringLiteral("chicken breasts")) &&
+                                     !Texts(suggestions).contains(QStringLiteral("chicken")),
+                                 slow);
         const int wanted = int(Texts(suggestions).indexOf(QStringLiteral("chicken breasts")));
         for (int step = 0; step <= wanted; ++step)
             QTest::keyClick(window, Qt::Key_Down);
