@@ -120,7 +120,9 @@ DialogManager::showCoreAsync(std::shared_ptr<AlertBaseViewModel> viewModel)
 void DialogManager::CloseDialog(const AlertBaseViewModel *viewModel)
 {
     const qsizetype index = indexOf(viewModel);
-    if (index < 0 || !openDialogs().at(index).dialog->IsVisible()) {
+    // A hidden alert is active again as soon as the one above it starts closing, before it has
+    // slid back in: back pressed meanwhile closes it rather than doing nothing.
+    if (index < 0 || !(openDialogs().at(index).dialog->IsVisible() || viewModel->IsActive())) {
         return;
     }
     // Kept alive here: the entry goes before Closed reaches the view model's handlers.

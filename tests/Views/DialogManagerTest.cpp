@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -43,12 +44,19 @@ public:
     {
     }
 
+    double Lowest() const { return m_lowest; }
+
 public Q_SLOTS:
-    void record() { m_offset = m_overlay->property("offset").toDouble(); }
+    void record()
+    {
+        m_offset = m_overlay->property("offset").toDouble();
+        m_lowest = std::min(m_lowest, m_offset);
+    }
 
 private:
     QQuickItem *m_overlay;
     double &m_offset;
+    double m_lowest = m_offset;
 };
 
 enum class CloseBy { Button, Shade, Escape, AltLeft, MouseBack, ViewModel };
@@ -247,6 +255,35 @@ private Q_SLOTS:
 
         from->Close();
         QCOMPARE(Await(std::move(fromShown)), from);
+    }
+
+    // Back pressed while the upper alert slides out closes the one beneath, which stays out of view.
+    void backWhileTheUpperAlertSlidesOutClosesTheHiddenOne()
+    {
+        auto from = std::make_shared<ValidationAlertViewModel>(QStringLiteral("from"));
+        auto next = std::make_shared<ValidationAlertViewModel>(QStringLiteral("next"));
+        QCoro::Task<std::shared_ptr<ValidationAlertViewModel>> fromShown = DialogManager::ShowDialogAsync(from);
+        QQuickItem *fromOverlay = m_window->Overlays().constFirst();
+        QTRY_VERIFY(slideEnded(fromOverlay));
+        QCoro::Task<std::shared_ptr<ValidationAlertViewModel>> continued =
+            DialogManager::ContinueWith(from.get(), next);
+        QTRY_VERIFY(slideEnded(fromOverlay) && slideEnded(m_window->Overlays().at(1)));
+        const double hiddenAt = fromOverlay->property("offset").toDouble();
+        QVERIFY(hiddenAt > 0);
+        double lastOffset = hiddenAt;
+        auto *recorder = new OffsetRecorder(fromOverlay, lastOffset);
+        QObject::connect(fromOverlay, SIGNAL(offsetChanged()), recorder, SLOT(record()));
+
+        next->Close();
+        QVERIFY(from->IsActive());
+        QVERIFY(DialogManager::TryCloseDialog());
+        QCOMPARE(DialogManager::OpenDialogCount(), 0);
+        QVERIFY(!from->IsActive());
+        QVERIFY(!DialogManager::TryCloseDialog());
+        QCOMPARE(Await(std::move(continued)), next);
+        QCOMPARE(Await(std::move(fromShown)), from);
+        // Never back in view on its way out.
+        QCOMPARE(recorder->Lowest(), hiddenAt);
     }
 
     void slideDistances_data()

@@ -96,7 +96,8 @@ void Dialog::Close()
     if (m_overlay) {
         m_overlay->setProperty("closing", true);
     }
-    animate(0, m_transitionAmount, false, SlideEnd::Completion);
+    // A hidden alert closes where it is, out of view, without coming back in first.
+    animate(m_popupIsOpen ? 0 : m_transitionAmount, m_transitionAmount, false, SlideEnd::Completion);
     // Queued: the manager hands the keyboard to the dialog beneath right after this call,
     // and the opener may be inside that one.
     QMetaObject::invokeMethod(this, &Dialog::restoreFocus, Qt::QueuedConnection);
