@@ -178,9 +178,9 @@ TestCase {
     function test_2_scrollingToTheEndLoadsTheNextPage() {
         const grid = named("RecipeList");
         grid.positionViewAtEnd();
-        tryCompare(grid, "count", 30, 5000);
         // The next page is the one asked for first; the grid may go on to the one after it,
-        // as its cache buffer still reaches the end.
+        // as its cache buffer still reaches the end, before a poll sees 30.
+        tryVerify(() => grid.count >= 30, 5000, "the next page is in");
         compare(newSearches(testCase.searchStart).slice(1, 2), ["GET /mapi/v6/recipes.mobile?adsSearch=0&q=chicken" + noPreferences + "&start=15&maxResult=15&requirePictures=0 HTTP/1.1"]);
     }
 
