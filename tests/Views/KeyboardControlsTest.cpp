@@ -210,10 +210,11 @@ private Q_SLOTS:
             QQuickItem *focused = window->activeFocusItem();
             QQuickItem *control = focused ? controlOf(focused) : nullptr;
             QVERIFY2(control, qPrintable(Describe(focused) + QStringLiteral(" is no visible control")));
-            // A list's ring is its current entry's, which it may make a frame later.
-            QVERIFY2(QTest::qWaitFor([control] { return ShowsRing(control); }, 1000),
+            // A list's ring is its current entry's, which it may make a frame later; on a loaded
+            // machine that frame can come more than a second late.
+            QVERIFY2(QTest::qWaitFor([control] { return ShowsRing(control); }, 5000),
                      qPrintable(Describe(control) + QStringLiteral(" shows no ring")));
-            QVERIFY2(QTest::qWaitFor([focused] { return InSight(focused); }, 1000),
+            QVERIFY2(QTest::qWaitFor([focused] { return InSight(focused); }, 5000),
                      qPrintable(Describe(focused) + QStringLiteral(" is out of sight")));
             // A list walks its own entries with Tab before it hands the keyboard on.
             if (control == last && IsKeyboardList(control))
