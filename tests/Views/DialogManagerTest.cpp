@@ -31,32 +31,32 @@ class NowhereAlertViewModel : public ViewModels::AlertBaseViewModel
 {
 };
 
-// Keeps the overlay's offset as it changes.
+// Keeps the overlay's offset as it changes, and the lowest it took; both outlive the overlay.
 class OffsetRecorder : public QObject
 {
     Q_OBJECT
 
 public:
-    OffsetRecorder(QQuickItem *overlay, double &offset)
+    OffsetRecorder(QQuickItem *overlay, double &offset, double *lowest = nullptr)
         : QObject(overlay)
         , m_overlay(overlay)
         , m_offset(offset)
+        , m_lowest(lowest)
     {
     }
-
-    double Lowest() const { return m_lowest; }
 
 public Q_SLOTS:
     void record()
     {
         m_offset = m_overlay->property("offset").toDouble();
-        m_lowest = std::min(m_lowest, m_offset);
+        if (m_lowest)
+            *m_lowest = std::min(*m_lowest, m_offset);
     }
 
 private:
     QQuickItem *m_overlay;
     double &m_offset;
-    double m_lowest = m_offset;
+    double *m_lowest;
 };
 
 enum class CloseBy { Button, Shade, Escape, AltLeft, MouseBack, ViewModel };
@@ -271,8 +271,9 @@ private Q_SLOTS:
         const double hiddenAt = fromOverlay->property("offset").toDouble();
         QVERIFY(hiddenAt > 0);
         double lastOffset = hiddenAt;
-        auto *recorder = new OffsetRecorder(fromOverlay, lastOffset);
-        QObject::connect(fromOverlay, SIGNAL(offsetChanged()), recorder, SLOT(record()));
+        double lowest = hiddenAt;
+        QObject::connect(fromOverlay, SIGNAL(offsetChanged()), new OffsetRecorder(fromOverlay, lastOffset, &lowest),
+                         SLOT(record()));
 
         next->Close();
         QVERIFY(from->IsActive());
@@ -283,7 +284,7 @@ private Q_SLOTS:
         QCOMPARE(Await(std::move(continued)), next);
         QCOMPARE(Await(std::move(fromShown)), from);
         // Never back in view on its way out.
-        QCOMPARE(recorder->Lowest(), hiddenAt);
+        QCOMPARE(lowest, hiddenAt);
     }
 
     void slideDistances_data()
