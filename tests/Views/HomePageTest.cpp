@@ -125,15 +125,19 @@ private Q_SLOTS:
         QVERIFY(button);
         QVERIFY(button->isVisible());
         QVERIFY(button->property("canToggle").toBool());
+        // The shown tiles are keyed to their stored rows, which the Zof then updates.
+        const auto tile = m_screen->RecipeListViewModel()->Recipes().at(0);
+        QTRY_VERIFY(tile->Id() != 0);
 
         PressZof(button, bySpace);
 
         QTRY_COMPARE(Requests(zofPath), 1);
         QTRY_COMPARE(m_analytics->Events.size(), 1);
-        const auto tile = m_screen->RecipeListViewModel()->Recipes().at(0);
         QCOMPARE(tile->IsZoffed(), std::optional<bool>(true));
         QCOMPARE(tile->NumberOfZofs(), 2);
         QVERIFY(button->property("checked").toBool());
+        // Stored too: a write still on its way would fail on the next row's database.
+        QTRY_VERIFY(Await(m_repository->GetByIdAsync<Recipe>(tile->Id())).value_or(Recipe{}).IsZoffed);
         QCOMPARE(m_failures, 0);
     }
 
