@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <cerrno>
 #include <random>
 #include <thread>
 
