@@ -31,6 +31,7 @@
 #include "Views/Dialogs/DialogHost.h"
 #include "Views/Helpers/IconFont.h"
 #include "Views/Helpers/ImageNetworkAccess.h"
+#include "Views/Helpers/PictureImageProvider.h"
 #include "Views/Helpers/StoredImageProvider.h"
 
 #include <QFontMetricsF>
@@ -130,6 +131,7 @@ void App::ConfigureEngine(QQmlEngine &engine)
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.addImageProvider(ViewModels::StoredImages::ProviderId, new Views::StoredImageProvider);
     engine.addImageProvider(AppIcon::ProviderId, new AppIcon);
+    engine.addImageProvider(Views::PictureImageProvider::ProviderId, new Views::PictureImageProvider);
     engine.setNetworkAccessManagerFactory(&Views::ImageNetworkAccess::Instance());
 }
 

@@ -23,13 +23,12 @@ SettingsScaffold {
             Layout.fillWidth: true
             Layout.margins: Theme.spacingLarge
 
-            Image {
+            FilledPicture {
                 id: avatar
 
                 objectName: "profileImage"
-                source: page.viewModel.ProfileImage
-                fillMode: Image.PreserveAspectCrop
-                asynchronous: true
+                address: page.viewModel.ProfileImage
+                // Twice its size, for screens of two pixels to the point.
                 sourceSize.width: 144
                 sourceSize.height: 144
                 Layout.preferredWidth: 72

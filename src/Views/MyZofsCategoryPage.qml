@@ -125,14 +125,10 @@ Item {
                     height: parent.width - 2
                     color: Theme.selectedBackground
 
-                    Image {
+                    FilledPicture {
                         objectName: "collectionImage"
                         anchors.fill: parent
-                        source: tile.item ? tile.item.Image : ""
-                        fillMode: Image.PreserveAspectCrop
-                        asynchronous: true
-                        sourceSize.width: Math.ceil(width)
-                        sourceSize.height: Math.ceil(height)
+                        address: tile.item ? tile.item.Image : ""
                         Accessible.ignored: true
 
                         // Over its picture, but only until the picture is there.

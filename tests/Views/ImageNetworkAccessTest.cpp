@@ -1,5 +1,6 @@
 #include "Views/Helpers/ImageNetworkAccess.h"
 #include "App/App.h"
+#include "support/FloodingHost.h"
 #include "support/TemporaryHome.h"
 
 #include "standin/StandInServer.h"
@@ -20,6 +21,7 @@
 #include <memory>
 
 using namespace Orzola;
+using Orzola::Testing::FloodingHost;
 using Orzola::Testing::RecordedRequest;
 using Orzola::Testing::StandInResponse;
 using Orzola::Testing::StandInServer;
@@ -86,9 +88,13 @@ bool IsPrivateFolder(const QString &path)
 
 enum class Oversize { Announced, WhileReading, DecodedPixels };
 
+// Far beyond the bound, so that a client that reads on shows it plainly.
+constexpr qint64 floodBytes = 128 * 1024 * 1024;
+
 } // namespace
 
 Q_DECLARE_METATYPE(Oversize)
+Q_DECLARE_METATYPE(FloodingHost::Framing)
 
 // Pictures through the engines' network access, against a loopback image host whose answers
 // say how long a picture may be kept.
@@ -180,6 +186,34 @@ private Q_SLOTS:
             QDirIterator stored(ImageNetworkAccess::CacheFolder(), QDir::Files, QDirIterator::Subdirectories);
             QVERIFY2(!stored.hasNext(), qPrintable(stored.hasNext() ? stored.next() : QString()));
         }
+    }
+
+    // However a picture comes, and however fast, reading stops at the bound and the request ends:
+    // the tile keeps its placeholder and nothing is stored.
+    void aPictureIsReadNoFurtherThanTheBound_data()
+    {
+        QTest::addColumn<FloodingHost::Framing>("framing");
+        QTest::newRow("its length given") << FloodingHost::Framing::Length;
+        QTest::newRow("chunked") << FloodingHost::Framing::Chunked;
+        QTest::newRow("streamed until the host closes") << FloodingHost::Framing::UntilClose;
+        QTest::newRow("gzip-encoded") << FloodingHost::Framing::Gzip;
+    }
+
+    void aPictureIsReadNoFurtherThanTheBound()
+    {
+        QFETCH(FloodingHost::Framing, framing);
+        FloodingHost host(framing, floodBytes);
+        QVERIFY(host.Start());
+
+        QCOMPARE(Show(host.Url(QStringLiteral("/pictures/flood.png"))), imageError);
+
+        QTRY_VERIFY_WITH_TIMEOUT(host.IsDone(), 30000);
+        QVERIFY(host.WasCutOff());
+        // The bound, what Qt reads ahead, and the loopback's own buffers.
+        QVERIFY2(host.BodyBytesSent() < 2 * ImageNetworkAccess::MaximumPictureBytes,
+                 qPrintable(QString::number(host.BodyBytesSent())));
+        QDirIterator stored(ImageNetworkAccess::CacheFolder(), QDir::Files, QDirIterator::Subdirectories);
+        QVERIFY2(!stored.hasNext(), qPrintable(stored.hasNext() ? stored.next() : QString()));
     }
 
     // What the host says of a picture, and what showing it a second time asks of the host.

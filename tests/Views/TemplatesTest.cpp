@@ -41,9 +41,9 @@ const QString filterMessage = QStringLiteral(
     "Incorrect type passed into template. Based on the x:DataType global::Orzola.Models.Entities.Filter was expected.");
 
 // A small picture as an image host answers it.
-Testing::StandInResponse PngAnswer()
+Testing::StandInResponse PngAnswer(const QSize &size = QSize(8, 8))
 {
-    QImage image(8, 8, QImage::Format_RGB32);
+    QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::darkGreen);
     QByteArray png;
     QBuffer buffer(&png);
@@ -282,6 +282,50 @@ ListView {
         QTRY_COMPARE(picture->property("status").toInt(), 1);
         QVERIFY(!fallback->isVisible());
         QCOMPARE(fallback->property("source").toUrl(), QUrl());
+        QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.join(u'\n')));
+    }
+
+    // A picture is read at the tile's size whatever its aspect: one of extreme aspect shows the
+    // middle of it, and no picture takes more pixels than the tile has.
+    void aTilePictureTakesNoMorePixelsThanTheTile_data()
+    {
+        QTest::addColumn<QSize>("pictureSize");
+        QTest::newRow("2000 by 1") << QSize(2000, 1);
+        QTest::newRow("1 by 2000") << QSize(1, 2000);
+        QTest::newRow("a photograph wider than the tile") << QSize(640, 360);
+        QTest::newRow("smaller than the tile") << QSize(8, 8);
+    }
+
+    void aTilePictureTakesNoMorePixelsThanTheTile()
+    {
+        QFETCH(QSize, pictureSize);
+        Testing::StandInServer host;
+        QVERIFY(host.Start());
+        host.Route("GET", "/picture=s300", PngAnswer(pictureSize));
+        Recipe entity;
+        entity.ImagePath = host.BaseUrl() + QLatin1String("picture");
+        entity.ImageSize = 300;
+        const auto recipe = std::make_unique<ViewModels::Entities::RecipeViewModel>(entity, 300);
+        const std::unique_ptr<QObject> tile =
+            Create(QStringLiteral("RecipeTemplate"), QVariant::fromValue(static_cast<QObject *>(recipe.get())));
+        QVERIFY(tile);
+        tile->setProperty("width", 160);
+        tile->setProperty("height", 120);
+        auto *picture = tile->findChild<QQuickItem *>(QStringLiteral("recipeImage"));
+        QVERIFY(picture);
+
+        QTRY_COMPARE(picture->property("status").toInt(), 1);
+        const QSize tileSize = picture->size().toSize();
+        QVERIFY(!tileSize.isEmpty());
+        // The picture read, as the tile shows it: its middle, at the tile's size.
+        const QSize read(int(picture->implicitWidth()), int(picture->implicitHeight()));
+        QVERIFY2(read.width() <= tileSize.width() && read.height() <= tileSize.height(),
+                 qPrintable(QStringLiteral("%1x%2 read for %3x%4")
+                                .arg(read.width())
+                                .arg(read.height())
+                                .arg(tileSize.width())
+                                .arg(tileSize.height())));
+        QCOMPARE(read, tileSize);
         QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.join(u'\n')));
     }
 

@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cstring>
 
 namespace Orzola::Views {
 
@@ -30,26 +31,8 @@ bool IsOversized(qint64 bytes)
     return bytes > ImageNetworkAccess::MaximumPictureBytes;
 }
 
-// Stops a picture that grows past the bound, by what its host announces or by what came so far.
-// The aborted answer fails, so the tile keeps its placeholder, and its cache entry is dropped.
-void BoundPicture(QNetworkReply *reply)
-{
-    const auto stopIfOversized = [reply](qint64 bytes) {
-        if (!IsOversized(bytes) || !reply->isRunning())
-            return;
-        qCInfo(lcImages) << "Picture from" << reply->url().host() << "refused: larger than"
-                         << ImageNetworkAccess::MaximumPictureBytes << "bytes";
-        reply->abort();
-    };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, stopIfOversized] {
-        bool known = false;
-        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-        if (known)
-            stopIfOversized(announced);
-    });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [stopIfOversized](qint64 received, qint64) { stopIfOversized(received); });
-}
+// What Qt may read of a picture ahead of us.
+constexpr qint64 pictureReadAheadBytes = 256 * 1024;
 
 // A request that carries credentials answers for one user only.
 bool CarriesCredentials(const QNetworkRequest &request)
@@ -85,13 +68,18 @@ public:
 
 class PictureNetworkAccessManager;
 
-// Passes the host's answer on; where no answer came at all (no network, the host gone), the
-// stored copy instead, however old: a picture the user has seen stays visible offline.
-class StoredCopyFallbackReply : public QNetworkReply
+// A picture as its host sends it, taken as it arrives and bounded. Qt holds back what it reads
+// ahead to a small buffer, and this reply takes it from there at once, so at most the bound is
+// held however fast the host sends and in whatever framing; one byte past the bound ends the
+// request. The picture's reader takes the body only once it is whole, and Qt tells the progress
+// only now and then, so neither can stop a fast host in time.
+// Where a stored copy exists and no answer came at all (no network, the host gone), the stored
+// copy is passed on instead, however old: a picture the user has seen stays visible offline.
+class PictureReply : public QNetworkReply
 {
 public:
-    StoredCopyFallbackReply(PictureNetworkAccessManager *manager, const QNetworkRequest &request,
-                            QNetworkReply *network);
+    PictureReply(PictureNetworkAccessManager *manager, const QNetworkRequest &request, QNetworkReply *network,
+                 bool mayFallBack);
 
     void abort() override
     {
@@ -107,22 +95,31 @@ public:
 
     bool isSequential() const override { return true; }
 
-    qint64 bytesAvailable() const override
-    {
-        return QNetworkReply::bytesAvailable() + (m_source ? m_source->bytesAvailable() : 0);
-    }
+    qint64 bytesAvailable() const override { return QNetworkReply::bytesAvailable() + m_body.size(); }
 
 protected:
-    qint64 readData(char *data, qint64 maxSize) override { return m_source ? m_source->read(data, maxSize) : -1; }
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_body.isEmpty())
+            return isFinished() ? -1 : 0;
+        const qint64 taken = qMin<qint64>(maxSize, m_body.size());
+        std::memcpy(data, m_body.constData(), size_t(taken));
+        m_body.remove(0, qsizetype(taken));
+        return taken;
+    }
 
 private:
     void Follow(QNetworkReply *source);
+    void Take();
+    bool StopIfOversized(qint64 bytes);
     void CopyMetaData();
     void Finish();
 
     QPointer<PictureNetworkAccessManager> m_manager;
     QPointer<QNetworkReply> m_source;
-    bool m_fellBack = false;
+    QByteArray m_body;
+    qint64 m_received = 0;
+    bool m_mayFallBack = false;
 };
 
 class PictureNetworkAccessManager : public QNetworkAccessManager
@@ -157,31 +154,27 @@ protected:
         request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
         request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
         const bool picture = operation == GetOperation && IsPictureAddress(request.url());
-        const bool keep = cache() && picture && !CarriesCredentials(request);
-        if (!keep) {
+        if (!picture) {
             request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
             request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-            QNetworkReply *reply = QNetworkAccessManager::createRequest(operation, request, data);
-            if (picture)
-                BoundPicture(reply);
-            return reply;
+            return QNetworkAccessManager::createRequest(operation, request, data);
         }
+        const bool keep = cache() && !CarriesCredentials(request);
         // A copy within the freshness the host gave is used as it is; a stale one is sent with
         // its validators, and the host answers 304 or with the new picture.
-        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork);
-        request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, true);
-        QNetworkReply *reply = QNetworkAccessManager::createRequest(operation, request, data);
-        BoundPicture(reply);
-        if (!cache()->metaData(request.url()).isValid())
-            return reply;
-        return new StoredCopyFallbackReply(this, request, reply);
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                             keep ? QNetworkRequest::PreferNetwork : QNetworkRequest::AlwaysNetwork);
+        request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, keep);
+        const bool stored = keep && cache()->metaData(request.url()).isValid();
+        return new PictureReply(this, request, QNetworkAccessManager::createRequest(operation, request, data), stored);
     }
 };
 
-StoredCopyFallbackReply::StoredCopyFallbackReply(PictureNetworkAccessManager *manager, const QNetworkRequest &request,
-                                                 QNetworkReply *network)
+PictureReply::PictureReply(PictureNetworkAccessManager *manager, const QNetworkRequest &request, QNetworkReply *network,
+                           bool mayFallBack)
     : QNetworkReply(manager)
     , m_manager(manager)
+    , m_mayFallBack(mayFallBack)
 {
     setOperation(QNetworkAccessManager::GetOperation);
     setRequest(request);
@@ -190,20 +183,50 @@ StoredCopyFallbackReply::StoredCopyFallbackReply(PictureNetworkAccessManager *ma
     Follow(network);
 }
 
-void StoredCopyFallbackReply::Follow(QNetworkReply *source)
+void PictureReply::Follow(QNetworkReply *source)
 {
     m_source = source;
     source->setParent(this);
+    source->setReadBufferSize(pictureReadAheadBytes);
     connect(source, &QNetworkReply::metaDataChanged, this, [this] {
         CopyMetaData();
-        Q_EMIT metaDataChanged();
+        bool known = false;
+        const qint64 announced = m_source->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (!known || !StopIfOversized(announced))
+            Q_EMIT metaDataChanged();
     });
-    connect(source, &QIODevice::readyRead, this, [this] { Q_EMIT readyRead(); });
+    connect(source, &QIODevice::readyRead, this, [this] { Take(); });
     connect(source, &QNetworkReply::downloadProgress, this, &QNetworkReply::downloadProgress);
     connect(source, &QNetworkReply::finished, this, [this] { Finish(); });
 }
 
-void StoredCopyFallbackReply::CopyMetaData()
+void PictureReply::Take()
+{
+    const QByteArray arrived = m_source->readAll();
+    if (arrived.isEmpty())
+        return;
+    m_received += arrived.size();
+    if (StopIfOversized(m_received))
+        return;
+    m_body.append(arrived);
+    Q_EMIT readyRead();
+}
+
+// The aborted answer fails, so the tile keeps its placeholder, and its cache entry is dropped.
+bool PictureReply::StopIfOversized(qint64 bytes)
+{
+    if (!IsOversized(bytes))
+        return false;
+    if (!m_source->isRunning())
+        return true;
+    qCInfo(lcImages) << "Picture from" << url().host() << "refused: larger than"
+                     << ImageNetworkAccess::MaximumPictureBytes << "bytes";
+    m_body.clear();
+    m_source->abort();
+    return true;
+}
+
+void PictureReply::CopyMetaData()
 {
     for (const auto &[name, value] : m_source->rawHeaderPairs())
         setRawHeader(name, value);
@@ -213,21 +236,25 @@ void StoredCopyFallbackReply::CopyMetaData()
         setAttribute(attribute, m_source->attribute(attribute));
 }
 
-void StoredCopyFallbackReply::Finish()
+void PictureReply::Finish()
 {
     const QNetworkReply::NetworkError failure = m_source->error();
     const bool unanswered = !m_source->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-    if (failure != NoError && failure != OperationCanceledError && unanswered && !m_fellBack && m_manager) {
-        m_fellBack = true;
+    if (failure != NoError && failure != OperationCanceledError && unanswered && m_mayFallBack && m_manager) {
+        m_mayFallBack = false;
         qCDebug(lcImages) << "No answer from" << url().host() << "- the stored picture is shown";
         QNetworkRequest stored = request();
         stored.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysCache);
         QNetworkReply *unreachable = m_source;
         unreachable->disconnect(this);
         unreachable->deleteLater();
+        m_body.clear();
+        m_received = 0;
         Follow(m_manager->Unwrapped(stored));
         return;
     }
+    if (failure == NoError)
+        Take();
     CopyMetaData();
     if (failure != NoError)
         setError(failure, m_source->errorString());

@@ -10,8 +10,9 @@ namespace Orzola::Views {
 /// one only after the host confirmed it (or sent a new one), and where the host cannot be
 /// reached at all the stored copy is shown however old. Nothing else is kept: no other address,
 /// no request that carries credentials, no answer that sets a cookie or is not an image. A
-/// picture larger than MaximumPictureBytes is refused and never stored; what a picture may
-/// take once decoded is bounded for the whole process (StoredImageProvider).
+/// picture larger than MaximumPictureBytes is refused and never stored, however it is framed;
+/// what a picture may take once decoded is bounded for the whole process (StoredImageProvider),
+/// and one read to fill an item takes no more pixels than the item (PictureImageProvider).
 class ImageNetworkAccess : public QQmlNetworkAccessManagerFactory
 {
 public:

@@ -87,17 +87,12 @@ T.ItemDelegate {
 
     // The picture; behind it, while it is not there, its placeholder, or in a refresh the
     // picture the tile showed before. Clipped: the caption panel's side lines fall outside.
-    contentItem: Image {
+    contentItem: FilledPicture {
         id: picture
 
         objectName: "recipeImage"
         clip: true
-        source: tile.item ? tile.item.ImagePath : ""
-        fillMode: Image.PreserveAspectCrop
-        asynchronous: true
-        // Images are asked for at the tile's size; no larger decode is needed.
-        sourceSize.width: Math.ceil(width)
-        sourceSize.height: Math.ceil(height)
+        address: tile.item ? tile.item.ImagePath : ""
 
         // Held before this image lets its old picture go, so the held one is the same picture
         // from the engine's memory, shown at once, and not one more load.

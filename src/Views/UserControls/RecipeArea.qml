@@ -32,15 +32,12 @@ ManipulationInputProcessor {
         onClicked: area.controller.recipeAreaTapped()
     }
 
-    Image {
+    FilledPicture {
         id: recipeImage
 
         objectName: "RecipeImage"
         anchors.fill: parent
-        source: area.recipe ? area.recipe.ImagePath : ""
-        fillMode: Image.PreserveAspectCrop
-        asynchronous: true
-        sourceSize.width: Math.ceil(area.width)
+        address: area.recipe ? area.recipe.ImagePath : ""
         Accessible.ignored: true
     }
 

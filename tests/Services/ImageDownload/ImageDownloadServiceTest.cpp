@@ -11,6 +11,7 @@
 #include "Services/Server/HttpClientBuilder.h"
 #include "standin/StandInServer.h"
 #include "support/Await.h"
+#include "support/FloodingHost.h"
 #include "support/RecordingAnalyticsService.h"
 
 #include <QTcpServer>
@@ -23,6 +24,7 @@
 using namespace Orzola;
 using Orzola::Testing::Await;
 using Orzola::Testing::FixedPlatformService;
+using Orzola::Testing::FloodingHost;
 using Orzola::Testing::StandInResponse;
 using Orzola::Testing::StandInServer;
 
@@ -37,6 +39,8 @@ std::optional<int> SizeOf(int size)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(FloodingHost::Framing)
 
 class ImageDownloadServiceTest : public QObject
 {
@@ -154,6 +158,32 @@ private Q_SLOTS:
                        StandInResponse::Text(200, QByteArray(HttpClient::MaxImageBodyBytes + 1, 'x')));
 
         QVERIFY(!Await(m_service->DownloadImageAsync(m_server.BaseUrl() + QStringLiteral("img/huge"), std::nullopt)));
+        QCOMPARE(m_analytics->Exceptions, 1);
+    }
+
+    // However an image comes, and however fast, reading stops at the bound and the request ends.
+    void imageIsReadNoFurtherThanTheBound_data()
+    {
+        QTest::addColumn<FloodingHost::Framing>("framing");
+        QTest::newRow("its length given") << FloodingHost::Framing::Length;
+        QTest::newRow("chunked") << FloodingHost::Framing::Chunked;
+        QTest::newRow("streamed until the host closes") << FloodingHost::Framing::UntilClose;
+        QTest::newRow("gzip-encoded") << FloodingHost::Framing::Gzip;
+    }
+
+    void imageIsReadNoFurtherThanTheBound()
+    {
+        QFETCH(FloodingHost::Framing, framing);
+        FloodingHost host(framing, 128 * 1024 * 1024);
+        QVERIFY(host.Start());
+
+        QVERIFY(!Await(m_service->DownloadImageAsync(host.Url(QStringLiteral("/img/flood")).toString(), std::nullopt)));
+
+        QTRY_VERIFY_WITH_TIMEOUT(host.IsDone(), 30000);
+        QVERIFY(host.WasCutOff());
+        // The bound, what Qt reads ahead, and the loopback's own buffers.
+        QVERIFY2(host.BodyBytesSent() < 2 * HttpClient::MaxImageBodyBytes,
+                 qPrintable(QString::number(host.BodyBytesSent())));
         QCOMPARE(m_analytics->Exceptions, 1);
     }
 
