@@ -297,7 +297,7 @@ private Q_SLOTS:
         // A refused table can fail the first save before a second tap comes (the write may end before it is
         // awaited), so that row taps once; the service rows always wait for the answer.
         QTest::addColumn<bool>("secondTap");
-        QTest::newRow("server error") << StandInResponse::Text(500) << false << 1 << true;
+        QTest::newRow("change refused") << StandInResponse::Text(400) << false << 1 << true;
         QTest::newRow("sign-in refused") << StandInResponse::Text(401) << false << 1 << true;
         QTest::newRow("local table refuses") << StandInResponse::Json(R"({"success": true})") << true << 0 << false;
     }
@@ -337,6 +337,8 @@ private Q_SLOTS:
     // profile the service holds, read back, instead of putting the old one back. Where the
     // read-back gets no answer either, the change stays (the search goes on with it) and the
     // screen's next arrival reads the profile again.
+    // A failure of the service itself (5xx) may come after it took the save, so it is read back
+    // too.
     void aSaveOfUnknownOutcomeShowsTheProfileTheServiceHolds_data()
     {
         QTest::addColumn<StandInResponse>("answer");
@@ -344,6 +346,7 @@ private Q_SLOTS:
         const StandInResponse saved = StandInResponse::Json(R"({"success": true})");
         QTest::newRow("no answer in time") << saved.WithDelay(1500) << true;
         QTest::newRow("answer cut off") << saved.BrokenBy(StandInResponse::Breakage::CloseMidBody) << true;
+        QTest::newRow("server failure after taking it") << StandInResponse::Text(500, "down") << true;
         QTest::newRow("no answer in time, nor to the read-back") << saved.WithDelay(1500) << false;
     }
 
@@ -566,7 +569,7 @@ private Q_SLOTS:
 
     void theAddScreenUndoesAFailedSave()
     {
-        m_server->Route("POST", tastePath, StandInResponse::Text(500));
+        m_server->Route("POST", tastePath, StandInResponse::Text(403));
         SignIn(QStringLiteral("3"), QString(), QStringLiteral("garlic"));
         AddDislikedIngredientViewModel add(m_navigation, m_auth, m_events, m_analytics, m_repository, m_search);
         add.Activate();

@@ -168,15 +168,17 @@ private Q_SLOTS:
         }
     }
 
-    // A refusal puts the button back. A call whose outcome stays unknown (neither its answer
-    // nor the read-back could be read) keeps it, and the screen's next sign-in check asks the
-    // service again.
+    // A refusal puts the button back. A call whose outcome stays unknown (its answer was a
+    // failure of the service or could not be read, and so was the read-back) keeps it, and the screen's next sign-in
+    // check asks the service again.
     void refusedOrFailingZofRestoresTheButton_data()
     {
         QTest::addColumn<StandInResponse>("answer");
         QTest::addColumn<bool>("outcomeUnknown");
         QTest::newRow("refused") << StandInResponse::Json(R"({"success": false})") << false;
-        QTest::newRow("server error") << StandInResponse::Text(500) << false;
+        QTest::newRow("bad request") << StandInResponse::Text(400) << false;
+        // A failure of the service itself may come after the save was made.
+        QTest::newRow("server failure, unreadable read-back") << StandInResponse::Text(500) << true;
         QTest::newRow("unreadable answer, unreadable read-back")
             << StandInResponse::Text(200, "<html>Saved!</html>") << true;
     }
