@@ -205,19 +205,30 @@ private Q_SLOTS:
             QCOMPARE(recipe->NumberOfZofs(), 4);
             return;
         }
-        // The service answers again, and it had not taken the save after all.
+        // The service answers again, first without saying whether the user has it saved: that
+        // settles nothing.
         nlohmann::json held = nlohmann::json::parse(
             Orzola::Testing::Fixture(QStringLiteral("recipes/complete-recipe.json")).toStdString());
         held["id"] = "Lemon-Tart-1";
+        held["zofs"].erase("this-user");
+        m_server->Route("GET", recipePath, StandInResponse::Json(QByteArray::fromStdString(held.dump())));
+        // Each sign-in check asks once no read is on its way; one that still asks after such an
+        // answer shows the state was kept to be asked for again.
+        const auto checkAgain = [this] {
+            m_zoff->SetIsUserLoggedIn(true);
+            return m_server->Requests().size();
+        };
+        QTRY_VERIFY(checkAgain() >= 4);
+        QCOMPARE(recipe->IsZoffed(), std::optional<bool>(true));
+        // Then it says so, and it had not taken the save after all.
         held["zofs"]["this-user"] = "none";
         m_server->Route("GET", recipePath, StandInResponse::Json(QByteArray::fromStdString(held.dump())));
-        m_zoff->SetIsUserLoggedIn(true);
-        QTRY_COMPARE(recipe->IsZoffed(), std::optional<bool>(false));
-        QCOMPARE(m_server->Requests().size(), 3);
+        QTRY_VERIFY((checkAgain(), recipe->IsZoffed() == std::optional<bool>(false)));
         // Settled: the next check asks nothing.
+        const qsizetype asked = m_server->Requests().size();
         m_zoff->SetIsUserLoggedIn(true);
         QCoreApplication::processEvents();
-        QCOMPARE(m_server->Requests().size(), 3);
+        QCOMPARE(m_server->Requests().size(), asked);
     }
 
     void secondTapWhileTheCallRunsIsIgnored()
