@@ -70,7 +70,8 @@ public:
                                                             QString password) = 0;
     /// Reads the signed-in user's profile again and stores it; the user current afterwards.
     virtual QCoro::Task<std::optional<User>> UpdateUserFromServerAsync() = 0;
-    /// The same for the sign-in named by signIn (User::SignInOf its token), told apart.
+    /// The same for the sign-in named by signIn (User::SignInOf its token), saying how the read
+    /// ended: a caller that must know whether the profile was read cannot tell from the user.
     virtual QCoro::Task<ProfileRead> ReadUserFromServerAsync(QByteArray signIn) = 0;
     /// The one way to change the signed-in user: sets the members that change names (Diets and
     /// Allergies as local ids) in the user table, then in memory, provided the sign-in named by
