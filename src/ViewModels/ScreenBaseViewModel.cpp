@@ -14,8 +14,6 @@
 #include "ViewModels/Partials/Alerts/ServerErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/SessionEndedAlertViewModel.h"
 
-#include <QCryptographicHash>
-
 namespace Orzola::ViewModels {
 
 using Partials::Alerts::DisplayErrorAlertViewModel;
@@ -130,7 +128,7 @@ QCoro::Task<> ScreenBaseViewModel::showDisplayErrorAsync(QString exceptionMessag
 
 QByteArray ScreenBaseViewModel::SignInOf(const std::optional<User> &user)
 {
-    return user ? QCryptographicHash::hash(user->Token.toUtf8(), QCryptographicHash::Sha256) : QByteArray();
+    return user ? User::SignInOf(user->Token) : QByteArray();
 }
 
 QCoro::Task<> ScreenBaseViewModel::showSessionEndedAsync(QPointer<ScreenBaseViewModel> screen,

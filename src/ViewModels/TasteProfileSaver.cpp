@@ -7,7 +7,6 @@
 #include "ViewModels/ViewModelsLogging.h"
 
 #include <QCoroFuture>
-#include <QCryptographicHash>
 #include <QFuture>
 #include <QPromise>
 
@@ -32,10 +31,31 @@ quint64 failedSaves = 0;
 // the save's answer nor its read-back came. Empty while the service and the device agree.
 QByteArray unsettledSignIn;
 
-QByteArray signInOf(const User &user)
+// The taste members in which `to` differs from `from`, set as `to` has them.
+UserChange TasteChange(const User &from, const User &to)
 {
-    return QCryptographicHash::hash(user.Token.toUtf8(), QCryptographicHash::Sha256);
+    UserChange change;
+    if (to.DislikedIngredients != from.DislikedIngredients)
+        change.DislikedIngredients = to.DislikedIngredients;
+    if (to.Diets != from.Diets)
+        change.Diets = to.Diets;
+    if (to.Allergies != from.Allergies)
+        change.Allergies = to.Allergies;
+    if (to.IsDietaryPreferencesChanged != from.IsDietaryPreferencesChanged)
+        change.IsDietaryPreferencesChanged = to.IsDietaryPreferencesChanged;
+    return change;
 }
+
+// What reading the profile back came to.
+enum class ReadBack {
+    // The stored user is the service's profile now, marked as changed.
+    Stored,
+    // The sign-in is over (the service refused it, or another took its place): nothing is
+    // left to settle for it.
+    Ended,
+    // Not read: the outcome stays unknown.
+    Unknown,
+};
 
 // Marks the end of one save, however it ends, so that the next one starts.
 class Turn
@@ -58,30 +78,26 @@ private:
     QPromise<void> _done;
 };
 
-// Stores the profile as the service has it, marked as changed so that Home reloads its feed;
-// false when it could not be read and the stored user is still the changed one.
-QCoro::Task<bool> readBackAsync(std::shared_ptr<IAuthenticationService> auth)
+// Stores the profile of that sign-in as the service has it, marked as changed so that Home
+// reloads its feed.
+QCoro::Task<ReadBack> readBackAsync(std::shared_ptr<IAuthenticationService> auth, QByteArray signIn)
 {
     try {
-        QCoro::Task<std::optional<User>> refreshed = auth->UpdateUserFromServerAsync();
-        const std::optional<User> user = co_await refreshed;
-        // Nobody is signed in when the service refused the sign-in meanwhile: nothing is put
-        // back then.
-        if (!user)
-            co_return true;
-        // A fresh profile comes without the local change mark; the cached user, returned when
-        // the profile could not be read, keeps it.
-        if (user->IsDietaryPreferencesChanged)
-            co_return false;
-        User marked = *user;
+        QCoro::Task<ProfileRead> refreshed = auth->ReadUserFromServerAsync(signIn);
+        const ProfileRead read = co_await refreshed;
+        if (read == ProfileRead::Ended)
+            co_return ReadBack::Ended;
+        if (read == ProfileRead::NotRead)
+            co_return ReadBack::Unknown;
+        UserChange marked;
         marked.IsDietaryPreferencesChanged = true;
-        QCoro::Task<> stored = auth->UpdateCurrentUserAsync(marked);
-        co_await stored;
-        co_return true;
+        QCoro::Task<bool> stored = auth->ChangeCurrentUserAsync(signIn, marked);
+        const bool isMarked = co_await stored;
+        co_return isMarked ? ReadBack::Stored : ReadBack::Ended;
     } catch (...) {
         qCWarning(lcPreferences) << "The taste profile could not be read back";
     }
-    co_return false;
+    co_return ReadBack::Unknown;
 }
 
 } // namespace
@@ -115,14 +131,21 @@ QCoro::Task<TasteProfileSaver::Outcome> TasteProfileSaver::SaveAsync(Change chan
     const std::optional<User> before = co_await current;
     if (!before)
         co_return Outcome::NoUser;
+    // Every write below is for this sign-in only: once it has ended, none of them is made.
+    const QByteArray signIn = User::SignInOf(before->Token);
     User changed = *before;
     change(changed);
     changed.IsDietaryPreferencesChanged = true;
 
+    // Marked whatever the mark was before: Home may clear it while this change waits its turn.
+    UserChange taste = TasteChange(*before, changed);
+    taste.IsDietaryPreferencesChanged = true;
     try {
         // A failed local save stores nothing and leaves the service's user as it was.
-        QCoro::Task<> stored = auth->UpdateCurrentUserAsync(changed);
-        co_await stored;
+        QCoro::Task<bool> stored = auth->ChangeCurrentUserAsync(signIn, taste);
+        const bool isStored = co_await stored;
+        if (!isStored)
+            co_return Outcome::NoUser;
     } catch (...) {
         ++failedSaves;
         throw;
@@ -135,9 +158,9 @@ QCoro::Task<TasteProfileSaver::Outcome> TasteProfileSaver::SaveAsync(Change chan
         failure = std::current_exception();
     }
     if (failure && ServiceFailure::IsOutcomeUnknown(failure)) {
-        QCoro::Task<bool> readBack = readBackAsync(auth);
-        const bool isReadBack = co_await readBack;
-        if (isReadBack) {
+        QCoro::Task<ReadBack> readBack = readBackAsync(auth, signIn);
+        const ReadBack read = co_await readBack;
+        if (read != ReadBack::Unknown) {
             qCInfo(lcPreferences) << "A taste-profile update of unknown outcome; the profile was read back";
             unsettledSignIn.clear();
             if (events)
@@ -147,7 +170,7 @@ QCoro::Task<TasteProfileSaver::Outcome> TasteProfileSaver::SaveAsync(Change chan
         // The service may well hold the change: it stays, and SettleAsync reads the profile
         // again at the next chance. The saves behind this one go on from it.
         qCInfo(lcPreferences) << "A taste-profile update of unknown outcome could not be read back; kept for now";
-        unsettledSignIn = signInOf(changed);
+        unsettledSignIn = signIn;
         if (events)
             events->PublishOnUIThread(DietaryPreferencesUpdatedMessage{});
         std::rethrow_exception(failure);
@@ -155,7 +178,9 @@ QCoro::Task<TasteProfileSaver::Outcome> TasteProfileSaver::SaveAsync(Change chan
     if (failure) {
         ++failedSaves;
         try {
-            QCoro::Task<> restored = auth->UpdateCurrentUserAsync(*before);
+            // Only what this save changed, and only while the same sign-in lasts: a sign-out or
+            // another sign-in since keeps what it has.
+            QCoro::Task<bool> restored = auth->ChangeCurrentUserAsync(signIn, TasteChange(changed, *before));
             co_await restored;
         } catch (...) {
             // The first failure is the one the user hears of; the next save sends all again.
@@ -183,14 +208,20 @@ QCoro::Task<bool> TasteProfileSaver::SettleAsync() const
     QCoro::Task<std::optional<User>> current = auth->GetCurrentUserAsync();
     const std::optional<User> user = co_await current;
     // Another sign-in since: the start of a session reads the profile anyway.
-    if (unsettledSignIn.isEmpty() || !user || signInOf(*user) != unsettledSignIn) {
+    if (unsettledSignIn.isEmpty() || !user || User::SignInOf(user->Token) != unsettledSignIn) {
         unsettledSignIn.clear();
         co_return false;
     }
-    QCoro::Task<bool> readBack = readBackAsync(auth);
-    const bool isReadBack = co_await readBack;
-    if (!isReadBack)
+    const QByteArray signIn = unsettledSignIn;
+    QCoro::Task<ReadBack> readBack = readBackAsync(auth, signIn);
+    const ReadBack read = co_await readBack;
+    if (read == ReadBack::Unknown)
         co_return false;
+    if (read == ReadBack::Ended) {
+        if (unsettledSignIn == signIn)
+            unsettledSignIn.clear();
+        co_return false;
+    }
     qCInfo(lcPreferences) << "The taste profile of an earlier update of unknown outcome was read back";
     unsettledSignIn.clear();
     if (events)

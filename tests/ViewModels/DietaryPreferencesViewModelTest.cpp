@@ -297,7 +297,7 @@ private Q_SLOTS:
         // A refused table can fail the first save before a second tap comes (the write may end before it is
         // awaited), so that row taps once; the service rows always wait for the answer.
         QTest::addColumn<bool>("secondTap");
-        QTest::newRow("server error") << StandInResponse::Text(500) << false << 1 << true;
+        QTest::newRow("change refused") << StandInResponse::Text(400) << false << 1 << true;
         QTest::newRow("sign-in refused") << StandInResponse::Text(401) << false << 1 << true;
         QTest::newRow("local table refuses") << StandInResponse::Json(R"({"success": true})") << true << 0 << false;
     }
@@ -312,7 +312,7 @@ private Q_SLOTS:
         SignIn(QStringLiteral("3,5"), QStringLiteral("2"), QStringLiteral("garlic"));
         Activate();
         if (tableRefuses)
-            StorageTesting::RefuseInsertsInto(Db::FullPath(), QStringLiteral("User"));
+            StorageTesting::RefuseUpdatesOf(Db::FullPath(), QStringLiteral("User"));
 
         m_screen->DietItemClick(QVariant::fromValue(m_screen->Diets().at(0)));
         // A second tap while the first save fails is dropped with it.
@@ -337,20 +337,26 @@ private Q_SLOTS:
     // profile the service holds, read back, instead of putting the old one back. Where the
     // read-back gets no answer either, the change stays (the search goes on with it) and the
     // screen's next arrival reads the profile again.
+    // A failure of the service itself (5xx) may come after it took the save, so it is read back
+    // too. Home's reload for the kept change, which clears its mark, leaves the save unsettled.
     void aSaveOfUnknownOutcomeShowsTheProfileTheServiceHolds_data()
     {
         QTest::addColumn<StandInResponse>("answer");
         QTest::addColumn<bool>("readBackAnswers");
+        QTest::addColumn<bool>("homeReloadsMeanwhile");
         const StandInResponse saved = StandInResponse::Json(R"({"success": true})");
-        QTest::newRow("no answer in time") << saved.WithDelay(1500) << true;
-        QTest::newRow("answer cut off") << saved.BrokenBy(StandInResponse::Breakage::CloseMidBody) << true;
-        QTest::newRow("no answer in time, nor to the read-back") << saved.WithDelay(1500) << false;
+        QTest::newRow("no answer in time") << saved.WithDelay(1500) << true << false;
+        QTest::newRow("answer cut off") << saved.BrokenBy(StandInResponse::Breakage::CloseMidBody) << true << false;
+        QTest::newRow("server failure after taking it") << StandInResponse::Text(500, "down") << true << false;
+        QTest::newRow("no answer in time, nor to the read-back") << saved.WithDelay(1500) << false << false;
+        QTest::newRow("no answer to the read-back, Home reloads meanwhile") << saved.WithDelay(1500) << false << true;
     }
 
     void aSaveOfUnknownOutcomeShowsTheProfileTheServiceHolds()
     {
         QFETCH(StandInResponse, answer);
         QFETCH(bool, readBackAnswers);
+        QFETCH(bool, homeReloadsMeanwhile);
         qputenv("ORZOLA_REQUEST_TIMEOUT_MS", "500");
         const auto restoreTimeout = qScopeGuard([] { qunsetenv("ORZOLA_REQUEST_TIMEOUT_MS"); });
         m_server->Route("POST", tastePath, answer);
@@ -358,6 +364,14 @@ private Q_SLOTS:
             StandInResponse::Json(Testing::Fixture(QStringLiteral("Authentication/profile.json")));
         m_server->Route("GET", "/mapi/v6/user", readBackAnswers ? profile : profile.WithDelay(1500));
         SignIn(QStringLiteral("3,5"), QStringLiteral("2"), QStringLiteral("garlic"));
+        auto collections = std::make_shared<CollectionsService>(m_auth, m_events.get(), m_platform);
+        HomeViewModel home(m_auth, m_navigation, m_events, m_analytics, collections,
+                           std::make_shared<HomeFeedService>(m_auth, m_platform), m_repository, m_platform);
+        if (homeReloadsMeanwhile) {
+            home.Activate();
+            QTRY_COMPARE(m_analytics->PageVisits.count(QStringLiteral("Home")), 1);
+            home.Deactivate(false);
+        }
         Activate();
 
         m_screen->DietItemClick(QVariant::fromValue(m_screen->Diets().at(0)));
@@ -370,6 +384,20 @@ private Q_SLOTS:
             QVERIFY(changed != QStringLiteral("3,5"));
             QCOMPARE(Await(m_repository->FirstOrDefaultAsync<User>())->Diets, changed);
             QCOMPARE(m_screen->UserDiets(), DietaryPreferencesViewModel::IdsOf(changed));
+            if (homeReloadsMeanwhile) {
+                // Home shows the kept change and clears its mark; the service still does not
+                // answer at the screen's next arrival, which leaves the save unsettled.
+                home.Activate();
+                QTRY_COMPARE(m_analytics->PageVisits.count(QStringLiteral("Home")), 2);
+                home.Deactivate(false);
+                QVERIFY(!StoredUser().IsDietaryPreferencesChanged);
+                const int reads = Requests("/mapi/v6/user");
+                m_screen->Deactivate(false);
+                Activate();
+                QCOMPARE(Requests("/mapi/v6/user"), reads + 1);
+                QCOMPARE(m_messages->Count(QStringLiteral("updated")), 1);
+                QCOMPARE(StoredUser().Diets, changed);
+            }
             // The next arrival, with the service answering again.
             m_server->Route("GET", "/mapi/v6/user", profile);
             m_screen->Deactivate(false);
@@ -388,6 +416,62 @@ private Q_SLOTS:
         QCOMPARE(m_screen->UserDiets(), serviceDiets);
         QCOMPARE(TasteRequests(), 1);
         QVERIFY(m_failed.isEmpty());
+    }
+
+    // The taste answer comes after the cook signed out, or after another cook signed in: a
+    // refusal puts nothing back, and neither does a read-back, so what the sign-out or the new
+    // sign-in stored stays, in the database file and after a restart.
+    void aFailedSaveAfterTheSignInEndedPutsNothingBack_data()
+    {
+        QTest::addColumn<StandInResponse>("answer");
+        QTest::addColumn<bool>("signInAnew");
+        const StandInResponse refused = StandInResponse::Text(400, "no");
+        const StandInResponse failed = StandInResponse::Text(500, "down");
+        QTest::newRow("refused after a sign-out") << refused << false;
+        QTest::newRow("refused after a new sign-in") << refused << true;
+        QTest::newRow("server failure after a sign-out") << failed << false;
+        QTest::newRow("server failure after a new sign-in") << failed << true;
+    }
+
+    void aFailedSaveAfterTheSignInEndedPutsNothingBack()
+    {
+        QFETCH(StandInResponse, answer);
+        QFETCH(bool, signInAnew);
+        auto holding = std::make_shared<bool>(true);
+        m_server->Route("POST", tastePath, answer.HeldWhile([holding] { return *holding; }));
+        SignIn(QStringLiteral("3,5"), QStringLiteral("2"), QStringLiteral("garlic"));
+        Activate();
+
+        m_screen->DietItemClick(QVariant::fromValue(m_screen->Diets().at(0)));
+        QTRY_COMPARE(TasteRequests(), 1);
+        Await(m_auth->LogoutAsync());
+        User next;
+        next.Username = QStringLiteral("next");
+        next.AuthenticationProviderName = QStringLiteral("orzola");
+        next.Token = QStringLiteral("tok-2");
+        next.Diets = QStringLiteral("4");
+        if (signInAnew)
+            Await(m_auth->ReplaceSignedInUserAsync(next));
+        const int refreshes = m_messages->Count(QStringLiteral("refresh"));
+        *holding = false;
+        // The screen shows what is stored once the save has ended.
+        QTRY_COMPARE(m_messages->Count(QStringLiteral("refresh")), refreshes + 1);
+
+        AuthenticationService restarted(nullptr, m_repository, m_platform);
+        for (const std::optional<User> &user :
+             {Await(m_auth->GetCurrentUserAsync()), Await(m_repository->FirstOrDefaultAsync<User>()),
+              Await(restarted.GetCurrentUserAsync())}) {
+            QCOMPARE(user.has_value(), signInAnew);
+            if (!user)
+                continue;
+            QCOMPARE(user->Token, next.Token);
+            QCOMPARE(user->Username, next.Username);
+            QCOMPARE(user->Diets, next.Diets);
+            QVERIFY(!user->IsDietaryPreferencesChanged);
+        }
+        QCOMPARE(Await(m_repository->GetAllAsync<User>()).size(), signInAnew ? 1 : 0);
+        // No read-back of a sign-in that is over.
+        QCOMPARE(Requests("/mapi/v6/user"), 0);
     }
 
     void withoutAUserEveryChangeAsksToSignInFirst_data()
@@ -566,7 +650,7 @@ private Q_SLOTS:
 
     void theAddScreenUndoesAFailedSave()
     {
-        m_server->Route("POST", tastePath, StandInResponse::Text(500));
+        m_server->Route("POST", tastePath, StandInResponse::Text(403));
         SignIn(QStringLiteral("3"), QString(), QStringLiteral("garlic"));
         AddDislikedIngredientViewModel add(m_navigation, m_auth, m_events, m_analytics, m_repository, m_search);
         add.Activate();

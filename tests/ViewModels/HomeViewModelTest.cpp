@@ -215,7 +215,7 @@ private Q_SLOTS:
         QFETCH(bool, signedInAgain);
         QFETCH(int, feedRequests);
         if (signedInBefore)
-            Await(m_auth->UpdateCurrentUserAsync(Cook()));
+            Await(m_auth->ReplaceSignedInUserAsync(Cook()));
         m_screen->Activate();
         QTRY_COMPARE(m_analytics->PageVisits.size(), 1);
         QCOMPARE(m_screen->IsUserLoggedIn(), signedInBefore);
@@ -225,9 +225,9 @@ private Q_SLOTS:
             Await(m_auth->LogoutAsync());
             User again = Cook();
             again.Token = QStringLiteral("tok-2");
-            Await(m_auth->UpdateCurrentUserAsync(again));
+            Await(m_auth->ReplaceSignedInUserAsync(again));
         } else if (signedInAfter)
-            Await(m_auth->UpdateCurrentUserAsync(Cook(preferencesChanged)));
+            Await(m_auth->ReplaceSignedInUserAsync(Cook(preferencesChanged)));
         else if (signedInBefore)
             Await(m_auth->LogoutAsync());
         m_screen->Activate();
@@ -244,11 +244,79 @@ private Q_SLOTS:
         QCOMPARE(m_failures, 0);
     }
 
+    // The reload for changed preferences clears only the mark, and only for the sign-in it was
+    // made for: a sign-out, a new sign-in or a taste change while the feed is on its way keeps
+    // what it stored, in the database file and after a restart.
+    void whatChangesDuringThePreferencesReloadIsKept_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("token"); // of the user stored afterwards; none when signed out
+        QTest::addColumn<QString>("diets");
+        QTest::addColumn<bool>("preferencesChanged");
+        QTest::newRow("signed out") << "sign-out" << QString() << QString() << false;
+        QTest::newRow("signed in anew") << "sign-in"
+                                        << "tok-2"
+                                        << "4" << true;
+        QTest::newRow("taste changed") << "taste"
+                                       << "tok-1"
+                                       << "6" << false;
+    }
+
+    void whatChangesDuringThePreferencesReloadIsKept()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, token);
+        QFETCH(QString, diets);
+        QFETCH(bool, preferencesChanged);
+        Await(m_auth->ReplaceSignedInUserAsync(Cook()));
+        m_screen->Activate();
+        QTRY_COMPARE(m_analytics->PageVisits.size(), 1);
+        m_screen->Deactivate(false);
+        Await(m_auth->ReplaceSignedInUserAsync(Cook(true)));
+        auto holding = std::make_shared<bool>(true);
+        m_server->Route("GET", feedPath,
+                        StandInResponse::File(Testing::FixturePath("feed/two-entries.json")).HeldWhile([holding] {
+                            return *holding;
+                        }));
+
+        m_screen->Activate();
+        QTRY_COMPARE(FeedRequests(*m_server), 2);
+        if (meanwhile != QLatin1String("taste"))
+            Await(m_auth->LogoutAsync());
+        if (meanwhile == QLatin1String("sign-in")) {
+            User next = Cook(true);
+            next.Token = QStringLiteral("tok-2");
+            next.Diets = QStringLiteral("4");
+            Await(m_auth->ReplaceSignedInUserAsync(next));
+        } else if (meanwhile == QLatin1String("taste")) {
+            UserChange taste;
+            taste.Diets = QStringLiteral("6");
+            taste.IsDietaryPreferencesChanged = true;
+            QVERIFY(Await(m_auth->ChangeCurrentUserAsync(User::SignInOf(QStringLiteral("tok-1")), taste)));
+        }
+        *holding = false;
+        QTRY_COMPARE(m_analytics->PageVisits.size(), 2);
+
+        AuthenticationService restarted(nullptr, m_repository, m_platform);
+        for (const std::optional<User> &user :
+             {Await(m_auth->GetCurrentUserAsync()), Await(m_repository->FirstOrDefaultAsync<User>()),
+              Await(restarted.GetCurrentUserAsync())}) {
+            QCOMPARE(user.has_value(), !token.isEmpty());
+            if (!user)
+                continue;
+            QCOMPARE(user->Token, token);
+            QCOMPARE(user->Diets, diets);
+            QCOMPARE(user->IsDietaryPreferencesChanged, preferencesChanged);
+        }
+        QCOMPARE(Await(m_repository->GetAllAsync<User>()).size(), token.isEmpty() ? 0 : 1);
+        QCOMPARE(m_failures, 0);
+    }
+
     // The feed's tiles carry the keys of the rows they were stored in, so that a Zof on one
     // reaches the service once and brings its stored row up to date.
     void aZofOnAFreshTileUpdatesItsStoredRow()
     {
-        Await(m_auth->UpdateCurrentUserAsync(Cook()));
+        Await(m_auth->ReplaceSignedInUserAsync(Cook()));
         m_screen->Activate();
         QTRY_COMPARE(m_analytics->PageVisits.size(), 1);
         auto &tiles = m_screen->RecipeListViewModel()->Recipes();

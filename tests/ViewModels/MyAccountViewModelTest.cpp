@@ -166,7 +166,7 @@ private Q_SLOTS:
         QVERIFY(preferences.UserDiets().isEmpty());
         QVERIFY(preferences.DislikedIngredients().isEmpty());
         // The next user's collections come from the service, not from the old cache.
-        Await(m_auth->UpdateCurrentUserAsync(user));
+        Await(m_auth->ReplaceSignedInUserAsync(user));
         Await(m_collections->GetMyZofCategoriesAsync());
         QCOMPARE(m_server->Requests().size(), 2);
         QCOMPARE(m_failures, 0);
@@ -209,7 +209,8 @@ private Q_SLOTS:
         QFETCH(bool, registration);
         const auto screen = NewScreen();
         QVERIFY(!Await(m_auth->CheckLoggedInLocallyAsync()));
-        Await(m_auth->UpdateCurrentUserAsync(NewUser(QStringLiteral("orzola"), QStringLiteral("Lovelace"), QString())));
+        Await(
+            m_auth->ReplaceSignedInUserAsync(NewUser(QStringLiteral("orzola"), QStringLiteral("Lovelace"), QString())));
 
         // Even a failed attempt only repeats the check, which finds the user now.
         const std::shared_ptr<LoginWithEmailAlertViewModel> alert = screen->LoginWithEmailAlertViewModel();

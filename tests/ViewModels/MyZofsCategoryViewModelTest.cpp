@@ -252,7 +252,7 @@ private:
     void SignIn()
     {
         // Stored as a sign-in stores it: the service knows at once.
-        Await(m_auth->UpdateCurrentUserAsync(CollectionsStandIn::SignedInUser()));
+        Await(m_auth->ReplaceSignedInUserAsync(CollectionsStandIn::SignedInUser()));
     }
 
     std::unique_ptr<CollectionsStandIn> m_standIn;

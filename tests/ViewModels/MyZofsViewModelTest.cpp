@@ -203,7 +203,7 @@ private Q_SLOTS:
             Await(m_auth->LogoutAsync());
             User again = CollectionsStandIn::SignedInUser();
             again.Token = QStringLiteral("tok-2");
-            Await(m_auth->UpdateCurrentUserAsync(again));
+            Await(m_auth->ReplaceSignedInUserAsync(again));
         }
         m_standIn->Pages.clear();
 
@@ -388,7 +388,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_dialogs->All<LoginAlertViewModel>().size(), 1);
         User again = CollectionsStandIn::SignedInUser();
         again.Token = QStringLiteral("tok-2");
-        Await(m_auth->UpdateCurrentUserAsync(again));
+        Await(m_auth->ReplaceSignedInUserAsync(again));
         m_dialogs->Last<LoginAlertViewModel>()->Close();
 
         QTRY_COMPARE(m_analytics->PageVisits.size(), 2);
@@ -403,7 +403,7 @@ private:
     void SignIn()
     {
         // Stored as a sign-in stores it: the service knows at once.
-        Await(m_auth->UpdateCurrentUserAsync(CollectionsStandIn::SignedInUser()));
+        Await(m_auth->ReplaceSignedInUserAsync(CollectionsStandIn::SignedInUser()));
     }
 
     void OpenRecipe(int index)

@@ -640,7 +640,7 @@ private:
         user.Username = QStringLiteral("cook42");
         user.AuthenticationProviderName = QStringLiteral("orzola");
         user.Token = QStringLiteral("tok-1");
-        Await(m_auth->UpdateCurrentUserAsync(user));
+        Await(m_auth->ReplaceSignedInUserAsync(user));
     }
 
     PageMessages m_messages;

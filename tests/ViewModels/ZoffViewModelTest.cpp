@@ -168,15 +168,17 @@ private Q_SLOTS:
         }
     }
 
-    // A refusal puts the button back. A call whose outcome stays unknown (neither its answer
-    // nor the read-back could be read) keeps it, and the screen's next sign-in check asks the
-    // service again.
+    // A refusal puts the button back. A call whose outcome stays unknown (its answer was a
+    // failure of the service or could not be read, and so was the read-back) keeps it, and the screen's next sign-in
+    // check asks the service again.
     void refusedOrFailingZofRestoresTheButton_data()
     {
         QTest::addColumn<StandInResponse>("answer");
         QTest::addColumn<bool>("outcomeUnknown");
         QTest::newRow("refused") << StandInResponse::Json(R"({"success": false})") << false;
-        QTest::newRow("server error") << StandInResponse::Text(500) << false;
+        QTest::newRow("bad request") << StandInResponse::Text(400) << false;
+        // A failure of the service itself may come after the save was made.
+        QTest::newRow("server failure, unreadable read-back") << StandInResponse::Text(500) << true;
         QTest::newRow("unreadable answer, unreadable read-back")
             << StandInResponse::Text(200, "<html>Saved!</html>") << true;
     }
@@ -203,19 +205,30 @@ private Q_SLOTS:
             QCOMPARE(recipe->NumberOfZofs(), 4);
             return;
         }
-        // The service answers again, and it had not taken the save after all.
+        // The service answers again, first without saying whether the user has it saved: that
+        // settles nothing.
         nlohmann::json held = nlohmann::json::parse(
             Orzola::Testing::Fixture(QStringLiteral("recipes/complete-recipe.json")).toStdString());
         held["id"] = "Lemon-Tart-1";
+        held["zofs"].erase("this-user");
+        m_server->Route("GET", recipePath, StandInResponse::Json(QByteArray::fromStdString(held.dump())));
+        // Each sign-in check asks once no read is on its way; one that still asks after such an
+        // answer shows the state was kept to be asked for again.
+        const auto checkAgain = [this] {
+            m_zoff->SetIsUserLoggedIn(true);
+            return m_server->Requests().size();
+        };
+        QTRY_VERIFY(checkAgain() >= 4);
+        QCOMPARE(recipe->IsZoffed(), std::optional<bool>(true));
+        // Then it says so, and it had not taken the save after all.
         held["zofs"]["this-user"] = "none";
         m_server->Route("GET", recipePath, StandInResponse::Json(QByteArray::fromStdString(held.dump())));
-        m_zoff->SetIsUserLoggedIn(true);
-        QTRY_COMPARE(recipe->IsZoffed(), std::optional<bool>(false));
-        QCOMPARE(m_server->Requests().size(), 3);
+        QTRY_VERIFY((checkAgain(), recipe->IsZoffed() == std::optional<bool>(false)));
         // Settled: the next check asks nothing.
+        const qsizetype asked = m_server->Requests().size();
         m_zoff->SetIsUserLoggedIn(true);
         QCoreApplication::processEvents();
-        QCOMPARE(m_server->Requests().size(), 3);
+        QCOMPARE(m_server->Requests().size(), asked);
     }
 
     void secondTapWhileTheCallRunsIsIgnored()

@@ -119,7 +119,7 @@ private Q_SLOTS:
     }
 
 private:
-    void SignIn() { Await(m_auth->UpdateCurrentUserAsync(CollectionsStandIn::SignedInUser())); }
+    void SignIn() { Await(m_auth->ReplaceSignedInUserAsync(CollectionsStandIn::SignedInUser())); }
 
     QQuickItem *Named(const QString &name) const
     {

@@ -2,7 +2,7 @@
 
 #include "Models/Entities/User.h"
 #include "Mvvm/IoC.h"
-#include "Services/Authentication/IAuthenticationService.h"
+#include "Services/Authentication/AuthenticationService.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -96,7 +96,7 @@ inline void SetSignedIn(bool signedIn)
     user.Username = QStringLiteral("cook");
     user.AuthenticationProviderName = QStringLiteral("orzola");
     user.Token = QStringLiteral("token");
-    QCoro::waitFor(auth->UpdateCurrentUserAsync(user));
+    QCoro::waitFor(std::dynamic_pointer_cast<AuthenticationService>(auth)->ReplaceSignedInUserAsync(user));
 }
 
 } // namespace Orzola::Tests::RecipeDetail

@@ -13,7 +13,7 @@
 #include "Mvvm/Frame.h"
 #include "Mvvm/IoC.h"
 #include "Mvvm/NavigationService.h"
-#include "Services/Authentication/IAuthenticationService.h"
+#include "Services/Authentication/AuthenticationService.h"
 #include "Services/Collections/ICollectionsService.h"
 #include "Services/HomeFeed/IHomeFeedService.h"
 #include "Services/LocalStorage/Repository.h"
@@ -600,7 +600,7 @@ private:
             user.Diets = QStringLiteral("2,6");
             user.Allergies = QStringLiteral("3,5");
             user.DislikedIngredients = QStringLiteral("cilantro,olives,blue cheese");
-            QCoro::waitFor(auth->UpdateCurrentUserAsync(user));
+            QCoro::waitFor(std::dynamic_pointer_cast<AuthenticationService>(auth)->ReplaceSignedInUserAsync(user));
         }
         m_app->Window()->resize(size);
         m_app->RootFrame()->SetContentTransitions(false);

@@ -46,9 +46,13 @@ public:
     {
         return Target().UpdateUserFromServerAsync();
     }
-    QCoro::Task<> UpdateCurrentUserAsync(User user) override
+    QCoro::Task<ProfileRead> ReadUserFromServerAsync(QByteArray signIn) override
     {
-        return Target().UpdateCurrentUserAsync(std::move(user));
+        return Target().ReadUserFromServerAsync(std::move(signIn));
+    }
+    QCoro::Task<bool> ChangeCurrentUserAsync(QByteArray signIn, UserChange change) override
+    {
+        return Target().ChangeCurrentUserAsync(std::move(signIn), std::move(change));
     }
     QCoro::Task<> UpdateUserOnServerAsync(std::optional<User> user) override
     {

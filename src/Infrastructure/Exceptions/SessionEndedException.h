@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Infrastructure/Exceptions/ServerException.h"
+#include "Models/Entities/User.h"
 
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QString>
 
 namespace Orzola {
@@ -26,10 +26,7 @@ public:
     /// TokenDigest of the token that the service refused.
     const QByteArray &RefusedToken() const { return m_refusedToken; }
 
-    static QByteArray TokenDigest(const QString &token)
-    {
-        return QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256);
-    }
+    static QByteArray TokenDigest(const QString &token) { return User::SignInOf(token); }
 
 private:
     QByteArray m_refusedToken;

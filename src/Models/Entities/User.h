@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QCryptographicHash>
 #include <QObject>
 #include <QString>
 
@@ -51,6 +53,12 @@ public:
     qint64 TokenExpiration = 0;
     QString ExternalToken;
     qint64 ExternalTokenExpiration = 0;
+
+    /// What tells one sign-in from another: a digest of its token, so that it holds no secret.
+    static QByteArray SignInOf(const QString &token)
+    {
+        return QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256);
+    }
 };
 
 } // namespace Orzola

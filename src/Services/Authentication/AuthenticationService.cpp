@@ -1,7 +1,6 @@
 #include "Services/Authentication/AuthenticationService.h"
 
 #include "Infrastructure/Exceptions/ExceptionHandler.h"
-#include "Infrastructure/Exceptions/RefusedException.h"
 #include "Infrastructure/Exceptions/SessionEndedException.h"
 #include "Models/Entities/Allergy.h"
 #include "Models/Entities/Diet.h"
@@ -15,15 +14,15 @@
 #include "Services/Authentication/OAuth/FacebookAuthenticationClient.h"
 #include "Services/Authentication/OAuth/GoogleAuthenticationClient.h"
 #include "Services/Authentication/UpdateUserUriBuilder.h"
-#include "Services/Server/HttpClientBuilder.h"
-#include "Services/Server/HttpRequestException.h"
-#include "Services/Server/ServiceFailure.h"
+#include "Services/Server/ServiceRequest.h"
 #include "Services/Server/UriEncoding.h"
 #include "Services/ServicesLogging.h"
 #include "Settings/AppSettings.h"
 #include "Settings/Constants.h"
 
+#include <QCoroFuture>
 #include <QMetaObject>
+#include <QPromise>
 #include <QStringList>
 
 #include <algorithm>
@@ -38,7 +37,8 @@ const QString googleLoginFailed = QStringLiteral("GoogleLogin Failed");
 const QString facebookExchangeFailed = QStringLiteral("Orzola External Auth Login Failed:: FACEBOOK");
 const QByteArray tasteProfileContentType = QByteArrayLiteral("application/x-www-form-urlencoded; charset=UTF-8");
 constexpr QLatin1Char listSeparator(',');
-constexpr int unauthorizedStatus = 401;
+// A change that finds the row stored afresh under it goes on the new row, a few times at most.
+constexpr int changeAttempts = 3;
 
 /// A copy to co_return, so the cache stays (see "Coroutines" in CONTRIBUTING.md).
 std::optional<User> Copy(const std::optional<User> &user)
@@ -91,6 +91,27 @@ QCoro::Task<QList<QByteArray>> PreferencePairs(std::shared_ptr<IRepository> repo
     }
     co_return pairs;
 }
+
+// Holds one change of the user in line: the next starts once this one ends, however it ends.
+class ChangeInLine
+{
+public:
+    explicit ChangeInLine(QFuture<void> &last)
+        : _previous(last)
+    {
+        _done.start();
+        last = _done.future();
+    }
+    ~ChangeInLine() { _done.finish(); }
+    ChangeInLine(const ChangeInLine &) = delete;
+    ChangeInLine &operator=(const ChangeInLine &) = delete;
+
+    QFuture<void> Previous() const { return _previous; }
+
+private:
+    QFuture<void> _previous;
+    QPromise<void> _done;
+};
 
 } // namespace
 
@@ -188,9 +209,8 @@ QCoro::Task<bool> AuthenticationService::storeSignedInUserAsync(OrzolaAuthentica
             user->ExternalToken = external.Token;
             user->ExternalTokenExpiration = external.TokenExpiration.value_or(0);
         }
-        QCoro::Task<> saved = saveUserAsync(*user);
-        co_await saved;
-        co_return true;
+        QCoro::Task<bool> saved = saveUserAsync(*user);
+        co_return co_await saved;
     } catch (...) {
         qCWarning(lcAuth) << "Signed in, but the profile could not be read or stored";
         ExceptionHandler::SendException(std::current_exception());
@@ -198,24 +218,63 @@ QCoro::Task<bool> AuthenticationService::storeSignedInUserAsync(OrzolaAuthentica
     co_return false;
 }
 
-QCoro::Task<> AuthenticationService::saveUserAsync(User user, std::optional<quint64> signOutsBefore)
+QCoro::Task<bool> AuthenticationService::saveUserAsync(User user, std::optional<quint64> signOutsBefore,
+                                                       QByteArray signIn)
 {
     QCoro::Task<QString> diets = LocalIds<Diet>(_repository, user.Diets);
     user.Diets = co_await diets;
     QCoro::Task<QString> allergies = LocalIds<Allergy>(_repository, user.Allergies);
     user.Allergies = co_await allergies;
-    if (signOutsBefore && *signOutsBefore != _signOuts) {
-        qCInfo(lcAuth) << "Signed out while the profile was being stored; it is not kept";
-        co_return;
+    if (signOutsBefore && !isCurrentSignIn(signIn, *signOutsBefore)) {
+        qCInfo(lcAuth) << "Signed out or in again while the profile was being stored; it is not kept";
+        co_return false;
     }
+    QCoro::Task<> replaced = replaceStoredUserAsync(user);
+    co_await replaced;
+    co_return true;
+}
+
+bool AuthenticationService::isCurrentSignIn(const QByteArray &signIn, quint64 signOutsBefore) const
+{
+    return signOutsBefore == _signOuts && _currentUser && User::SignInOf(_currentUser->Token) == signIn;
+}
+
+QCoro::Task<> AuthenticationService::ReplaceSignedInUserAsync(User user)
+{
     QCoro::Task<> replaced = replaceStoredUserAsync(user);
     co_await replaced;
 }
 
-QCoro::Task<> AuthenticationService::UpdateCurrentUserAsync(User user)
+QCoro::Task<bool> AuthenticationService::ChangeCurrentUserAsync(QByteArray signIn, UserChange change)
 {
-    QCoro::Task<> replaced = replaceStoredUserAsync(user);
-    co_await replaced;
+    const ChangeInLine inLine(_lastChange);
+    QFuture<void> previous = inLine.Previous();
+    if (previous.isValid() && !previous.isFinished())
+        co_await previous;
+    if (!_hasLoadedFromDb) {
+        QCoro::Task<> loaded = loadUserFromDb();
+        co_await loaded;
+    }
+    const quint64 signOuts = _signOuts;
+    for (int attempt = 0; attempt < changeAttempts; ++attempt) {
+        if (!isCurrentSignIn(signIn, signOuts))
+            break;
+        User changed = *_currentUser;
+        change.ApplyTo(changed);
+        // By the row's Id: once a sign-out deleted the row or a sign-in replaced it, this
+        // changes nothing there.
+        QCoro::Task<> updated = _repository->UpdateAsync(changed);
+        co_await updated;
+        if (!isCurrentSignIn(signIn, signOuts))
+            break;
+        // The profile was stored afresh meanwhile, in a new row: the change goes on that one.
+        if (_currentUser->Id != changed.Id)
+            continue;
+        change.ApplyTo(*_currentUser);
+        co_return true;
+    }
+    qCInfo(lcAuth) << "A change of a sign-in that has ended or been replaced is not made";
+    co_return false;
 }
 
 QCoro::Task<> AuthenticationService::replaceStoredUserAsync(User user)
@@ -304,11 +363,22 @@ void AuthenticationService::completeOAuth(const AuthenticationResult &result)
 
 QCoro::Task<std::optional<User>> AuthenticationService::UpdateUserFromServerAsync()
 {
-    const quint64 signOuts = _signOuts;
     QCoro::Task<std::optional<User>> loaded = GetCurrentUserAsync();
     const std::optional<User> current = co_await loaded;
     if (!current)
         co_return std::nullopt;
+    QCoro::Task<ProfileRead> read = ReadUserFromServerAsync(User::SignInOf(current->Token));
+    co_await read;
+    co_return Copy(_currentUser);
+}
+
+QCoro::Task<ProfileRead> AuthenticationService::ReadUserFromServerAsync(QByteArray signIn)
+{
+    const quint64 signOuts = _signOuts;
+    QCoro::Task<std::optional<User>> loaded = GetCurrentUserAsync();
+    const std::optional<User> current = co_await loaded;
+    if (!isCurrentSignIn(signIn, signOuts))
+        co_return ProfileRead::Ended;
     OrzolaAuthenticationClient client(_platformService);
     QCoro::Task<std::optional<User>> read = client.GetUserAsync(current->Token);
     std::optional<User> fresh;
@@ -320,27 +390,26 @@ QCoro::Task<std::optional<User>> AuthenticationService::UpdateUserFromServerAsyn
     }
     // The user may have signed out meanwhile, and another signed in: an answer for the earlier
     // sign-in neither signs the new one out nor brings the earlier one back.
-    const bool sameSignIn = signOuts == _signOuts && _currentUser && _currentUser->Token == current->Token;
-    if (!sameSignIn) {
+    if (!isCurrentSignIn(signIn, signOuts)) {
         qCInfo(lcAuth) << "A profile answer of an earlier sign-in arrived; it is not used";
-        co_return Copy(_currentUser);
+        co_return ProfileRead::Ended;
     }
     if (refused) {
         qCInfo(lcAuth) << "The service no longer accepts the stored sign-in; the user is signed out";
         QCoro::Task<> ended = EndSessionAsync();
         co_await ended;
-        co_return std::nullopt;
+        co_return ProfileRead::Ended;
     }
     if (!fresh)
-        co_return Copy(_currentUser);
+        co_return ProfileRead::NotRead;
     fresh->Token = current->Token;
     fresh->TokenExpiration = current->TokenExpiration;
     fresh->ExternalToken = current->ExternalToken;
     fresh->ExternalTokenExpiration = current->ExternalTokenExpiration;
     fresh->AuthenticationProviderName = current->AuthenticationProviderName;
-    QCoro::Task<> saved = saveUserAsync(*fresh, signOuts);
-    co_await saved;
-    co_return Copy(_currentUser);
+    QCoro::Task<bool> saved = saveUserAsync(*fresh, signOuts, signIn);
+    const bool isStored = co_await saved;
+    co_return isStored ? ProfileRead::Stored : ProfileRead::Ended;
 }
 
 QCoro::Task<> AuthenticationService::UpdateUserOnServerAsync(std::optional<User> user)
@@ -348,7 +417,7 @@ QCoro::Task<> AuthenticationService::UpdateUserOnServerAsync(std::optional<User>
     if (!user)
         co_return;
     // A failure reaches the caller, which restores what it showed and reports it.
-    HttpClient client = HttpClientBuilder(_platformService).WithAuthenticationHeaders(user).Build();
+    ServiceRequest request(_platformService, user);
     const QUrl uri = UpdateUserUriBuilder().Build();
     QList<QByteArray> pairs;
     for (const QString &piece : user->DislikedIngredients.split(listSeparator, Qt::SkipEmptyParts))
@@ -360,17 +429,9 @@ QCoro::Task<> AuthenticationService::UpdateUserOnServerAsync(std::optional<User>
     const QList<QByteArray> allergyPairs = co_await allergies;
     pairs += dietPairs;
     pairs += allergyPairs;
-    QCoro::Task<HttpResponse> sent = client.PostAsync(uri, pairs.join('&'), tasteProfileContentType);
-    const HttpResponse response = co_await sent;
-    if (response.StatusCode == unauthorizedStatus && !user->Token.isEmpty())
-        throw SessionEndedException(ServerException::SendMessage, user->Token);
-    try {
-        response.EnsureSuccessStatusCode();
-    } catch (const HttpRequestException &refused) {
-        if (ServiceFailure::IsRefusal(refused.StatusCode()))
-            throw RefusedException(ServerException::SendMessage, std::current_exception());
-        throw;
-    }
+    QCoro::Task<HttpResponse> sent =
+        request.PostAsync(uri, pairs.join('&'), tasteProfileContentType, ServerException::SendMessage);
+    co_await sent;
 }
 
 QCoro::Task<> AuthenticationService::LogoutAsync()

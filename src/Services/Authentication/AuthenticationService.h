@@ -5,6 +5,7 @@
 #include "Services/LocalStorage/IRepository.h"
 #include "Services/Platform/IPlatformService.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 
@@ -36,15 +37,25 @@ public:
     QCoro::Task<AuthenticationResult> RegisterAsync(QString firstName, QString lastName, QString email,
                                                     QString password) override;
     QCoro::Task<std::optional<User>> UpdateUserFromServerAsync() override;
-    QCoro::Task<> UpdateCurrentUserAsync(User user) override;
+    QCoro::Task<ProfileRead> ReadUserFromServerAsync(QByteArray signIn) override;
+    QCoro::Task<bool> ChangeCurrentUserAsync(QByteArray signIn, UserChange change) override;
     QCoro::Task<> UpdateUserOnServerAsync(std::optional<User> user) override;
+
+    /// Makes user (its Diets and Allergies local ids) the signed-in one, in place of whoever
+    /// was: a sign-in that did not go through the service, for set-ups. The application signs
+    /// in through LoginAsync, RegisterAsync and LoginOAuth, and changes a user only through
+    /// ChangeCurrentUserAsync.
+    QCoro::Task<> ReplaceSignedInUserAsync(User user);
 
 private:
     QCoro::Task<> loadUserFromDb();
     /// Stores a user as the service describes it: its diet and allergy names become local ids.
-    /// Given the count of sign-outs when the profile was asked for, nothing is stored once
-    /// another sign-out has begun.
-    QCoro::Task<> saveUserAsync(User user, std::optional<quint64> signOutsBefore = std::nullopt);
+    /// Given the sign-in it refreshes and the count of sign-outs when the profile was asked
+    /// for, nothing is stored once that sign-in has ended or been replaced; false then.
+    QCoro::Task<bool> saveUserAsync(User user, std::optional<quint64> signOutsBefore = std::nullopt,
+                                    QByteArray signIn = {});
+    /// Whether signIn is the current sign-in and no sign-out began since signOutsBefore.
+    bool isCurrentSignIn(const QByteArray &signIn, quint64 signOutsBefore) const;
     /// Replaces the stored user in one transaction; the cache follows only once that succeeded.
     QCoro::Task<> replaceStoredUserAsync(User user);
     /// The result as the caller receives it: a sign-in whose profile cannot be read or stored
@@ -65,6 +76,8 @@ private:
     // Counted as each sign-out begins: the stored user is gone only once its deletion is done.
     quint64 _signOuts = 0;
     std::optional<User> _currentUser;
+    // The end of the change of the user begun last: changes are made one after the other.
+    QFuture<void> _lastChange;
     std::shared_ptr<IRepository> _repository;
     std::shared_ptr<IPlatformService> _platformService;
     QPointer<Mvvm::EventAggregator> _eventAggregator;

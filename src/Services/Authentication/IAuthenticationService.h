@@ -3,6 +3,7 @@
 #include "Models/Entities/User.h"
 #include "Services/Authentication/AuthenticationResult.h"
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QString>
 
@@ -10,6 +11,38 @@
 #include <optional>
 
 namespace Orzola {
+
+/// The members of the signed-in user that one change sets; a member left empty keeps its value.
+struct UserChange
+{
+    std::optional<QString> DislikedIngredients;
+    std::optional<QString> Diets;
+    std::optional<QString> Allergies;
+    std::optional<bool> IsDietaryPreferencesChanged;
+
+    void ApplyTo(User &user) const
+    {
+        if (DislikedIngredients)
+            user.DislikedIngredients = *DislikedIngredients;
+        if (Diets)
+            user.Diets = *Diets;
+        if (Allergies)
+            user.Allergies = *Allergies;
+        if (IsDietaryPreferencesChanged)
+            user.IsDietaryPreferencesChanged = *IsDietaryPreferencesChanged;
+    }
+};
+
+/// What reading the profile of one sign-in again came to.
+enum class ProfileRead {
+    /// The service's profile is the stored user now.
+    Stored,
+    /// The profile could not be read or kept; the stored user is as it was.
+    NotRead,
+    /// That sign-in is over: the service no longer accepts it (it is signed out now), or it
+    /// ended or was replaced meanwhile.
+    Ended,
+};
 
 /// Who is signed in, and the ways of signing in and out.
 class IAuthenticationService
@@ -35,11 +68,18 @@ public:
     virtual QCoro::Task<> EndSessionAsync() = 0;
     virtual QCoro::Task<AuthenticationResult> RegisterAsync(QString firstName, QString lastName, QString email,
                                                             QString password) = 0;
+    /// Reads the signed-in user's profile again and stores it; the user current afterwards.
     virtual QCoro::Task<std::optional<User>> UpdateUserFromServerAsync() = 0;
-    /// Stores a changed current user (its Diets and Allergies already local ids) as the one
-    /// row of the user table, in one transaction; the cached user is replaced only once that
-    /// succeeded, so a failed save leaves it as it was and reaches the caller.
-    virtual QCoro::Task<> UpdateCurrentUserAsync(User user) = 0;
+    /// The same for the sign-in named by signIn (User::SignInOf its token), saying how the read
+    /// ended: a caller that must know whether the profile was read cannot tell from the user.
+    virtual QCoro::Task<ProfileRead> ReadUserFromServerAsync(QByteArray signIn) = 0;
+    /// The one way to change the signed-in user: sets the members that change names (Diets and
+    /// Allergies as local ids) in the user table, then in memory, provided the sign-in named by
+    /// signIn is still the current one; true when they were set. Once that sign-in has ended
+    /// or another has taken its place, also while the row is written, nothing changes. Changes
+    /// are made one after the other, each on the user as the one before left it; a failed
+    /// write leaves the user as it was and reaches the caller.
+    virtual QCoro::Task<bool> ChangeCurrentUserAsync(QByteArray signIn, UserChange change) = 0;
     /// Sends the taste profile; a failed request or refusal fails the task.
     virtual QCoro::Task<> UpdateUserOnServerAsync(std::optional<User> user) = 0;
 };

@@ -9,6 +9,7 @@
 #include "Services/Authentication/SecureAddress.h"
 #include "Services/Server/HttpClientBuilder.h"
 #include "Services/Server/HttpRequestException.h"
+#include "Services/Server/ServiceFailure.h"
 #include "Services/ServicesLogging.h"
 
 #include <QHash>
@@ -18,8 +19,6 @@
 namespace Orzola {
 
 namespace {
-
-constexpr int unauthorizedStatus = 401;
 
 // The names that callers compare a refused token exchange by.
 QString StatusName(int status)
@@ -110,7 +109,7 @@ QCoro::Task<AuthenticationResult> OrzolaAuthenticationClient::LoginAsync(QUrl ur
         const AuthenticationJsonParser parser;
         if (response.IsSuccessStatusCode())
             co_return parser.ParseAuthenticationResult(body);
-        if (response.StatusCode == unauthorizedStatus)
+        if (response.StatusCode == ServiceFailure::UnauthorizedStatus)
             co_return AuthenticationResult(parser.ParseAuthError(body));
         co_return AuthenticationResult(body);
     } catch (const HttpRequestException &failure) {
@@ -149,7 +148,7 @@ QCoro::Task<std::optional<User>> OrzolaAuthenticationClient::GetUserAsync(QStrin
         qCInfo(lcAuth) << "The profile could not be read:" << failure.NetworkError();
         co_return std::nullopt;
     }
-    if (response->StatusCode == unauthorizedStatus)
+    if (response->StatusCode == ServiceFailure::UnauthorizedStatus)
         throw SessionEndedException(ServerException::RetrieveMessage, token);
     if (!response->IsSuccessStatusCode()) {
         qCInfo(lcAuth) << "The profile request was answered with status" << response->StatusCode;

@@ -1,5 +1,6 @@
 #include "Services/Collections/CollectionsService.h"
 
+#include "Infrastructure/Exceptions/JsonException.h"
 #include "Infrastructure/Exceptions/OrzolaException.h"
 #include "Infrastructure/Exceptions/ServerException.h"
 #include "Mvvm/EventAggregator.h"
@@ -9,6 +10,8 @@
 #include "Services/Collections/YuckUriBuilder.h"
 #include "Services/Collections/ZoffUriBuilder.h"
 #include "Services/Json/AnswerReading.h"
+#include "Services/Json/JsonTokens.h"
+#include "Services/Json/RecipeJsonParser.h"
 #include "Services/Recipes/RecipeService.h"
 #include "Services/Server/ServiceFailure.h"
 #include "Services/Server/ServiceRequest.h"
@@ -39,6 +42,33 @@ bool readSuccess(const QString &reply)
         return false;
     }
     return MyZofsJsonParser().ParseSuccess(reply);
+}
+
+// Whether the signed-in user has the recipe saved, as a read-back answer says it; none when it
+// does not say (no "zofs" block, or one without "this-user"), which the recipe itself counts
+// as not saved or as saved.
+std::optional<bool> SaysZoffed(const Recipe &recipe)
+{
+    try {
+        const JsonTokens::Json item = RecipeJsonParser::LoadJsonFromString(recipe.Json);
+        const JsonTokens::Json *zofs = JsonTokens::Member(&item, "zofs");
+        if (!zofs || !zofs->is_object())
+            return std::nullopt;
+        const JsonTokens::Json *thisUser = JsonTokens::Member(zofs, "this-user");
+        if (!thisUser || !thisUser->is_string())
+            return std::nullopt;
+        return JsonTokens::Text(thisUser) != QLatin1StringView("none");
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+// Whether a read-back answer lists the recipe in that collection; none when it lists none.
+std::optional<bool> SaysInCollection(const Recipe &recipe, const QString &collectionName)
+{
+    if (!recipe.Collections)
+        return std::nullopt;
+    return recipe.Collections->contains(collectionName);
 }
 
 } // namespace
@@ -127,9 +157,9 @@ QCoro::Task<QList<Recipe>> CollectionsService::GetMyZofsAllByCategory(QString co
     co_return co_await recipes;
 }
 
-QCoro::Task<Recipe> CollectionsService::readBackOrRethrow(quint64 session, User user, QString recipeId,
-                                                          std::exception_ptr failure,
-                                                          std::function<bool(const Recipe &)> settled)
+QCoro::Task<bool> CollectionsService::readBackOrRethrow(quint64 session, User user, QString recipeId,
+                                                        std::exception_ptr failure,
+                                                        std::function<std::optional<bool>(const Recipe &)> says)
 {
     // A definite refusal changed nothing at the service.
     if (!ServiceFailure::IsOutcomeUnknown(failure))
@@ -146,9 +176,11 @@ QCoro::Task<Recipe> CollectionsService::readBackOrRethrow(quint64 session, User 
     } catch (...) {
         qCInfo(lcCollections) << "The recipe could not be read back";
     }
-    if (!recipe || (settled && !settled(*recipe)))
+    const std::optional<bool> applied = recipe ? says(*recipe) : std::nullopt;
+    // An answer that does not say leaves the outcome unknown.
+    if (!applied)
         std::rethrow_exception(failure);
-    co_return *recipe;
+    co_return *applied;
 }
 
 QCoro::Task<bool> CollectionsService::ZoffRecipeAsync(QString recipeId)
@@ -169,9 +201,8 @@ QCoro::Task<bool> CollectionsService::ZoffRecipeAsync(QString recipeId)
         failure = std::current_exception();
     }
     if (failure) {
-        QCoro::Task<Recipe> readBack = readBackOrRethrow(session, user, recipeId, failure);
-        const Recipe recipe = co_await readBack;
-        co_return recipe.IsZoffed;
+        QCoro::Task<bool> readBack = readBackOrRethrow(session, user, recipeId, failure, SaysZoffed);
+        co_return co_await readBack;
     }
     // A refused save leaves the count as the service has it.
     if (saved) {
@@ -199,9 +230,14 @@ QCoro::Task<bool> CollectionsService::YuckRecipeAsync(QString recipeId)
     }
     if (failure) {
         // A definite refusal changed nothing, so the cached list stays as the service has it.
-        QCoro::Task<Recipe> readBack = readBackOrRethrow(session, user, recipeId, failure);
-        const Recipe recipe = co_await readBack;
-        co_return !recipe.IsZoffed;
+        QCoro::Task<bool> readBack =
+            readBackOrRethrow(session, user, recipeId, failure, [](const Recipe &recipe) -> std::optional<bool> {
+                const std::optional<bool> zoffed = SaysZoffed(recipe);
+                if (!zoffed)
+                    return std::nullopt;
+                return !*zoffed;
+            });
+        co_return co_await readBack;
     }
     _collections.reset();
     co_return removed;
@@ -215,7 +251,11 @@ QCoro::Task<std::optional<bool>> CollectionsService::ReadZofStateAsync(QString r
     const std::optional<Recipe> recipe = co_await read;
     if (!recipe)
         co_return std::nullopt;
-    co_return recipe->IsZoffed;
+    const std::optional<bool> zoffed = SaysZoffed(*recipe);
+    // Not "no such recipe": the state stays to be asked for again.
+    if (!zoffed)
+        throw JsonException(JsonException::ParseMessage);
+    co_return *zoffed;
 }
 
 QCoro::Task<> CollectionsService::AddRecipeToCollection(QString collectionName, QString recipeId, QString imagePath)
@@ -234,11 +274,13 @@ QCoro::Task<> CollectionsService::AddRecipeToCollection(QString collectionName, 
         failure = std::current_exception();
     }
     if (failure) {
-        QCoro::Task<Recipe> readBack =
+        QCoro::Task<bool> readBack =
             readBackOrRethrow(session, user, recipeId, failure, [collectionName](const Recipe &recipe) {
-                return recipe.Collections && recipe.Collections->contains(collectionName);
+                return SaysInCollection(recipe, collectionName);
             });
-        co_await readBack;
+        const bool added = co_await readBack;
+        if (!added)
+            std::rethrow_exception(failure);
         co_return;
     }
     if (Collection *collection = cachedCollection(collectionName, session)) {
@@ -268,11 +310,16 @@ QCoro::Task<> CollectionsService::RemoveRecipeFromCollection(QString collectionN
         failure = std::current_exception();
     }
     if (failure) {
-        QCoro::Task<Recipe> readBack =
-            readBackOrRethrow(session, user, recipeId, failure, [collectionName](const Recipe &recipe) {
-                return !recipe.Collections || !recipe.Collections->contains(collectionName);
+        QCoro::Task<bool> readBack = readBackOrRethrow(
+            session, user, recipeId, failure, [collectionName](const Recipe &recipe) -> std::optional<bool> {
+                const std::optional<bool> listed = SaysInCollection(recipe, collectionName);
+                if (!listed)
+                    return std::nullopt;
+                return !*listed;
             });
-        co_await readBack;
+        const bool removed = co_await readBack;
+        if (!removed)
+            std::rethrow_exception(failure);
         co_return;
     }
     if (Collection *collection = cachedCollection(collectionName, session)) {

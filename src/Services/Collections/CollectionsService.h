@@ -57,11 +57,11 @@ private:
     ServiceRequest buildHttpClientWithHeaders(const User &user) const;
     QCoro::Task<User> requireCurrentUser(QString missingUserText);
     QCoro::Task<QList<Recipe>> getRecipes(User user, QUrl url, int imageSize);
-    /// After a failed write: the recipe as the service has it now, when the outcome was unknown,
-    /// the recipe could be read back and `settled` (none: any recipe) finds the write in it;
-    /// otherwise the write's own failure goes on to the caller.
-    QCoro::Task<Recipe> readBackOrRethrow(quint64 session, User user, QString recipeId, std::exception_ptr failure,
-                                          std::function<bool(const Recipe &)> settled = {});
+    /// After a failed write: whether it took effect, as `says` reads it from the recipe as the
+    /// service has it now (none: the answer does not say), when the outcome was unknown and
+    /// the recipe could be read back; otherwise the write's own failure goes on to the caller.
+    QCoro::Task<bool> readBackOrRethrow(quint64 session, User user, QString recipeId, std::exception_ptr failure,
+                                        std::function<std::optional<bool>(const Recipe &)> says);
     /// The cached collection of that URL name while the list was loaded in this session.
     Collection *cachedCollection(const QString &urlName, quint64 session);
 

@@ -77,8 +77,10 @@ bool ServiceFailure::IsOutcomeUnknown(std::exception_ptr failure)
             std::rethrow_exception(cause.Innermost);
     } catch (const HttpRequestException &request) {
         const int status = request.StatusCode();
+        // A 5xx says the service failed, not that it did nothing: the write may have gone
+        // through before the failure.
         if (status != 0)
-            return status >= 200 && status <= 299;
+            return (status >= 200 && status <= 299) || IsServerFault(status);
         return !NeverSent(request.NetworkError());
     } catch (...) {
     }

@@ -21,10 +21,14 @@ public:
 
     /// The HTTP status of the answer behind the failure; 0 when no answer arrived.
     static int StatusOf(std::exception_ptr failure);
+    /// Whether a write answered with `status` met a failure of the service itself (5xx).
+    static constexpr bool IsServerFault(int status) { return status >= 500 && status <= 599; }
+
     /// Whether a write that failed so may have been applied all the same: the service did not
-    /// answer in time, its answer was cut off, or an answer with a success status could not be
-    /// read. False for a definite refusal (a status that is not a success, an answer that says
-    /// no) and for a request that never reached the service.
+    /// answer in time, its answer was cut off, it answered with a failure of its own (5xx), or
+    /// an answer with a success status could not be read. False for a definite refusal (any
+    /// other status that is not a success, an answer that says no) and for a request that
+    /// never reached the service.
     static bool IsOutcomeUnknown(std::exception_ptr failure);
 };
 

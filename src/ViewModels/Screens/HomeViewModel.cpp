@@ -206,14 +206,17 @@ QCoro::Task<> HomeViewModel::activateAsync()
         co_await refreshed;
     } else if (loggedIn) {
         QCoro::Task<std::optional<User>> current = auth->GetCurrentUserAsync();
-        std::optional<User> user = co_await current;
+        const std::optional<User> user = co_await current;
         if (user && user->IsDietaryPreferencesChanged) {
             if (!alive)
                 co_return;
             QCoro::Task<> refreshed = refreshRecipeListFromServer();
             co_await refreshed;
-            user->IsDietaryPreferencesChanged = false;
-            QCoro::Task<> updated = auth->UpdateCurrentUserAsync(*user);
+            // Only the mark, and only for the sign-in whose feed was loaded: a sign-out or a
+            // taste change meanwhile keeps what it has.
+            UserChange reloaded;
+            reloaded.IsDietaryPreferencesChanged = false;
+            QCoro::Task<bool> updated = auth->ChangeCurrentUserAsync(SignInOf(user), reloaded);
             co_await updated;
         }
     }

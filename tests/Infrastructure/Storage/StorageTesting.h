@@ -44,4 +44,12 @@ inline void RefuseInsertsInto(const QString &path, const QString &table)
                   .arg(table));
 }
 
+// Makes every change of a row of table fail from now on, as a full or damaged disk would.
+inline void RefuseUpdatesOf(const QString &path, const QString &table)
+{
+    Raw(path,
+        QStringLiteral("CREATE TRIGGER refuse_update BEFORE UPDATE ON \"%1\" BEGIN SELECT RAISE(ABORT, 'refused'); END")
+            .arg(table));
+}
+
 } // namespace StorageTesting

@@ -560,7 +560,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("diets");
         QTest::addColumn<int>("requests");
         QTest::addColumn<QString>("failure");
-        QTest::newRow("refused") << 500 << QStringLiteral("6") << 1 << QStringLiteral("request");
+        QTest::newRow("failed") << 500 << QStringLiteral("6") << 1 << QStringLiteral("request");
         QTest::newRow("stored id is not a number")
             << 204 << QStringLiteral("6,vegan") << 0 << QStringLiteral("argument");
         // The service answered and did not take the change.
@@ -584,8 +584,9 @@ private Q_SLOTS:
         } catch (const RefusedException &) {
             caught = ServiceFailure::StatusOf(std::current_exception()) == status ? QStringLiteral("change refused")
                                                                                   : QStringLiteral("other refusal");
-        } catch (const HttpRequestException &e) {
-            caught = e.StatusCode() == status ? QStringLiteral("request") : QStringLiteral("other request");
+        } catch (const ServerException &) {
+            caught = ServiceFailure::StatusOf(std::current_exception()) == status ? QStringLiteral("request")
+                                                                                  : QStringLiteral("other request");
         } catch (const std::invalid_argument &) {
             caught = QStringLiteral("argument");
         }
@@ -612,12 +613,15 @@ private Q_SLOTS:
         User changed = *Await(m_service->GetCurrentUserAsync());
         changed.Diets = QStringLiteral("6,4");
         changed.DislikedIngredients = QStringLiteral("olives");
+        UserChange change;
+        change.Diets = changed.Diets;
+        change.DislikedIngredients = changed.DislikedIngredients;
         if (databaseRefuses)
-            StorageTesting::RefuseInsertsInto(Db::FullPath(), QStringLiteral("User"));
+            StorageTesting::RefuseUpdatesOf(Db::FullPath(), QStringLiteral("User"));
 
         bool failed = false;
         try {
-            Await(m_service->UpdateCurrentUserAsync(changed));
+            QVERIFY(Await(m_service->ChangeCurrentUserAsync(User::SignInOf(old.Token), change)));
         } catch (const StorageException &) {
             failed = true;
         }
@@ -635,6 +639,96 @@ private Q_SLOTS:
             QCOMPARE(user.AuthenticationProviderName, QStringLiteral("google"));
         }
         QCOMPARE(current.Id, rows.constFirst().Id);
+    }
+
+    // A change names the sign-in it is for: once that one has ended or another has taken its
+    // place, also while the row waits for the database, the change is not made, and the stored
+    // user is the one the sign-out or the new sign-in left, in the file and after a restart. A
+    // change whose row was written before a new sign-in replaced it stays with the old one.
+    void aChangeOfASignInThatIsOverChangesNothing_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("whileWritten");
+        QTest::addColumn<bool>("made");
+        QTest::newRow("named for another sign-in") << "other" << false << false;
+        QTest::newRow("signed out before") << "sign-out" << false << false;
+        QTest::newRow("signed in anew before") << "sign-in" << false << false;
+        QTest::newRow("signed out while the row is written") << "sign-out" << true << false;
+        QTest::newRow("signed in anew while the row is written") << "sign-in" << true << true;
+    }
+
+    void aChangeOfASignInThatIsOverChangesNothing()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, whileWritten);
+        QFETCH(bool, made);
+        User old = StoredUser(QStringLiteral("orzola"));
+        old.Diets = QStringLiteral("2");
+        Await(m_repository->InsertAsync(old));
+        QVERIFY(Await(m_service->CheckLoggedInLocallyAsync()));
+        User next = StoredUser(QStringLiteral("orzola"));
+        next.Username = QStringLiteral("next");
+        next.Token = QStringLiteral("next-token");
+        next.Diets = QStringLiteral("4");
+        UserChange change;
+        change.Diets = QStringLiteral("6");
+        change.IsDietaryPreferencesChanged = false;
+        const QByteArray signIn = User::SignInOf(meanwhile == QLatin1String("other") ? next.Token : old.Token);
+        const auto endSignIn = [](AuthenticationService *service, QString meanwhile, User next) -> QCoro::Task<> {
+            if (meanwhile == QLatin1String("sign-out")) {
+                QCoro::Task<> signedOut = service->LogoutAsync();
+                co_await signedOut;
+            } else if (meanwhile == QLatin1String("sign-in")) {
+                QCoro::Task<> signedIn = service->ReplaceSignedInUserAsync(next);
+                co_await signedIn;
+            }
+        };
+
+        std::optional<bool> changed;
+        const auto makeChange = [](AuthenticationService *service, QByteArray signIn, UserChange change,
+                                   std::optional<bool> *changed) -> QCoro::Task<> {
+            QCoro::Task<bool> made = service->ChangeCurrentUserAsync(signIn, change);
+            *changed = co_await made;
+        };
+        if (!whileWritten) {
+            Await(endSignIn(m_service.get(), meanwhile, next));
+            Await(makeChange(m_service.get(), signIn, change, &changed));
+        } else {
+            const QString name = QStringLiteral("locking-process");
+            {
+                // Another process holds the write lock for less than the database's busy wait:
+                // the change's row waits, and the sign-out or sign-in is queued behind it.
+                QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                other.setDatabaseName(Db::FullPath());
+                QVERIFY(other.open());
+                QVERIFY(QSqlQuery(other).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+                QCoro::Task<> changing = makeChange(m_service.get(), signIn, change, &changed);
+                QCoro::Task<> ending = endSignIn(m_service.get(), meanwhile, next);
+                QVERIFY(!changed.has_value());
+                QSqlQuery(other).exec(QStringLiteral("ROLLBACK"));
+                other.close();
+                Await(std::move(ending));
+                QTRY_VERIFY(changed.has_value());
+            }
+            QSqlDatabase::removeDatabase(name);
+        }
+
+        QCOMPARE(changed, std::optional<bool>(made));
+        const std::optional<User> kept = meanwhile == QLatin1String("sign-out")
+                                             ? std::nullopt
+                                             : std::optional<User>(meanwhile == QLatin1String("other") ? old : next);
+        AuthenticationService restarted(nullptr, m_repository, m_platform);
+        for (const std::optional<User> &user :
+             {Await(m_service->GetCurrentUserAsync()), Await(m_repository->FirstOrDefaultAsync<User>()),
+              Await(restarted.GetCurrentUserAsync())}) {
+            QCOMPARE(user.has_value(), kept.has_value());
+            if (!user)
+                continue;
+            QCOMPARE(user->Token, kept->Token);
+            QCOMPARE(user->Diets, kept->Diets);
+            QVERIFY(user->IsDietaryPreferencesChanged);
+        }
+        QCOMPARE(Await(m_repository->GetAllAsync<User>()).size(), kept ? 1 : 0);
     }
 
     void socialSignInStoresTheExchangedUser_data()

@@ -426,8 +426,9 @@ private Q_SLOTS:
         QCOMPARE(ids, recipeIds);
     }
 
-    // A change whose answer never came whole may have been made: the recipe is read back and the
-    // outcome is what the service holds; only a definite refusal is taken as not done.
+    // A change whose answer never came whole, or came as a failure of the service itself, may
+    // have been made: the recipe is read back and the outcome is what the service holds; only a
+    // definite refusal is taken as not done. A read-back that does not say leaves it unknown.
     void aChangeOfUnknownOutcomeEndsAsTheServiceHoldsIt_data()
     {
         QTest::addColumn<Write>("write");
@@ -436,30 +437,47 @@ private Q_SLOTS:
         QTest::addColumn<bool>("readsBack");
         QTest::addColumn<int>("outcome"); // 1 done, 0 not done, -1 fails
         QTest::addColumn<bool>("readBackReadable");
+        QTest::addColumn<bool>("readBackSays");
 
         const StandInResponse late = StandInResponse::Json(successAnswer).WithDelay(1500);
         const StandInResponse cut =
             StandInResponse::Json(successAnswer).BrokenBy(StandInResponse::Breakage::CloseMidBody);
         const StandInResponse garbage = StandInResponse::Text(200, "<html>Saved!</html>");
-        const StandInResponse refused = StandInResponse::Text(500, "down");
+        const StandInResponse failed = StandInResponse::Text(500, "down");
+        const StandInResponse refused = StandInResponse::Text(400, "no");
         const StandInResponse no = StandInResponse::Json(R"({"success": false})");
-        QTest::newRow("zof, time-out, made") << Write::Zof << late << true << true << 1 << true;
-        QTest::newRow("zof, time-out, not made") << Write::Zof << late << false << true << 0 << true;
-        QTest::newRow("zof, cut answer, made") << Write::Zof << cut << true << true << 1 << true;
-        QTest::newRow("zof, unreadable answer, made") << Write::Zof << garbage << true << true << 1 << true;
-        QTest::newRow("zof, refused") << Write::Zof << refused << true << false << -1 << true;
-        QTest::newRow("zof, answered no") << Write::Zof << no << true << false << 0 << true;
-        QTest::newRow("un-zof, time-out, made") << Write::Unzof << late << true << true << 1 << true;
-        QTest::newRow("un-zof, refused") << Write::Unzof << refused << true << false << -1 << true;
-        QTest::newRow("add, cut answer, made") << Write::Add << cut << true << true << 1 << true;
-        QTest::newRow("add, time-out, not made") << Write::Add << late << false << true << -1 << true;
-        QTest::newRow("add, refused") << Write::Add << refused << true << false << -1 << true;
-        QTest::newRow("remove, time-out, made") << Write::Remove << late << true << true << 1 << true;
-        QTest::newRow("remove, refused") << Write::Remove << refused << true << false << -1 << true;
+        QTest::newRow("zof, time-out, made") << Write::Zof << late << true << true << 1 << true << true;
+        QTest::newRow("zof, time-out, not made") << Write::Zof << late << false << true << 0 << true << true;
+        QTest::newRow("zof, cut answer, made") << Write::Zof << cut << true << true << 1 << true << true;
+        QTest::newRow("zof, unreadable answer, made") << Write::Zof << garbage << true << true << 1 << true << true;
+        QTest::newRow("zof, refused") << Write::Zof << refused << true << false << -1 << true << true;
+        QTest::newRow("zof, answered no") << Write::Zof << no << true << false << 0 << true << true;
+        QTest::newRow("zof, server failure, made") << Write::Zof << failed << true << true << 1 << true << true;
+        QTest::newRow("zof, server failure, not made") << Write::Zof << failed << false << true << 0 << true << true;
+        QTest::newRow("un-zof, time-out, made") << Write::Unzof << late << true << true << 1 << true << true;
+        QTest::newRow("un-zof, refused") << Write::Unzof << refused << true << false << -1 << true << true;
+        QTest::newRow("un-zof, server failure, made") << Write::Unzof << failed << true << true << 1 << true << true;
+        QTest::newRow("add, cut answer, made") << Write::Add << cut << true << true << 1 << true << true;
+        QTest::newRow("add, time-out, not made") << Write::Add << late << false << true << -1 << true << true;
+        QTest::newRow("add, refused") << Write::Add << refused << true << false << -1 << true << true;
+        QTest::newRow("add, server failure, made") << Write::Add << failed << true << true << 1 << true << true;
+        QTest::newRow("remove, time-out, made") << Write::Remove << late << true << true << 1 << true << true;
+        QTest::newRow("remove, refused") << Write::Remove << refused << true << false << -1 << true << true;
+        QTest::newRow("remove, server failure, made") << Write::Remove << failed << true << true << 1 << true << true;
         // Still unknown: the write fails as it came, and nothing cached may be trusted.
         QTest::newRow("zof, unreadable answer, unreadable read-back")
-            << Write::Zof << garbage << true << true << -1 << false;
-        QTest::newRow("un-zof, time-out, read-back times out") << Write::Unzof << late << true << true << -1 << false;
+            << Write::Zof << garbage << true << true << -1 << false << true;
+        QTest::newRow("un-zof, time-out, read-back times out")
+            << Write::Unzof << late << true << true << -1 << false << true;
+        // The read-back recipe lacks what would tell: its saved state, or its collections.
+        QTest::newRow("zof, time-out, read-back without the user's state")
+            << Write::Zof << late << true << true << -1 << true << false;
+        QTest::newRow("un-zof, time-out, read-back without zofs")
+            << Write::Unzof << late << true << true << -1 << true << false;
+        QTest::newRow("add, time-out, read-back without collections")
+            << Write::Add << late << true << true << -1 << true << false;
+        QTest::newRow("remove, time-out, read-back without collections")
+            << Write::Remove << late << true << true << -1 << true << false;
     }
 
     void aChangeOfUnknownOutcomeEndsAsTheServiceHoldsIt()
@@ -470,6 +488,7 @@ private Q_SLOTS:
         QFETCH(bool, readsBack);
         QFETCH(int, outcome);
         QFETCH(bool, readBackReadable);
+        QFETCH(bool, readBackSays);
         qputenv("ORZOLA_REQUEST_TIMEOUT_MS", "500");
         const auto restoreTimeout = qScopeGuard([] { qunsetenv("ORZOLA_REQUEST_TIMEOUT_MS"); });
         for (const QByteArray &method : {QByteArray("POST"), QByteArray("DELETE")})
@@ -483,6 +502,14 @@ private Q_SLOTS:
         recipe["id"] = "Lemon-Tart-1";
         recipe["zofs"]["this-user"] = saved ? "zof" : "none";
         recipe["collections"] = inCollection ? nlohmann::json{"desserts", "weeknight"} : nlohmann::json{"desserts"};
+        if (!readBackSays) {
+            recipe.erase("collections");
+            // A block without "this-user" counts as saved, none at all as not saved.
+            if (write == Write::Unzof)
+                recipe.erase("zofs");
+            else
+                recipe["zofs"].erase("this-user");
+        }
         const StandInResponse held = StandInResponse::Json(QByteArray::fromStdString(recipe.dump()));
         m_server->Route("GET", api + "recipe/Lemon-Tart-1",
                         !readBackReadable ? (write == Write::Zof ? garbageRecipe : held.WithDelay(1500)) : held);

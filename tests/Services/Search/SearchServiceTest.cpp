@@ -398,15 +398,16 @@ private Q_SLOTS:
         SearchService &service = Service();
         service.SetUseDietPref(true);
         Await(service.GetRecipesAsync(QStringLiteral("tart"), 0, 15, 300));
-        User changed = *Await(m_signIn->GetCurrentUserAsync());
+        const User current = *Await(m_signIn->GetCurrentUserAsync());
+        UserChange changed;
         changed.Diets = QStringLiteral("6");
         changed.IsDietaryPreferencesChanged = true;
         if (databaseRefuses)
-            StorageTesting::RefuseInsertsInto(Db::FullPath(), QStringLiteral("User"));
+            StorageTesting::RefuseUpdatesOf(Db::FullPath(), QStringLiteral("User"));
 
         bool failed = false;
         try {
-            Await(m_signIn->UpdateCurrentUserAsync(changed));
+            QVERIFY(Await(m_signIn->ChangeCurrentUserAsync(User::SignInOf(current.Token), changed)));
         } catch (const StorageException &) {
             failed = true;
         }
@@ -417,9 +418,9 @@ private Q_SLOTS:
         QCOMPARE(failed, databaseRefuses);
         QCOMPARE(m_server.Requests().size(), 2);
         QCOMPARE(AfterTerm(m_server.Requests().at(1), "tart"), preferences + excludedSourceParameter + pageEnd);
-        const User current = *Await(m_signIn->GetCurrentUserAsync());
-        QCOMPARE(current.Diets, diets);
-        QCOMPARE(current.IsDietaryPreferencesChanged, !databaseRefuses);
+        const User after = *Await(m_signIn->GetCurrentUserAsync());
+        QCOMPARE(after.Diets, diets);
+        QCOMPARE(after.IsDietaryPreferencesChanged, !databaseRefuses);
     }
 
     void serviceThatNeverAnswersFailsTheSearchAfterTheTimeOut()
