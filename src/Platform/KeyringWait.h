@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 
@@ -25,6 +26,12 @@ public:
     void SetAttended(bool attended) { m_attended = attended; }
     bool IsAttended() const { return m_attended; }
 
+    /// How long a Secret Service that does not answer is waited for: the longer bound where a
+    /// person may answer, the shorter one elsewhere. A keyring that answers and then asks the
+    /// person is waited for without a bound where someone can answer it.
+    void SetAnswerBounds(std::chrono::milliseconds attended, std::chrono::milliseconds unattended);
+    std::chrono::milliseconds AnswerBound() const;
+
     /// Whether the keyring has kept the start waiting long enough to be asking the person.
     bool IsWaiting() const { return m_waiting; }
 
@@ -39,6 +46,9 @@ public:
 
     /// A sign-in is kept with a key of this session only, for reason: said once per process.
     void TellKeptForSessionOnly(const QString &reason);
+    /// The stored sign-in stays closed in this session, its key not at hand for reason (it is
+    /// kept, and the next start asks again): said once per process.
+    void TellSignInLeftClosed(const QString &reason);
 
 public Q_SLOTS:
     /// Ends the wait now and for the rest of the process: the keyring gives no key.
@@ -50,14 +60,20 @@ Q_SIGNALS:
     /// What to tell the person: the sign-in ends with the process. Emitted on the thread that
     /// stored it; connect with a queued or automatic connection.
     void KeptForSessionOnly(const QString &message);
+    /// What to tell the person: the stored sign-in is kept but not opened in this session.
+    /// Connect with a queued or automatic connection.
+    void SignInLeftClosed(const QString &message);
 
 private:
     KeyringWait() = default;
 
     std::atomic<bool> m_attended = false;
+    std::atomic<std::chrono::milliseconds::rep> m_attendedBoundMs = 20000;
+    std::atomic<std::chrono::milliseconds::rep> m_unattendedBoundMs = 10000;
     std::atomic<bool> m_waiting = false;
     std::atomic<bool> m_givenUp = false;
     std::atomic<bool> m_toldSessionOnly = false;
+    std::atomic<bool> m_toldLeftClosed = false;
     std::mutex m_mutex;
     std::function<void()> m_cancel;
 };
