@@ -11,9 +11,10 @@
 namespace Orzola::Platform {
 
 /// The wait for the Secret Service while it may be asking the person for something (to unlock
-/// the keyring, to make a new one). Where someone can answer, the wait is long enough to type a
-/// password, and the splash says that it waits and lets the person go on without the keyring.
-/// Either way it ends: a service that never answers leaves the sign-in to this session.
+/// the keyring, to make a new one). Where someone can answer, a keyring that answers and then
+/// prompts is waited for as long as they take, and the splash says that it waits and lets the
+/// person go on without the keyring. A service that never answers is waited for up to a bound,
+/// and leaves the sign-in to this session.
 class KeyringWait : public QObject
 {
     Q_OBJECT
