@@ -10,7 +10,7 @@ Label {
 
     objectName: "keyringAsking"
     visible: busy && KeyringPrompt.IsAsking
-    text: "Your keyring is asking for its password. Answer its window to finish signing in."
+    text: "Waiting for your keyring. If it asks for its password, answer its window to finish signing in."
     color: Theme.secondaryForeground
     font.pixelSize: Theme.fontSmall
     horizontalAlignment: Text.AlignHCenter
