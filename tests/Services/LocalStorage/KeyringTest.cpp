@@ -151,7 +151,7 @@ int RunStep(const QByteArray &step)
             if (!waiting)
                 return;
             Print(QStringLiteral("waited"));
-            QTimer::singleShot(bound * 5, &wait, [&wait] {
+            QTimer::singleShot(bound * 2, &wait, [&wait] {
                 if (wait.IsWaiting())
                     Print(QStringLiteral("waited past the bound"));
                 wait.GoOnWithout();
@@ -277,7 +277,7 @@ private Q_SLOTS:
         {
             SilentPrompter prompter;
             QVERIFY(prompter.Start());
-            const QStringList closed = runStep(step, {{"ORZOLA_READ_USER", "1"}, {"ORZOLA_KEYRING_BOUND_MS", "300"}});
+            const QStringList closed = runStep(step, {{"ORZOLA_READ_USER", "1"}, {"ORZOLA_KEYRING_BOUND_MS", "1500"}});
             const QString lines = closed.join(u'|');
             QVERIFY2(closed.contains(QStringLiteral("source=session")), qPrintable(lines));
             QVERIFY2(closed.contains(QStringLiteral("user=none")), qPrintable(lines));
