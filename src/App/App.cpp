@@ -249,9 +249,9 @@ QCoro::Task<bool> App::startUpSignInCheckAsync()
                 Mvvm::Execute::FireAndForget(self->checkSignInBehindAsync());
         });
     }
-    // A user whose sign-in ended here (a token that cannot be opened) is no newcomer: the
-    // shell comes up and tells them.
-    co_return signedIn || AppSettings::SignInEndedNotice();
+    // A user whose sign-in ended here (a token that cannot be opened), or whose sign-in the
+    // keyring keeps closed for now, is no newcomer: the shell comes up and tells them.
+    co_return signedIn || authenticationService.IsStoredSignInClosed() || AppSettings::SignInEndedNotice();
 }
 
 void App::startAfterFirstFrame(std::function<void()> start)
@@ -294,17 +294,15 @@ void App::watchKeyringWait()
             connect(splash, SIGNAL(goOnWithoutKeyring()), &wait, SLOT(GoOnWithout()), Qt::UniqueConnection);
         },
         Qt::QueuedConnection);
-    // Said where the person is, as soon as a sign-in is stored that way.
-    connect(
-        &wait, &Platform::KeyringWait::KeptForSessionOnly, this,
-        [this](const QString &message) {
-            Mvvm::StartUpStage::AfterFirstScreen([self = QPointer<App>(this), message] {
-                if (self && self->_container)
-                    self->_container->GetInstance<Mvvm::EventAggregator>()->PublishOnUIThread(
-                        DisplayErrorMessage{message});
-            });
-        },
-        Qt::QueuedConnection);
+    // Said where the person is, as soon as a sign-in is stored that way or found closed.
+    const auto tell = [this](const QString &message) {
+        Mvvm::StartUpStage::AfterFirstScreen([self = QPointer<App>(this), message] {
+            if (self && self->_container)
+                self->_container->GetInstance<Mvvm::EventAggregator>()->PublishOnUIThread(DisplayErrorMessage{message});
+        });
+    };
+    connect(&wait, &Platform::KeyringWait::KeptForSessionOnly, this, tell, Qt::QueuedConnection);
+    connect(&wait, &Platform::KeyringWait::SignInLeftClosed, this, tell, Qt::QueuedConnection);
 }
 
 QCoro::Task<> App::checkSignInBehindAsync()

@@ -4,8 +4,12 @@
 #include "Platform/LocalFiles.h"
 #include "Platform/PlatformLogging.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -21,6 +25,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <exception>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -36,12 +42,7 @@ const QString keyFileName = QStringLiteral("data-protection.key");
 // The Secret Service answers at once unless it asks the person first (to unlock the keyring,
 // to make one): a wait longer than this is taken as waiting for them, and the window says so.
 constexpr int promptNoticeMs = 700;
-// Where nobody can answer a prompt (a background task), the session goes on without the
-// keyring after this.
-constexpr int unattendedTimeoutMs = 10000;
-// Where a person may answer, long enough to type a password; a service that never answers
-// must not hold the sign-in for good.
-constexpr int attendedTimeoutMs = 20000;
+const QString defaultCollection = QStringLiteral("/org/freedesktop/secrets/aliases/default");
 
 void InitializeSodium()
 {
@@ -65,6 +66,35 @@ bool SecretServiceAnswers()
            bus.interface()->activatableServiceNames().value().contains(secretService);
 }
 
+// Waits on this thread for the work that begin starts (its objects children of the loop, so
+// that none of its answers comes after the wait) until it calls finished, until the person goes
+// on without the keyring, or, when bounded, until the bound. Whether it finished.
+bool WaitFor(const std::function<void(QEventLoop &loop, std::function<void()> finished)> &begin, bool bounded)
+{
+    KeyringWait &wait = KeyringWait::Instance();
+    QEventLoop loop;
+    wait.Enter([&loop] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); });
+    if (wait.IsGivenUp()) {
+        wait.Leave();
+        return false;
+    }
+    bool done = false;
+    if (bounded)
+        QTimer::singleShot(wait.AnswerBound(), &loop, &QEventLoop::quit);
+    QTimer notice;
+    notice.setSingleShot(true);
+    QObject::connect(&notice, &QTimer::timeout, &loop, [&wait] { wait.MarkWaiting(); });
+    notice.start(promptNoticeMs);
+    begin(loop, [&done, &loop] {
+        done = true;
+        loop.quit();
+    });
+    if (!done)
+        loop.exec();
+    wait.Leave();
+    return done;
+}
+
 struct KeychainAnswer
 {
     bool Finished = false;
@@ -72,36 +102,61 @@ struct KeychainAnswer
     QByteArray Data;
 };
 
-// Runs job to its end, until the person goes on without the keyring or, where nobody can
-// answer, to the time-out. A job that outlives the wait deletes itself later.
-KeychainAnswer Run(QKeychain::Job *job)
+// Runs job to its end, or to the end of the wait. A job that outlives the wait deletes itself
+// later.
+KeychainAnswer Run(QKeychain::Job *job, bool bounded)
 {
-    KeyringWait &wait = KeyringWait::Instance();
-    auto answer = std::make_shared<KeychainAnswer>();
-    QEventLoop loop;
-    wait.Enter([&loop] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); });
-    if (wait.IsGivenUp()) {
-        wait.Leave();
+    KeychainAnswer answer;
+    bool started = false;
+    answer.Finished = WaitFor(
+        [job, &answer, &started](QEventLoop &loop, const std::function<void()> &finished) {
+            QObject::connect(job, &QKeychain::Job::finished, &loop, [&answer, finished](QKeychain::Job *ended) {
+                answer.Error = ended->error();
+                if (auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(ended))
+                    answer.Data = read->binaryData();
+                finished();
+            });
+            job->setKey(keychainEntry);
+            started = true;
+            job->start();
+        },
+        bounded);
+    if (!started)
         delete job;
-        return *answer;
-    }
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [answer, &loop](QKeychain::Job *finished) {
-        answer->Finished = true;
-        answer->Error = finished->error();
-        if (auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(finished))
-            answer->Data = read->binaryData();
-        loop.quit();
-    });
-    QTimer::singleShot(wait.IsAttended() ? attendedTimeoutMs : unattendedTimeoutMs, &loop, &QEventLoop::quit);
-    QTimer notice;
-    notice.setSingleShot(true);
-    QObject::connect(&notice, &QTimer::timeout, &loop, [&wait] { wait.MarkWaiting(); });
-    notice.start(promptNoticeMs);
-    job->setKey(keychainEntry);
-    job->start();
-    loop.exec();
-    wait.Leave();
-    return *answer;
+    return answer;
+}
+
+enum class Readiness { Silent, Open, MayAsk };
+
+// Whether the Secret Service answers at all, and whether the key is to be had without asking
+// the person: the default keyring open. A locked one, or none yet, prompts first.
+Readiness AskReadiness()
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        secretService, defaultCollection, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    call << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
+    QDBusMessage reply;
+    const bool answered = WaitFor(
+        [&call, &reply](QEventLoop &loop, const std::function<void()> &finished) {
+            // The bound is the wait's own.
+            const QDBusPendingCall pending =
+                QDBusConnection::sessionBus().asyncCall(call, std::numeric_limits<int>::max());
+            auto *watcher = new QDBusPendingCallWatcher(pending, &loop);
+            QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &loop,
+                             [&reply, finished](QDBusPendingCallWatcher *ended) {
+                                 reply = ended->reply();
+                                 finished();
+                             });
+        },
+        true);
+    if (!answered || (reply.type() == QDBusMessage::ErrorMessage &&
+                      (reply.errorName() == QDBusError::errorString(QDBusError::NoReply) ||
+                       reply.errorName() == QDBusError::errorString(QDBusError::Timeout) ||
+                       reply.errorName() == QDBusError::errorString(QDBusError::Disconnected))))
+        return Readiness::Silent;
+    const bool open = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+                      !qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant().toBool();
+    return open ? Readiness::Open : Readiness::MayAsk;
 }
 
 using Reply = DataProtection::KeyringReply;
@@ -111,7 +166,14 @@ Reply SystemKeyring()
 {
     if (!SecretServiceAnswers())
         return {Reply::Outcome::Absent, {}};
-    const KeychainAnswer read = Run(new QKeychain::ReadPasswordJob(keychainService));
+    // A keyring that answers but asks the person first is waited for as long as they take where
+    // someone can answer (they may go on without it); only a service that does not answer at
+    // all, or a prompt nobody can answer, ends at the bound.
+    const Readiness readiness = AskReadiness();
+    if (readiness == Readiness::Silent)
+        return {Reply::Outcome::NoAnswer, {}};
+    const bool bounded = readiness == Readiness::Open || !KeyringWait::Instance().IsAttended();
+    const KeychainAnswer read = Run(new QKeychain::ReadPasswordJob(keychainService), bounded);
     if (!read.Finished)
         return {Reply::Outcome::NoAnswer, {}};
     if (read.Error == QKeychain::NoError && read.Data.size() == crypto_secretbox_KEYBYTES)
@@ -121,7 +183,7 @@ Reply SystemKeyring()
     const QByteArray key = NewKey();
     auto *write = new QKeychain::WritePasswordJob(keychainService);
     write->setBinaryData(key);
-    const KeychainAnswer written = Run(write);
+    const KeychainAnswer written = Run(write, bounded);
     if (!written.Finished)
         return {Reply::Outcome::NoAnswer, {}};
     if (written.Error != QKeychain::NoError)
@@ -255,7 +317,9 @@ DataProtection DataProtection::ForKeyring(const Keyring &keyring)
     std::map<KeySource, QByteArray> keys;
     if (reply.Result == KeyringReply::Outcome::Absent) {
         keys[KeySource::File] = FileKey();
-        return DataProtection(KeySource::File, std::move(keys));
+        DataProtection protection(KeySource::File, std::move(keys));
+        protection.m_noKeyringKeyReason = QStringLiteral("no system keyring is running");
+        return protection;
     }
     if (const std::optional<QByteArray> fileKey = ExistingFileKey())
         keys[KeySource::File] = *fileKey;
@@ -267,22 +331,61 @@ DataProtection DataProtection::ForKeyring(const Keyring &keyring)
     keys[KeySource::Session] = NewKey();
     DataProtection protection(KeySource::Session, std::move(keys));
     if (reply.Result == KeyringReply::Outcome::Refused)
-        protection.m_sessionOnlyReason = QStringLiteral("the system keyring refused to keep it");
+        protection.m_noKeyringKeyReason = QStringLiteral("the system keyring refused Orzola access");
     else if (KeyringWait::Instance().IsGivenUp())
-        protection.m_sessionOnlyReason = QStringLiteral("the system keyring was not opened");
+        protection.m_noKeyringKeyReason = QStringLiteral("the system keyring was not opened");
     else
-        protection.m_sessionOnlyReason = QStringLiteral("the system keyring did not answer");
+        protection.m_noKeyringKeyReason = QStringLiteral("the system keyring did not answer");
     return protection;
 }
 
+namespace {
+
+struct Prepared
+{
+    std::mutex Mutex;
+    std::unique_ptr<DataProtection> Protection;
+    std::exception_ptr Failure;
+    QThread *Thread = nullptr;
+};
+
+Prepared &CurrentUsers()
+{
+    // Never destroyed: a thread still preparing it must not meet it gone.
+    static Prepared *prepared = new Prepared;
+    return *prepared;
+}
+
+// At the application object's end: a preparation that still waits for the keyring stops
+// waiting, and its thread ends before what it uses goes.
+void EndPreparation()
+{
+    QThread *thread = CurrentUsers().Thread;
+    if (!thread)
+        return;
+    if (!thread->isFinished())
+        KeyringWait::Instance().GoOnWithout();
+    thread->wait();
+    delete thread;
+    CurrentUsers().Thread = nullptr;
+}
+
+} // namespace
+
 const DataProtection &DataProtection::ForCurrentUser()
 {
-    static std::unique_ptr<DataProtection> protection;
-    static std::mutex mutex;
-    const std::lock_guard lock(mutex);
-    if (!protection)
-        protection = std::make_unique<DataProtection>(ForKeyring(&SystemKeyring));
-    return *protection;
+    Prepared &prepared = CurrentUsers();
+    const std::lock_guard lock(prepared.Mutex);
+    if (!prepared.Protection && !prepared.Failure) {
+        try {
+            prepared.Protection = std::make_unique<DataProtection>(ForKeyring(&SystemKeyring));
+        } catch (...) {
+            prepared.Failure = std::current_exception();
+        }
+    }
+    if (prepared.Failure)
+        std::rethrow_exception(prepared.Failure);
+    return *prepared.Protection;
 }
 
 QFuture<void> DataProtection::PrepareForCurrentUser()
@@ -292,7 +395,7 @@ QFuture<void> DataProtection::PrepareForCurrentUser()
         QFutureInterface<void> interface;
         interface.reportStarted();
         QThread *thread = QThread::create([interface]() mutable {
-            // A failure here is met again, and reported, where the key is used.
+            // A failure is kept, and reported to each caller where the key is used.
             try {
                 ForCurrentUser();
             } catch (const std::exception &failure) {
@@ -300,7 +403,8 @@ QFuture<void> DataProtection::PrepareForCurrentUser()
             }
             interface.reportFinished();
         });
-        QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+        CurrentUsers().Thread = thread;
+        qAddPostRoutine(&EndPreparation);
         thread->start();
         return interface.future();
     }();
@@ -338,6 +442,19 @@ std::optional<QString> DataProtection::Unprotect(const QString &protectedValue) 
             return plain;
     }
     return std::nullopt;
+}
+
+bool DataProtection::IsKeyNotAtHand(const QString &protectedValue) const
+{
+    if (m_keys.count(KeySource::Keyring))
+        return false;
+    const QByteArray text = protectedValue.toLatin1();
+    for (const KeySource source : {KeySource::File, KeySource::Session}) {
+        if (text.startsWith(MarkerOf(source)))
+            return false;
+    }
+    // The keyring's, or one sealed before values named their key's source.
+    return !Unprotect(protectedValue).has_value();
 }
 
 } // namespace Orzola::Platform

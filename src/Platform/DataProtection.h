@@ -32,11 +32,13 @@ public:
     explicit DataProtection(QByteArray key);
 
     /// The protection under the current user's key, fetched or created on first use. It may
-    /// wait for the Secret Service, so it belongs off the UI thread.
+    /// wait for the Secret Service, so it belongs off the UI thread. Where the key could not be
+    /// prepared, every call throws that failure again: the keyring is asked once per process.
     static const DataProtection &ForCurrentUser();
-    /// Asks for the current user's key on a thread of its own, once per process, for at most
-    /// a bounded time; ForCurrentUser answers at once when the future has ended. The database
-    /// thread waits for this future's end, never for the Secret Service itself.
+    /// Asks for the current user's key on a thread of its own, once per process; ForCurrentUser
+    /// answers (or throws) at once when the future has ended. The database thread waits for this
+    /// future's end, never for the Secret Service itself. The thread is ended and joined when
+    /// the application object goes.
     static QFuture<void> PrepareForCurrentUser();
     /// The protection of a start that meets this keyring: its key where it gives one; the key
     /// file where no Secret Service exists; where one exists but is locked, refuses or does not
@@ -47,20 +49,26 @@ public:
     static QString KeyFilePath();
 
     KeySource SealingSource() const { return m_sealing; }
-    /// Why values are sealed for this session only (a key of the session): for the person.
-    QString SessionOnlyReason() const { return m_sessionOnlyReason; }
+    /// Why the keyring gave no key in this process, for the person; empty when it gave one.
+    /// Where a Secret Service exists, values are sealed for this session only then.
+    QString NoKeyringKeyReason() const { return m_noKeyringKeyReason; }
 
     /// The key's source and the Base64 text of a random nonce and the sealed value; an empty
     /// value stays empty.
     QString Protect(const QString &value) const;
     /// None when the text was not sealed under a key at hand (a lost key, a damaged value).
     std::optional<QString> Unprotect(const QString &protectedValue) const;
+    /// Whether a text that does not open may have been sealed under the keyring's key, which
+    /// this process was not given (a locked keyring, one that did not answer, none running):
+    /// a later start may open it, so it is not lost. A text sealed with a key of an earlier
+    /// session, under a key file that is gone, or damaged under a key at hand is lost.
+    bool IsKeyNotAtHand(const QString &protectedValue) const;
 
 private:
     DataProtection(KeySource sealing, std::map<KeySource, QByteArray> keys);
 
     KeySource m_sealing;
-    QString m_sessionOnlyReason;
+    QString m_noKeyringKeyReason;
     std::map<KeySource, QByteArray> m_keys;
 };
 

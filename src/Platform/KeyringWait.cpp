@@ -10,6 +10,17 @@ KeyringWait &KeyringWait::Instance()
     return *instance;
 }
 
+void KeyringWait::SetAnswerBounds(std::chrono::milliseconds attended, std::chrono::milliseconds unattended)
+{
+    m_attendedBoundMs = attended.count();
+    m_unattendedBoundMs = unattended.count();
+}
+
+std::chrono::milliseconds KeyringWait::AnswerBound() const
+{
+    return std::chrono::milliseconds(m_attended ? m_attendedBoundMs : m_unattendedBoundMs);
+}
+
 void KeyringWait::GoOnWithout()
 {
     qCInfo(lcProtection) << "The keyring is not waited for any longer";
@@ -49,6 +60,16 @@ void KeyringWait::TellKeptForSessionOnly(const QString &reason)
     Q_EMIT KeptForSessionOnly(QStringLiteral("Your sign-in will not be kept after Orzola closes: %1, so you "
                                              "will be asked to sign in again next time.")
                                   .arg(reason));
+}
+
+void KeyringWait::TellSignInLeftClosed(const QString &reason)
+{
+    if (m_toldLeftClosed.exchange(true))
+        return;
+    Q_EMIT SignInLeftClosed(QStringLiteral("Your sign-in is kept, but Orzola could not open it: %1. You are signed "
+                                           "out until Orzola closes; the keyring is asked again the next time "
+                                           "Orzola starts.")
+                                .arg(reason));
 }
 
 } // namespace Orzola::Platform

@@ -163,6 +163,58 @@ private Q_SLOTS:
             QCOMPARE(later.Unprotect(sealedNow), std::optional<QString>(QStringLiteral("now")));
     }
 
+    // A value that does not open is lost, or only closed for now: a start whose keyring gives no
+    // key may not open what the keyring's key sealed, and that value must outlive the start.
+    void onlyAValueOfTheKeyringWaitsForALaterStart_data()
+    {
+        QTest::addColumn<Outcome>("earlier");
+        QTest::addColumn<Outcome>("now");
+        QTest::addColumn<char>("nowKey");
+        QTest::addColumn<bool>("unnamed");
+        QTest::addColumn<bool>("keyFileLost");
+        QTest::addColumn<bool>("waits");
+        QTest::newRow("keyring's; refused now") << Outcome::Key << Outcome::Refused << 'k' << false << false << true;
+        QTest::newRow("keyring's; no answer now") << Outcome::Key << Outcome::NoAnswer << 'k' << false << false << true;
+        QTest::newRow("keyring's; no keyring now") << Outcome::Key << Outcome::Absent << 'k' << false << false << true;
+        QTest::newRow("unnamed keyring's; refused now")
+            << Outcome::Key << Outcome::Refused << 'k' << true << false << true;
+        QTest::newRow("keyring's; another key now") << Outcome::Key << Outcome::Key << 'x' << false << false << false;
+        QTest::newRow("an earlier session's")
+            << Outcome::NoAnswer << Outcome::NoAnswer << 'k' << false << false << false;
+        QTest::newRow("key file's; file lost") << Outcome::Absent << Outcome::Refused << 'k' << false << true << false;
+    }
+
+    void onlyAValueOfTheKeyringWaitsForALaterStart()
+    {
+        QFETCH(Outcome, earlier);
+        QFETCH(Outcome, now);
+        QFETCH(char, nowKey);
+        QFETCH(bool, unnamed);
+        QFETCH(bool, keyFileLost);
+        QFETCH(bool, waits);
+        QTemporaryDir home;
+        UseOnlyAKeyFileIn(home);
+        const auto restore = qScopeGuard([this] { UseOnlyAKeyFileIn(m_home); });
+        for (const Outcome outcome : {earlier, now}) {
+            if (outcome != Outcome::Key && outcome != Outcome::Absent)
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("this session only")));
+        }
+
+        QString sealed = DataProtection::ForKeyring(Keyring(earlier)).Protect(QStringLiteral("token"));
+        if (unnamed)
+            sealed = sealed.mid(2);
+        if (keyFileLost)
+            QVERIFY(QFile::remove(DataProtection::KeyFilePath()));
+        const DataProtection protection = DataProtection::ForKeyring([now, nowKey] {
+            return DataProtection::KeyringReply{now, now == Outcome::Key ? Key(nowKey) : QByteArray()};
+        });
+
+        QCOMPARE(protection.Unprotect(sealed), std::nullopt);
+        QCOMPARE(protection.IsKeyNotAtHand(sealed), waits);
+        if (now != Outcome::Key)
+            QVERIFY(!protection.NoKeyringKeyReason().isEmpty());
+    }
+
     void firstStartsAtOnceAgreeOnOneKey()
     {
         QTemporaryDir home;

@@ -4,6 +4,7 @@
 #include "Mvvm/IHandle.h"
 #include "Mvvm/IoC.h"
 #include "Mvvm/SimpleContainer.h"
+#include "Platform/KeyringWait.h"
 #include "Services/Platform/PlatformService.h"
 #include "ViewModels/Partials/LoginEmailViewModel.h"
 #include "ViewModels/Partials/RegisterEmailViewModel.h"
@@ -48,6 +49,16 @@ public:
     {
         m_intentions.append(message.Intention);
         Q_EMIT intentionsChanged();
+    }
+
+    // As the keyring's wait marks it: the keyring asks the person, or is done asking.
+    Q_INVOKABLE void setKeyringAsking(bool asking)
+    {
+        Platform::KeyringWait &wait = Platform::KeyringWait::Instance();
+        if (asking)
+            wait.MarkWaiting();
+        else
+            wait.Leave();
     }
 
     Q_INVOKABLE void reset()

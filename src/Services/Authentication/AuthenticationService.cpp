@@ -10,10 +10,12 @@
 #include "Models/Messages/SessionEndedMessage.h"
 #include "Mvvm/EventAggregator.h"
 #include "Mvvm/Execute.h"
+#include "Platform/KeyringWait.h"
 #include "Services/Authentication/AuthenticationErrorCodes.h"
 #include "Services/Authentication/OAuth/FacebookAuthenticationClient.h"
 #include "Services/Authentication/OAuth/GoogleAuthenticationClient.h"
 #include "Services/Authentication/UpdateUserUriBuilder.h"
+#include "Services/LocalStorage/KeyNotAtHandException.h"
 #include "Services/Server/ServiceRequest.h"
 #include "Services/Server/UriEncoding.h"
 #include "Services/ServicesLogging.h"
@@ -143,8 +145,20 @@ QCoro::Task<bool> AuthenticationService::CheckLoggedInLocallyAsync()
 
 QCoro::Task<> AuthenticationService::loadUserFromDb()
 {
-    QCoro::Task<std::optional<User>> first = _repository->FirstOrDefaultAsync<User>();
-    const std::optional<User> stored = co_await first;
+    std::optional<User> stored;
+    try {
+        QCoro::Task<std::optional<User>> first = _repository->FirstOrDefaultAsync<User>();
+        stored = co_await first;
+    } catch (const KeyNotAtHandException &closed) {
+        // The keyring gave this process no key: signed out for this session only, the row kept
+        // for a start that is given it.
+        qCWarning(lcAuth) << "The stored sign-in cannot be opened in this session; it is kept";
+        _currentUser.reset();
+        _hasLoadedFromDb = true;
+        _storedSignInClosed = true;
+        Platform::KeyringWait::Instance().TellSignInLeftClosed(closed.Message());
+        co_return;
+    }
     // Every sign-in stores a token; a row without one had its token sealed under a key that is
     // gone (a key of the last session only, a keyring that lost it) or damaged. Requests in
     // its name would be refused, so the user is signed out and asked to sign in again.

@@ -47,6 +47,10 @@ public:
     /// ChangeCurrentUserAsync.
     QCoro::Task<> ReplaceSignedInUserAsync(User user);
 
+    /// Whether a stored sign-in was found that this process cannot open (the keyring gave it no
+    /// key): nobody is signed in for now, and the row is kept for a later start.
+    bool IsStoredSignInClosed() const { return _storedSignInClosed; }
+
 private:
     QCoro::Task<> loadUserFromDb();
     /// Stores a user as the service describes it: its diet and allergy names become local ids.
@@ -73,6 +77,7 @@ private:
     void completeOAuth(const AuthenticationResult &result);
 
     bool _hasLoadedFromDb = false;
+    bool _storedSignInClosed = false;
     // Counted as each sign-out begins: the stored user is gone only once its deletion is done.
     quint64 _signOuts = 0;
     std::optional<User> _currentUser;

@@ -4,6 +4,7 @@
 #include "Models/Entities/User.h"
 #include "Platform/DataProtection.h"
 #include "Platform/KeyringWait.h"
+#include "Services/LocalStorage/KeyNotAtHandException.h"
 #include "Services/ServicesLogging.h"
 
 #include <QCoro/QCoroFuture>
@@ -30,7 +31,7 @@ QList<QVariant> Stored(const TableMapping &mapping, QList<QVariant> rows)
         User user = row.value<User>();
         // The person hears at once that this sign-in goes with the session.
         if (!user.Token.isEmpty() && protection.SealingSource() == Platform::DataProtection::KeySource::Session)
-            Platform::KeyringWait::Instance().TellKeptForSessionOnly(protection.SessionOnlyReason());
+            Platform::KeyringWait::Instance().TellKeptForSessionOnly(protection.NoKeyringKeyReason());
         user.Token = protection.Protect(user.Token);
         user.ExternalToken = protection.Protect(user.ExternalToken);
         row = QVariant::fromValue(user);
@@ -42,6 +43,10 @@ QString Readable(const Platform::DataProtection &protection, const QString &stor
 {
     if (const std::optional<QString> token = protection.Unprotect(stored))
         return *token;
+    // Not lost, only closed in this process: the row must not be taken (and written back, or
+    // deleted) as one without a token.
+    if (protection.IsKeyNotAtHand(stored))
+        throw KeyNotAtHandException(protection.NoKeyringKeyReason());
     static std::once_flag logged;
     std::call_once(logged, [] {
         qCWarning(lcRepository) << "A stored token cannot be read any more; the user must sign in again";
@@ -50,6 +55,7 @@ QString Readable(const Platform::DataProtection &protection, const QString &stor
 }
 
 // The rows as the rest of the system sees them, the user's tokens in clear (the key fetched).
+// Throws KeyNotAtHandException for a row whose key this process was not given.
 QList<QVariant> Read(const TableMapping &mapping, QList<QVariant> rows)
 {
     if (!IsUser(mapping) || rows.isEmpty())

@@ -6,7 +6,8 @@
 namespace Orzola {
 
 /// The local tables through the database's shared connection. The user's tokens are stored
-/// protected and read back in clear; a token that can no longer be read comes back empty.
+/// protected and read back in clear; a token that can no longer be read comes back empty, and
+/// a read of a user whose key this process was not given fails with KeyNotAtHandException.
 class Repository : public IRepository
 {
 public:

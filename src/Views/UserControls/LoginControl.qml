@@ -55,4 +55,9 @@ ColumnLayout {
         Layout.preferredWidth: 40
         Accessible.name: "Signing in"
     }
+
+    KeyringAskingNote {
+        busy: form.viewModel.IsBusy
+        Layout.fillWidth: true
+    }
 }

@@ -56,4 +56,9 @@ ColumnLayout {
         Layout.preferredWidth: 40
         Accessible.name: "Signing in"
     }
+
+    KeyringAskingNote {
+        busy: buttons.viewModel.IsBusy
+        Layout.fillWidth: true
+    }
 }

@@ -118,4 +118,9 @@ ColumnLayout {
         Layout.preferredWidth: 40
         Accessible.name: "Creating your account"
     }
+
+    KeyringAskingNote {
+        busy: form.viewModel.IsBusy
+        Layout.fillWidth: true
+    }
 }

@@ -164,7 +164,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("storedToken");
         QTest::addColumn<bool>("withEvents");
         QTest::newRow("sealed with the last session's key") << SealedUnder("s:") << true;
-        QTest::newRow("keyring key gone") << SealedUnder("k:") << true;
         QTest::newRow("damaged") << QStringLiteral("f:not*base64") << true;
         QTest::newRow("start-up check or background task") << SealedUnder("s:") << false;
     }
@@ -194,6 +193,36 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(OrzolaException, Await(collections.GetMyZofCategoriesAsync()));
         QVERIFY_THROWS_EXCEPTION(OrzolaException, Await(collections.ZoffRecipeAsync(QStringLiteral("tart-1"))));
         QVERIFY(!Await(restarted->UpdateUserFromServerAsync()));
+        QVERIFY(m_api.Requests().isEmpty());
+    }
+
+    // A restart whose keyring gives no key (locked, silent, not running) meets a sign-in sealed
+    // under the keyring's key: nobody is signed in for now, but the row is kept as it is for a
+    // start that is given the key, and nobody is told that the sign-in ended.
+    void aSignInTheKeyringKeepsClosedStaysForALaterStart_data()
+    {
+        QTest::addColumn<QString>("storedToken");
+        QTest::newRow("sealed under the keyring's key") << SealedUnder("k:");
+        QTest::newRow("sealed before sources were named") << QString::fromLatin1(QByteArray(56, 'x').toBase64());
+    }
+
+    void aSignInTheKeyringKeepsClosedStaysForALaterStart()
+    {
+        QFETCH(QString, storedToken);
+        User stored = StoredUser(QStringLiteral("orzola"));
+        Await(m_repository->InsertAsync(stored));
+        Raw(Db::FullPath(), QStringLiteral("UPDATE \"User\" SET \"Token\" = '%1'").arg(storedToken));
+        const QStringList before = Raw(Db::FullPath(), QStringLiteral("SELECT * FROM \"User\""));
+        auto restarted = std::make_shared<AuthenticationService>(m_services->Events.get(), m_repository, m_platform);
+
+        QVERIFY(!Await(restarted->GetCurrentUserAsync()));
+        QVERIFY(restarted->IsStoredSignInClosed());
+        QVERIFY(!Await(AuthenticationService(nullptr, m_repository, m_platform).CheckLoggedInLocallyAsync()));
+        QVERIFY(!Await(restarted->UpdateUserFromServerAsync()));
+        QCOMPARE(Raw(Db::FullPath(), QStringLiteral("SELECT * FROM \"User\"")), before);
+        QCOMPARE(m_logouts.Logouts, 0);
+        QCOMPARE(m_logouts.Endings, 0);
+        QVERIFY(!AppSettings::SignInEndedNotice());
         QVERIFY(m_api.Requests().isEmpty());
     }
 

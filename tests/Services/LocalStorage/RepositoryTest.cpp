@@ -176,7 +176,7 @@ private Q_SLOTS:
         Await(repository.InsertAsync(user));
         Raw(Db::FullPath(),
             QStringLiteral(
-                "UPDATE \"User\" SET \"Token\" = 'c2VhbGVkIGJ5IGFub3RoZXIga2V5IGxvbmcgZW5vdWdoIHRvIHBhc3M='"));
+                "UPDATE \"User\" SET \"Token\" = 'f:c2VhbGVkIGJ5IGFub3RoZXIga2V5IGxvbmcgZW5vdWdoIHRvIHBhc3M='"));
 
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be read")));
         const std::optional<User> read = Await(repository.FirstOrDefaultAsync<User>());

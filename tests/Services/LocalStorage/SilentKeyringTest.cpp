@@ -1,23 +1,27 @@
 // A Secret Service that takes every call and never answers, on the private session bus that
 // CTest gives this test: the sign-in is stored with a key of the session once the wait's bound
-// is reached, the person is told so, and no other statement waits for it meanwhile.
+// is reached, the person is told so, and no other statement waits for it meanwhile (nor behind
+// a stored Google sign-in that is read meanwhile).
 
 #include "Infrastructure/Storage/Db.h"
 #include "Models/Entities/Recipe.h"
 #include "Models/Entities/User.h"
 #include "Platform/DataProtection.h"
 #include "Platform/KeyringWait.h"
+#include "Platform/LocalFiles.h"
+#include "Services/Authentication/OAuth/GoogleCredentialStore.h"
 #include "Services/LocalStorage/Repository.h"
+#include "SilentSecretService.h"
 #include "support/Await.h"
 
 #include <QCoroTask>
 #include <QDBusConnection>
-#include <QDBusVirtualObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
 #include <memory>
 
 using namespace Orzola;
@@ -26,20 +30,6 @@ using Orzola::Platform::KeyringWait;
 using Orzola::Testing::Await;
 
 namespace {
-
-// Takes every call to the Secret Service's objects and answers none of them.
-class SilentSecretService : public QDBusVirtualObject
-{
-public:
-    QString introspect(const QString &) const override { return {}; }
-    bool handleMessage(const QDBusMessage &, const QDBusConnection &) override
-    {
-        ++Calls;
-        return true;
-    }
-
-    int Calls = 0;
-};
 
 QCoro::Task<> StoreSignIn(std::shared_ptr<Repository> repository, bool *stored)
 {
@@ -51,6 +41,13 @@ QCoro::Task<> StoreSignIn(std::shared_ptr<Repository> repository, bool *stored)
     QCoro::Task<> inserted = repository->InsertAsync(user);
     co_await inserted;
     *stored = true;
+}
+
+QCoro::Task<> LoadGoogleSignIn(bool *loaded)
+{
+    QCoro::Task<std::optional<GoogleCredential>> loading = GoogleCredentialStore(QStringLiteral("cook")).LoadAsync();
+    co_await loading;
+    *loaded = true;
 }
 
 } // namespace
@@ -66,12 +63,9 @@ private Q_SLOTS:
         qputenv("HOME", m_home.path().toUtf8());
         qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("data")).toUtf8());
         qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        if (!bus.isConnected())
+        if (!QDBusConnection::sessionBus().isConnected())
             QSKIP("No session bus: the test runs under dbus-run-session");
-        QVERIFY(bus.registerVirtualObject(QStringLiteral("/org/freedesktop/secrets"), &m_service,
-                                          QDBusConnection::SubPath));
-        QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.secrets")));
+        QVERIFY(m_service.Start());
         Db::SetFolder(m_home.path());
         Await(Db::CreateDbAsync());
     }
@@ -91,14 +85,21 @@ private Q_SLOTS:
         // A window is up: the longer bound of a person who may answer.
         KeyringWait &wait = KeyringWait::Instance();
         wait.SetAttended(true);
+        // Long beside a few statements, short beside the usual bound.
+        wait.SetAnswerBounds(std::chrono::seconds(5), std::chrono::seconds(5));
         QSignalSpy told(&wait, &KeyringWait::KeptForSessionOnly);
         auto repository = std::make_shared<Repository>();
         bool signInStored = false;
         QCoro::Task<> storing = StoreSignIn(repository, &signInStored);
 
-        // The key is asked for; meanwhile this thread turns and the database answers.
+        // The key is asked for; meanwhile this thread turns and the database answers, a stored
+        // Google sign-in being read as well.
         QTRY_VERIFY(m_service.Calls > 0);
         QTRY_VERIFY(wait.IsWaiting());
+        QVERIFY(Platform::LocalFiles::WriteAtomically(GoogleCredentialStore(QStringLiteral("cook")).FilePath(),
+                                                      "k:" + QByteArray(56, 'x').toBase64()));
+        bool googleLoaded = false;
+        QCoro::Task<> loadingGoogle = LoadGoogleSignIn(&googleLoaded);
         bool turned = false;
         QTimer::singleShot(0, this, [&turned] { turned = true; });
         QList<Recipe> recipes(3);
@@ -108,9 +109,11 @@ private Q_SLOTS:
         QCOMPARE(Await(repository->GetAllAsync<Recipe>()).size(), 3);
         QTRY_VERIFY(turned);
         QVERIFY(!signInStored);
+        QVERIFY(!googleLoaded);
 
         // The wait ends at its bound; the sign-in is kept with a key of the session, and said so.
         QTRY_VERIFY_WITH_TIMEOUT(signInStored, 60000);
+        QTRY_VERIFY(googleLoaded);
         QVERIFY(!wait.IsWaiting());
         QCOMPARE(DataProtection::ForCurrentUser().SealingSource(), DataProtection::KeySource::Session);
         QCOMPARE(told.size(), 1);

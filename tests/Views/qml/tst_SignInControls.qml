@@ -64,6 +64,33 @@ TestCase {
         }
     }
 
+    // A sign-in kept waiting by the keyring's prompt says so beside its spinner.
+    function test_aSignInTheKeyringHoldsSaysSo_data() {
+        return [{
+                "tag": "e-mail sign-in",
+                "form": loginForm,
+                "viewModel": SignIn.loginViewModel
+            }, {
+                "tag": "registration",
+                "form": registerForm,
+                "viewModel": SignIn.registerViewModel
+            }];
+    }
+
+    function test_aSignInTheKeyringHoldsSaysSo(data) {
+        const form = createTemporaryObject(data.form, testCase);
+        const note = findChild(form, "keyringAsking");
+        verify(note);
+        data.viewModel.IsBusy = true;
+        compare(note.visible, false);
+        SignIn.setKeyringAsking(true);
+        tryCompare(note, "visible", true);
+        verify(note.text.indexOf("keyring") >= 0);
+        SignIn.setKeyringAsking(false);
+        tryCompare(note, "visible", false);
+        data.viewModel.IsBusy = false;
+    }
+
     function test_flipViewPublishesWhereItComesToRest() {
         const view = createTemporaryObject(flipView, testCase);
         compare(view.horizontalScrollOffset, 0.0);

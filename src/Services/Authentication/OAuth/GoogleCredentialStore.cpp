@@ -64,10 +64,14 @@ QString GoogleCredentialStore::FilePath() const
 
 QCoro::Task<std::optional<GoogleCredential>> GoogleCredentialStore::LoadAsync() const
 {
-    // The key of the data protection may have to be fetched from the Secret Service first: the
-    // database thread, where the stored user's tokens are sealed, does it.
+    // Taken before any wait: the store may be gone by its end.
+    const QString path = FilePath();
+    // The key is fetched off the database thread first, so that no statement waits behind the
+    // Secret Service; sealing then runs there, as the stored user's does.
+    const QFuture<void> key = Platform::DataProtection::PrepareForCurrentUser();
+    co_await key;
     QFuture<std::optional<GoogleCredential>> loaded =
-        DbThread::Instance().RunAsync([path = FilePath()]() -> std::optional<GoogleCredential> {
+        DbThread::Instance().RunAsync([path]() -> std::optional<GoogleCredential> {
             QFile file(path);
             if (!file.exists())
                 return std::nullopt;
@@ -87,7 +91,10 @@ QCoro::Task<std::optional<GoogleCredential>> GoogleCredentialStore::LoadAsync() 
 
 QCoro::Task<> GoogleCredentialStore::SaveAsync(GoogleCredential credential) const
 {
-    QFuture<void> saved = DbThread::Instance().RunAsync([path = FilePath(), credential] {
+    const QString path = FilePath();
+    const QFuture<void> key = Platform::DataProtection::PrepareForCurrentUser();
+    co_await key;
+    QFuture<void> saved = DbThread::Instance().RunAsync([path, credential] {
         const QString sealed =
             Platform::DataProtection::ForCurrentUser().Protect(QString::fromUtf8(ToJson(credential)));
         if (!Platform::LocalFiles::WriteAtomically(path, sealed.toLatin1()))

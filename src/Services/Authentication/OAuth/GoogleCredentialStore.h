@@ -10,7 +10,8 @@
 namespace Orzola {
 
 /// Keeps one Google credential per user key in the local data folder, sealed with the
-/// current user's data protection. Sealing and unsealing run on the database thread.
+/// current user's data protection. Sealing and unsealing run on the database thread, once the
+/// key is at hand.
 class GoogleCredentialStore
 {
 public:
