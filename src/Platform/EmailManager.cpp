@@ -1,5 +1,7 @@
 #include "Platform/EmailManager.h"
 
+#include "Platform/PlatformLogging.h"
+
 #include <QDesktopServices>
 
 namespace Orzola::Platform {
@@ -26,7 +28,11 @@ QUrl EmailManager::MailtoLink(const EmailMessage &message)
 
 bool EmailManager::ShowComposeNewEmail(const EmailMessage &message)
 {
-    return QDesktopServices::openUrl(MailtoLink(message));
+    // The link holds the whole message: it stays out of the log.
+    const bool opened = QDesktopServices::openUrl(MailtoLink(message));
+    if (!opened)
+        qCInfo(lcLauncher) << "The desktop opened no mail program for a new e-mail";
+    return opened;
 }
 
 } // namespace Orzola::Platform

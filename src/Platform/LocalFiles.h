@@ -4,6 +4,8 @@
 #include <QFileDevice>
 #include <QString>
 
+#include <functional>
+
 namespace Orzola::Platform {
 
 /// The application's own files in its local data folder.
@@ -29,6 +31,14 @@ public:
     /// was not written; the reason is logged.
     [[nodiscard]] static bool WriteAtomically(const QString &path, const QByteArray &bytes,
                                               QFileDevice::Permissions permissions = PrivateFile);
+
+    /// Whether the file system that holds path has no room left; asked after a write there failed.
+    static bool IsFull(const QString &path);
+    /// Tells whoever set the hook that a write of the application's files failed on a full disk.
+    /// The hook runs at once, on the writer's thread and inside its locks: it must not wait for
+    /// anything, nor write a file itself.
+    static void ReportStorageFull();
+    static void SetStorageFullHook(std::function<void()> hook);
 };
 
 } // namespace Orzola::Platform

@@ -300,17 +300,18 @@ public:
 
     /// Applies the change unless it would leave the container as it is: a write costs a lock
     /// and a synced file, which a start-up pays for every setting it touches.
-    void Update(const QStringList &path, const Change &change)
+    bool Update(const QStringList &path, const Change &change)
     {
         const QMutexLocker locker(&m_mutex);
         Refresh();
         if (const Json *container = FindContainer(m_document, path)) {
             Json changed = *container;
             change(changed);
-            if (changed == *container)
-                return;
+            // A change kept in memory only after a failed write is no change of the file.
+            if (changed == *container && !m_unwritten)
+                return true;
         }
-        UpdateLocked(path, change);
+        return UpdateLocked(path, change);
     }
 
     void EnsureContainer(const QStringList &path)
@@ -369,23 +370,25 @@ private:
         }
     }
 
-    void UpdateLocked(const QStringList &path, const Change &change)
+    bool UpdateLocked(const QStringList &path, const Change &change)
     {
-        if (!WriteMerged(path, change)) {
-            // This process keeps the change for as long as the file stays as it is.
-            Refresh();
-            change(OpenContainer(m_document, path));
-        }
+        if (WriteMerged(path, change))
+            return true;
+        // This process keeps the change for as long as the file stays as it is.
+        Refresh();
+        change(OpenContainer(m_document, path));
+        m_unwritten = true;
+        return false;
     }
 
     // Merges the change into the file as it is on disk now, under the cross-process lock.
     bool WriteMerged(const QStringList &path, const Change &change)
     {
         if (!LocalFiles::MakePrivateFolder(QFileInfo(m_filePath).absolutePath()))
-            return Fault(QStringLiteral("its folder cannot be created"));
+            return WriteFault(QStringLiteral("its folder cannot be created"));
         QLockFile lock(m_filePath + QStringLiteral(".lock"));
         if (!AcquireLock(lock))
-            return Fault(QStringLiteral("it cannot be locked"));
+            return WriteFault(QStringLiteral("it cannot be locked"));
 
         const FileContent file = ReadFile(m_filePath);
         if (!file.readable)
@@ -408,6 +411,7 @@ private:
         m_oversized = false;
         m_document = std::move(*document);
         m_faultLogged = false;
+        m_unwritten = false;
         return true;
     }
 
@@ -429,6 +433,14 @@ private:
         return false;
     }
 
+    // The lock is a file too: on a full disk it is the first write that fails.
+    bool WriteFault(const QString &reason)
+    {
+        if (LocalFiles::IsFull(QFileInfo(m_filePath).absolutePath()))
+            LocalFiles::ReportStorageFull();
+        return Fault(reason);
+    }
+
     const QString m_filePath;
     QMutex m_mutex;
     // The file content m_document was read from; none before the first read and for a file
@@ -438,6 +450,8 @@ private:
     bool m_oversized = false;
     Json m_document = Json::object();
     bool m_faultLogged = false;
+    // The document holds changes that the file does not.
+    bool m_unwritten = false;
 };
 
 LocalSettings::LocalSettings(const QString &filePath)
@@ -475,25 +489,25 @@ bool LocalSettings::HasKey(const QString &key) const
     return m_store->Has(m_containerPath, key);
 }
 
-void LocalSettings::SetValue(const QString &key, const SettingValue &value)
+bool LocalSettings::SetValue(const QString &key, const SettingValue &value)
 {
-    SetValues({{key, value}});
+    return SetValues({{key, value}});
 }
 
-void LocalSettings::SetValues(const QList<std::pair<QString, SettingValue>> &values)
+bool LocalSettings::SetValues(const QList<std::pair<QString, SettingValue>> &values)
 {
     Json entries = Json::object();
     for (const auto &[key, value] : values)
         entries[ToKey(key)] = std::visit(Encoder(), value);
-    m_store->Update(m_containerPath, [&](Json &container) {
+    return m_store->Update(m_containerPath, [&](Json &container) {
         for (const auto &[key, entry] : entries.items())
             container[key] = entry;
     });
 }
 
-void LocalSettings::Remove(const QString &key)
+bool LocalSettings::Remove(const QString &key)
 {
-    m_store->Update(m_containerPath, [&](Json &container) { container.erase(ToKey(key)); });
+    return m_store->Update(m_containerPath, [&](Json &container) { container.erase(ToKey(key)); });
 }
 
 LocalSettings LocalSettings::Container(const QString &name) const

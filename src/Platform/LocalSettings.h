@@ -47,10 +47,13 @@ public:
     /// Whether the container holds an entry (a value or a sub-container) under key.
     bool HasKey(const QString &key) const;
 
-    void SetValue(const QString &key, const SettingValue &value);
+    /// The writes are true when the file holds the change; a write that failed keeps the file
+    /// as it was and the change in this process only (logged; a full disk is reported to
+    /// LocalFiles' storage-full hook).
+    bool SetValue(const QString &key, const SettingValue &value);
     /// Stores every value (key, value) in one locked, atomic write of the file.
-    void SetValues(const QList<std::pair<QString, SettingValue>> &values);
-    void Remove(const QString &key);
+    bool SetValues(const QList<std::pair<QString, SettingValue>> &values);
+    bool Remove(const QString &key);
 
     /// The sub-container name, created when it is missing (also when it is only to be read).
     LocalSettings Container(const QString &name) const;

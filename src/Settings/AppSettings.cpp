@@ -44,9 +44,9 @@ std::optional<SettingValue> AppSettings::GetValue(const QString &key)
     return LocalSettings::Default().GetValue(key);
 }
 
-void AppSettings::SetValue(const QString &key, const SettingValue &value)
+bool AppSettings::SetValue(const QString &key, const SettingValue &value)
 {
-    LocalSettings::Default().SetValue(key, value);
+    return LocalSettings::Default().SetValue(key, value);
 }
 
 QString AppSettings::StoreAppUrl()
@@ -126,6 +126,18 @@ bool AppSettings::SignInEndedNotice()
 void AppSettings::SetSignInEndedNotice(bool value)
 {
     SetValue(signInEndedNoticeSettingKey, value);
+}
+
+bool AppSettings::SignInLostWithDatabase()
+{
+    const std::optional<SettingValue> value = GetValue(signInLostWithDatabaseSettingKey);
+    const bool *lost = value ? std::get_if<bool>(&*value) : nullptr;
+    return lost && *lost;
+}
+
+void AppSettings::SetSignInLostWithDatabase(bool value)
+{
+    SetValue(signInLostWithDatabaseSettingKey, value);
 }
 
 double AppSettings::PrepTimeValue()

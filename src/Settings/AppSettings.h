@@ -22,7 +22,8 @@ public:
 
     /// The value under key; none when the settings hold no such value.
     static std::optional<Platform::SettingValue> GetValue(const QString &key);
-    static void SetValue(const QString &key, const Platform::SettingValue &value);
+    /// False when the settings file could not be written (the value is then kept for this process only).
+    static bool SetValue(const QString &key, const Platform::SettingValue &value);
 
     /// The most recent search term, through which a term is handed to the search screen.
     static inline QString LastSearch = QStringLiteral("");
@@ -56,6 +57,10 @@ public:
     /// more, or one the service no longer accepts), until a screen has told the user once.
     static bool SignInEndedNotice();
     static void SetSignInEndedNotice(bool value);
+    /// Set with SignInEndedNotice where the sign-in went with a database that could not be read
+    /// and was made anew, so that the notice says why.
+    static bool SignInLostWithDatabase();
+    static void SetSignInLostWithDatabase(bool value);
 
     static double PrepTimeValue();
     static void SetPrepTimeValue(double value);
@@ -85,6 +90,7 @@ private:
     static constexpr QLatin1StringView recipesLastLoadedSettingKey{"RecipesLastLoaded"};
     static constexpr QLatin1StringView recipesWithImagesSettingKey{"RecipesWithImages"};
     static constexpr QLatin1StringView signInEndedNoticeSettingKey{"SignInEndedNotice"};
+    static constexpr QLatin1StringView signInLostWithDatabaseSettingKey{"SignInLostWithDatabase"};
     static constexpr MeasureUnits measureUnitDefault = MeasureUnits::Imperial;
     static constexpr bool recipesWithImagesDefault = true;
 };

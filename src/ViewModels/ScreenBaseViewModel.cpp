@@ -138,9 +138,14 @@ QCoro::Task<> ScreenBaseViewModel::showSessionEndedAsync(QPointer<ScreenBaseView
     if (isShowing<SessionEndedAlertViewModel>() || !AppSettings::SignInEndedNotice()) {
         co_return;
     }
+    const bool lostWithDatabase = AppSettings::SignInLostWithDatabase();
     AppSettings::SetSignInEndedNotice(false);
-    QCoro::Task<std::shared_ptr<SessionEndedAlertViewModel>> shown =
-        DialogManager::ShowDialogAsync<SessionEndedAlertViewModel>();
+    AppSettings::SetSignInLostWithDatabase(false);
+    const std::shared_ptr<SessionEndedAlertViewModel> alert =
+        DialogManager::GetDataContext<SessionEndedAlertViewModel>();
+    if (lostWithDatabase)
+        alert->SetMessage(SessionEndedAlertViewModel::LostWithDatabaseMessage);
+    QCoro::Task<std::shared_ptr<SessionEndedAlertViewModel>> shown = DialogManager::ShowDialogAsync(alert);
     const std::shared_ptr<SessionEndedAlertViewModel> closed = co_await shown;
     if (closed && closed->SignInRequested()) {
         QCoro::Task<std::shared_ptr<LoginAlertViewModel>> signIn =

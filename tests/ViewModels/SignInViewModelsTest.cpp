@@ -102,7 +102,7 @@ public:
 };
 
 enum class SocialCase { Returning, NewAccount, Declined, RefusedByService, NoResponse };
-enum class EmailFault { None, ServiceDown, ServerError };
+enum class EmailFault { None, ServiceDown, ServerError, ProfileRefused };
 
 } // namespace
 
@@ -329,6 +329,10 @@ private Q_SLOTS:
         QTest::newRow("sign-in, server error")
             << login << QStringList{knownEmail, knownPassword} << EmailFault::ServerError << true
             << text("Login_ServerError") << false << 0 << none;
+        // Signed in, but the profile read was refused: the service answered, the network is fine.
+        QTest::newRow("sign-in, profile refused")
+            << login << QStringList{knownEmail, knownPassword} << EmailFault::ProfileRefused << true
+            << text("Login_Refused") << false << 0 << none;
         QTest::newRow("new account") << registration
                                      << QStringList{QStringLiteral("new@example.org"), QStringLiteral("longer-pass"),
                                                     QStringLiteral("Ada"), QStringLiteral("Byron")}
@@ -372,6 +376,8 @@ private Q_SLOTS:
             qputenv("ORZOLA_SERVER_API_BASE_URL", UnansweredUrl("/mapi/v6/"));
         } else if (fault == EmailFault::ServerError) {
             m_api.Route("GET", "/mapi/v6/auth", StandInResponse::Text(500, "down for maintenance"));
+        } else if (fault == EmailFault::ProfileRefused) {
+            m_api.Route("GET", "/mapi/v6/user", StandInResponse::Text(403, "not for this client"));
         }
         const auto tour = m_container->GetInstance<TourViewModel>();
         tour->Activate();

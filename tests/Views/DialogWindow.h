@@ -45,6 +45,19 @@ public:
     /// The overlays on the layer, oldest first.
     QList<QQuickItem *> Overlays() const { return Layer()->childItems(); }
 
+    /// The newest open alert of type TAlert; null when none is open.
+    template <typename TAlert>
+    static TAlert *OpenAlert()
+    {
+        TAlert *found = nullptr;
+        ViewModels::DialogManager::IsOpen([&found](const ViewModels::AlertBaseViewModel &alert) {
+            if (const auto *typed = dynamic_cast<const TAlert *>(&alert))
+                found = const_cast<TAlert *>(typed);
+            return false;
+        });
+        return found;
+    }
+
     /// Closes whatever a case left open; true once every dialog has gone.
     static bool CloseAllDialogs()
     {

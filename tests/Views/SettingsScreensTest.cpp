@@ -14,11 +14,13 @@
 #include "Services/Platform/IPlatformService.h"
 #include "ViewModels/AppInvitation.h"
 #include "ViewModels/DialogManager.h"
+#include "ViewModels/Partials/Alerts/EmailFallbackAlertViewModel.h"
 #include "ViewModels/Screens/AboutOrzolaViewModel.h"
 #include "ViewModels/Screens/FeedbackViewModel.h"
 #include "ViewModels/Screens/InfoViewModel.h"
 #include "ViewModels/Screens/SettingsViewModel.h"
 
+#include <QClipboard>
 #include <QCoroTask>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -256,6 +258,24 @@ private Q_SLOTS:
         QCOMPARE(opened.Urls.constFirst().toEncoded(), expected);
         // The body ends with the system version, without a line break after it.
         QVERIFY(feedback->FeedbackEmail().Body.endsWith(QLatin1String("(bookworm)")));
+    }
+
+    void feedbackWithoutAMailProgramOffersToCopyTheAddressAndTheText()
+    {
+        using ViewModels::Partials::Alerts::EmailFallbackAlertViewModel;
+        const ScopedEnvironment support("ORZOLA_SUPPORT_EMAIL", "help+orzola@example.org");
+        auto feedback = m_container->GetInstance<FeedbackViewModel>();
+
+        feedback->SendFeedback();
+
+        QTRY_VERIFY(Tests::DialogWindow::OpenAlert<EmailFallbackAlertViewModel>());
+        auto *fallback = Tests::DialogWindow::OpenAlert<EmailFallbackAlertViewModel>();
+        fallback->CopyAddress();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("help+orzola@example.org"));
+        fallback->CopyText();
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 FeedbackViewModel::Subject + QStringLiteral("\n\n") + feedback->FeedbackEmail().Body);
+        QVERIFY(Tests::DialogWindow::CloseAllDialogs());
     }
 
     void withoutASupportAddressSendingFeedbackDoesNothing()

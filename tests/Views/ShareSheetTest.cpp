@@ -2,19 +2,23 @@
 
 #include "Platform/DataPackage.h"
 #include "ViewModels/DialogManager.h"
+#include "ViewModels/Partials/Alerts/EmailFallbackAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ShareSheetViewModel.h"
 #include "support/Await.h"
 
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTest>
 #include <QTextDocument>
 
 #include <memory>
+#include <optional>
 
 using namespace Orzola;
 using Platform::DataPackage;
+using ViewModels::Partials::Alerts::EmailFallbackAlertViewModel;
 using ViewModels::Partials::Alerts::ShareSheetViewModel;
 
 namespace {
@@ -27,6 +31,21 @@ DataPackage package(const QString &title, const QString &text, const QString &li
     data.WebLink = QUrl(link);
     return data;
 }
+
+// A mail program the desktop hands mailto: links to, while it lives.
+class MailProgram : public QObject
+{
+    Q_OBJECT
+
+public:
+    MailProgram() { QDesktopServices::setUrlHandler(QStringLiteral("mailto"), this, "open"); }
+    ~MailProgram() override { QDesktopServices::unsetUrlHandler(QStringLiteral("mailto")); }
+
+    QList<QUrl> Urls;
+
+public Q_SLOTS:
+    void open(const QUrl &url) { Urls.append(url); }
+};
 
 } // namespace
 
@@ -126,6 +145,39 @@ private Q_SLOTS:
         QFETCH(QByteArray, mailto);
 
         QCOMPARE(ShareSheetViewModel::MailtoOf(package(title, text, link)).toEncoded(), mailto);
+    }
+
+    void sendByEmailWithoutAMailProgramOffersToCopyIt_data()
+    {
+        QTest::addColumn<bool>("mailProgram");
+        QTest::newRow("a mail program opens it") << true;
+        QTest::newRow("no mail program") << false;
+    }
+
+    void sendByEmailWithoutAMailProgramOffersToCopyIt()
+    {
+        QFETCH(bool, mailProgram);
+        std::optional<MailProgram> program;
+        if (mailProgram)
+            program.emplace();
+        auto sheet = std::make_shared<ShareSheetViewModel>(package(QStringLiteral("Soup"), QStringLiteral("Warm."),
+                                                                   QStringLiteral("https://example.com/recipe/soup")));
+        QCoro::Task<std::shared_ptr<ShareSheetViewModel>> shown = ViewModels::DialogManager::ShowDialogAsync(sheet);
+
+        sheet->SendByEmail();
+
+        QCOMPARE(program ? program->Urls.size() : 0, mailProgram ? 1 : 0);
+        QTRY_COMPARE(Tests::DialogWindow::OpenAlert<EmailFallbackAlertViewModel>() != nullptr, !mailProgram);
+        QVERIFY(!Tests::DialogWindow::OpenAlert<ShareSheetViewModel>());
+        if (auto *fallback = Tests::DialogWindow::OpenAlert<EmailFallbackAlertViewModel>()) {
+            QVERIFY(!fallback->HasAddress());
+            fallback->CopyText();
+            QCOMPARE(QGuiApplication::clipboard()->text(),
+                     QStringLiteral("Soup\n\nWarm.\n\nhttps://example.com/recipe/soup"));
+            // Still there for what else is to be copied.
+            QCOMPARE(Tests::DialogWindow::OpenAlert<EmailFallbackAlertViewModel>(), fallback);
+        }
+        QVERIFY(Tests::DialogWindow::CloseAllDialogs());
     }
 
     void cleanupTestCase() { m_window.reset(); }

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
@@ -51,8 +52,14 @@ public:
 private:
     static bool Run(const QString &program, const QStringList &arguments)
     {
+        // A test may have put stand-ins alone on PATH (the fake systemd).
+        QString found = QStandardPaths::findExecutable(program);
+        if (found.isEmpty())
+            found = QStandardPaths::findExecutable(program, {QStringLiteral("/usr/bin"), QStringLiteral("/bin")});
+        if (found.isEmpty())
+            return false;
         QProcess process;
-        process.start(program, arguments);
+        process.start(found, arguments);
         return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
                process.exitCode() == 0;
     }

@@ -13,7 +13,11 @@
 #include "Mvvm/Execute.h"
 #include "Mvvm/IoC.h"
 #include "Mvvm/StartUpStage.h"
+#include "Platform/LocalFiles.h"
 
+#include <QCoreApplication>
+
+#include <atomic>
 #include <optional>
 #include <typeinfo>
 #include <utility>
@@ -62,6 +66,12 @@ bool isStorageFull(std::exception_ptr ex)
         return false;
     }
 }
+
+// Once local storage is found full, what fails there next follows from it (the tables of a
+// database that could not be made, a file not written): the user hears of the full disk once,
+// and of nothing that comes of it. Made afresh with the hooks, at the application's start.
+std::atomic<bool> storageFound{false};
+std::atomic<bool> storageFullTold{false};
 
 // The type only: a failure's text may hold what must not reach a log.
 const char *typeOf(std::exception_ptr ex)
@@ -114,6 +124,8 @@ bool applicationRuns(const char *what, std::exception_ptr ex)
 void ExceptionHandler::SetHooks(Hooks hooks)
 {
     ::Orzola::hooks() = std::move(hooks);
+    storageFound = false;
+    storageFullTold = false;
 }
 
 void ExceptionHandler::HandleException(std::exception_ptr ex)
@@ -128,7 +140,11 @@ void ExceptionHandler::HandleException(std::exception_ptr ex)
             return;
         }
         const auto eventAggregator = Mvvm::IoC::Get<Mvvm::EventAggregator>();
-        if (isStorageFull(ex)) {
+        if (storageFound && isA<StorageException>(ex)) {
+            if (storageFullTold.exchange(true)) {
+                qCInfo(lcFailures) << "Local storage failed again while it is full; the user knows";
+                return;
+            }
             qCWarning(lcFailures) << "The local storage is full";
             tell(*eventAggregator, DisplayErrorMessage{StorageFullMessage});
             return;
@@ -150,6 +166,11 @@ void ExceptionHandler::HandleException(std::exception_ptr ex)
             tell(*eventAggregator, NetworkErrorMessage{});
         }
     };
+    // Noted before any decision runs: at start they all wait for the first screen, and the
+    // failures that follow from a full disk may have been handed over first.
+    if (isStorageFull(ex)) {
+        storageFound = true;
+    }
     // A failure met on the way to the first screen is told once that screen is drawn.
     Mvvm::Execute::OnUIThread([decide] { Mvvm::StartUpStage::AfterFirstScreen(decide); });
 }
@@ -178,6 +199,21 @@ void ExceptionHandler::Install()
 {
     Mvvm::Execute::SetFailureHook(&ExceptionHandler::HandleException);
     Mvvm::Execute::SetReportHook([](std::exception_ptr ex) { SendException(ex); });
+    // The settings and the application's files are written where no caller could show an alert.
+    // Known at once, as the writer's own failure may follow; decided later, as the writer holds
+    // locks (the settings' one) that an alert may need.
+    Platform::LocalFiles::SetStorageFullHook([] {
+        storageFound = true;
+        if (QCoreApplication *application = QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(
+                application,
+                [] {
+                    HandleException(std::make_exception_ptr(
+                        StorageException::StorageFull(QStringLiteral("A file of the application cannot be written."))));
+                },
+                Qt::QueuedConnection);
+        }
+    });
 }
 
 } // namespace Orzola

@@ -11,7 +11,8 @@ namespace Orzola {
 
 /// The failure policy: turns a failure that nobody caught into the server-error or
 /// network-error alert and reports what is neither a known server failure nor a network
-/// failure; a full disk is told as such, as no service failed, and so is a change the service
+/// failure; a full disk is told as such, as no service failed (once, with nothing of what comes of
+/// it: a local storage failure that follows is not told), and so is a change the service
 /// refused (RefusedException); a SessionEndedException ends the sign-in instead. What it needs of the running
 /// application comes through hooks that the application object sets, so this layer knows no service.
 class ExceptionHandler
@@ -35,6 +36,7 @@ public:
     static inline const QString ChangeRefusedMessage =
         QStringLiteral("Orzola's kitchen did not accept this change, so it was not made.");
 
+    /// Also starts the policy afresh: no full disk is known yet.
     static void SetHooks(Hooks hooks);
 
     /// Decides on the UI thread and returns after the decision ran there. Without a
@@ -47,7 +49,8 @@ public:
     static void SendException(std::exception_ptr ex);
     static void SendException(std::exception_ptr ex, const QMap<QString, QString> &properties);
 
-    /// Makes HandleException the MVVM layer's failure hook and SendException its report hook.
+    /// Makes HandleException the MVVM layer's failure hook and SendException its report hook,
+    /// and has a full disk met by a write of the settings or the application's files handled.
     static void Install();
 };
 

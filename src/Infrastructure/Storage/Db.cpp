@@ -118,6 +118,12 @@ DbConnection Db::GetConnection()
 
 QCoro::Task<> Db::CreateDbAsync()
 {
+    QCoro::Task<bool> created = CreateDbReplacingUnreadableAsync();
+    co_await created;
+}
+
+QCoro::Task<bool> Db::CreateDbReplacingUnreadableAsync()
+{
     if (!Platform::LocalFiles::MakePrivateFolder(Folder()))
         throw StorageException(QStringLiteral("The local data folder cannot be created."));
     DbConnection connection(FullPath(), DbConnection::OpenMode::ReadWriteCreate);
@@ -125,7 +131,7 @@ QCoro::Task<> Db::CreateDbAsync()
     try {
         const QFuture<void> created = connection.RunAsync(&Db::CreateTablesAndSeed);
         co_await created;
-        co_return;
+        co_return false;
     } catch (const StorageException &error) {
         if (!error.IsUnreadableFile()) {
             qCWarning(lcDb).noquote() << "The database cannot be created:" << error.Message();
@@ -137,6 +143,28 @@ QCoro::Task<> Db::CreateDbAsync()
     co_await keptAside;
     const QFuture<void> created = connection.RunAsync(&Db::CreateTablesAndSeed);
     co_await created;
+    co_return true;
+}
+
+QCoro::Task<bool> Db::IsUsableAsync()
+{
+    if (!QFileInfo::exists(FullPath()))
+        co_return false;
+    try {
+        const QFuture<QStringList> read =
+            GetConnection().RunAsync([](SqlSession &session) { return session.TableNames(); });
+        const QStringList tables = co_await read;
+        for (const QString &table : {TableMapping::Of<Recipe>().Table(), TableMapping::Of<User>().Table(),
+                                     TableMapping::Of<Diet>().Table(), TableMapping::Of<Allergy>().Table()}) {
+            if (!tables.contains(table))
+                co_return false;
+        }
+        co_return true;
+    } catch (const StorageException &error) {
+        if (!error.IsUnreadableFile())
+            throw;
+    }
+    co_return false;
 }
 
 QCoro::Task<> Db::KeepCorruptFileAsideAsync()

@@ -26,6 +26,12 @@ public:
     /// as "orzola.db.corrupt" (replacing an older one) and created anew (logged). A database
     /// that another process keeps locked is waited for briefly, then the failure is thrown.
     static QCoro::Task<> CreateDbAsync();
+    /// As CreateDbAsync; true when a file that was not a readable database was kept aside
+    /// for the new one (whatever it held is gone from the application).
+    static QCoro::Task<bool> CreateDbReplacingUnreadableAsync();
+    /// Whether the file exists and reads as a database that holds the four tables. A file that
+    /// cannot be read as a database is not usable; any other failure is thrown.
+    static QCoro::Task<bool> IsUsableAsync();
     /// Closes the process's connection and deletes the file with its journal files; a missing
     /// file is no failure.
     static QCoro::Task<> DeleteDbAsync();

@@ -93,6 +93,17 @@ QList<QVariant> SqlSession::Select(const TableMapping &mapping, const QList<Colu
     return rows;
 }
 
+QStringList SqlSession::TableNames()
+{
+    QSqlQuery query = Execute(m_database, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+    QStringList names;
+    while (query.next())
+        names.append(query.value(0).toString());
+    if (query.lastError().isValid())
+        throw Failure(query.lastError());
+    return names;
+}
+
 void SqlSession::Insert(const TableMapping &mapping, QVariant &entity)
 {
     QStringList names;

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -30,6 +31,8 @@ public:
     void Update(const TableMapping &mapping, const QVariant &entity);
     void Delete(const TableMapping &mapping, const QVariant &entity);
     void DeleteAll(const TableMapping &mapping);
+    /// The names of the tables the database holds.
+    QStringList TableNames();
 
     /// Runs work in one transaction: committed when it returns, rolled back when it throws.
     /// Inside another transaction it joins that one.

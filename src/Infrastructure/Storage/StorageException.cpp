@@ -17,6 +17,11 @@ StorageException::StorageException(const QString &message, int resultCode)
 {
 }
 
+StorageException StorageException::StorageFull(const QString &message)
+{
+    return StorageException(message, sqliteFull);
+}
+
 bool StorageException::IsUnreadableFile() const
 {
     const int primary = m_resultCode & 0xff;

@@ -11,6 +11,8 @@ class StorageException : public OrzolaException
 public:
     /// resultCode: SQLite's result code, 0 when the failure did not come from SQLite.
     explicit StorageException(const QString &message, int resultCode = 0);
+    /// A write of a file of the application's own failed for want of room.
+    static StorageException StorageFull(const QString &message);
 
     /// The file is not a database or its content is damaged: it can only be recreated.
     bool IsUnreadableFile() const;

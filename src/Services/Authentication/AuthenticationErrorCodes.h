@@ -16,6 +16,8 @@ public:
     static inline const QString MissingOAuthPermissions = QStringLiteral("missing-oauth-permissions");
     static inline const QString OAuthUnauthorized = QStringLiteral("oauth-unauthorized");
     static inline const QString Unknown = QStringLiteral("unknown");
+    /// Signed in, but the service refused to give the profile: nothing is stored.
+    static inline const QString ProfileRefused = QStringLiteral("profile-refused");
 };
 
 } // namespace Orzola

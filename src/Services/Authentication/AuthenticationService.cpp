@@ -56,6 +56,12 @@ AuthenticationResult NotStored(const QString &errorCode = {})
     return result;
 }
 
+// A refused profile read is an answer of the service, not one that never came.
+AuthenticationResult NotStoredBy(const OrzolaAuthenticationClient &client)
+{
+    return client.ProfileRefused() ? AuthenticationResult(AuthenticationErrorCodes::ProfileRefused) : NotStored();
+}
+
 /// The local row ids of the catalogue entries that the service names, in the names' order.
 template <typename TEntry>
 QCoro::Task<QString> LocalIds(std::shared_ptr<IRepository> repository, QString names)
@@ -202,7 +208,7 @@ AuthenticationService::handleAuthenticationResult(OrzolaAuthenticationClient &cl
     QCoro::Task<bool> stored =
         storeSignedInUserAsync(client, authenticationResult, OrzolaAuthenticationClient::ProviderName, {});
     const bool isStored = co_await stored;
-    co_return isStored ? authenticationResult : NotStored();
+    co_return isStored ? authenticationResult : NotStoredBy(client);
 }
 
 QCoro::Task<bool> AuthenticationService::storeSignedInUserAsync(OrzolaAuthenticationClient &client,

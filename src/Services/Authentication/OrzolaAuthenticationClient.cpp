@@ -139,6 +139,7 @@ QCoro::Task<AuthenticationResult> OrzolaAuthenticationClient::ExternalAuthLoginA
 QCoro::Task<std::optional<User>> OrzolaAuthenticationClient::GetUserAsync(QString token)
 {
     const QUrl uri = GetUserUriBuilder().Build();
+    _profileRefused = false;
     std::optional<HttpResponse> response;
     try {
         HttpClient client = HttpClientBuilder(_platformService).WithTokenHeader(token).Build();
@@ -152,6 +153,7 @@ QCoro::Task<std::optional<User>> OrzolaAuthenticationClient::GetUserAsync(QStrin
         throw SessionEndedException(ServerException::RetrieveMessage, token);
     if (!response->IsSuccessStatusCode()) {
         qCInfo(lcAuth) << "The profile request was answered with status" << response->StatusCode;
+        _profileRefused = response->StatusCode >= 400 && response->StatusCode < 500;
         co_return std::nullopt;
     }
     co_return AuthenticationJsonParser().ParseUser(response->Text());

@@ -38,11 +38,15 @@ public:
     /// service no longer accepts (401) fails the task with SessionEndedException, an answer that
     /// is not a profile with JsonException.
     QCoro::Task<std::optional<User>> GetUserAsync(QString token);
+    /// Whether the last GetUserAsync was refused by the service (a client error other than 401):
+    /// an answer, not a service out of reach.
+    bool ProfileRefused() const { return _profileRefused; }
     /// The exchange of sign-in and registration at a built address.
     QCoro::Task<AuthenticationResult> LoginAsync(QUrl uri);
 
 private:
     std::shared_ptr<IPlatformService> _platformService;
+    bool _profileRefused = false;
 };
 
 } // namespace Orzola

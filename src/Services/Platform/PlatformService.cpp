@@ -336,13 +336,29 @@ void PlatformService::networkStatusChanged(bool available)
 
 QCoro::Task<> PlatformService::SetupAppAsync()
 {
+    bool renewed = false;
     if (IsNewApp()) {
-        QCoro::Task<> created = Db::CreateDbAsync();
-        co_await created;
+        QCoro::Task<bool> created = Db::CreateDbReplacingUnreadableAsync();
+        renewed = co_await created;
     } else if (CheckIfAppVersionChanged()) {
         // The old file goes only once the new one is made, so a full disk keeps what was there.
         QCoro::Task<> recreated = Db::RecreateDbAsync();
         co_await recreated;
+    } else {
+        // A file that cannot be read would fail every statement of every start that follows.
+        QCoro::Task<bool> checked = Db::IsUsableAsync();
+        const bool usable = co_await checked;
+        if (!usable) {
+            qCWarning(lcPlatform) << "The database cannot be used; it is made anew";
+            QCoro::Task<bool> created = Db::CreateDbReplacingUnreadableAsync();
+            co_await created;
+            renewed = true;
+        }
+    }
+    // The stored sign-in went with the old file: the user is asked once to sign in again.
+    if (renewed) {
+        AppSettings::SetSignInLostWithDatabase(true);
+        AppSettings::SetSignInEndedNotice(true);
     }
     StoreAppVersion();
 }

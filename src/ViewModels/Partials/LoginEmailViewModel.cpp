@@ -96,8 +96,11 @@ QCoro::Task<> LoginEmailViewModel::loginAsync()
     } else if (self) {
         const bool refused = result.ErrorCode == AuthenticationErrorCodes::InvalidPassword ||
                              result.ErrorCode == AuthenticationErrorCodes::MissingName;
-        self->showErrorMessage(self->_resourceLoader.GetString(refused ? QStringLiteral("Login_Incorrect")
-                                                                       : QStringLiteral("Login_ServerError")));
+        const QString message = refused ? QStringLiteral("Login_Incorrect")
+                                : result.ErrorCode == AuthenticationErrorCodes::ProfileRefused
+                                    ? QStringLiteral("Login_Refused")
+                                    : QStringLiteral("Login_ServerError");
+        self->showErrorMessage(self->_resourceLoader.GetString(message));
         Q_EMIT self->LoginCompleted(false);
     }
 }

@@ -5,9 +5,9 @@
 #include "Platform/DataRequestDeferral.h"
 #include "Platform/DataTransferManager.h"
 #include "Platform/DeploymentSettings.h"
-#include "Platform/EmailManager.h"
 #include "Services/Platform/IPlatformService.h"
 #include "ViewModels/AppInvitation.h"
+#include "ViewModels/Partials/Alerts/EmailFallbackAlertViewModel.h"
 
 #include <QDesktopServices>
 
@@ -129,8 +129,8 @@ void FeedbackViewModel::SendFeedback()
     if (!CanSendFeedback()) {
         return;
     }
-    // What the mail program makes of it is not looked at.
-    Platform::EmailManager::ShowComposeNewEmail(FeedbackEmail());
+    // What the mail program makes of it is not looked at; without one, copying is offered.
+    Partials::Alerts::EmailFallbackAlertViewModel::Compose(FeedbackEmail());
 }
 
 void FeedbackViewModel::RateApp()

@@ -11,12 +11,19 @@
 #include "Mvvm/EventAggregator.h"
 #include "Mvvm/Execute.h"
 #include "Mvvm/IoC.h"
+#include "Mvvm/StartUpStage.h"
+#include "Platform/LocalFiles.h"
 #include "Services/Analytics/FailurePolicyHooks.h"
 #include "Services/Analytics/IAnalyticsService.h"
 #include "Services/Server/FixedPlatformService.h"
+#include "Settings/AppSettings.h"
+#include "Settings/Constants.h"
 #include "support/RecordingAnalyticsService.h"
+#include "support/SmallDisk.h"
+#include "support/TemporaryHome.h"
 
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTest>
 #include <QThread>
 
@@ -67,6 +74,9 @@ std::exception_ptr failureOfKind(const QString &kind)
     }
     if (kind == QLatin1String("storage")) {
         return std::make_exception_ptr(StorageException(QStringLiteral("database disk image is malformed"), 11));
+    }
+    if (kind == QLatin1String("missing table")) {
+        return std::make_exception_ptr(StorageException(QStringLiteral("no such table: Recipe"), 1));
     }
     if (kind == QLatin1String("network")) {
         return std::make_exception_ptr(NetworkException(QStringLiteral("lost")));
@@ -148,6 +158,75 @@ private Q_SLOTS:
         QCOMPARE(m_alerts->Messages, QStringList{QStringLiteral("storage full")});
         ExceptionHandler::HandleException(failureOfKind(QStringLiteral("network")));
         QCOMPARE(m_alerts->Messages, (QStringList{QStringLiteral("storage full"), QStringLiteral("network")}));
+    }
+
+    void aFullDiskIsToldOnceAndAloneOfWhatComesOfIt_data()
+    {
+        QTest::addColumn<QStringList>("failures");
+        QTest::addColumn<QStringList>("alerts");
+
+        // A first start: the database cannot be made, and the screens' reads find no tables.
+        QTest::newRow("tables missing around the full disk")
+            << QStringList{QStringLiteral("missing table"), QStringLiteral("storage full"),
+                           QStringLiteral("missing table")}
+            << QStringList{QStringLiteral("storage full")};
+        QTest::newRow("full again") << QStringList{QStringLiteral("storage full"), QStringLiteral("storage full")}
+                                    << QStringList{QStringLiteral("storage full")};
+        QTest::newRow("a service failure is still told")
+            << QStringList{QStringLiteral("storage full"), QStringLiteral("storage"), QStringLiteral("server")}
+            << QStringList{QStringLiteral("storage full"), QStringLiteral("server")};
+    }
+
+    // At start every decision waits for the first screen, in the order the failures came.
+    void aFullDiskIsToldOnceAndAloneOfWhatComesOfIt()
+    {
+        QFETCH(QStringList, failures);
+        QFETCH(QStringList, alerts);
+        Mvvm::StartUpStage::Instance().Begin();
+        for (const QString &kind : failures)
+            ExceptionHandler::HandleException(failureOfKind(kind));
+
+        Mvvm::StartUpStage::Instance().MarkFirstScreenShown();
+
+        QCOMPARE(m_alerts->Messages, alerts);
+    }
+
+    void aFullDiskMetByASettingsOrFileWriteIsToldOnce_data()
+    {
+        QTest::addColumn<bool>("settings");
+        QTest::newRow("settings in a full configuration folder") << true;
+        QTest::newRow("saved filters in a full data folder") << false;
+    }
+
+    void aFullDiskMetByASettingsOrFileWriteIsToldOnce()
+    {
+        QFETCH(bool, settings);
+        const Testing::TemporaryHome home;
+        QVERIFY(home.IsValid());
+        Testing::SmallDisk disk(QStandardPaths::writableLocation(settings ? QStandardPaths::AppConfigLocation
+                                                                          : QStandardPaths::AppLocalDataLocation));
+        if (!disk.IsMounted())
+            QSKIP("A small file system cannot be mounted here (it takes root); the full disk is not tried.");
+        const QString filters = Platform::LocalFiles::PathOf(Constants::SEARCH_FILTER_FILE);
+        const auto write = [settings, &filters](int value) {
+            return settings ? AppSettings::SetValue(QStringLiteral("prepTimeValue"), double(value))
+                            : Platform::LocalFiles::WriteAtomically(filters, QByteArray::number(value));
+        };
+        ExceptionHandler::Install();
+        QVERIFY(write(1));
+        QVERIFY(disk.Fill());
+
+        for (int value = 2; value < 5; ++value)
+            QVERIFY(!write(value));
+        // A writer that fails in turn (the reminder's) hands its own failure over at once.
+        ExceptionHandler::HandleException(failureOfKind(QStringLiteral("storage")));
+
+        QTRY_COMPARE(m_alerts->Messages, QStringList{QStringLiteral("storage full")});
+        QCoreApplication::processEvents();
+        QCOMPARE(m_alerts->Messages, QStringList{QStringLiteral("storage full")});
+        Mvvm::Execute::SetFailureHook({});
+        Mvvm::Execute::SetReportHook({});
+        Platform::LocalFiles::SetStorageFullHook({});
     }
 
     void decisionFromAWorkerRunsOnTheUIThread()

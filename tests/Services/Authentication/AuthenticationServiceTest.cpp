@@ -8,6 +8,7 @@
 #include "Models/Messages/LogoutMessage.h"
 #include "Models/Messages/SessionEndedMessage.h"
 #include "Platform/KeyFileOnly.h"
+#include "Services/Authentication/AuthenticationErrorCodes.h"
 #include "Services/Authentication/OAuth/GoogleCredentialStore.h"
 #include "Services/Authentication/SignInTesting.h"
 #include "Services/Collections/CollectionsService.h"
@@ -378,9 +379,13 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("profile");
         QTest::addColumn<bool>("databaseRefuses");
         QTest::addColumn<bool>("reported");
-        QTest::newRow("profile request refused") << 500 << QByteArray("down") << false << false;
-        QTest::newRow("profile unreadable") << 200 << QByteArray("{}") << false << true;
-        QTest::newRow("database refuses the row") << 200 << Fixture(QStringLiteral("profile.json")) << true << true;
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("profile request failed") << 500 << QByteArray("down") << false << false << false;
+        QTest::newRow("profile request forbidden") << 403 << QByteArray("no") << false << false << true;
+        QTest::newRow("profile not found") << 404 << QByteArray("gone") << false << false << true;
+        QTest::newRow("profile unreadable") << 200 << QByteArray("{}") << false << true << false;
+        QTest::newRow("database refuses the row")
+            << 200 << Fixture(QStringLiteral("profile.json")) << true << true << false;
     }
 
     void signInWhoseProfileIsNotStoredFails()
@@ -389,6 +394,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, profile);
         QFETCH(bool, databaseRefuses);
         QFETCH(bool, reported);
+        QFETCH(bool, refused);
         QVERIFY(Await(m_service->LoginAsync(QStringLiteral("ada@example.org"), QStringLiteral("pw"))).IsSuccessful);
         const User earlier = *Await(m_service->GetCurrentUserAsync());
         m_api.Route("GET", "/mapi/v6/user", StandInResponse::Text(profileStatus, profile));
@@ -400,7 +406,9 @@ private Q_SLOTS:
             Await(m_service->LoginAsync(QStringLiteral("ada@example.org"), QStringLiteral("pw")));
 
         QVERIFY(!result.IsSuccessful);
-        QVERIFY(result.NoResponse);
+        // A refusal is an answer: told as such, not as a service out of reach.
+        QCOMPARE(result.NoResponse, !refused);
+        QCOMPARE(result.ErrorCode, refused ? AuthenticationErrorCodes::ProfileRefused : QString());
         QCOMPARE(m_services->Analytics->Exceptions, reported ? 1 : 0);
         QCOMPARE(Await(m_service->GetCurrentUserAsync())->Id, earlier.Id);
         const QList<User> rows = Await(m_repository->GetAllAsync<User>());

@@ -5,6 +5,7 @@
 #include "Platform/LocalFiles.h"
 #include "Platform/LocalSettings.h"
 #include "Platform/TileUpdater.h"
+#include "Settings/AppSettings.h"
 #include "standin/StandInServer.h"
 #include "support/Await.h"
 #include "support/TemporaryHome.h"
@@ -12,10 +13,13 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
 
+using Orzola::AppSettings;
 using Orzola::Db;
 using Orzola::PlatformService;
 using Orzola::Platform::LocalFiles;
@@ -33,6 +37,7 @@ class AppSetupTest : public QObject
     Q_OBJECT
 
     enum class Installation { New, NewAgain, SameVersion, ChangedRevision, VersionWithoutMajor };
+    enum class Damage { None, RandomBytes, Missing, NoTables };
 
     static void storeVersion(std::optional<quint16> major, quint16 revision)
     {
@@ -110,6 +115,62 @@ private Q_SLOTS:
                      .arg(*version.Get<quint16>(QStringLiteral("Build")))
                      .arg(*version.Get<quint16>(QStringLiteral("Revision"))),
                  platform.AppVersion());
+    }
+
+    void unusableDatabaseIsMadeAnewAtAnyStart_data()
+    {
+        QTest::addColumn<bool>("welcomeClosed");
+        QTest::addColumn<Damage>("damage");
+        QTest::addColumn<bool>("signInLost");
+
+        QTest::newRow("after the welcome: random bytes") << true << Damage::RandomBytes << true;
+        QTest::newRow("after the welcome: file gone") << true << Damage::Missing << true;
+        QTest::newRow("after the welcome: tables gone") << true << Damage::NoTables << true;
+        QTest::newRow("after the welcome: sound file kept") << true << Damage::None << false;
+        QTest::newRow("still new: random bytes") << false << Damage::RandomBytes << true;
+    }
+
+    // The stored sign-in goes with the file: the user is to be asked once, and told why.
+    void unusableDatabaseIsMadeAnewAtAnyStart()
+    {
+        QFETCH(bool, welcomeClosed);
+        QFETCH(Damage, damage);
+        QFETCH(bool, signInLost);
+
+        PlatformService platform;
+        Await(platform.SetupAppAsync());
+        platform.SetIsNewApp(!welcomeClosed);
+        Raw(Db::FullPath(), QStringLiteral("INSERT INTO Recipe (ServerId) VALUES ('marker')"));
+        QByteArray randomBytes(8192, Qt::Uninitialized);
+        if (damage != Damage::None) {
+            Await(Db::DeleteDbAsync());
+            if (damage == Damage::RandomBytes) {
+                QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(randomBytes.data()),
+                                                      randomBytes.size() / int(sizeof(quint32)));
+                QFile file(Db::FullPath());
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                QCOMPARE(file.write(randomBytes), randomBytes.size());
+                file.close();
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("unreadable")));
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("kept as orzola.db.corrupt")));
+            } else if (damage == Damage::NoTables) {
+                Raw(Db::FullPath(), QStringLiteral("CREATE TABLE Other (Value integer)"));
+            }
+        }
+
+        Await(platform.SetupAppAsync());
+
+        QCOMPARE(Raw(Db::FullPath(), QStringLiteral("SELECT COUNT(*) FROM Diet")), QStringList{QStringLiteral("6")});
+        QCOMPARE(Raw(Db::FullPath(), QStringLiteral("SELECT COUNT(*) FROM User")), QStringList{QStringLiteral("0")});
+        QCOMPARE(markerRows(), damage == Damage::None ? QStringList{QStringLiteral("marker")} : QStringList{});
+        QFile aside(Db::FullPath() + QStringLiteral(".corrupt"));
+        QCOMPARE(aside.exists(), damage == Damage::RandomBytes);
+        if (damage == Damage::RandomBytes) {
+            QVERIFY(aside.open(QIODevice::ReadOnly));
+            QCOMPARE(aside.readAll(), randomBytes);
+        }
+        QCOMPARE(AppSettings::SignInEndedNotice(), signInLost);
+        QCOMPARE(AppSettings::SignInLostWithDatabase(), signInLost);
     }
 
     void prepareAppStartKeepsOneInstallationAndPingsOnce()

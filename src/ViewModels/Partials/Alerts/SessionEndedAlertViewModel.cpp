@@ -9,6 +9,14 @@ SessionEndedAlertViewModel::SessionEndedAlertViewModel(QObject *parent)
 
 SessionEndedAlertViewModel::~SessionEndedAlertViewModel() = default;
 
+void SessionEndedAlertViewModel::SetMessage(const QString &message)
+{
+    if (message == _message)
+        return;
+    _message = message;
+    Q_EMIT MessageChanged();
+}
+
 void SessionEndedAlertViewModel::SignIn()
 {
     _signInRequested = true;

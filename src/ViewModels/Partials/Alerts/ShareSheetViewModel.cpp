@@ -2,9 +2,9 @@
 
 #include "Platform/EmailManager.h"
 #include "ViewModels/DialogManager.h"
+#include "ViewModels/Partials/Alerts/EmailFallbackAlertViewModel.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QStringList>
@@ -77,7 +77,7 @@ QString ShareSheetViewModel::TextOf(const Platform::DataPackage &package)
     return parts.join(QStringLiteral("\n\n"));
 }
 
-QUrl ShareSheetViewModel::MailtoOf(const Platform::DataPackage &package)
+Platform::EmailMessage ShareSheetViewModel::EmailOf(const Platform::DataPackage &package)
 {
     QStringList body;
     for (const QString &part : {package.Text, linkText(package)}) {
@@ -85,7 +85,12 @@ QUrl ShareSheetViewModel::MailtoOf(const Platform::DataPackage &package)
             body.append(part);
         }
     }
-    return Platform::EmailManager::MailtoLink({QString(), package.Title, body.join(QStringLiteral("\n\n"))});
+    return {QString(), package.Title, body.join(QStringLiteral("\n\n"))};
+}
+
+QUrl ShareSheetViewModel::MailtoOf(const Platform::DataPackage &package)
+{
+    return Platform::EmailManager::MailtoLink(EmailOf(package));
 }
 
 QString ShareSheetViewModel::Title() const
@@ -133,8 +138,8 @@ void ShareSheetViewModel::CopyLink()
 
 void ShareSheetViewModel::SendByEmail()
 {
-    QDesktopServices::openUrl(MailtoOf(m_package));
     Close();
+    EmailFallbackAlertViewModel::Compose(EmailOf(m_package));
 }
 
 } // namespace Orzola::ViewModels::Partials::Alerts

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/DataPackage.h"
+#include "Platform/EmailMessage.h"
 #include "ViewModels/AlertBaseViewModel.h"
 
 #include <QCoroTask>
@@ -32,7 +33,9 @@ public:
     static QString HtmlOf(const Platform::DataPackage &package);
     /// The package as plain text: title, text and link, a blank line apart.
     static QString TextOf(const Platform::DataPackage &package);
-    /// A mailto: link with the title as subject and the text as body (RFC 6068).
+    /// An e-mail to no one yet, with the title as subject and the text and link as body.
+    static Platform::EmailMessage EmailOf(const Platform::DataPackage &package);
+    /// EmailOf as a mailto: link (RFC 6068).
     static QUrl MailtoOf(const Platform::DataPackage &package);
 
     QString Title() const;

@@ -11,7 +11,7 @@ AlertCard {
 
     iconName: "lock"
     title: "Please sign in again"
-    text: "Your sign-in has ended, so Orzola signed you out. Your saved recipes are safe with Orzola and come back when you sign in again."
+    text: alert.viewModel.Message
 
     Button {
         text: "Not now"
