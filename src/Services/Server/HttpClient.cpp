@@ -74,7 +74,10 @@ QCoro::Task<Received> receiveAsync(QNetworkRequest request, QByteArray method, Q
     limit.setSingleShot(true);
     limit.setTimerType(Qt::PreciseTimer);
     QNetworkReply *pending = reply.get();
-    QObject::connect(&limit, &QTimer::timeout, pending, [pending, &timedOut] {
+    // The context of our handlers only: Qt's own connections to the reply (the one that takes
+    // an abort to the connection, above all) must stay, or an aborted request lives on.
+    QObject handlers;
+    QObject::connect(&limit, &QTimer::timeout, &handlers, [pending, &timedOut] {
         timedOut = true;
         pending->abort();
     });
@@ -85,12 +88,12 @@ QCoro::Task<Received> receiveAsync(QNetworkRequest request, QByteArray method, Q
             pending->abort();
         }
     };
-    QObject::connect(pending, &QNetworkReply::metaDataChanged, pending, [pending, refuseLarge] {
+    QObject::connect(pending, &QNetworkReply::metaDataChanged, &handlers, [pending, refuseLarge] {
         const QVariant length = pending->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid())
             refuseLarge(length.toLongLong());
     });
-    QObject::connect(pending, &QNetworkReply::downloadProgress, pending,
+    QObject::connect(pending, &QNetworkReply::downloadProgress, &handlers,
                      [refuseLarge](qint64 received, qint64) { refuseLarge(received); });
     // The body is taken as it arrives, through a small read buffer, so neither Qt nor we hold
     // more than the maximum of it, inflated or not. Its room is reserved at once: untouched
@@ -98,7 +101,7 @@ QCoro::Task<Received> receiveAsync(QNetworkRequest request, QByteArray method, Q
     QByteArray received;
     received.reserve(qsizetype(maxBodyBytes + readBufferBytes));
     pending->setReadBufferSize(readBufferBytes);
-    QObject::connect(pending, &QNetworkReply::readyRead, pending, [pending, refuseLarge, &received] {
+    QObject::connect(pending, &QNetworkReply::readyRead, &handlers, [pending, refuseLarge, &received] {
         received.append(pending->readAll());
         refuseLarge(received.size());
     });
@@ -106,7 +109,7 @@ QCoro::Task<Received> receiveAsync(QNetworkRequest request, QByteArray method, Q
     co_await reply.get();
     limit.stop();
     // The handlers above refer to this coroutine's locals; the reply outlives them.
-    QObject::disconnect(pending, nullptr, nullptr, nullptr);
+    QObject::disconnect(pending, nullptr, &handlers, nullptr);
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QString host = request.url().host();
