@@ -71,6 +71,19 @@ void FrameAttached::SetInitialFocus(QQuickItem *item)
     }
 }
 
+bool FrameAttached::ContentReady() const
+{
+    return m_contentReady;
+}
+
+void FrameAttached::SetContentReady(bool ready)
+{
+    if (m_contentReady != ready) {
+        m_contentReady = ready;
+        Q_EMIT contentReadyChanged();
+    }
+}
+
 bool FrameAttached::RequestBack()
 {
     BackRequestEvent event;

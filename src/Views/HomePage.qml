@@ -23,6 +23,7 @@ Page {
         }
     }
     Frame.cacheMode: Frame.Required
+    Frame.contentReady: grid.count > 0 || emptyState.visible
     // Back on the kept page the window may have another width than when it was left.
     Frame.onNavigatedTo: mode => {
         if (mode === Frame.Back)
@@ -189,6 +190,8 @@ Page {
             }
 
             EmptyState {
+                id: emptyState
+
                 objectName: "emptyState"
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 2 * Theme.spacingExtraLarge, 420)
