@@ -1,5 +1,6 @@
 #include "Mvvm/FrameAttached.h"
 
+#include <QMetaMethod>
 #include <QQmlEngine>
 
 namespace Orzola::Mvvm {
@@ -96,6 +97,11 @@ bool FrameAttached::RequestBack()
 void FrameAttached::RequestReload()
 {
     Q_EMIT reloadRequested();
+}
+
+bool FrameAttached::HandlesReload() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&FrameAttached::reloadRequested));
 }
 
 void FrameAttached::RequestSearch()

@@ -74,6 +74,8 @@ public:
     /// Asks the page to take back itself; true when it has (a handler accepted the event).
     bool RequestBack();
     void RequestReload();
+    /// Whether the page has a handler of reloadRequested.
+    bool HandlesReload() const;
     void RequestSearch();
 
 Q_SIGNALS:

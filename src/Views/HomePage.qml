@@ -16,12 +16,9 @@ Page {
     property real lastGridWidth: -1
 
     Frame.title: "Home"
-    // F5 and Ctrl+R: what a tap on the refresh bar does, also while the bar is hidden.
-    Frame.onReloadRequested: {
-        if (!page.refreshState.IsLoading) {
-            page.viewModel.RefreshRecipeList();
-        }
-    }
+    // F5 and Ctrl+R: what a tap on the refresh bar does, also while the bar is hidden, for the
+    // sign-in now current.
+    Frame.onReloadRequested: page.viewModel.Reload()
     Frame.cacheMode: Frame.Required
     Frame.contentReady: grid.count > 0 || emptyState.visible
     // Back on the kept page the window may have another width than when it was left.

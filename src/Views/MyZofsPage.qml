@@ -20,6 +20,7 @@ Item {
     Frame.title: viewModel.PageTitle
     Frame.cacheMode: Frame.Required
     Frame.contentReady: recipeGrid.count > 0 || emptyState.visible
+    Frame.onReloadRequested: page.viewModel.Reload()
     // Back on the kept page the window may have another width than when it was left.
     Frame.onNavigatedTo: mode => {
         if (mode === Frame.Back)
