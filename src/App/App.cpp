@@ -8,6 +8,7 @@
 #include "Mvvm/EventAggregator.h"
 #include "Mvvm/Execute.h"
 #include "Mvvm/Frame.h"
+#include "Mvvm/FrameAttached.h"
 #include "Mvvm/NavigationService.h"
 #include "Mvvm/StartUpStage.h"
 #include "Mvvm/SuspendingDeferral.h"
@@ -63,12 +64,12 @@ const QUrl shellViews[] = {QUrl(QStringLiteral("qrc:/qt/qml/Orzola/Views/Navigat
                            QUrl(QStringLiteral("qrc:/qt/qml/Orzola/Views/HomePage.qml"))};
 constexpr std::chrono::milliseconds firstFrameWait{1000};
 constexpr std::chrono::milliseconds launchTasksDelay{1000};
-// A first screen that shows no tiles this long after it came (nothing stored, the feed still
-// loading) counts as drawn: what waits for it must not wait for the service.
-constexpr std::chrono::milliseconds firstTilesWait{1500};
+// A first screen whose content is not ready this long after it came (nothing stored, the feed
+// still loading) counts as drawn: what waits for it must not wait for the service.
+std::chrono::milliseconds firstContentWait{1500};
 
-// Whether the root view's first screen is complete: the tour, any screen of the shell but
-// Home, or Home with its first tiles or its empty state.
+// Whether the root view's first screen is complete: the tour, or the shell's screen once it
+// shows its content.
 bool FirstScreenComplete(Mvvm::Frame *rootFrame)
 {
     QQuickItem *root = rootFrame ? rootFrame->Content() : nullptr;
@@ -80,9 +81,8 @@ bool FirstScreenComplete(Mvvm::Frame *rootFrame)
     QQuickItem *screen = shellFrame->Content();
     if (!screen)
         return false;
-    const auto *grid = screen->findChild<QQuickItem *>(QStringLiteral("recipeGrid"));
-    const auto *empty = screen->findChild<QQuickItem *>(QStringLiteral("emptyState"));
-    return !grid || grid->property("count").toInt() > 0 || (empty && empty->isVisible());
+    const Mvvm::FrameAttached *page = Mvvm::FrameAttached::Of(screen);
+    return !page || page->ContentReady();
 }
 
 } // namespace
@@ -133,6 +133,11 @@ void App::ConfigureEngine(QQmlEngine &engine)
     engine.addImageProvider(AppIcon::ProviderId, new AppIcon);
     engine.addImageProvider(Views::PictureImageProvider::ProviderId, new Views::PictureImageProvider);
     engine.setNetworkAccessManagerFactory(&Views::ImageNetworkAccess::Instance());
+}
+
+void App::SetFirstContentWait(std::chrono::milliseconds wait)
+{
+    firstContentWait = wait;
 }
 
 void App::Close()
@@ -344,7 +349,7 @@ void App::markFirstScreenWhenDrawn()
                 done();
         },
         Qt::QueuedConnection);
-    QTimer::singleShot(firstTilesWait, waiting, done);
+    QTimer::singleShot(firstContentWait, waiting, done);
     // A frame for the check even when nothing else changes.
     window->update();
 }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -54,6 +55,9 @@ public:
     /// Ties view models to views by name: screens of "ViewModels.Screens" to pages of "Views",
     /// partials and alerts to the user controls of "Views.UserControls" and ".Alerts".
     static void AddCustomConventions();
+
+    /// How long a start waits for its first screen's content before it counts as drawn (1.5 s).
+    static void SetFirstContentWait(std::chrono::milliseconds wait);
 
     /// The session is ending: closing the window runs the suspension work before the process
     /// quits; without a window there is nothing to suspend.

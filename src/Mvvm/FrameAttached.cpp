@@ -1,5 +1,6 @@
 #include "Mvvm/FrameAttached.h"
 
+#include <QMetaMethod>
 #include <QQmlEngine>
 
 namespace Orzola::Mvvm {
@@ -71,6 +72,19 @@ void FrameAttached::SetInitialFocus(QQuickItem *item)
     }
 }
 
+bool FrameAttached::ContentReady() const
+{
+    return m_contentReady;
+}
+
+void FrameAttached::SetContentReady(bool ready)
+{
+    if (m_contentReady != ready) {
+        m_contentReady = ready;
+        Q_EMIT contentReadyChanged();
+    }
+}
+
 bool FrameAttached::RequestBack()
 {
     BackRequestEvent event;
@@ -83,6 +97,11 @@ bool FrameAttached::RequestBack()
 void FrameAttached::RequestReload()
 {
     Q_EMIT reloadRequested();
+}
+
+bool FrameAttached::HandlesReload() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&FrameAttached::reloadRequested));
 }
 
 void FrameAttached::RequestSearch()

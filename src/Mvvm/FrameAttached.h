@@ -40,6 +40,7 @@ private:
 ///     Frame.onBackRequested: event => event.accepted = page.closePanel()
 ///     Frame.onReloadRequested: page.reload()     // F5, Ctrl+R
 ///     Frame.onSearchRequested: searchBox.focus() // Ctrl+F on the page shown
+///     Frame.contentReady: grid.count > 0         // a page whose content comes later
 ///
 /// Without `initialFocus` the page's first control takes the keyboard on arrival, or, back on a
 /// kept page, the control that had it when the page was left.
@@ -51,6 +52,9 @@ class FrameAttached : public QObject
                    cacheModeChanged FINAL)
     Q_PROPERTY(QString title READ Title WRITE SetTitle NOTIFY titleChanged FINAL)
     Q_PROPERTY(QQuickItem *initialFocus READ InitialFocus WRITE SetInitialFocus NOTIFY initialFocusChanged FINAL)
+    /// Whether the page shows what it is for (its first tiles, or that it has none); true
+    /// unless the page says otherwise. A start counts as drawn once its first page is ready.
+    Q_PROPERTY(bool contentReady READ ContentReady WRITE SetContentReady NOTIFY contentReadyChanged FINAL)
 
 public:
     explicit FrameAttached(QObject *parent = nullptr);
@@ -64,16 +68,21 @@ public:
     void SetTitle(const QString &title);
     QQuickItem *InitialFocus() const;
     void SetInitialFocus(QQuickItem *item);
+    bool ContentReady() const;
+    void SetContentReady(bool ready);
 
     /// Asks the page to take back itself; true when it has (a handler accepted the event).
     bool RequestBack();
     void RequestReload();
+    /// Whether the page has a handler of reloadRequested.
+    bool HandlesReload() const;
     void RequestSearch();
 
 Q_SIGNALS:
     void cacheModeChanged();
     void titleChanged();
     void initialFocusChanged();
+    void contentReadyChanged();
     /// The page has become the frame's content and has its view model activated.
     void navigatedTo(Orzola::Mvvm::Frame::NavigationMode mode);
     /// The page is about to be left.
@@ -89,6 +98,7 @@ private:
     Frame::NavigationCacheMode m_cacheMode = Frame::NavigationCacheMode::Disabled;
     QString m_title;
     QPointer<QQuickItem> m_initialFocus;
+    bool m_contentReady = true;
 };
 
 } // namespace Orzola::Mvvm

@@ -3,6 +3,8 @@
 #include "Infrastructure/Exceptions/ExceptionHandler.h"
 #include "Mvvm/EventAggregator.h"
 #include "Mvvm/Execute.h"
+#include "Mvvm/Frame.h"
+#include "Mvvm/FrameAttached.h"
 #include "Mvvm/NavigationService.h"
 #include "Services/Analytics/IAnalyticsService.h"
 #include "Services/Authentication/IAuthenticationService.h"
@@ -75,6 +77,21 @@ void ScreenBaseViewModel::OnDeactivate(bool close)
         _eventAggregator->Unsubscribe(this);
     }
     Mvvm::Screen::OnDeactivate(close);
+}
+
+void ScreenBaseViewModel::Reload() {}
+
+void ScreenBaseViewModel::reloadAsShown()
+{
+    // The page hears it as F5, and takes along what it shows of the screen.
+    const Mvvm::Frame *frame = _navigationService ? _navigationService->CurrentFrame() : nullptr;
+    Mvvm::FrameAttached *page =
+        frame && frame->ContentViewModel().get() == this ? Mvvm::FrameAttached::Of(frame->Content()) : nullptr;
+    if (page && page->HandlesReload()) {
+        page->RequestReload();
+        return;
+    }
+    Reload();
 }
 
 void ScreenBaseViewModel::Handle(const ServerErrorMessage &)
@@ -156,10 +173,8 @@ QCoro::Task<> ScreenBaseViewModel::showSessionEndedAsync(QPointer<ScreenBaseView
         QCoro::Task<bool> checked = auth->CheckLoggedInLocallyAsync();
         const bool signedIn = co_await checked;
         // The screen still shows what it loaded for the ended session.
-        if (signedIn && screen && screen->IsActive()) {
-            screen->Deactivate(false);
-            screen->Activate();
-        }
+        if (signedIn && screen && screen->IsActive())
+            screen->reloadAsShown();
     }
 }
 

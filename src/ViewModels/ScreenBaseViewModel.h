@@ -55,6 +55,11 @@ public:
     /// Shows the notice of an ended sign-in, once for each time a sign-in ended.
     void Handle(const SessionEndedMessage &message) override;
 
+    /// Loads what the screen shows again, for the session signed in now: F5 on its page, and
+    /// a sign-in from the notice while it is shown. Nothing of an arrival: no page visit, and
+    /// nothing the page shows is put back. A screen without such data does nothing.
+    Q_INVOKABLE virtual void Reload();
+
 protected:
     /// Tells one sign-in from another (empty: nobody signed in), without keeping the token.
     static QByteArray SignInOf(const std::optional<User> &user);
@@ -69,12 +74,14 @@ protected:
     std::shared_ptr<Mvvm::EventAggregator> _eventAggregator;
 
 private:
+    /// Through the page shown for this screen, as F5 goes; directly where it has none.
+    void reloadAsShown();
+
     // Static so that a screen destroyed while its alert is open is never touched again.
     static QCoro::Task<> showServerErrorAsync();
     static QCoro::Task<> showNetworkErrorAsync();
     static QCoro::Task<> showDisplayErrorAsync(QString exceptionMessage);
-    /// After a sign-in from the notice, the screen (when still shown) is shown again, so that
-    /// it loads the new session's data as after any sign-in.
+    /// After a sign-in from the notice, the screen (when still shown) reloads, as on F5.
     static QCoro::Task<> showSessionEndedAsync(QPointer<ScreenBaseViewModel> screen,
                                                std::shared_ptr<IAuthenticationService> auth);
 };

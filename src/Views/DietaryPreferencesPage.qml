@@ -14,6 +14,7 @@ SettingsScaffold {
     required property DietaryPreferencesViewModel viewModel
 
     Frame.cacheMode: Frame.Required
+    Frame.onReloadRequested: page.viewModel.Reload()
 
     heading: "Dietary Preferences"
     subtitle: page.viewModel.IsUserLoggedIn ? "Searches and your home feed respect what you choose here." : "Sign in to choose the diets and allergies your recipes respect."

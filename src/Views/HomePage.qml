@@ -16,13 +16,11 @@ Page {
     property real lastGridWidth: -1
 
     Frame.title: "Home"
-    // F5 and Ctrl+R: what a tap on the refresh bar does, also while the bar is hidden.
-    Frame.onReloadRequested: {
-        if (!page.refreshState.IsLoading) {
-            page.viewModel.RefreshRecipeList();
-        }
-    }
+    // F5 and Ctrl+R: what a tap on the refresh bar does, also while the bar is hidden, for the
+    // sign-in now current.
+    Frame.onReloadRequested: page.viewModel.Reload()
     Frame.cacheMode: Frame.Required
+    Frame.contentReady: grid.count > 0 || emptyState.visible
     // Back on the kept page the window may have another width than when it was left.
     Frame.onNavigatedTo: mode => {
         if (mode === Frame.Back)
@@ -189,6 +187,8 @@ Page {
             }
 
             EmptyState {
+                id: emptyState
+
                 objectName: "emptyState"
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 2 * Theme.spacingExtraLarge, 420)

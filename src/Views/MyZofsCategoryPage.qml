@@ -12,6 +12,7 @@ Item {
 
     required property MyZofsCategoryViewModel viewModel
     Frame.title: "My Zofs"
+    Frame.onReloadRequested: page.viewModel.Reload()
 
     readonly property bool narrow: width < Theme.narrowBelow
     readonly property int margin: narrow ? Theme.spacingLarge : Theme.spacingExtraLarge

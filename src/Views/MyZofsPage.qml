@@ -19,6 +19,8 @@ Item {
 
     Frame.title: viewModel.PageTitle
     Frame.cacheMode: Frame.Required
+    Frame.contentReady: recipeGrid.count > 0 || emptyState.visible
+    Frame.onReloadRequested: page.viewModel.Reload()
     // Back on the kept page the window may have another width than when it was left.
     Frame.onNavigatedTo: mode => {
         if (mode === Frame.Back)
@@ -153,6 +155,8 @@ Item {
     }
 
     EmptyState {
+        id: emptyState
+
         objectName: "emptyState"
         anchors.centerIn: gridArea
         width: Math.min(page.width - 2 * page.margin, 420)

@@ -24,6 +24,7 @@ Page {
     Frame.title: recipe ? recipe.Name : ""
     Frame.cacheMode: Frame.Required
     Frame.onBackRequested: event => event.accepted = page.closeInnermostPanel()
+    Frame.onReloadRequested: page.viewModel.Reload()
     // The page is kept between visits: every visit loads it into the window again and every
     // leave unloads it.
     Frame.onNavigatedTo: {

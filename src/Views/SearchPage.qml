@@ -21,6 +21,7 @@ Item {
     // Whatever brought the user here, typing goes to the search box.
     Frame.initialFocus: header.searchField
     Frame.onSearchRequested: header.focusSearchBox(Qt.ShortcutFocusReason)
+    Frame.onReloadRequested: page.viewModel.Reload()
     Frame.onBackRequested: event => event.accepted = page.closeInnermostPanel()
     // "FilterOpen" or "FilterClosed"; the filter panel's own states show it.
     state: viewModel.CurrentState === "FilterOpen" ? "FilterOpen" : "FilterClosed"

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <memory>
 
 using namespace Orzola;
@@ -108,12 +109,22 @@ private Q_SLOTS:
 
     void theHomeComesBeforeTheSignInCheckAndARefusalStillSignsOut()
     {
+        // The start ends when the home says its tiles are shown: the bound that stands in for a
+        // home that never says so is out of reach.
+        App::SetFirstContentWait(std::chrono::hours(1));
         App app;
+        int tilesWhenShown = -1;
+        Mvvm::StartUpStage &stage = Mvvm::StartUpStage::Instance();
+        connect(&stage, &Mvvm::StartUpStage::FirstScreenShownChanged, this, [&stage, &app, &tilesWhenShown] {
+            if (stage.FirstScreenShown())
+                tilesWhenShown = HomeTiles(app);
+        });
         app.Activate(Mvvm::ActivatedEventArgs{});
         QTRY_VERIFY_WITH_TIMEOUT(HomeTiles(app) > 0, profileAnswerDelayMs);
         // The tiles are up while the check is unanswered: the user is still signed in.
         QCOMPARE(StoredUsers(), 1);
-        QTRY_VERIFY(Mvvm::StartUpStage::Instance().FirstScreenShown());
+        QTRY_VERIFY(stage.FirstScreenShown());
+        QVERIFY(tilesWhenShown > 0);
 
         // The check goes out behind the tiles, with the stored sign-in.
         QTRY_COMPARE(ProfileRequests(m_service), 1);

@@ -7,6 +7,7 @@
 #include "ScreenServices.h"
 #include "Services/HomeFeed/HomeFeedService.h"
 #include "Settings/AppSettings.h"
+#include "ViewModels/Partials/Alerts/SessionEndedAlertViewModel.h"
 #include "support/Fixtures.h"
 
 #include <QSignalSpy>
@@ -22,6 +23,8 @@ using Orzola::Testing::Await;
 using Orzola::Testing::StandInResponse;
 using Orzola::Testing::StandInServer;
 using Orzola::ViewModels::Partials::RefreshViewModel;
+using Orzola::ViewModels::Partials::Alerts::LoginAlertViewModel;
+using Orzola::ViewModels::Partials::Alerts::SessionEndedAlertViewModel;
 using Orzola::ViewModels::Screens::HomeViewModel;
 
 namespace {
@@ -463,6 +466,39 @@ private Q_SLOTS:
         QObject notARecipe;
         QVERIFY(m_screen->RecipeListDragItemsStarting({}).isEmpty());
         QVERIFY(m_screen->RecipeListDragItemsStarting({QVariant::fromValue(&notARecipe)}).isEmpty());
+    }
+
+    // The session ends while Home is shown; signed in again from the notice, the feed of the
+    // new session comes as F5 brings it, and the visit goes on: no second page visit.
+    void signingInAgainFromTheNoticeReloadsOnlyTheFeed()
+    {
+        m_container = std::make_shared<Mvvm::SimpleContainer>();
+        Mvvm::IoC::SetContainer(m_container);
+        m_container->Instance(m_homeNavigation);
+        m_dialogs = std::make_unique<Testing::RecordingDialogHost>();
+        OfferSignInAlert();
+        m_container->PerRequest<SessionEndedAlertViewModel>();
+        Await(m_auth->ReplaceSignedInUserAsync(Cook()));
+        m_screen->Activate();
+        QTRY_COMPARE(m_analytics->PageVisits, QStringList{QStringLiteral("Home")});
+        QCOMPARE(FeedRequests(*m_server), 1);
+
+        Await(m_auth->EndSessionAsync());
+        QTRY_COMPARE(m_dialogs->All<SessionEndedAlertViewModel>().size(), 1);
+        m_dialogs->Last<SessionEndedAlertViewModel>()->SignIn();
+        QTRY_COMPARE(m_dialogs->All<LoginAlertViewModel>().size(), 1);
+        User again = Cook();
+        again.Token = QStringLiteral("tok-2");
+        Await(m_auth->ReplaceSignedInUserAsync(again));
+        m_dialogs->Last<LoginAlertViewModel>()->Close();
+
+        QTRY_COMPARE(FeedRequests(*m_server), 2);
+        QCOMPARE(m_server->Requests().last().Header("X-Orzola-Auth-Token"), QByteArray("tok-2"));
+        QTRY_VERIFY(!m_screen->RefreshViewModel()->IsLoading());
+        QCOMPARE(m_analytics->PageVisits, QStringList{QStringLiteral("Home")});
+        QVERIFY(m_screen->IsUserLoggedIn());
+        QVERIFY(m_screen->ZoffViewModel()->IsUserLoggedIn());
+        QCOMPARE(m_failures, 0);
     }
 
 private:

@@ -372,7 +372,7 @@ private Q_SLOTS:
     }
 
     // The session ends while the page is shown; signed in again from the notice, the page
-    // shows the new session's recipes as after any sign-in.
+    // shows the new session's recipes as after any sign-in, and it is still the one visit.
     void signingInAgainFromTheNoticeLoadsTheNewSession()
     {
         m_container->PerRequest<SessionEndedAlertViewModel>();
@@ -391,9 +391,10 @@ private Q_SLOTS:
         Await(m_auth->ReplaceSignedInUserAsync(again));
         m_dialogs->Last<LoginAlertViewModel>()->Close();
 
-        QTRY_COMPARE(m_analytics->PageVisits.size(), 2);
+        QTRY_VERIFY(!m_screen->RecipeListViewModel()->Recipes().isEmpty() &&
+                    m_screen->RecipeListViewModel()->Recipes().at(0) != before);
         QTRY_COMPARE(ShownIds(*m_screen).size(), 15);
-        QVERIFY(m_screen->RecipeListViewModel()->Recipes().at(0) != before);
+        QCOMPARE(m_analytics->PageVisits, QStringList{QStringLiteral("Collections")});
         QCOMPARE(m_standIn->Pages, QStringList{QStringLiteral("all-zofs offset=0 limit=15")});
         QVERIFY(!m_screen->IsEmpty());
         QCOMPARE(m_failures, 0);

@@ -10,6 +10,7 @@
 #include "Services/Json/RecipeJsonParser.h"
 #include "Services/Recipes/RecipeService.h"
 #include "Settings/AppSettings.h"
+#include "ViewModels/Partials/Alerts/SessionEndedAlertViewModel.h"
 #include "ViewModels/Partials/RecipeDirectionsViewModel.h"
 #include "ViewModels/Partials/RecipeIngredientsViewModel.h"
 #include "support/Fixtures.h"
@@ -20,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -33,6 +35,7 @@ using Orzola::Testing::StandInServer;
 using Orzola::ViewModels::Entities::CollectionViewModel;
 using Orzola::ViewModels::Entities::RecipeViewModel;
 using Orzola::ViewModels::Partials::Alerts::LoginAlertViewModel;
+using Orzola::ViewModels::Partials::Alerts::SessionEndedAlertViewModel;
 using Orzola::ViewModels::Screens::RecipeDetailViewModel;
 
 namespace {
@@ -586,6 +589,40 @@ private Q_SLOTS:
         QCOMPARE(m_screen->CurrentState(), RecipeDetailViewModel::CategoryClosedState);
     }
 
+    // The session ends while the recipe is shown with its panel open; signed in again from the
+    // notice, the panel lists the new session's collections, and the visit goes on: no second
+    // page visit, the directions neither blanked nor loaded again, the panel still open.
+    void signingInAgainFromTheNoticeGoesOnWithTheVisit()
+    {
+        m_container->PerRequest<SessionEndedAlertViewModel>();
+        SignIn();
+        const std::shared_ptr<RecipeViewModel> recipe = OpenListed(true, {});
+        m_screen->CategorizeRecipe();
+        QTRY_COMPARE(m_messages.Loaded, 1);
+        QCOMPARE(ListRequests(), 1);
+        const QString source = recipe->RecipeDirectionsViewModel()->SourceRecipeUrl();
+        QVERIFY(!source.isEmpty());
+        QSignalSpy directions(recipe->RecipeDirectionsViewModel(),
+                              &ViewModels::Partials::RecipeDirectionsViewModel::SourceRecipeUrlChanged);
+
+        Await(m_auth->EndSessionAsync());
+        QTRY_COMPARE(m_dialogs->All<SessionEndedAlertViewModel>().size(), 1);
+        m_dialogs->Last<SessionEndedAlertViewModel>()->SignIn();
+        QTRY_COMPARE(m_dialogs->All<LoginAlertViewModel>().size(), 1);
+        SignIn(QStringLiteral("tok-2"));
+        m_dialogs->Last<LoginAlertViewModel>()->Close();
+
+        QTRY_COMPARE(m_messages.Loaded, 2);
+        QCOMPARE(ListRequests(), 2);
+        QCOMPARE(m_server->Requests().last().Header("X-Orzola-Auth-Token"), QByteArray("tok-2"));
+        QCOMPARE(m_screen->CurrentState(), RecipeDetailViewModel::CategoryOpenState);
+        QVERIFY(m_screen->IsUserLoggedIn());
+        QCOMPARE(m_analytics->PageVisits, QStringList{QStringLiteral("Recipe Details")});
+        QCOMPARE(directions.count(), 0);
+        QCOMPARE(recipe->RecipeDirectionsViewModel()->SourceRecipeUrl(), source);
+        QCOMPARE(m_failures, 0);
+    }
+
     void backWithNothingBehindLeavesTheApplication()
     {
         QWindow window;
@@ -633,14 +670,20 @@ private:
         return shown;
     }
 
-    void SignIn()
+    void SignIn(const QString &token = QStringLiteral("tok-1"))
     {
         User user;
         user.Email = QStringLiteral("cook42@example.org");
         user.Username = QStringLiteral("cook42");
         user.AuthenticationProviderName = QStringLiteral("orzola");
-        user.Token = QStringLiteral("tok-1");
+        user.Token = token;
         Await(m_auth->ReplaceSignedInUserAsync(user));
+    }
+
+    int ListRequests() const
+    {
+        return int(std::count_if(m_server->Requests().cbegin(), m_server->Requests().cend(),
+                                 [](const RecordedRequest &request) { return request.Path() == collectionsListPath; }));
     }
 
     PageMessages m_messages;

@@ -8,6 +8,7 @@
 #include "Services/Search/SearchService.h"
 #include "Settings/AppSettings.h"
 #include "ViewModels/Partials/Alerts/ResetFilterAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/SessionEndedAlertViewModel.h"
 
 #include <QMetaEnum>
 #include <QSignalSpy>
@@ -21,7 +22,9 @@ using Orzola::Testing::Await;
 using Orzola::Testing::RecordedRequest;
 using Orzola::Testing::RecordingDialogHost;
 using Orzola::Testing::StandInResponse;
+using Orzola::ViewModels::Partials::Alerts::LoginAlertViewModel;
 using Orzola::ViewModels::Partials::Alerts::ResetFilterAlertViewModel;
+using Orzola::ViewModels::Partials::Alerts::SessionEndedAlertViewModel;
 using Orzola::ViewModels::Screens::SearchViewModel;
 
 namespace {
@@ -812,6 +815,42 @@ private Q_SLOTS:
         QCOMPARE(m_failures, failures);
     }
 
+    // The session ends while the results are shown; signed in again from the notice, the search
+    // runs again for the new session, which the results' Zofs belong to, and it is still the one
+    // visit.
+    void signingInAgainFromTheNoticeSearchesAgain()
+    {
+        SignIn(QString());
+        AppSettings::LastSearch = QStringLiteral("pie");
+        MakeScreen();
+        OfferSignInAlert();
+        m_container->Instance(std::make_shared<Mvvm::NavigationService>(m_frame.get(), m_container));
+        m_container->PerRequest<SessionEndedAlertViewModel>();
+        m_screen->Activate();
+        QTRY_COMPARE(m_analytics->PageVisits, QStringList{QStringLiteral("Search")});
+        QTRY_VERIFY(!m_screen->IsPotAnimationVisible());
+        QCOMPARE(RequestedTerms(), QStringList{QStringLiteral("pie")});
+
+        Await(m_auth->EndSessionAsync());
+        QTRY_COMPARE(m_dialogs->All<SessionEndedAlertViewModel>().size(), 1);
+        m_dialogs->Last<SessionEndedAlertViewModel>()->SignIn();
+        QTRY_COMPARE(m_dialogs->All<LoginAlertViewModel>().size(), 1);
+        User again;
+        again.Username = QStringLiteral("cook");
+        again.Email = QStringLiteral("cook@example.org");
+        again.Token = QStringLiteral("token-of-the-new-session");
+        again.AuthenticationProviderName = QStringLiteral("orzola");
+        Await(m_auth->ReplaceSignedInUserAsync(again));
+        m_dialogs->Last<LoginAlertViewModel>()->Close();
+
+        QTRY_COMPARE(RequestedTerms(), (QStringList{QStringLiteral("pie"), QStringLiteral("pie")}));
+        QCOMPARE(m_server->Requests().last().Header("X-Orzola-Auth-Token"), QByteArray("token-of-the-new-session"));
+        QTRY_VERIFY(!m_screen->IsPotAnimationVisible());
+        QVERIFY(m_screen->ZoffViewModel()->IsUserLoggedIn());
+        QCOMPARE(m_analytics->PageVisits, QStringList{QStringLiteral("Search")});
+        QCOMPARE(m_failures, 0);
+    }
+
 private:
     void SignIn(const QString &diets)
     {
@@ -826,7 +865,8 @@ private:
 
     void MakeScreen()
     {
-        auto auth = std::make_shared<AuthenticationService>(m_events.get(), m_repository, m_platform);
+        m_auth = std::make_shared<AuthenticationService>(m_events.get(), m_repository, m_platform);
+        const std::shared_ptr<AuthenticationService> auth = m_auth;
         m_search = std::make_shared<SearchService>(auth, m_events.get(), m_platform, m_repository);
         auto navigation = std::make_shared<Mvvm::NavigationService>(m_frame.get(), m_container);
         m_screen = std::make_unique<SearchViewModel>(

@@ -1,7 +1,9 @@
 #include "App/App.h"
+#include "Mvvm/FrameAttached.h"
 #include "Services/Recipes/RecipeService.h"
 #include "ShownPage.h"
 #include "ViewModels/CollectionsStandIn.h"
+#include "ViewModels/Partials/Alerts/SessionEndedAlertViewModel.h"
 #include "ViewModels/ScreenConventions.h"
 #include "ViewModels/ScreenServices.h"
 #include "ViewModels/Screens/MyZofsCategoryViewModel.h"
@@ -9,6 +11,7 @@
 
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -16,6 +19,8 @@
 using namespace Orzola;
 using Orzola::Testing::Await;
 using Orzola::Testing::CollectionsStandIn;
+using Orzola::ViewModels::Partials::Alerts::LoginAlertViewModel;
+using Orzola::ViewModels::Partials::Alerts::SessionEndedAlertViewModel;
 using Orzola::ViewModels::Screens::MyZofsCategoryViewModel;
 using Orzola::ViewModels::Screens::MyZofsViewModel;
 
@@ -115,6 +120,44 @@ private Q_SLOTS:
 
         QTRY_VERIFY(Named(QStringLiteral("emptyState"))->isVisible());
         QVERIFY(!Named(QStringLiteral("collectionGrid"))->isVisible());
+        QCOMPARE(m_failures, 0);
+    }
+
+    // Signed in again from the notice of an ended session, the collection page shown reloads
+    // as on F5, through its frame's reload: the new session's recipes, and no second visit.
+    void signingInAgainReloadsThePageShownAsF5Does()
+    {
+        m_container->PerRequest<SessionEndedAlertViewModel>();
+        SignIn();
+        m_screen->Activate();
+        QQuickItem *grid = Named(QStringLiteral("collectionGrid"));
+        QTRY_COMPARE(grid->property("count").toInt(), 3);
+        QTRY_VERIFY(Tile(grid, 2));
+        Click(Tile(grid, 2));
+        auto *opened = dynamic_cast<MyZofsViewModel *>(m_frame->ContentViewModel().get());
+        QVERIFY(opened);
+        QTRY_COMPARE(opened->RecipeListViewModel()->Recipes().size(), 2);
+        // Only the page shown hears of the ended session.
+        m_screen->Deactivate(false);
+        Mvvm::FrameAttached *page = Mvvm::FrameAttached::Of(m_frame->Content());
+        QVERIFY(page);
+        QSignalSpy reloads(page, &Mvvm::FrameAttached::reloadRequested);
+        const auto before = opened->RecipeListViewModel()->Recipes().at(0);
+        const QStringList visits = m_analytics->PageVisits;
+
+        Await(m_auth->EndSessionAsync());
+        QTRY_COMPARE(m_dialogs->All<SessionEndedAlertViewModel>().size(), 1);
+        m_dialogs->Last<SessionEndedAlertViewModel>()->SignIn();
+        QTRY_COMPARE(m_dialogs->All<LoginAlertViewModel>().size(), 1);
+        User again = CollectionsStandIn::SignedInUser();
+        again.Token = QStringLiteral("tok-2");
+        Await(m_auth->ReplaceSignedInUserAsync(again));
+        m_dialogs->Last<LoginAlertViewModel>()->Close();
+
+        QTRY_COMPARE(reloads.count(), 1);
+        QTRY_VERIFY(opened->RecipeListViewModel()->Recipes().size() == 2 &&
+                    opened->RecipeListViewModel()->Recipes().at(0) != before);
+        QCOMPARE(m_analytics->PageVisits, visits);
         QCOMPARE(m_failures, 0);
     }
 

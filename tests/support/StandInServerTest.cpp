@@ -384,6 +384,8 @@ private Q_SLOTS:
         QTest::newRow("truncated") << body << Breakage::TruncatedBody << QNetworkReply::NoError << QByteArray("{\"na");
         QTest::newRow("wrong length") << body << Breakage::WrongContentLength << QNetworkReply::OperationCanceledError
                                       << QByteArray();
+        QTest::newRow("closed unanswered")
+            << body << Breakage::CloseUnanswered << QNetworkReply::RemoteHostClosedError << QByteArray();
     }
 
     void brokenBodyReachesClientAsFault()

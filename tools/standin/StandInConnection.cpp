@@ -93,6 +93,10 @@ void StandInConnection::SendFirst()
 bool StandInConnection::Write(const Answer &answer)
 {
     const StandInResponse &response = answer.Response;
+    if (response.Breaks == StandInResponse::Breakage::CloseUnanswered) {
+        m_socket->disconnectFromHost();
+        return false;
+    }
     QByteArray body = response.Body;
     qsizetype announced = body.size();
     bool close = answer.Close || response.Headers.HasToken("Connection", "close");
@@ -113,6 +117,7 @@ bool StandInConnection::Write(const Answer &answer)
         break;
     case StandInResponse::Breakage::Trickle:
     case StandInResponse::Breakage::EndlessChunks:
+    case StandInResponse::Breakage::CloseUnanswered:
         break;
     }
     const bool streams = response.Breaks == StandInResponse::Breakage::Trickle ||

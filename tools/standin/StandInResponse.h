@@ -30,6 +30,9 @@ public:
         Trickle,
         /// Sends a chunked body that never ends, one 64 KiB chunk whenever the last has left.
         EndlessChunks,
+        /// Sends nothing and closes the connection (after the delay or the hold): a service
+        /// that drops a request it held.
+        CloseUnanswered,
     };
 
     int Status = 200;

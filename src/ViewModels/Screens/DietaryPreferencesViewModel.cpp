@@ -86,6 +86,11 @@ void DietaryPreferencesViewModel::OnActivate()
     Mvvm::Execute::FireAndForget(activateAsync());
 }
 
+void DietaryPreferencesViewModel::Reload()
+{
+    Mvvm::Execute::FireAndForget(activateAsync());
+}
+
 QCoro::Task<> DietaryPreferencesViewModel::activateAsync()
 {
     const QPointer<DietaryPreferencesViewModel> alive(this);

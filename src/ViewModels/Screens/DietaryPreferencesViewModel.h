@@ -69,6 +69,9 @@ public:
     static QList<int> IdsOf(const QString &text);
     static QString Joined(const QList<int> &ids);
 
+    /// The preferences of the sign-in now current, as on arrival.
+    void Reload() override;
+
 Q_SIGNALS:
     void UserDietsChanged();
     void UserAllergiesChanged();

@@ -79,6 +79,11 @@ void HomeViewModel::RefreshRecipeList()
     Mvvm::Execute::FireAndForget(refreshRecipeListFromServer());
 }
 
+void HomeViewModel::Reload()
+{
+    Mvvm::Execute::FireAndForget(reloadAsync());
+}
+
 void HomeViewModel::RecipeListScrolled(int direction)
 {
     _refreshViewModel->RecipeListScrolled(direction);
@@ -318,6 +323,27 @@ QCoro::Task<> HomeViewModel::signedInThroughZofAsync()
     _shownSignIn = signIn;
     SetIsUserLoggedIn(loggedIn);
     RefreshRecipeList();
+}
+
+QCoro::Task<> HomeViewModel::reloadAsync()
+{
+    QPointer<HomeViewModel> alive(this);
+    const std::shared_ptr<IAuthenticationService> auth = _authService;
+    QCoro::Task<bool> checked = auth->CheckLoggedInLocallyAsync();
+    const bool loggedIn = co_await checked;
+    QCoro::Task<std::optional<User>> signedIn = auth->GetCurrentUserAsync();
+    const std::optional<User> signedInUser = co_await signedIn;
+    const QByteArray signIn = SignInOf(signedInUser);
+    if (!alive)
+        co_return;
+    const bool sameSignIn = loggedIn == _isUserLoggedIn && signIn == _shownSignIn;
+    if (sameSignIn && _refreshViewModel->IsLoading())
+        co_return;
+    _shownSignIn = signIn;
+    SetIsUserLoggedIn(loggedIn);
+    _zoffViewModel->SetIsUserLoggedIn(loggedIn);
+    QCoro::Task<> refreshed = refreshRecipeListFromServer();
+    co_await refreshed;
 }
 
 } // namespace Orzola::ViewModels::Screens

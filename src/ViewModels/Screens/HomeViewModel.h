@@ -73,6 +73,10 @@ public:
     Q_INVOKABLE void NavigateToRecipeDetails(Orzola::ViewModels::Entities::RecipeViewModel *recipe);
     Q_INVOKABLE void CloseWelcomeMessage();
 
+    /// The feed of the sign-in now current, with the bar's state; F5 while the feed of the
+    /// same sign-in is on its way asks for nothing more.
+    void Reload() override;
+
     using ScreenBaseViewModel::Handle;
     /// The server-error alert, and the pot goes away; so does the bar, unless it tells of a
     /// failed refresh.
@@ -104,6 +108,7 @@ private:
     void keyStoredRows(const QList<Recipe> &rows);
     void ZoffViewModel_PropertyChanged(const QString &propertyName);
     QCoro::Task<> signedInThroughZofAsync();
+    QCoro::Task<> reloadAsync();
 
     std::shared_ptr<IHomeFeedService> _homeFeedService;
     std::shared_ptr<ICollectionsService> _collectionsService;

@@ -73,6 +73,11 @@ QCoro::Task<> MyAccountViewModel::checkLoginStatus()
     SetProfileImage(IsWebAddress(user->PictureUrl) ? user->PictureUrl : QString(Constants::PROFILE_IMAGE_DEFAULT));
 }
 
+void MyAccountViewModel::Reload()
+{
+    Mvvm::Execute::FireAndForget(checkLoginStatus());
+}
+
 void MyAccountViewModel::Login_LoginCompleted(bool)
 {
     // A failed attempt only repeats the check.

@@ -80,6 +80,9 @@ public:
     Q_INVOKABLE void ChangeRecipesWithImages(bool isOn);
     Q_INVOKABLE void NavigateBack();
 
+    /// The account of the sign-in now current.
+    void Reload() override;
+
     using ScreenBaseViewModel::Handle;
     /// The network-error alert was closed: a social sign-in that led to it is over.
     void Handle(const NetworkErrorClosedMessage &message) override;

@@ -194,4 +194,24 @@ void MyZofsCategoryViewModel::updateIsEmpty()
     Set(_isEmpty, !_isLoadingCollections && !anyRecipe, QStringLiteral("IsEmpty"));
 }
 
+void MyZofsCategoryViewModel::Reload()
+{
+    Mvvm::Execute::FireAndForget(reloadAsync());
+}
+
+QCoro::Task<> MyZofsCategoryViewModel::reloadAsync()
+{
+    QPointer<MyZofsCategoryViewModel> alive(this);
+    const std::shared_ptr<IAuthenticationService> auth = _authService;
+    QCoro::Task<bool> checked = auth->CheckLoggedInLocallyAsync();
+    const bool loggedIn = co_await checked;
+    if (!alive || !loggedIn || _isLoadingCollections)
+        co_return;
+    _collectionsService->SetIsNewUserForMyZofs(false);
+    _collections.Clear();
+    _collectionsService->ClearMyZofCategories();
+    QCoro::Task<> loaded = loadCollections();
+    co_await loaded;
+}
+
 } // namespace Orzola::ViewModels::Screens

@@ -49,6 +49,9 @@ public:
     /// Opens the recipes of a clicked collection; any other item is ignored.
     Q_INVOKABLE void CategoryItemClick(QObject *clickedItem);
 
+    /// The collections of the sign-in now current, read afresh.
+    void Reload() override;
+
 Q_SIGNALS:
     void IsLoadingCollectionsChanged();
     void IsEmptyChanged();
@@ -58,6 +61,7 @@ protected:
 
 private:
     QCoro::Task<> activateAsync();
+    QCoro::Task<> reloadAsync();
     QCoro::Task<> loadCollections();
     QCoro::Task<> refreshCollections();
     void loadImages();

@@ -109,6 +109,23 @@ void MyZofsViewModel::OnActivate()
     Mvvm::Execute::FireAndForget(activateAsync());
 }
 
+void MyZofsViewModel::Reload()
+{
+    Mvvm::Execute::FireAndForget(reloadAsync());
+}
+
+QCoro::Task<> MyZofsViewModel::reloadAsync()
+{
+    QPointer<MyZofsViewModel> alive(this);
+    const std::shared_ptr<IAuthenticationService> auth = _authService;
+    QCoro::Task<bool> checked = auth->CheckLoggedInLocallyAsync();
+    const bool loggedIn = co_await checked;
+    if (!alive || !loggedIn)
+        co_return;
+    QCoro::Task<> loaded = loadPage();
+    co_await loaded;
+}
+
 void MyZofsViewModel::OnDeactivate(bool close)
 {
     _htmlString.clear();

@@ -87,6 +87,9 @@ public:
     /// The HTML a dragged tile carries.
     Q_INVOKABLE QString RecipeListDragItemsStarting(const QVariantList &items);
 
+    /// The collection's recipes again, for the sign-in now current.
+    void Reload() override;
+
     using ScreenBaseViewModel::Handle;
     void Handle(const DataRequestedClearMessage &message) override;
     void Handle(const DataRequestedReaddMessage &message) override;
@@ -103,6 +106,7 @@ protected:
 
 private:
     QCoro::Task<> activateAsync();
+    QCoro::Task<> reloadAsync();
     QCoro::Task<> loadPage();
     QCoro::Task<> loadCollections();
     QCoro::Task<> refreshMyZofs();

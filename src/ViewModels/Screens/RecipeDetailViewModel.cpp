@@ -105,12 +105,26 @@ void RecipeDetailViewModel::OnDeactivate(bool close)
     ScreenBaseViewModel::OnDeactivate(close);
 }
 
+void RecipeDetailViewModel::Reload()
+{
+    Mvvm::Execute::FireAndForget(reloadAsync(_visit));
+}
+
+QCoro::Task<> RecipeDetailViewModel::reloadAsync(quint64 visit)
+{
+    QPointer<RecipeDetailViewModel> alive(this);
+    QCoro::Task<bool> loaded = loadSessionAsync(visit);
+    const bool shown = co_await loaded;
+    // An open panel lists the collections of the sign-in now current.
+    if (shown && alive && _isUserLoggedIn && _currentState == CategoryOpenState) {
+        QCoro::Task<> listed = showCollectionsAsync();
+        co_await listed;
+    }
+}
+
 QCoro::Task<> RecipeDetailViewModel::activateAsync(quint64 visit)
 {
     QPointer<RecipeDetailViewModel> alive(this);
-    const auto current = [&alive, visit] { return alive && alive->_visit == visit; };
-    const std::shared_ptr<IAuthenticationService> auth = _authService;
-
     if (std::shared_ptr<RecipeViewModel> listed = ParameterAs<RecipeViewModel>()) {
         // The list's own item: what changes here shows in the list too.
         showRecipe(std::move(listed));
@@ -118,44 +132,57 @@ QCoro::Task<> RecipeDetailViewModel::activateAsync(quint64 visit)
         SetRecipe(nullptr);
         SetIsRecipeUnavailable(false);
         NotifyOfPropertyChange(QStringLiteral("RecipeDetails"));
-        const QString recipeId = Parameter().typeId() == QMetaType::QString ? Parameter().toString() : QString();
-        if (!recipeId.isEmpty()) {
-            std::exception_ptr failure;
-            std::shared_ptr<RecipeViewModel> found;
-            try {
-                QCoro::Task<std::shared_ptr<RecipeViewModel>> loaded = loadByIdAsync(recipeId, visit);
-                found = co_await loaded;
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            if (!current())
-                co_return;
-            if (failure) {
-                SetIsNoRecipeVisible(true);
-                // Trying again would not help: the page says so instead of a server error.
-                if (ServiceFailure::StatusOf(failure) == ServiceFailure::NotFoundStatus) {
-                    SetIsRecipeUnavailable(true);
-                    co_return;
-                }
-                std::rethrow_exception(failure);
-            }
-            if (found)
-                showRecipe(std::move(found));
+    }
+    QCoro::Task<bool> loaded = loadSessionAsync(visit);
+    const bool shown = co_await loaded;
+    if (shown && alive)
+        _analyticsService->SendPageVisit(pageName);
+}
+
+QCoro::Task<bool> RecipeDetailViewModel::loadSessionAsync(quint64 visit)
+{
+    QPointer<RecipeDetailViewModel> alive(this);
+    const auto current = [&alive, visit] { return alive && alive->_visit == visit; };
+    const std::shared_ptr<IAuthenticationService> auth = _authService;
+
+    const QString recipeId = Parameter().typeId() == QMetaType::QString ? Parameter().toString() : QString();
+    if (!_recipe && !recipeId.isEmpty()) {
+        SetIsRecipeUnavailable(false);
+        std::exception_ptr failure;
+        std::shared_ptr<RecipeViewModel> found;
+        try {
+            QCoro::Task<std::shared_ptr<RecipeViewModel>> loaded = loadByIdAsync(recipeId, visit);
+            found = co_await loaded;
+        } catch (...) {
+            failure = std::current_exception();
         }
+        if (!current())
+            co_return false;
+        if (failure) {
+            SetIsNoRecipeVisible(true);
+            // Trying again would not help: the page says so instead of a server error.
+            if (ServiceFailure::StatusOf(failure) == ServiceFailure::NotFoundStatus) {
+                SetIsRecipeUnavailable(true);
+                co_return false;
+            }
+            std::rethrow_exception(failure);
+        }
+        if (found)
+            showRecipe(std::move(found));
     }
     SetIsNoRecipeVisible(!_recipe);
 
     QCoro::Task<bool> checked = auth->CheckLoggedInLocallyAsync();
     const bool loggedIn = co_await checked;
     if (!current())
-        co_return;
+        co_return false;
     SetIsUserLoggedIn(loggedIn);
     _zoffViewModel->SetIsUserLoggedIn(loggedIn);
     _zoffViewModel->SetIsAnimationEnabled(true);
     // Signed out, nothing shows as saved.
     if (!loggedIn && _recipe)
         _recipe->SetIsZoffed(false);
-    _analyticsService->SendPageVisit(pageName);
+    co_return true;
 }
 
 QCoro::Task<std::shared_ptr<RecipeViewModel>> RecipeDetailViewModel::loadByIdAsync(QString recipeId, quint64 visit)
@@ -212,8 +239,6 @@ QCoro::Task<> RecipeDetailViewModel::categorizeRecipeAsync()
     }
     QPointer<RecipeDetailViewModel> alive(this);
     const std::shared_ptr<IAuthenticationService> auth = _authService;
-    const std::shared_ptr<ICollectionsService> collections = _collectionsService;
-    const std::shared_ptr<Mvvm::EventAggregator> events = _eventAggregator;
 
     QCoro::Task<bool> checked = auth->CheckLoggedInLocallyAsync();
     bool loggedIn = co_await checked;
@@ -232,7 +257,15 @@ QCoro::Task<> RecipeDetailViewModel::categorizeRecipeAsync()
             co_return;
     }
     SetCurrentState(CategoryOpenState);
+    QCoro::Task<> shown = showCollectionsAsync();
+    co_await shown;
+}
 
+QCoro::Task<> RecipeDetailViewModel::showCollectionsAsync()
+{
+    QPointer<RecipeDetailViewModel> alive(this);
+    const std::shared_ptr<ICollectionsService> collections = _collectionsService;
+    const std::shared_ptr<Mvvm::EventAggregator> events = _eventAggregator;
     if (collections->IsNewUserForRecipeDetail() || _collections.size() == 0) {
         collections->SetIsNewUserForRecipeDetail(false);
         _collections.Clear();

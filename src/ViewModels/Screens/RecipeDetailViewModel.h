@@ -96,6 +96,10 @@ public:
     QString ShareHtml() const;
     QString ShareText() const;
 
+    /// The sign-in now current, and the recipe asked for by its identifier where this visit
+    /// could not show it yet; the recipe shown stays, its directions and panel as they are.
+    void Reload() override;
+
     using ScreenBaseViewModel::Handle;
     void Handle(const DataRequestedClearMessage &message) override;
     void Handle(const DataRequestedReaddMessage &message) override;
@@ -122,9 +126,15 @@ private:
     void SetIsRecipeUnavailable(bool value) { Set(_isRecipeUnavailable, value, QStringLiteral("IsRecipeUnavailable")); }
     void showRecipe(std::shared_ptr<Entities::RecipeViewModel> recipe);
     QCoro::Task<> activateAsync(quint64 visit);
+    /// What the visit shows of the session; false when the visit ended on the way or showed
+    /// that the recipe is gone.
+    QCoro::Task<bool> loadSessionAsync(quint64 visit);
+    QCoro::Task<> reloadAsync(quint64 visit);
     QCoro::Task<std::shared_ptr<Entities::RecipeViewModel>> loadByIdAsync(QString recipeId, quint64 visit);
     QCoro::Task<bool> signInFirstAsync();
     QCoro::Task<> categorizeRecipeAsync();
+    /// The open panel's collections, read when a new sign-in may hold others or none are shown.
+    QCoro::Task<> showCollectionsAsync();
     QCoro::Task<> collectionItemClickAsync(QPointer<Entities::CollectionViewModel> collection);
     void leaveApplication();
 

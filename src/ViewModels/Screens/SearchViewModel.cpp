@@ -341,6 +341,24 @@ QCoro::Task<> SearchViewModel::activateAsync()
     _analyticsService->SendPageVisit(QStringLiteral("Search"));
 }
 
+void SearchViewModel::Reload()
+{
+    Mvvm::Execute::FireAndForget(reloadAsync());
+}
+
+QCoro::Task<> SearchViewModel::reloadAsync()
+{
+    QPointer<SearchViewModel> alive(this);
+    const std::shared_ptr<IAuthenticationService> auth = _authService;
+    QCoro::Task<bool> checked = auth->CheckLoggedInLocallyAsync();
+    const bool loggedIn = co_await checked;
+    if (!alive)
+        co_return;
+    _zoffViewModel->SetIsUserLoggedIn(loggedIn);
+    // The results say which of them this user has saved.
+    triggerReload();
+}
+
 void SearchViewModel::OnDeactivate(bool close)
 {
     _isActivated = false;

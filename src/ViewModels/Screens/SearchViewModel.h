@@ -338,6 +338,10 @@ Q_SIGNALS:
     void UseDietPrefVisibilityChanged();
     void UseDietPrefInverseVisibilityChanged();
 
+public:
+    /// The search shown, run again for the sign-in now current.
+    void Reload() override;
+
 protected:
     void OnActivate() override;
     void OnDeactivate(bool close) override;
@@ -360,6 +364,7 @@ private:
     void setSectionText(QString &field, const QString &value, const char *name, bool countsAsFilter);
     QCoro::Task<> selectSearchTermAsync(QString searchTerm);
     QCoro::Task<> activateAsync();
+    QCoro::Task<> reloadAsync();
     QCoro::Task<QVariant> loadFilterOptionsForPage(FilterTypes type);
     void clearResults();
     void publishCounts();

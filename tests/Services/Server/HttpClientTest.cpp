@@ -12,8 +12,11 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
+#include <algorithm>
+#include <memory>
 #include <optional>
 
 using namespace Orzola;
@@ -119,6 +122,71 @@ private Q_SLOTS:
 #else
         Q_UNUSED(before);
 #endif
+    }
+
+    // A request given up on is over for the service too: when the service later drops the
+    // connection it held, nothing of it is sent again.
+    void givenUpRequestIsNeverSentAgain_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::newRow("GET") << QByteArray("GET");
+        QTest::newRow("DELETE") << QByteArray("DELETE");
+    }
+
+    void givenUpRequestIsNeverSentAgain()
+    {
+        QFETCH(QByteArray, method);
+        const QByteArray path = "/given-up/" + QByteArray::number(++m_route);
+        // Shared: the route outlives this function.
+        const auto held = std::make_shared<bool>(true);
+        m_server.Route(
+            method, path,
+            StandInResponse::Text(200).HeldWhile([held] { return *held; }).BrokenBy(Breakage::CloseUnanswered));
+        const auto arrived = [this, &path] {
+            return std::count_if(m_server.Requests().cbegin(), m_server.Requests().cend(),
+                                 [&path](const auto &request) { return request.Path() == path; });
+        };
+        HttpClient client;
+
+        std::optional<HttpRequestException> failure;
+        try {
+            if (method == "GET")
+                Await(client.GetAsync(m_server.Url(path)));
+            else
+                Await(client.DeleteAsync(m_server.Url(path)));
+        } catch (const HttpRequestException &e) {
+            failure = e;
+        }
+        QVERIFY(failure);
+        QCOMPARE(failure->NetworkError(), QNetworkReply::TimeoutError);
+        QCOMPARE(arrived(), 1);
+
+        // The service drops what it held; a client still waiting would send it again at once.
+        *held = false;
+        QVERIFY(!m_server.WaitForRequests(m_server.Requests().size() + 1, 2000));
+        QCOMPARE(arrived(), 1);
+    }
+
+    void givenUpRequestEndsItsConnection()
+    {
+        // Takes the connection and never answers.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        QUrl url = m_server.Url("/silent");
+        url.setPort(silent.serverPort());
+        HttpClient client;
+
+        bool failed = false;
+        try {
+            Await(client.GetAsync(url));
+        } catch (const HttpRequestException &) {
+            failed = true;
+        }
+
+        QVERIFY(failed);
+        QTRY_VERIFY(silent.hasPendingConnections());
+        QTcpSocket *connection = silent.nextPendingConnection();
+        QTRY_COMPARE(connection->state(), QAbstractSocket::UnconnectedState);
     }
 
     void answerUpToTheMaximumIsRead_data()
