@@ -207,11 +207,12 @@ bool Dialog::eventFilter(QObject *watched, QEvent *event)
     QQuickItem *focused = m_window->activeFocusItem();
     if (m_closing) {
         // A key pressed during the closing slide must not press the alert's buttons again, nor
-        // the control the keyboard went back to (it may well be the one that opened the alert).
+        // the control the keyboard is back on, which would open the alert again.
         if (focused && owns(focused)) {
             return true;
         }
-        return isPressKey(static_cast<QKeyEvent *>(event)) && !insideAnotherDialog(focused);
+        const bool onOpener = focused && m_opener && (focused == m_opener || m_opener->isAncestorOf(focused));
+        return onOpener && isPressKey(static_cast<QKeyEvent *>(event)) && !insideAnotherDialog(focused);
     }
     if (!holdsKeyboard()) {
         return false;

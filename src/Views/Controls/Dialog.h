@@ -18,7 +18,8 @@ namespace Orzola::Views::Controls {
 /// only, Return presses the focused button, and focus that strays behind the shade comes
 /// back. It opens on its first field, else its primary (highlighted) button, else its first
 /// control, and hands the focus back to the item that had it before once it closes; while it
-/// slides out, the keys that press a control press none outside the dialogs beneath.
+/// slides out, the keys that press a control do not press that item again, unless it is
+/// in a dialog beneath.
 class Dialog : public Orzola::ViewModels::IDialog
 {
     Q_OBJECT
