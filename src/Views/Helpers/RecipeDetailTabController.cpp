@@ -297,6 +297,10 @@ void RecipeDetailTabController::EnterCurrentState()
 
 void RecipeDetailTabController::ApplyFontRule(bool opening)
 {
+    // A page not laid out yet has no height to size the name for: it would take the smallest.
+    if (WindowHeight() <= 0) {
+        return;
+    }
     if (const auto target = RecipeNameFontTarget(WindowHeight(), m_recipeName.size(), m_fontSize.Value(), opening)) {
         m_fontSize.AnimateTo(*target);
     }
