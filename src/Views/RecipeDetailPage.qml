@@ -63,7 +63,7 @@ Page {
         selectedItem: tabPanel.selectedItem
         recipeArea: recipeArea
         tabPanel: tabPanel
-        directionsTop: maximizedStrip
+        directionsTop: maximizedStrip.gestureArea
 
         // Measured once the controller has the new height, not when the page's changes.
         onWindowHeightChanged: sizeChanged()
