@@ -91,6 +91,7 @@ Page {
 
         recipe: page.recipe
         collections: page.viewModel.Collections
+        writing: page.viewModel.CollectionsInWriting
     }
 
     MessageBridge {

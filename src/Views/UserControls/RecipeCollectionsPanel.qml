@@ -128,6 +128,11 @@ Pane {
                 Accessible.checkable: true
                 Accessible.checked: selected
                 onClicked: {
+                    // Not while the last tap on it is still being written: the box would turn
+                    // against what was sent.
+                    if (!panel.viewModel.CanChangeCollection(item)) {
+                        return;
+                    }
                     panel.selection.toggle(item.UrlName);
                     panel.viewModel.CollectionItemClick(item);
                 }
