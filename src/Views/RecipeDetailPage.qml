@@ -64,7 +64,7 @@ Page {
         selectedItem: tabPanel.selectedItem
         recipeArea: recipeArea
         tabPanel: tabPanel
-        directionsTop: maximizedStrip
+        directionsTop: maximizedStrip.gestureArea
 
         // Measured once the controller has the new height, not when the page's changes.
         onWindowHeightChanged: sizeChanged()
@@ -92,6 +92,7 @@ Page {
 
         recipe: page.recipe
         collections: page.viewModel.Collections
+        writing: page.viewModel.CollectionsInWriting
     }
 
     MessageBridge {

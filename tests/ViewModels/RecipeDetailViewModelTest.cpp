@@ -445,12 +445,21 @@ private Q_SLOTS:
         const std::shared_ptr<RecipeViewModel> recipe = OpenListed(true, {});
         CollectionViewModel weeknight(Weeknight());
 
+        QSignalSpy writing(m_screen.get(), &RecipeDetailViewModel::CollectionsInWritingChanged);
+        QVERIFY(m_screen->CanChangeCollection(&weeknight));
         m_screen->CollectionItemClick(&weeknight);
+        // The page takes no tap on it until the service has answered.
+        QCOMPARE(m_screen->CollectionsInWriting(), QStringList{QStringLiteral("weeknight")});
+        QVERIFY(!m_screen->CanChangeCollection(&weeknight));
+        QCOMPARE(writing.count(), 1);
         QVERIFY(m_server->WaitForRequests(1));
         m_screen->CollectionItemClick(&weeknight);
         QTRY_COMPARE(recipe->Entity().Collections,
                      std::optional<QStringList>(QStringList{QStringLiteral("weeknight")}));
         QCOMPARE(m_server->Requests().size(), 1);
+        QVERIFY(m_screen->CollectionsInWriting().isEmpty());
+        QVERIFY(m_screen->CanChangeCollection(&weeknight));
+        QCOMPARE(writing.count(), 2);
 
         // Once answered, the next tap takes it out again.
         m_screen->CollectionItemClick(&weeknight);
@@ -472,6 +481,7 @@ private Q_SLOTS:
         Recipe withoutList = recipe->Entity();
         withoutList.Collections.reset();
         recipe->SetEntity(withoutList);
+        QVERIFY(!m_screen->CanChangeCollection(&weeknight));
         m_screen->CollectionItemClick(&weeknight);
 
         QVERIFY(m_server->Requests().isEmpty());

@@ -391,6 +391,54 @@ private Q_SLOTS:
         QVERIFY(!Find(page, QStringLiteral("MaximizeButton"))->property("checked").toBool());
     }
 
+    // Only the directions come back by a drag down or the wheel over the strip, and only there does
+    // it show its handle; every tab comes back by its toggle.
+    void theStripTakesDragsOnlyWhereTheyAct_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("way");
+        for (const char *way : {"drag", "wheel"}) {
+            QTest::addRow("ingredients, %s", way) << 0 << QString::fromLatin1(way);
+            QTest::addRow("nutrition, %s", way) << 1 << QString::fromLatin1(way);
+            QTest::addRow("directions, %s", way) << 2 << QString::fromLatin1(way);
+        }
+    }
+
+    void theStripTakesDragsOnlyWhereTheyAct()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, way);
+        const bool directions = tab == 2;
+        QQuickItem *page = OpenRecipe();
+        QVERIFY(page);
+        QVERIFY(Maximize(page, tab));
+        QQuickItem *top = Find(page, QStringLiteral("directionsTop"));
+        QQuickItem *handle = Find(page, QStringLiteral("grabHandle"));
+        QVERIFY(top && handle);
+        QTRY_VERIFY(top->isVisible());
+        QCOMPARE(handle->isVisible(), directions);
+        QCOMPARE(Find(page, QStringLiteral("directionsTopGestures"))->isEnabled(), directions);
+
+        const QPoint middle = top->mapToScene(QPointF(top->width() / 3, top->height() / 2)).toPoint();
+        if (way == QLatin1String("drag")) {
+            QTest::mousePress(m_app->Window(), Qt::LeftButton, {}, middle);
+            for (int step = 1; step <= 6; ++step)
+                QTest::mouseMove(m_app->Window(), middle + QPoint(0, 12 * step));
+            QTest::mouseRelease(m_app->Window(), Qt::LeftButton, {}, middle + QPoint(0, 72));
+        } else {
+            QWheelEvent wheel(middle, m_app->Window()->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(m_app->Window(), &wheel);
+        }
+        if (directions) {
+            QTRY_COMPARE(TabState(page), Open);
+        } else {
+            QCOMPARE(TabState(page), Maximized);
+            Click(Find(page, QStringLiteral("RestoreButton")));
+            QTRY_COMPARE(TabState(page), Open);
+        }
+    }
+
     // Wherever the search screen comes from, typing goes into its box and replaces the text
     // the box held.
     void theSearchBoxHasTheKeyboardOnArrival_data()
@@ -875,10 +923,10 @@ private:
         return controller ? int(controller->TabState()) : -1;
     }
 
-    // The directions shown, then maximized by a click on the panel's toggle.
-    bool Maximize(QQuickItem *page)
+    // The directions (or another tab) shown, then maximized by a click on the panel's toggle.
+    bool Maximize(QQuickItem *page, int tab = 2)
     {
-        if (!TapHeader(page, 2))
+        if (!TapHeader(page, tab))
             return false;
         QQuickItem *maximize = Find(page, QStringLiteral("MaximizeButton"));
         if (!maximize || !QTest::qWaitFor([page] { return TabState(page) == Open; }))

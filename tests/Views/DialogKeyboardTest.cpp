@@ -358,6 +358,55 @@ private Q_SLOTS:
         QCOMPARE(m_behindClicks->count(), 0);
     }
 
+    // A key pressed while the alert slides out must not press the control it gave the keyboard
+    // back to: that one opened it, and would open it again.
+    void aKeyDuringTheClosingSlidePressesNothingBehind_data()
+    {
+        QTest::addColumn<Qt::Key>("closeKey");
+        QTest::addColumn<Qt::Key>("pressed");
+        for (const Qt::Key close : {Qt::Key_Escape, Qt::Key_Return}) {
+            for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+                QTest::addRow("%s, then %s", qPrintable(QKeySequence(close).toString()),
+                              qPrintable(QKeySequence(key).toString()))
+                    << close << key;
+            }
+        }
+    }
+
+    void aKeyDuringTheClosingSlidePressesNothingBehind()
+    {
+        QFETCH(Qt::Key, closeKey);
+        QFETCH(Qt::Key, pressed);
+        QQuickWindow *window = m_window->Window();
+        // As the pages' buttons do, it takes Return and Enter too.
+        QQmlComponent component(&m_window->Engine());
+        component.setData("import QtQuick\nimport QtQuick.Controls\nButton { text: \"Opener\"; width: 120; height: 40; "
+                          "Keys.onReturnPressed: clicked(); Keys.onEnterPressed: clicked() }",
+                          QUrl());
+        std::unique_ptr<QQuickItem> opener(qobject_cast<QQuickItem *>(component.create()));
+        QVERIFY2(opener, qPrintable(component.errorString()));
+        opener->setParentItem(window->contentItem());
+        QSignalSpy openerClicks(opener.get(), SIGNAL(clicked()));
+        opener->forceActiveFocus(Qt::TabFocusReason);
+        auto alert = std::make_shared<ValidationAlertViewModel>(QStringLiteral("Too short."));
+        QCoro::Task<std::shared_ptr<ValidationAlertViewModel>> shown = DialogManager::ShowDialogAsync(alert);
+        QQuickItem *overlay = m_window->Overlays().constLast();
+        QTRY_VERIFY(!overlay->property("sliding").toBool());
+
+        QTest::keyClick(window, closeKey);
+        QCOMPARE(DialogManager::OpenDialogCount(), 0);
+        // Back where it was at once, while the alert is still on its way out.
+        QTRY_VERIFY(opener->hasActiveFocus());
+        QVERIFY(overlay->property("sliding").toBool());
+        QTest::keyClick(window, pressed);
+        QTRY_VERIFY(m_window->Overlays().isEmpty());
+        QCOMPARE(openerClicks.count(), 0);
+
+        // Once it has gone, the keys press it again.
+        QTest::keyClick(window, pressed);
+        QCOMPARE(openerClicks.count(), 1);
+    }
+
     // Only the top one of two dialogs takes keys; closing it gives the focus back inside the first.
     void aStackedDialogHoldsTheKeysUntilItCloses()
     {

@@ -3,6 +3,8 @@
 #include "Mvvm/EventAggregator.h"
 #include "Mvvm/IoC.h"
 #include "ViewModels/DialogManager.h"
+#include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
+#include "ViewModels/Partials/Alerts/LoginWithEmailAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/NetworkErrorAlertViewModel.h"
 #include "ViewModels/Partials/Alerts/ValidationAlertViewModel.h"
 #include "Views/Controls/Dialog.h"
@@ -20,6 +22,8 @@
 using namespace Orzola;
 using Orzola::Testing::Await;
 using ViewModels::DialogManager;
+using ViewModels::Partials::Alerts::LoginAlertViewModel;
+using ViewModels::Partials::Alerts::LoginWithEmailAlertViewModel;
 using ViewModels::Partials::Alerts::NetworkErrorAlertViewModel;
 using ViewModels::Partials::Alerts::ValidationAlertViewModel;
 using Views::Helpers::VisualTreeHelperExtensions;
@@ -235,7 +239,8 @@ private Q_SLOTS:
         QCoro::Task<std::shared_ptr<ValidationAlertViewModel>> fromShown = DialogManager::ShowDialogAsync(from);
         QQuickItem *fromOverlay = m_window->Overlays().constFirst();
         QTRY_VERIFY(slideEnded(fromOverlay));
-        const double distance = contentOf(fromOverlay)->height() / 2 + m_window->Window()->height() / 2.0;
+        const double distance =
+            Views::Controls::Dialog::TransitionAmount(contentOf(fromOverlay)->height(), m_window->Window()->height());
 
         QCoro::Task<std::shared_ptr<ValidationAlertViewModel>> continued =
             DialogManager::ContinueWith(from.get(), next);
@@ -287,6 +292,54 @@ private Q_SLOTS:
         QCOMPARE(lowest, hiddenAt);
     }
 
+    // Hidden beneath the next alert, one whose texts wrap leaves the window whole, at any width.
+    void aHiddenAlertIsWhollyOutOfTheWindow_data()
+    {
+        QTest::addColumn<bool>("prompt");
+        QTest::addColumn<QSize>("size");
+        for (const QSize size : {QSize(1280, 800), QSize(400, 760)}) {
+            QTest::addRow("sign-in prompt, %d", size.width()) << true << size;
+            QTest::addRow("long validation, %d", size.width()) << false << size;
+        }
+    }
+
+    void aHiddenAlertIsWhollyOutOfTheWindow()
+    {
+        QFETCH(bool, prompt);
+        QFETCH(QSize, size);
+        m_window = std::make_unique<Tests::DialogWindow>(size);
+        QVERIFY(m_window->IsValid());
+        const auto events = Mvvm::IoC::Get<Mvvm::EventAggregator>();
+        std::shared_ptr<ViewModels::AlertBaseViewModel> from;
+        if (prompt) {
+            from = std::make_shared<LoginAlertViewModel>(nullptr, nullptr, events, nullptr);
+        } else {
+            from = std::make_shared<ValidationAlertViewModel>(
+                QStringLiteral("Enter a password of eight characters or more, with one of them a digit, so that "
+                               "nobody guesses it from your name, and keep it to yourself."));
+        }
+        auto form = std::make_shared<LoginWithEmailAlertViewModel>(nullptr, nullptr, events, nullptr);
+        QCoro::Task<std::shared_ptr<ViewModels::AlertBaseViewModel>> fromShown = DialogManager::ShowDialogAsync(from);
+        QQuickItem *fromOverlay = m_window->Overlays().constFirst();
+        QTRY_VERIFY(slideEnded(fromOverlay));
+
+        QCoro::Task<std::shared_ptr<LoginWithEmailAlertViewModel>> continued =
+            DialogManager::ContinueWith(from.get(), form);
+        QTRY_VERIFY(slideEnded(fromOverlay) && m_window->Overlays().size() == 2 &&
+                    slideEnded(m_window->Overlays().at(1)));
+        QQuickItem *content = contentOf(fromOverlay);
+        QVERIFY(content->height() > 0);
+        const qreal top = content->mapToScene(QPointF(0, 0)).y();
+        QVERIFY2(top >= m_window->Window()->height(),
+                 qPrintable(QStringLiteral("%1 px still in view").arg(m_window->Window()->height() - top)));
+
+        form->Close();
+        QCOMPARE(Await(std::move(continued)), form);
+        QTRY_COMPARE(fromOverlay->property("offset").toDouble(), 0.0);
+        from->Close();
+        QCOMPARE(Await(std::move(fromShown)), from);
+    }
+
     void slideDistances_data()
     {
         QTest::addColumn<double>("contentHeight");
@@ -295,6 +348,8 @@ private Q_SLOTS:
         QTest::newRow("200 in 800") << 200.0 << 800.0 << 500.0;
         QTest::newRow("300 in 760") << 300.0 << 760.0 << 530.0;
         QTest::newRow("odd heights") << 151.0 << 561.0 << 356.0;
+        // Centred on a whole pixel, the alert may sit half a pixel above the middle.
+        QTest::newRow("half a pixel more") << 151.0 << 800.0 << 476.0;
         QTest::newRow("empty alert") << 0.0 << 800.0 << 400.0;
     }
 
@@ -312,7 +367,7 @@ private Q_SLOTS:
         QCoro::Task<std::shared_ptr<ValidationAlertViewModel>> shown = DialogManager::ShowDialogAsync(alert);
         QQuickItem *overlay = m_window->Overlays().constFirst();
         QQuickItem *content = contentOf(overlay);
-        const double distance = content->height() / 2 + 800 / 2.0;
+        const double distance = Views::Controls::Dialog::TransitionAmount(content->height(), 800);
 
         // At the start the alert's bottom edge lies on the window's top edge.
         QVERIFY(overlay->property("offset").toDouble() <= -distance + 30);

@@ -7,9 +7,11 @@
 #include "ViewModels/DialogManager.h"
 #include "support/TemporaryHome.h"
 
+#include <QFont>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
@@ -44,6 +46,60 @@ private Q_SLOTS:
     {
         m_app.reset();
         m_standIn.Stop();
+    }
+
+    // From its first frame on, a visit shows the recipe as it stays: the tab panel minimized
+    // below it, the collections closed, the name at its size. The first visit after the start
+    // comes first.
+    void aVisitShowsItsFirstStateAtOnce_data()
+    {
+        QTest::addColumn<QString>("recipeId");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("the first, wide") << QStringLiteral("lemon-tart") << QSize(1280, 800);
+        QTest::newRow("a later one, narrow") << QStringLiteral("chickpea-curry") << QSize(400, 760);
+        QTest::newRow("a later one, wide") << QStringLiteral("tomato-basil-soup") << QSize(1280, 800);
+    }
+
+    void aVisitShowsItsFirstStateAtOnce()
+    {
+        QFETCH(QString, recipeId);
+        QFETCH(QSize, size);
+        m_app->Window()->resize(size);
+        QTRY_COMPARE(m_app->Window()->size(), size);
+        // Arriving from another page, as a user does: once the last page has slid out.
+        Mvvm::Frame *frame = m_app->RootFrame();
+        if (frame->SourcePageType() == QLatin1String("Orzola.Views.RecipeDetailPage"))
+            QVERIFY(frame->Navigate(QStringLiteral("Orzola.Views.InfoPage")));
+        QTRY_VERIFY_WITH_TIMEOUT(!frame->StackView()->property("busy").toBool(), 10000);
+
+        QQuickItem *page = Open(recipeId);
+        QVERIFY(page);
+        QQuickItem *collections = Find(page, QStringLiteral("categoryPanel"));
+        QQuickItem *tabPanel = Find(page, QStringLiteral("TabContainer"));
+        QQuickItem *area = Find(page, QStringLiteral("RecipeContainer"));
+        QQuickItem *name = Find(page, QStringLiteral("RecipeName"));
+        QVERIFY(collections && tabPanel && area && name);
+        QSignalSpy collectionsShown(collections, SIGNAL(visibleChanged()));
+        QSignalSpy tabPanelMoves(tabPanel, SIGNAL(yChanged()));
+        QSignalSpy areaHeights(area, SIGNAL(heightChanged()));
+        QSignalSpy nameSizes(name, SIGNAL(fontChanged(QFont)));
+        const qreal rest = page->height() - tabPanel->property("headerHeight").toReal();
+        QCOMPARE(page->height(), qreal(size.height()));
+        QVERIFY(!collections->isVisible());
+        QCOMPARE(tabPanel->y(), rest);
+        QCOMPARE(area->height(), rest);
+        QCOMPARE(name->property("font").value<QFont>().pixelSize(), 28);
+
+        // The recipe has come, and any slide or size step started on arriving has had its time.
+        QQuickItem *tabs = Find(page, QStringLiteral("TabControl"));
+        QTRY_COMPARE_WITH_TIMEOUT(tabs->property("itemsCount").toInt(), 3, 20000);
+        QTest::qWait(2 * page->property("slideDuration").toInt());
+
+        QCOMPARE(collectionsShown.count(), 0);
+        QCOMPARE(tabPanelMoves.count(), 0);
+        QCOMPARE(areaHeights.count(), 0);
+        QCOMPARE(nameSizes.count(), 0);
+        QCOMPARE(name->property("font").value<QFont>().pixelSize(), 28);
     }
 
     void aRecipeByIdentifierScalesAndFollowsTheMeasureSystem()

@@ -316,6 +316,32 @@ private Q_SLOTS:
         QCOMPARE(analytics->PageVisits, visits);
     }
 
+    // The strip at the top of the maximized panel takes drags only while the directions show;
+    // it is told again when the shown tab changes, also for one that went away meanwhile.
+    void whetherTheDirectionsShowIsTold()
+    {
+        QSignalSpy told(panel.get(), &RecipeDetailTabController::directionsSelectedChanged);
+        QVERIFY(!panel->IsDirectionsSelected());
+        panel->SetSelectedItem(&directions);
+        QVERIFY(panel->IsDirectionsSelected());
+        QCOMPARE(told.count(), 1);
+        panel->SetSelectedItem(&nutrition);
+        QVERIFY(!panel->IsDirectionsSelected());
+        QCOMPARE(told.count(), 2);
+
+        // Another recipe's tabs, its directions shown; they go when a third recipe's come.
+        auto otherDirections = std::make_unique<QObject>();
+        panel->SetItems({QVariant::fromValue(&ingredients), QVariant::fromValue(&nutrition),
+                         QVariant::fromValue(otherDirections.get())});
+        panel->SetSelectedItem(otherDirections.get());
+        QVERIFY(panel->IsDirectionsSelected());
+        otherDirections.reset();
+        panel->SetItems(
+            {QVariant::fromValue(&ingredients), QVariant::fromValue(&nutrition), QVariant::fromValue(&directions)});
+        QVERIFY(!panel->IsDirectionsSelected());
+        QCOMPARE(told.count(), 4);
+    }
+
     void theFontFollowsTheState()
     {
         panel->SetRecipeName(QString(40, QLatin1Char('n')));

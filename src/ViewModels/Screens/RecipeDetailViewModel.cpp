@@ -68,6 +68,29 @@ void RecipeDetailViewModel::SetRecipe(std::shared_ptr<RecipeViewModel> value)
         return;
     _recipe = std::move(value);
     NotifyOfPropertyChange(QStringLiteral("Recipe"));
+    Q_EMIT CollectionsInWritingChanged();
+}
+
+QStringList RecipeDetailViewModel::CollectionsInWriting() const
+{
+    QStringList urlNames;
+    if (!_recipe)
+        return urlNames;
+    const QString prefix = _recipe->ServerId() + QLatin1Char('/');
+    for (const QString &call : _collectionCalls) {
+        if (call.startsWith(prefix))
+            urlNames.append(call.mid(prefix.size()));
+    }
+    urlNames.sort();
+    return urlNames;
+}
+
+bool RecipeDetailViewModel::CanChangeCollection(QObject *item) const
+{
+    const auto *collection = qobject_cast<CollectionViewModel *>(item);
+    if (!collection || !_recipe || !_recipe->Entity().Collections)
+        return false;
+    return !_collectionCalls.contains(_recipe->ServerId() + QLatin1Char('/') + collection->UrlName());
 }
 
 QList<Partials::RecipeDetailBaseViewModel *> RecipeDetailViewModel::RecipeDetails() const
@@ -330,15 +353,14 @@ void RecipeDetailViewModel::CollectionItemClick(QObject *item)
 
 QCoro::Task<> RecipeDetailViewModel::collectionItemClickAsync(QPointer<CollectionViewModel> collection)
 {
+    // A second tap would undo the first one before the service has answered it.
+    if (!CanChangeCollection(collection))
+        co_return;
     const QString urlName = collection->UrlName();
     const std::shared_ptr<RecipeViewModel> recipe = _recipe;
-    if (!recipe || !recipe->Entity().Collections)
-        co_return;
-    // A second tap would undo the first one before the service has answered it.
     const QString call = recipe->ServerId() + QLatin1Char('/') + urlName;
-    if (_collectionCalls.contains(call))
-        co_return;
     _collectionCalls.insert(call);
+    Q_EMIT CollectionsInWritingChanged();
     QPointer<RecipeDetailViewModel> alive(this);
     const std::shared_ptr<ICollectionsService> collections = _collectionsService;
     std::exception_ptr failure;
@@ -375,8 +397,10 @@ QCoro::Task<> RecipeDetailViewModel::collectionItemClickAsync(QPointer<Collectio
     } catch (...) {
         failure = std::current_exception();
     }
-    if (alive)
+    if (alive) {
         _collectionCalls.remove(call);
+        Q_EMIT CollectionsInWritingChanged();
+    }
     if (failure) {
         // The panel's box flipped at the tap; it shows again what the service holds.
         if (alive)

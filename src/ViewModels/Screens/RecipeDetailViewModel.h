@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -45,6 +46,8 @@ class RecipeDetailViewModel : public Orzola::ViewModels::ScreenBaseViewModel,
     Q_PROPERTY(bool IsNoRecipeVisible READ IsNoRecipeVisible NOTIFY IsNoRecipeVisibleChanged FINAL)
     /// The service does not have the recipe asked for (a link to one that was taken away).
     Q_PROPERTY(bool IsRecipeUnavailable READ IsRecipeUnavailable NOTIFY IsRecipeUnavailableChanged FINAL)
+    /// The URL names of the shown recipe's collections whose add or remove call still runs.
+    Q_PROPERTY(QStringList CollectionsInWriting READ CollectionsInWriting NOTIFY CollectionsInWritingChanged FINAL)
 
 public:
     using CollectionCollection = Mvvm::BindableCollection<std::shared_ptr<Entities::CollectionViewModel>>;
@@ -78,6 +81,7 @@ public:
     Partials::ZoffViewModel *ZoffViewModel() const { return _zoffViewModel.get(); }
     bool IsNoRecipeVisible() const { return _isNoRecipeVisible; }
     bool IsRecipeUnavailable() const { return _isRecipeUnavailable; }
+    QStringList CollectionsInWriting() const;
 
     /// Opens the collections panel (after a sign-in when needed), or closes it.
     Q_INVOKABLE void CategorizeRecipe();
@@ -86,6 +90,9 @@ public:
     /// Adds the recipe to the tapped collection or takes it out; a tap on a collection whose
     /// call still runs is ignored.
     Q_INVOKABLE void CollectionItemClick(QObject *item);
+    /// Whether a tap on the collection is taken now: the recipe and the collections holding it
+    /// are known, and no call for that collection runs.
+    Q_INVOKABLE bool CanChangeCollection(QObject *item) const;
     Q_INVOKABLE void ShareRecipe();
     /// Back, or out of the application when there is nothing to go back to.
     Q_INVOKABLE void NavigateBack();
@@ -111,6 +118,7 @@ Q_SIGNALS:
     void RecipeDetailsChanged();
     void IsNoRecipeVisibleChanged();
     void IsRecipeUnavailableChanged();
+    void CollectionsInWritingChanged();
 
 protected:
     void OnActivate() override;

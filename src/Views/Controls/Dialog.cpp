@@ -8,6 +8,7 @@
 #include <QQuickWindow>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Orzola::Views::Controls {
 
@@ -21,6 +22,33 @@ bool isTextField(const QQuickItem *item)
 bool isButton(const QQuickItem *item)
 {
     return item->inherits("QQuickAbstractButton");
+}
+
+// Layouts place their items at polish time, and a text that wraps there grows the layout
+// again: the pass runs until the height stays.
+qreal laidOutHeight(QQuickItem *content)
+{
+    const auto polishTree = [](auto &self, QQuickItem *item) -> void {
+        item->ensurePolished();
+        for (QQuickItem *child : item->childItems()) {
+            self(self, child);
+        }
+    };
+    for (int pass = 0; pass < 8; ++pass) {
+        const qreal before = content->height();
+        polishTree(polishTree, content);
+        if (content->height() == before) {
+            break;
+        }
+    }
+    return content->height();
+}
+
+// The keys that press the focused control.
+bool isPressKey(const QKeyEvent *key)
+{
+    return key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+           key->key() == Qt::Key_Select;
 }
 
 // Item views hold the focus on themselves or on their current row.
@@ -72,7 +100,9 @@ Dialog::~Dialog()
 
 double Dialog::TransitionAmount(double contentHeight, double windowHeight)
 {
-    return contentHeight * 0.5 + windowHeight * 0.5;
+    // Centred, the alert sits on a whole pixel, up to half a pixel above the middle: the
+    // half pixel more takes it wholly out.
+    return std::ceil(contentHeight * 0.5 + windowHeight * 0.5);
 }
 
 void Dialog::Open()
@@ -116,6 +146,10 @@ void Dialog::Hide()
 {
     if (m_closing) {
         return;
+    }
+    // The alert or the window may have changed size since it opened.
+    if (m_content && m_overlay) {
+        m_transitionAmount = TransitionAmount(laidOutHeight(m_content), m_overlay->height());
     }
     animate(0, m_transitionAmount, false, SlideEnd::Hidden);
 }
@@ -172,8 +206,13 @@ bool Dialog::eventFilter(QObject *watched, QEvent *event)
     }
     QQuickItem *focused = m_window->activeFocusItem();
     if (m_closing) {
-        // A key pressed during the closing slide must not press the alert's buttons again.
-        return focused && owns(focused);
+        // A key pressed during the closing slide must not press the alert's buttons again, nor
+        // the control the keyboard is back on, which would open the alert again.
+        if (focused && owns(focused)) {
+            return true;
+        }
+        const bool onOpener = focused && m_opener && (focused == m_opener || m_opener->isAncestorOf(focused));
+        return onOpener && isPressKey(static_cast<QKeyEvent *>(event)) && !insideAnotherDialog(focused);
     }
     if (!holdsKeyboard()) {
         return false;
@@ -204,6 +243,18 @@ bool Dialog::eventFilter(QObject *watched, QEvent *event)
 bool Dialog::holdsKeyboard() const
 {
     return m_overlay && m_popupIsOpen && !m_closing && m_overlay->property("interactive").toBool();
+}
+
+bool Dialog::insideAnotherDialog(const QQuickItem *item) const
+{
+    QQuickItem *layer = m_overlay ? m_overlay->parentItem() : nullptr;
+    if (!item || !layer) {
+        return false;
+    }
+    const QList<QQuickItem *> overlays = layer->childItems();
+    return std::any_of(overlays.cbegin(), overlays.cend(), [this, item](const QQuickItem *other) {
+        return other != m_overlay && (other == item || other->isAncestorOf(item));
+    });
 }
 
 bool Dialog::owns(const QQuickItem *item) const
@@ -287,7 +338,7 @@ void Dialog::calculateTransitionAmount()
     }
     m_popupIsOpen = true;
     // The overlay covers the whole window, so its height is the window's.
-    m_transitionAmount = TransitionAmount(m_content->height(), m_overlay->height());
+    m_transitionAmount = TransitionAmount(laidOutHeight(m_content), m_overlay->height());
     m_overlay->setProperty("offset", -m_transitionAmount);
 }
 

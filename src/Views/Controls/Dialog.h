@@ -17,7 +17,9 @@ namespace Orzola::Views::Controls {
 /// While it is the top dialog it holds the keyboard: Tab and Shift+Tab cycle its controls
 /// only, Return presses the focused button, and focus that strays behind the shade comes
 /// back. It opens on its first field, else its primary (highlighted) button, else its first
-/// control, and hands the focus back to the item that had it before once it closes.
+/// control, and hands the focus back to the item that had it before once it closes; while it
+/// slides out, the keys that press a control do not press that item again, unless it is
+/// in a dialog beneath.
 class Dialog : public Orzola::ViewModels::IDialog
 {
     Q_OBJECT
@@ -61,6 +63,8 @@ private:
 
     bool holdsKeyboard() const;
     bool owns(const QQuickItem *item) const;
+    /// Within a dialog beneath (or above) this one, which takes its own keys.
+    bool insideAnotherDialog(const QQuickItem *item) const;
     void focusFirstControl();
     void moveFocus(bool forward);
     void restoreFocus();

@@ -23,6 +23,14 @@ void CollectionSelection::SetCollections(Mvvm::BindableCollectionBase *collectio
     Q_EMIT collectionsChanged();
 }
 
+void CollectionSelection::SetWriting(const QStringList &writing)
+{
+    if (m_writing == writing)
+        return;
+    m_writing = writing;
+    Q_EMIT writingChanged();
+}
+
 void CollectionSelection::clear()
 {
     SetSelected({});
@@ -32,13 +40,15 @@ void CollectionSelection::selectRecipeCollections()
 {
     QStringList selected;
     const auto &holding = m_recipe ? m_recipe->Entity().Collections : std::optional<QStringList>();
-    if (m_recipe && m_recipe->Entity().IsZoffed && holding && !holding->isEmpty() && m_collections) {
+    const bool saved = m_recipe && m_recipe->Entity().IsZoffed && holding;
+    if (m_recipe && m_collections) {
         for (int row = 0; row < m_collections->rowCount(); ++row) {
             const auto *collection =
                 m_collections->data(m_collections->index(row), Mvvm::BindableCollectionBase::ItemRole)
                     .value<QObject *>();
             const QString urlName = collection ? collection->property("UrlName").toString() : QString();
-            if (!urlName.isEmpty() && holding->contains(urlName) && !selected.contains(urlName))
+            const bool holds = saved && holding->contains(urlName);
+            if (!urlName.isEmpty() && holds != m_writing.contains(urlName) && !selected.contains(urlName))
                 selected.append(urlName);
         }
     }

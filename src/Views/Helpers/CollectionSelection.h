@@ -23,6 +23,9 @@ class CollectionSelection : public QObject
     Q_PROPERTY(Orzola::Mvvm::BindableCollectionBase *collections READ Collections WRITE SetCollections NOTIFY
                    collectionsChanged FINAL)
     Q_PROPERTY(QStringList selectedUrlNames READ SelectedUrlNames NOTIFY selectedUrlNamesChanged FINAL)
+    /// The collections whose add or remove still runs: they stay as the tap left them, the
+    /// opposite of what the recipe's list says until the service has answered.
+    Q_PROPERTY(QStringList writing READ Writing WRITE SetWriting NOTIFY writingChanged FINAL)
 
 public:
     explicit CollectionSelection(QObject *parent = nullptr);
@@ -32,10 +35,13 @@ public:
     Mvvm::BindableCollectionBase *Collections() const { return m_collections; }
     void SetCollections(Mvvm::BindableCollectionBase *collections);
     QStringList SelectedUrlNames() const { return m_selected; }
+    QStringList Writing() const { return m_writing; }
+    void SetWriting(const QStringList &writing);
 
     /// Nothing selected.
     Q_INVOKABLE void clear();
-    /// The listed collections that hold the recipe, when it is saved; else nothing.
+    /// The listed collections that hold the recipe, when it is saved; else nothing. Those being
+    /// written are taken the other way.
     Q_INVOKABLE void selectRecipeCollections();
     Q_INVOKABLE void toggle(const QString &urlName);
 
@@ -43,6 +49,7 @@ Q_SIGNALS:
     void recipeChanged();
     void collectionsChanged();
     void selectedUrlNamesChanged();
+    void writingChanged();
 
 private:
     void SetSelected(const QStringList &selected);
@@ -50,6 +57,7 @@ private:
     QPointer<ViewModels::Entities::RecipeViewModel> m_recipe;
     QPointer<Mvvm::BindableCollectionBase> m_collections;
     QStringList m_selected;
+    QStringList m_writing;
 };
 
 } // namespace Orzola::Views::Helpers

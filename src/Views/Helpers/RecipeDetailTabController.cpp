@@ -75,6 +75,7 @@ void RecipeDetailTabController::SetItems(const QVariantList &items)
         ForgetLastTappedTab();
         SetTabCount(int(items.size()));
         Q_EMIT itemsChanged();
+        UpdateDirectionsSelected();
     }
 }
 
@@ -84,6 +85,8 @@ void RecipeDetailTabController::SetSelectedItem(QObject *item)
         m_selectedItem = item;
         Q_EMIT selectedItemChanged();
     }
+    // Also when the item is the same pointer again: the one held may have gone meanwhile.
+    UpdateDirectionsSelected();
 }
 
 void RecipeDetailTabController::SetRecipeArea(ManipulationInputProcessor *processor)
@@ -297,6 +300,10 @@ void RecipeDetailTabController::EnterCurrentState()
 
 void RecipeDetailTabController::ApplyFontRule(bool opening)
 {
+    // A page not laid out yet has no height to size the name for: it would take the smallest.
+    if (WindowHeight() <= 0) {
+        return;
+    }
     if (const auto target = RecipeNameFontTarget(WindowHeight(), m_recipeName.size(), m_fontSize.Value(), opening)) {
         m_fontSize.AnimateTo(*target);
     }
@@ -326,6 +333,15 @@ bool RecipeDetailTabController::DirectionsSelected() const
 {
     QObject *directions = ItemAt(directionsIndex);
     return directions && m_selectedItem == directions;
+}
+
+void RecipeDetailTabController::UpdateDirectionsSelected()
+{
+    // Compared with what was told last: a selected item that went away told nothing.
+    if (const bool selected = DirectionsSelected(); selected != m_directionsSelected) {
+        m_directionsSelected = selected;
+        Q_EMIT directionsSelectedChanged();
+    }
 }
 
 QObject *RecipeDetailTabController::ItemAt(qsizetype index) const

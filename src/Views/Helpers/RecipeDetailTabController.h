@@ -55,6 +55,9 @@ class RecipeDetailTabController : public Orzola::Views::TabPanelController
     Q_PROPERTY(bool shadeShown READ ShadeShown NOTIFY shadeShownChanged FINAL)
     Q_PROPERTY(qreal recipeNameFontSize READ RecipeNameFontSize NOTIFY recipeNameFontSizeChanged FINAL)
     Q_PROPERTY(bool keepsScreenOn READ KeepsScreenOn NOTIFY keepsScreenOnChanged FINAL)
+    /// The directions tab is shown: only there do swipes and the wheel over the tab panel (and
+    /// the strip at its top) maximize or restore it.
+    Q_PROPERTY(bool directionsSelected READ IsDirectionsSelected NOTIFY directionsSelectedChanged FINAL)
 
 public:
     static constexpr qreal WindowSplitRatio = 0.7142857142857143;
@@ -91,6 +94,7 @@ public:
     bool ShadeShown() const { return m_shadeShown; }
     qreal RecipeNameFontSize() const { return m_fontSize.Value(); }
     bool KeepsScreenOn() const { return m_displayRequestActive; }
+    bool IsDirectionsSelected() const { return m_directionsSelected; }
 
     // The page's life-cycle.
     Q_INVOKABLE void navigatedTo();
@@ -131,6 +135,7 @@ Q_SIGNALS:
     void shadeShownChanged();
     void recipeNameFontSizeChanged();
     void keepsScreenOnChanged();
+    void directionsSelectedChanged();
 
     /// Every detail's height (opening).
     void detailHeightsSet(qreal height);
@@ -152,6 +157,7 @@ private:
     void HoldDisplayRequest();
     void ReleaseDisplayRequest();
     bool DirectionsSelected() const;
+    void UpdateDirectionsSelected();
     QObject *ItemAt(qsizetype index) const;
     int IndexOf(const QObject *item) const;
     void SendTabVisit();
@@ -183,6 +189,7 @@ private:
     FontSizeStepper m_fontSize{NameFontSize};
     std::unique_ptr<Platform::DisplayRequest> m_displayRequest;
     bool m_displayRequestActive = false;
+    bool m_directionsSelected = false;
 };
 
 } // namespace Orzola::Views

@@ -19,7 +19,7 @@ ManipulationInputProcessor {
     clip: true
 
     Behavior on height  {
-        enabled: area.controller.recipeAreaHeightAnimated
+        enabled: area.controller.recipeAreaHeightAnimated && area.controller.pageLoaded
 
         NumberAnimation {
             duration: area.slideDuration

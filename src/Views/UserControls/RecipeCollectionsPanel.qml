@@ -15,6 +15,9 @@ Pane {
     readonly property RecipeViewModel recipe: viewModel.Recipe
     property bool open: false
     property int slideDuration: 250
+    // How much of the panel is in view, 0 to 1: only opening and closing slide it, not a
+    // change of its width (the page's first layout gives it one while it is closed).
+    property real shownShare: open ? 1 : 0
 
     visible: open || slideOut.running
     padding: 0
@@ -24,19 +27,19 @@ Pane {
         color: Theme.surface
         border.color: Theme.divider
     }
+    Behavior on shownShare  {
+        NumberAnimation {
+            id: slideOut
+
+            duration: panel.slideDuration
+            easing: ExponentialEase.easeInOut
+        }
+    }
+
     transform: Translate {
         id: categorySlide
 
-        x: panel.open ? 0 : panel.width
-
-        Behavior on x  {
-            NumberAnimation {
-                id: slideOut
-
-                duration: panel.slideDuration
-                easing: ExponentialEase.easeInOut
-            }
-        }
+        x: (1 - panel.shownShare) * panel.width
     }
 
     ColumnLayout {
@@ -125,6 +128,11 @@ Pane {
                 Accessible.checkable: true
                 Accessible.checked: selected
                 onClicked: {
+                    // Not while the last tap on it is still being written: the box would turn
+                    // against what was sent.
+                    if (!panel.viewModel.CanChangeCollection(item)) {
+                        return;
+                    }
                     panel.selection.toggle(item.UrlName);
                     panel.viewModel.CollectionItemClick(item);
                 }

@@ -23,7 +23,10 @@ ManipulationInputProcessor {
     readonly property alias headerHeight: tabControl.headerHeight
     readonly property alias selectedItem: tabControl.selectedItem
 
+    // The first place, on arriving, is taken at once.
     Behavior on y  {
+        enabled: panel.controller.pageLoaded
+
         NumberAnimation {
             duration: panel.slideDuration
             easing: ExponentialEase.easeInOut
