@@ -71,6 +71,19 @@ void FrameAttached::SetInitialFocus(QQuickItem *item)
     }
 }
 
+QQuickItem *FrameAttached::Opener() const
+{
+    return m_opener;
+}
+
+void FrameAttached::SetOpener(QQuickItem *item)
+{
+    if (m_opener != item) {
+        m_opener = item;
+        Q_EMIT openerChanged();
+    }
+}
+
 bool FrameAttached::RequestBack()
 {
     BackRequestEvent event;

@@ -43,6 +43,11 @@ private:
 ///
 /// Without `initialFocus` the page's first control takes the keyboard on arrival, or, back on a
 /// kept page, the control that had it when the page was left.
+///
+/// A part of a page that can stop being shown (a panel, a strip) names the control that opens
+/// it; that control takes the keyboard when the part had it and goes (see FocusKeeper):
+///
+///     CollectionsPanel { Frame.opener: collectionsButton }
 class FrameAttached : public QObject
 {
     Q_OBJECT
@@ -51,6 +56,7 @@ class FrameAttached : public QObject
                    cacheModeChanged FINAL)
     Q_PROPERTY(QString title READ Title WRITE SetTitle NOTIFY titleChanged FINAL)
     Q_PROPERTY(QQuickItem *initialFocus READ InitialFocus WRITE SetInitialFocus NOTIFY initialFocusChanged FINAL)
+    Q_PROPERTY(QQuickItem *opener READ Opener WRITE SetOpener NOTIFY openerChanged FINAL)
 
 public:
     explicit FrameAttached(QObject *parent = nullptr);
@@ -64,6 +70,8 @@ public:
     void SetTitle(const QString &title);
     QQuickItem *InitialFocus() const;
     void SetInitialFocus(QQuickItem *item);
+    QQuickItem *Opener() const;
+    void SetOpener(QQuickItem *item);
 
     /// Asks the page to take back itself; true when it has (a handler accepted the event).
     bool RequestBack();
@@ -74,6 +82,7 @@ Q_SIGNALS:
     void cacheModeChanged();
     void titleChanged();
     void initialFocusChanged();
+    void openerChanged();
     /// The page has become the frame's content and has its view model activated.
     void navigatedTo(Orzola::Mvvm::Frame::NavigationMode mode);
     /// The page is about to be left.
@@ -89,6 +98,7 @@ private:
     Frame::NavigationCacheMode m_cacheMode = Frame::NavigationCacheMode::Disabled;
     QString m_title;
     QPointer<QQuickItem> m_initialFocus;
+    QPointer<QQuickItem> m_opener;
 };
 
 } // namespace Orzola::Mvvm

@@ -128,6 +128,7 @@ Page {
         wide: page.wide
         minimized: page.panelMinimized
         slideDuration: page.slideDuration
+        restoreButton: maximizedStrip.restoreButton
     }
 
     RecipeMaximizedStrip {
@@ -140,6 +141,8 @@ Page {
         visible: page.panelMaximized && tabPanel.visible
         z: 1
         controller: tabController
+        // Restored, the keyboard goes back to the toggle that maximized.
+        Frame.opener: tabPanel.maximizeButton
     }
 
     RecipeCollectionsPanel {
@@ -153,6 +156,7 @@ Page {
         selection: collectionSelection
         open: page.categoryOpen
         slideDuration: page.slideDuration
+        Frame.opener: recipeArea.categorizeButton
     }
 
     // Waiting for a recipe opened by its identifier; an empty state when there is none.

@@ -15,10 +15,34 @@ Page {
     required property TourViewModel viewModel
     readonly property bool wide: width >= Theme.narrowBelow
 
+    // The reason the slide that comes takes the keyboard with; -1: it does not.
+    property int keyboardReason: -1
+
     // The slide buttons wait a moment before they move on, so their press shows.
     function selectLater(slide: SlidePlace) {
+        // The keyboard moves on with the slides, ringed when a key had put it on the button.
+        const focused = Window.activeFocusItem;
+        page.keyboardReason = focused && flipView.activeFocus ? (focused["visualFocus"] ? Qt.TabFocusReason : Qt.OtherFocusReason) : -1;
         advance.target = slide.ObjectModel.index;
         advance.restart();
+    }
+
+    // The flip view gives the keyboard to the slide it moves to, which takes no keys: the
+    // slide's first control takes it once the slide shows.
+    function handKeyboardOn() {
+        const place = flipView.currentItem;
+        if (page.keyboardReason < 0 || !place || !place.visible) {
+            return;
+        }
+        const first = place.nextItemInFocusChain(true);
+        let up = first;
+        while (up && up !== place) {
+            up = up.parent;
+        }
+        if (up && place.activeFocus) {
+            first.forceActiveFocus(page.keyboardReason);
+        }
+        page.keyboardReason = -1;
     }
 
     function takeTheTour_Click() {
@@ -213,7 +237,18 @@ Page {
         property int target: 0
 
         interval: 100
-        onTriggered: flipView.currentIndex = target
+        onTriggered: {
+            flipView.currentIndex = target;
+            page.handKeyboardOn();
+        }
+    }
+
+    Connections {
+        target: flipView.currentItem
+
+        function onVisibleChanged() {
+            page.handKeyboardOn();
+        }
     }
 
     // A few soft shapes behind the slides that drift a little as the slides move.

@@ -17,6 +17,8 @@ Pane {
     property int slideDuration: 250
 
     visible: open || slideOut.running
+    // Closed, it takes no keys while it slides out: the keyboard goes back to its opener.
+    enabled: open
     padding: 0
     z: 2
     Material.elevation: 6

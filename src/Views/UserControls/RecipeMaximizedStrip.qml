@@ -7,6 +7,7 @@ ManipulationInputProcessor {
     id: strip
 
     required property RecipeDetailTabController controller
+    readonly property alias restoreButton: restoreButton
 
     height: restoreButton.implicitHeight + 2 * Theme.spacingSmall
 
