@@ -486,9 +486,13 @@ private Q_SLOTS:
                     WaitUntilStill(Find(page, QStringLiteral("TabContainer")));
                     const QString to =
                         how == QLatin1String("bar") ? QStringLiteral("navBackBtn") : QStringLiteral("RestoreButton");
-                    // Maximized by a key, the keyboard may be there already.
-                    if (!byName(to)(window->activeFocusItem()))
-                        QVERIFY(TabTo(byName(to)));
+                    // Maximized by a key, the keyboard may be there already; Tab would walk the
+                    // web page's links first.
+                    if (!byName(to)(window->activeFocusItem())) {
+                        QQuickItem *control = Find(page, to);
+                        QVERIFY(control && control->isVisible());
+                        control->forceActiveFocus(Qt::TabFocusReason);
+                    }
                     leave = how == QLatin1String("restore") ? Qt::Key_Return : Qt::Key_Escape;
                 } else {
                     leave = Qt::Key_Space;
