@@ -18,11 +18,10 @@ Page {
     // The reason the slide that comes takes the keyboard with; -1: it does not.
     property int keyboardReason: -1
 
-    // The slide buttons wait a moment before they move on, so their press shows.
-    function selectLater(slide: SlidePlace) {
-        // The keyboard moves on with the slides, ringed when a key had put it on the button.
-        const focused = Window.activeFocusItem;
-        page.keyboardReason = focused && flipView.activeFocus ? (focused["visualFocus"] ? Qt.TabFocusReason : Qt.OtherFocusReason) : -1;
+    // The slide buttons wait a moment before they move on, so their press shows. The keyboard
+    // moves on with the slides, ringed when a key had put it on the button.
+    function selectLater(slide: SlidePlace, byKey: bool) {
+        page.keyboardReason = flipView.activeFocus ? (byKey ? Qt.TabFocusReason : Qt.OtherFocusReason) : -1;
         advance.target = slide.ObjectModel.index;
         advance.restart();
     }
@@ -35,27 +34,32 @@ Page {
             return;
         }
         const first = place.nextItemInFocusChain(true);
-        let up = first;
-        while (up && up !== place) {
-            up = up.parent;
-        }
-        if (up && place.activeFocus) {
+        if (place.activeFocus && page.holds(place, first)) {
             first.forceActiveFocus(page.keyboardReason);
         }
         page.keyboardReason = -1;
     }
 
-    function takeTheTour_Click() {
-        selectLater(tourItemBrowse);
+    function holds(place: Item, item: Item): bool {
+        for (var up = item; up; up = up.parent) {
+            if (up === place) {
+                return true;
+            }
+        }
+        return false;
     }
-    function browseNext_Click() {
-        selectLater(tourItemDiscover);
+
+    function takeTheTour_Click(byKey: bool) {
+        selectLater(tourItemBrowse, byKey);
     }
-    function discoverNext_Click() {
-        selectLater(tourItemZof);
+    function browseNext_Click(byKey: bool) {
+        selectLater(tourItemDiscover, byKey);
     }
-    function zofNext_Click() {
-        selectLater(tourItemSecondLogin);
+    function discoverNext_Click(byKey: bool) {
+        selectLater(tourItemZof, byKey);
+    }
+    function zofNext_Click(byKey: bool) {
+        selectLater(tourItemSecondLogin, byKey);
     }
 
     // One slide: its picture beside (wide) or above (narrow) its text and buttons.
@@ -147,7 +151,8 @@ Page {
         property var making: null
 
         // The slide's button that moves on was pressed.
-        signal next
+        // Whether the button had the keyboard from a key.
+        signal next(bool byKey)
         property int currentIndex
         readonly property bool near: Math.abs(ObjectModel.index - currentIndex) <= 1
 
@@ -339,7 +344,7 @@ Page {
             currentIndex: flipView.currentIndex
             wide: page.wide
             viewModel: page.viewModel
-            onNext: page.takeTheTour_Click()
+            onNext: byKey => page.takeTheTour_Click(byKey)
 
             Slide {
                 id: welcomeSlide
@@ -369,7 +374,7 @@ Page {
                     flat: true
                     Material.foreground: Theme.accent
                     Layout.alignment: welcomeSlide.wide ? Qt.AlignLeft : Qt.AlignHCenter
-                    onClicked: welcomeSlide.place.next()
+                    onClicked: welcomeSlide.place.next(visualFocus)
                     Keys.onReturnPressed: clicked()
                     Keys.onEnterPressed: clicked()
 
@@ -389,7 +394,7 @@ Page {
             currentIndex: flipView.currentIndex
             wide: page.wide
             viewModel: page.viewModel
-            onNext: page.browseNext_Click()
+            onNext: byKey => page.browseNext_Click(byKey)
 
             Slide {
                 id: browseSlide
@@ -400,7 +405,7 @@ Page {
 
                 NextButton {
                     wide: browseSlide.wide
-                    onClicked: browseSlide.place.next()
+                    onClicked: browseSlide.place.next(visualFocus)
                 }
             }
         }
@@ -414,7 +419,7 @@ Page {
             currentIndex: flipView.currentIndex
             wide: page.wide
             viewModel: page.viewModel
-            onNext: page.discoverNext_Click()
+            onNext: byKey => page.discoverNext_Click(byKey)
 
             Slide {
                 id: discoverSlide
@@ -425,7 +430,7 @@ Page {
 
                 NextButton {
                     wide: discoverSlide.wide
-                    onClicked: discoverSlide.place.next()
+                    onClicked: discoverSlide.place.next(visualFocus)
                 }
             }
         }
@@ -439,7 +444,7 @@ Page {
             currentIndex: flipView.currentIndex
             wide: page.wide
             viewModel: page.viewModel
-            onNext: page.zofNext_Click()
+            onNext: byKey => page.zofNext_Click(byKey)
 
             Slide {
                 id: zofSlide
@@ -450,7 +455,7 @@ Page {
 
                 NextButton {
                     wide: zofSlide.wide
-                    onClicked: zofSlide.place.next()
+                    onClicked: zofSlide.place.next(visualFocus)
                 }
             }
         }
