@@ -172,6 +172,7 @@ Item {
             anchors.fill: parent
             viewModel: page.viewModel
             open: page.state === "FilterOpen"
+            Frame.opener: header.filterButton
             onCloseRequested: bridge.publish("FilterPanelCloseMessage")
         }
     }

@@ -396,32 +396,31 @@ private Q_SLOTS:
         QTest::addColumn<QString>("part");
         // The control that takes the keyboard (its objectName), or empty for any shown one.
         QTest::addColumn<QString>("heir");
-        QTest::newRow("collections, by Escape") << "collections, Escape"
-                                                << "categorizeButton";
-        QTest::newRow("collections, by their close button") << "collections, close"
-                                                            << "categorizeButton";
-        QTest::newRow("directions, maximized by the toggle") << "directions, maximize"
-                                                             << "RestoreButton";
-        QTest::newRow("directions, restored by the toggle") << "directions, restore"
-                                                            << "MaximizeButton";
-        QTest::newRow("directions, restored by Escape") << "directions, Escape"
-                                                        << "MaximizeButton";
-        QTest::newRow("directions, their bar hidden as the tab shrinks") << "directions, bar"
-                                                                         << "";
-        QTest::newRow("directions, their page loaded again") << "directions, try again"
-                                                             << "";
-        QTest::newRow("servings, chosen by Return") << "servings, Return"
-                                                    << "servingsButton";
-        QTest::newRow("servings, closed by Escape") << "servings, Escape"
-                                                    << "servingsButton";
-        QTest::newRow("tour, take the tour") << "tour, 0"
-                                             << "";
-        QTest::newRow("tour, next to discovering") << "tour, 1"
-                                                   << "";
-        QTest::newRow("tour, next to saving") << "tour, 2"
-                                              << "";
-        QTest::newRow("tour, next to signing in") << "tour, 3"
-                                                  << "";
+        // The row's name, the part and the way it goes, the control that takes the keyboard.
+        const struct
+        {
+            const char *name;
+            const char *part;
+            const char *heir;
+        } rows[] = {
+            {"collections, by Escape", "collections, Escape", "categorizeButton"},
+            {"collections, by their close button", "collections, close", "categorizeButton"},
+            {"search filters, by Escape", "filters, Escape", "filterPnl"},
+            {"search options, by Escape", "filters, options", "cuisinesFilterBtn"},
+            {"directions, maximized by the toggle", "directions, maximize", "RestoreButton"},
+            {"directions, restored by the toggle", "directions, restore", "MaximizeButton"},
+            {"directions, restored by Escape", "directions, Escape", "MaximizeButton"},
+            {"directions, their bar hidden as the tab shrinks", "directions, bar", ""},
+            {"directions, their page loaded again", "directions, try again", ""},
+            {"servings, chosen by Return", "servings, Return", "servingsButton"},
+            {"servings, closed by Escape", "servings, Escape", "servingsButton"},
+            {"tour, take the tour", "tour, 0", ""},
+            {"tour, next to discovering", "tour, 1", ""},
+            {"tour, next to saving", "tour, 2", ""},
+            {"tour, next to signing in", "tour, 3", ""},
+        };
+        for (const auto &row : rows)
+            QTest::newRow(row.name) << QString::fromLatin1(row.part) << QString::fromLatin1(row.heir);
     }
 
     void leavingAPartLeavesTheKeyboardOnAShownControl()
@@ -461,6 +460,25 @@ private Q_SLOTS:
             const auto *selection = page->findChild<Views::Helpers::CollectionSelection *>();
             QVERIFY(selection);
             left = [selection] { return QVariant(selection->SelectedUrlNames()); };
+        } else if (kind == QLatin1String("filters")) {
+            page = Open(QStringLiteral("search, filters"));
+            QVERIFY(page);
+            QQuickItem *area = Find(page, QStringLiteral("filterArea"));
+            QQuickItem *list = Find(page, QStringLiteral("cuisinesList"));
+            QVERIFY(TabTo([area](QQuickItem *item) {
+                return area->isAncestorOf(item) && item->objectName() == QLatin1String("cuisinesFilterBtn");
+            }));
+            if (how == QLatin1String("options")) {
+                // Opened by its key, the options are left by Escape from their list.
+                QTest::keyClick(window, Qt::Key_Space);
+                QQuickItem *pane = Find(area, QStringLiteral("filterPnl"));
+                QTRY_VERIFY_WITH_TIMEOUT(list->property("count").toInt() > 0 &&
+                                             qFuzzyCompare(pane->property("contentX").toReal(), 240),
+                                         20000);
+                QVERIFY(TabTo([list](QQuickItem *item) { return item == list || list->isAncestorOf(item); }));
+            }
+            leave = Qt::Key_Escape;
+            left = [list] { return list->property("selectedIds"); };
         } else if (kind == QLatin1String("directions")) {
             page = Open(QStringLiteral("recipe, directions"));
             QVERIFY(page);
