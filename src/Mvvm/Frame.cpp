@@ -1,5 +1,6 @@
 #include "Mvvm/Frame.h"
 
+#include "Mvvm/FocusKeeper.h"
 #include "Mvvm/FrameAttached.h"
 #include "Mvvm/MvvmLogging.h"
 #include "Mvvm/ViewLocator.h"
@@ -63,6 +64,14 @@ void Frame::SetStackView(QQuickItem *stackView)
         if (busyChanged.isValid()) {
             connect(m_stackView, busyChanged, this, deleteLeftPages, Qt::QueuedConnection);
         }
+        // The window keeps the keyboard on what the pages shown show.
+        const auto keepPages = [this](QQuickWindow *window) {
+            if (FocusKeeper *keeper = FocusKeeper::Of(window)) {
+                keeper->AddFrame(this);
+            }
+        };
+        connect(m_stackView, &QQuickItem::windowChanged, this, keepPages);
+        keepPages(m_stackView->window());
     }
     Q_EMIT StackViewChanged();
 }

@@ -85,6 +85,19 @@ void FrameAttached::SetContentReady(bool ready)
     }
 }
 
+QQuickItem *FrameAttached::Opener() const
+{
+    return m_opener;
+}
+
+void FrameAttached::SetOpener(QQuickItem *item)
+{
+    if (m_opener != item) {
+        m_opener = item;
+        Q_EMIT openerChanged();
+    }
+}
+
 bool FrameAttached::RequestBack()
 {
     BackRequestEvent event;

@@ -44,6 +44,11 @@ private:
 ///
 /// Without `initialFocus` the page's first control takes the keyboard on arrival, or, back on a
 /// kept page, the control that had it when the page was left.
+///
+/// A part of a page that can stop being shown (a panel, a strip) names the control that opens
+/// it; that control takes the keyboard when the part had it and goes (see FocusKeeper):
+///
+///     CollectionsPanel { Frame.opener: collectionsButton }
 class FrameAttached : public QObject
 {
     Q_OBJECT
@@ -55,6 +60,7 @@ class FrameAttached : public QObject
     /// Whether the page shows what it is for (its first tiles, or that it has none); true
     /// unless the page says otherwise. A start counts as drawn once its first page is ready.
     Q_PROPERTY(bool contentReady READ ContentReady WRITE SetContentReady NOTIFY contentReadyChanged FINAL)
+    Q_PROPERTY(QQuickItem *opener READ Opener WRITE SetOpener NOTIFY openerChanged FINAL)
 
 public:
     explicit FrameAttached(QObject *parent = nullptr);
@@ -70,6 +76,8 @@ public:
     void SetInitialFocus(QQuickItem *item);
     bool ContentReady() const;
     void SetContentReady(bool ready);
+    QQuickItem *Opener() const;
+    void SetOpener(QQuickItem *item);
 
     /// Asks the page to take back itself; true when it has (a handler accepted the event).
     bool RequestBack();
@@ -83,6 +91,7 @@ Q_SIGNALS:
     void titleChanged();
     void initialFocusChanged();
     void contentReadyChanged();
+    void openerChanged();
     /// The page has become the frame's content and has its view model activated.
     void navigatedTo(Orzola::Mvvm::Frame::NavigationMode mode);
     /// The page is about to be left.
@@ -99,6 +108,7 @@ private:
     QString m_title;
     QPointer<QQuickItem> m_initialFocus;
     bool m_contentReady = true;
+    QPointer<QQuickItem> m_opener;
 };
 
 } // namespace Orzola::Mvvm

@@ -130,6 +130,7 @@ Page {
         wide: page.wide
         minimized: page.panelMinimized
         slideDuration: page.slideDuration
+        restoreButton: maximizedStrip.restoreButton
     }
 
     RecipeMaximizedStrip {
@@ -142,6 +143,8 @@ Page {
         visible: page.panelMaximized && tabPanel.visible
         z: 1
         controller: tabController
+        // Restored, the keyboard goes back to the toggle that maximized.
+        Frame.opener: tabPanel.maximizeButton
     }
 
     RecipeCollectionsPanel {
@@ -155,6 +158,7 @@ Page {
         selection: collectionSelection
         open: page.categoryOpen
         slideDuration: page.slideDuration
+        Frame.opener: recipeArea.categorizeButton
     }
 
     // Waiting for a recipe opened by its identifier; an empty state when there is none.

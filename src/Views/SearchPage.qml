@@ -173,6 +173,7 @@ Item {
             anchors.fill: parent
             viewModel: page.viewModel
             open: page.state === "FilterOpen"
+            Frame.opener: header.filterButton
             onCloseRequested: bridge.publish("FilterPanelCloseMessage")
         }
     }

@@ -15,23 +15,51 @@ Page {
     required property TourViewModel viewModel
     readonly property bool wide: width >= Theme.narrowBelow
 
-    // The slide buttons wait a moment before they move on, so their press shows.
-    function selectLater(slide: SlidePlace) {
+    // The reason the slide that comes takes the keyboard with; -1: it does not.
+    property int keyboardReason: -1
+
+    // The slide buttons wait a moment before they move on, so their press shows. The keyboard
+    // moves on with the slides, ringed when a key had put it on the button.
+    function selectLater(slide: SlidePlace, byKey: bool) {
+        page.keyboardReason = flipView.activeFocus ? (byKey ? Qt.TabFocusReason : Qt.OtherFocusReason) : -1;
         advance.target = slide.ObjectModel.index;
         advance.restart();
     }
 
-    function takeTheTour_Click() {
-        selectLater(tourItemBrowse);
+    // The flip view gives the keyboard to the slide it moves to, which takes no keys: the
+    // slide's first control takes it once the slide shows.
+    function handKeyboardOn() {
+        const place = flipView.currentItem;
+        if (page.keyboardReason < 0 || !place || !place.visible) {
+            return;
+        }
+        const first = place.nextItemInFocusChain(true);
+        if (place.activeFocus && page.holds(place, first)) {
+            first.forceActiveFocus(page.keyboardReason);
+        }
+        page.keyboardReason = -1;
     }
-    function browseNext_Click() {
-        selectLater(tourItemDiscover);
+
+    function holds(place: Item, item: Item): bool {
+        for (var up = item; up; up = up.parent) {
+            if (up === place) {
+                return true;
+            }
+        }
+        return false;
     }
-    function discoverNext_Click() {
-        selectLater(tourItemZof);
+
+    function takeTheTour_Click(byKey: bool) {
+        selectLater(tourItemBrowse, byKey);
     }
-    function zofNext_Click() {
-        selectLater(tourItemSecondLogin);
+    function browseNext_Click(byKey: bool) {
+        selectLater(tourItemDiscover, byKey);
+    }
+    function discoverNext_Click(byKey: bool) {
+        selectLater(tourItemZof, byKey);
+    }
+    function zofNext_Click(byKey: bool) {
+        selectLater(tourItemSecondLogin, byKey);
     }
 
     // One slide: its picture beside (wide) or above (narrow) its text and buttons.
@@ -123,7 +151,8 @@ Page {
         property var making: null
 
         // The slide's button that moves on was pressed.
-        signal next
+        // Whether the button had the keyboard from a key.
+        signal next(bool byKey)
         property int currentIndex
         readonly property bool near: Math.abs(ObjectModel.index - currentIndex) <= 1
 
@@ -213,7 +242,18 @@ Page {
         property int target: 0
 
         interval: 100
-        onTriggered: flipView.currentIndex = target
+        onTriggered: {
+            flipView.currentIndex = target;
+            page.handKeyboardOn();
+        }
+    }
+
+    Connections {
+        target: flipView.currentItem
+
+        function onVisibleChanged() {
+            page.handKeyboardOn();
+        }
     }
 
     // A few soft shapes behind the slides that drift a little as the slides move.
@@ -304,7 +344,7 @@ Page {
             currentIndex: flipView.currentIndex
             wide: page.wide
             viewModel: page.viewModel
-            onNext: page.takeTheTour_Click()
+            onNext: byKey => page.takeTheTour_Click(byKey)
 
             Slide {
                 id: welcomeSlide
@@ -334,7 +374,7 @@ Page {
                     flat: true
                     Material.foreground: Theme.accent
                     Layout.alignment: welcomeSlide.wide ? Qt.AlignLeft : Qt.AlignHCenter
-                    onClicked: welcomeSlide.place.next()
+                    onClicked: welcomeSlide.place.next(visualFocus)
                     Keys.onReturnPressed: clicked()
                     Keys.onEnterPressed: clicked()
 
@@ -354,7 +394,7 @@ Page {
             currentIndex: flipView.currentIndex
             wide: page.wide
             viewModel: page.viewModel
-            onNext: page.browseNext_Click()
+            onNext: byKey => page.browseNext_Click(byKey)
 
             Slide {
                 id: browseSlide
@@ -365,7 +405,7 @@ Page {
 
                 NextButton {
                     wide: browseSlide.wide
-                    onClicked: browseSlide.place.next()
+                    onClicked: browseSlide.place.next(visualFocus)
                 }
             }
         }
@@ -379,7 +419,7 @@ Page {
             currentIndex: flipView.currentIndex
             wide: page.wide
             viewModel: page.viewModel
-            onNext: page.discoverNext_Click()
+            onNext: byKey => page.discoverNext_Click(byKey)
 
             Slide {
                 id: discoverSlide
@@ -390,7 +430,7 @@ Page {
 
                 NextButton {
                     wide: discoverSlide.wide
-                    onClicked: discoverSlide.place.next()
+                    onClicked: discoverSlide.place.next(visualFocus)
                 }
             }
         }
@@ -404,7 +444,7 @@ Page {
             currentIndex: flipView.currentIndex
             wide: page.wide
             viewModel: page.viewModel
-            onNext: page.zofNext_Click()
+            onNext: byKey => page.zofNext_Click(byKey)
 
             Slide {
                 id: zofSlide
@@ -415,7 +455,7 @@ Page {
 
                 NextButton {
                     wide: zofSlide.wide
-                    onClicked: zofSlide.place.next()
+                    onClicked: zofSlide.place.next(visualFocus)
                 }
             }
         }

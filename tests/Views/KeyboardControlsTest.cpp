@@ -7,6 +7,7 @@
 #include "RunningApp.h"
 #include "StandInProcess.h"
 #include "ViewModels/DialogManager.h"
+#include "Views/Helpers/CollectionSelection.h"
 #include "Views/Helpers/RecipeDetailTabController.h"
 #include "Views/NavigationRootPage.h"
 #include "support/TemporaryHome.h"
@@ -118,6 +119,23 @@ bool InSight(QQuickItem *item)
             return false;
     }
     return true;
+}
+
+// Shown and enabled, it and every parent, and some of it in sight.
+bool IsShown(QQuickItem *item)
+{
+    return item && item->window() && item->isVisible() && item->isEnabled() && InSight(item);
+}
+
+// The requests that write: the reads of pictures and pages are no press of a control.
+QStringList Writes(const QStringList &requests)
+{
+    QStringList writes;
+    for (const QString &request : requests) {
+        if (!request.startsWith(QLatin1String("GET ")))
+            writes.append(request);
+    }
+    return writes;
 }
 
 // Counts the dietary preferences' refreshes: each visit ends its loading with one.
@@ -368,6 +386,230 @@ private Q_SLOTS:
         QTRY_VERIFY2(state() != before, qPrintable(control + QStringLiteral(" did nothing")));
     }
 
+    // Each part that goes by a key (a panel closing, the strip or the headers hiding, a slide
+    // moving on, a dialog closing, a button hiding itself) leaves the keyboard on a control
+    // that shows, with its ring: the one that opens the part again where there is one. Space
+    // and Return then press that control alone: no write reaches the service and what was
+    // left stays as it was.
+    void leavingAPartLeavesTheKeyboardOnAShownControl_data()
+    {
+        QTest::addColumn<QString>("part");
+        // The control that takes the keyboard (its objectName), or empty for any shown one.
+        QTest::addColumn<QString>("heir");
+        // The row's name, the part and the way it goes, the control that takes the keyboard.
+        const struct
+        {
+            const char *name;
+            const char *part;
+            const char *heir;
+        } rows[] = {
+            {"collections, by Escape", "collections, Escape", "categorizeButton"},
+            {"collections, by their close button", "collections, close", "categorizeButton"},
+            {"search filters, by Escape", "filters, Escape", "filterPnl"},
+            {"search options, by Escape", "filters, options", "cuisinesFilterBtn"},
+            {"directions, maximized by the toggle", "directions, maximize", "RestoreButton"},
+            {"directions, restored by the toggle", "directions, restore", "MaximizeButton"},
+            {"directions, restored by Escape", "directions, Escape", "MaximizeButton"},
+            {"directions, their bar hidden as the tab shrinks", "directions, bar", ""},
+            {"directions, their page loaded again", "directions, try again", ""},
+            {"servings, chosen by Return", "servings, Return", "servingsButton"},
+            {"servings, closed by Escape", "servings, Escape", "servingsButton"},
+            {"tour, take the tour", "tour, 0", ""},
+            {"tour, next to discovering", "tour, 1", ""},
+            {"tour, next to saving", "tour, 2", ""},
+            {"tour, next to signing in", "tour, 3", ""},
+        };
+        for (const auto &row : rows)
+            QTest::newRow(row.name) << QString::fromLatin1(row.part) << QString::fromLatin1(row.heir);
+    }
+
+    void leavingAPartLeavesTheKeyboardOnAShownControl()
+    {
+        QFETCH(QString, part);
+        QFETCH(QString, heir);
+        QQuickWindow *window = m_app->Window();
+        const QString kind = part.section(QStringLiteral(", "), 0, 0);
+        const QString how = part.section(QStringLiteral(", "), 1);
+        QQuickItem *page = nullptr;
+        QQuickItem *flipView = nullptr;
+        int slide = -1;
+        Qt::Key leave = Qt::Key_Return;
+        // What Space and Return must not change afterwards.
+        std::function<QVariant()> left;
+        const auto tabState = [&page] {
+            const auto *controller = page->findChild<Views::RecipeDetailTabController *>();
+            return QVariant(int(controller->TabState()));
+        };
+        const auto byName = [](const QString &name) {
+            return [name](QQuickItem *item) { return item->objectName() == name || AccessibleNameOf(item) == name; };
+        };
+
+        if (kind == QLatin1String("collections")) {
+            page = Open(QStringLiteral("recipe, collections"));
+            QVERIFY(page);
+            QQuickItem *list = Find(page, QStringLiteral("categoryList"));
+            if (how == QLatin1String("Escape")) {
+                QVERIFY(TabTo([list](QQuickItem *item) { return item == list || list->isAncestorOf(item); }));
+                leave = Qt::Key_Escape;
+            } else {
+                QQuickItem *panel = Find(page, QStringLiteral("categoryPanel"));
+                QVERIFY(TabTo([panel](QQuickItem *item) {
+                    return panel->isAncestorOf(item) && AccessibleNameOf(item) == QLatin1String("Close");
+                }));
+            }
+            const auto *selection = page->findChild<Views::Helpers::CollectionSelection *>();
+            QVERIFY(selection);
+            left = [selection] { return QVariant(selection->SelectedUrlNames()); };
+        } else if (kind == QLatin1String("filters")) {
+            page = Open(QStringLiteral("search, filters"));
+            QVERIFY(page);
+            QQuickItem *area = Find(page, QStringLiteral("filterArea"));
+            QQuickItem *list = Find(page, QStringLiteral("cuisinesList"));
+            QVERIFY(TabTo([area](QQuickItem *item) {
+                return area->isAncestorOf(item) && item->objectName() == QLatin1String("cuisinesFilterBtn");
+            }));
+            if (how == QLatin1String("options")) {
+                // Opened by its key, the options are left by Escape from their list.
+                QTest::keyClick(window, Qt::Key_Space);
+                QQuickItem *pane = Find(area, QStringLiteral("filterPnl"));
+                QTRY_VERIFY_WITH_TIMEOUT(list->property("count").toInt() > 0 &&
+                                             qFuzzyCompare(pane->property("contentX").toReal(), 240),
+                                         20000);
+                QVERIFY(TabTo([list](QQuickItem *item) { return item == list || list->isAncestorOf(item); }));
+            }
+            leave = Qt::Key_Escape;
+            left = [list] { return list->property("selectedIds"); };
+        } else if (kind == QLatin1String("directions")) {
+            page = Open(QStringLiteral("recipe, directions"));
+            QVERIFY(page);
+            left = tabState;
+            if (how == QLatin1String("try again")) {
+                QQuickItem *retry = Find(page, QStringLiteral("retryDirections"));
+                QVERIFY(retry);
+                QQuickItem *web = retry;
+                while (web && web->property("retryButtonName").toString() != QLatin1String("retryDirections"))
+                    web = web->parentItem();
+                QVERIFY(web);
+                // As when the source page could not be reached.
+                web->setProperty("loadFailed", true);
+                QTRY_VERIFY(retry->isVisible());
+                // Tab would walk the links of the page under it first.
+                retry->forceActiveFocus(Qt::TabFocusReason);
+                left = {};
+            } else {
+                QVERIFY(TabTo(byName(QStringLiteral("MaximizeButton"))));
+                if (how != QLatin1String("maximize")) {
+                    QTest::keyClick(window, Qt::Key_Space);
+                    QTRY_COMPARE(tabState().toInt(), 2);
+                    WaitUntilStill(Find(page, QStringLiteral("TabContainer")));
+                    const QString to =
+                        how == QLatin1String("bar") ? QStringLiteral("navBackBtn") : QStringLiteral("RestoreButton");
+                    // Maximized by a key, the keyboard may be there already; Tab would walk the
+                    // web page's links first.
+                    if (!byName(to)(window->activeFocusItem())) {
+                        QQuickItem *control = Find(page, to);
+                        QVERIFY(control && control->isVisible());
+                        control->forceActiveFocus(Qt::TabFocusReason);
+                    }
+                    leave = how == QLatin1String("restore") ? Qt::Key_Return : Qt::Key_Escape;
+                } else {
+                    leave = Qt::Key_Space;
+                }
+                if (how == QLatin1String("bar"))
+                    left = {};
+            }
+        } else if (kind == QLatin1String("servings")) {
+            page = Open(QStringLiteral("recipe, ingredients"));
+            QVERIFY(page);
+            QQuickItem *servings = Find(page, QStringLiteral("servingsButton"));
+            QVERIFY(TabTo([servings](QQuickItem *item) { return item == servings; }));
+            QTest::keyClick(window, Qt::Key_Return);
+            QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 1);
+            QQuickItem *dialogs = window->property("dialogLayer").value<QQuickItem *>();
+            QTRY_VERIFY(dialogs->isAncestorOf(window->activeFocusItem()));
+            if (how == QLatin1String("Escape")) {
+                leave = Qt::Key_Escape;
+            } else {
+                // Another number: the one shown chosen again changes nothing.
+                QTest::keyClick(window, Qt::Key_Down);
+            }
+            // The dialog opened again by Space is closed by Escape.
+            left = [] { return QVariant(ViewModels::DialogManager::OpenDialogCount()); };
+        } else {
+            Mvvm::Frame *root = m_app->RootFrame();
+            QVERIFY(root->Navigate(QStringLiteral("Orzola.Views.TourPage")));
+            QTRY_VERIFY(root->SourcePageType() == QLatin1String("Orzola.Views.TourPage") &&
+                        !root->StackView()->property("busy").toBool());
+            page = root->Content();
+            flipView = Find(page, QStringLiteral("flipView"));
+            QVERIFY(flipView);
+            slide = how.toInt();
+            flipView->setProperty("currentIndex", slide);
+            QTRY_VERIFY(!flipView->property("moving").toBool() &&
+                        qFuzzyCompare(flipView->property("contentX").toReal() + 1, slide * flipView->width() + 1));
+            QQuickItem *place = ItemAtIndex(flipView, slide);
+            QVERIFY(place);
+            const QString button = slide == 0 ? QStringLiteral("Take the tour") : QStringLiteral("Next");
+            QVERIFY(TabTo([place, button](QQuickItem *item) {
+                return place->isAncestorOf(item) && item->property("text").toString() == button;
+            }));
+        }
+
+        m_standIn.TakeNewRequests();
+        QTest::keyClick(window, leave);
+        if (kind == QLatin1String("servings"))
+            QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 0);
+        if (flipView)
+            QTRY_COMPARE(flipView->property("currentIndex").toInt(), slide + 1);
+        // Once what was left has gone (a slide or a dialog slides out).
+        const auto settled = [window, &heir, flipView, slide] {
+            QQuickItem *focused = window->activeFocusItem();
+            if (!IsShown(focused) || !ShowsRing(focused))
+                return false;
+            if (!heir.isEmpty() && focused->objectName() != heir)
+                return false;
+            // The new slide's button.
+            return !flipView || ItemAtIndex(flipView, slide + 1)->isAncestorOf(focused);
+        };
+        QVERIFY2(QTest::qWaitFor(settled, 5000),
+                 qPrintable(Describe(window->activeFocusItem()) + QStringLiteral(" has the keyboard")));
+
+        if (flipView) {
+            // The keyboard works at once: Return presses the new slide's button.
+            if (slide + 1 < 4) {
+                QTest::keyClick(window, Qt::Key_Return);
+                QTRY_COMPARE(flipView->property("currentIndex").toInt(), slide + 2);
+            }
+            return;
+        }
+        if (!left) {
+            CloseRecipePanels(page);
+            return;
+        }
+        // Space, then Return once the keyboard has settled again: each presses only what
+        // shows (a toggle pressed twice is back where it was). The servings button opens its
+        // dialog again, which takes the keyboard; Escape closes it.
+        const QVariant before = left();
+        m_standIn.TakeNewRequests();
+        const bool dialog = kind == QLatin1String("servings");
+        for (const Qt::Key key : {Qt::Key_Space, dialog ? Qt::Key_Escape : Qt::Key_Return}) {
+            QTest::keyClick(window, key);
+            if (dialog && key == Qt::Key_Space) {
+                QQuickItem *dialogs = window->property("dialogLayer").value<QQuickItem *>();
+                QTRY_VERIFY(ViewModels::DialogManager::OpenDialogCount() == 1 &&
+                            dialogs->isAncestorOf(window->activeFocusItem()));
+            } else if (dialog) {
+                QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 0);
+            }
+            QVERIFY2(QTest::qWaitFor([window] { return IsShown(window->activeFocusItem()); }, 5000),
+                     qPrintable(Describe(window->activeFocusItem()) + QStringLiteral(" has the keyboard")));
+            WaitUntilStill(window->activeFocusItem());
+        }
+        QCOMPARE(left(), before);
+        QCOMPARE(Writes(m_standIn.TakeNewRequests()), QStringList());
+        CloseRecipePanels(page);
+    }
+
 private:
     static Mvvm::Frame *Shell() { return NavigationRootPage::RootFrame(); }
 
@@ -375,6 +617,23 @@ private:
     {
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(item);
         return accessible ? accessible->text(QAccessible::Name) : QString();
+    }
+
+    // Tab, stop by stop, until the focused item is the one wanted; it, or null with the stops
+    // walked in the log.
+    QQuickItem *TabTo(const std::function<bool(QQuickItem *)> &wanted)
+    {
+        QQuickWindow *window = m_app->Window();
+        QStringList stops;
+        for (int i = 0; i < 80; ++i) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            QQuickItem *focused = window->activeFocusItem();
+            if (focused && wanted(focused))
+                return focused;
+            stops.append(Describe(focused));
+        }
+        qWarning().noquote() << "Tab walked:" << stops.join(QStringLiteral(", "));
+        return nullptr;
     }
 
     // The screen shown and settled, its panels as the row names them; null when it never came.
@@ -478,6 +737,17 @@ private:
         if (!QTest::qWaitFor([pane] { return qFuzzyCompare(pane->property("contentX").toReal(), 240); }))
             return nullptr;
         return page;
+    }
+
+    // The kept recipe page's dialogs and panels closed, innermost first.
+    static void CloseRecipePanels(QQuickItem *page)
+    {
+        while (ViewModels::DialogManager::TryCloseDialog()) {
+        }
+        QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 0);
+        bool closed = page && page->metaObject()->indexOfMethod("closeInnermostPanel()") >= 0;
+        for (int panel = 0; panel < 2 && closed; ++panel)
+            QMetaObject::invokeMethod(page, "closeInnermostPanel", Q_RETURN_ARG(bool, closed));
     }
 
     QQuickItem *OpenRecipe(const QString &panel)

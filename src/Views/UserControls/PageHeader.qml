@@ -17,6 +17,7 @@ PageHeaderBase {
     Component.onCompleted: pageTitle.text = header.title
 
     readonly property Item searchField: controlsSearchBox.field
+    readonly property Item filterButton: filterPnl
 
     // Typing goes to the search box from now on, replacing the text it holds.
     function focusSearchBox(reason: int) {

@@ -14,6 +14,7 @@ ManipulationInputProcessor {
     required property RecipeDetailTabController controller
     readonly property RecipeViewModel recipe: viewModel.Recipe
     property int slideDuration: 250
+    readonly property alias categorizeButton: categorizeButton
 
     enabled: controller.interactive
     clip: true
@@ -191,6 +192,8 @@ ManipulationInputProcessor {
                     }
 
                     RoundButton {
+                        id: categorizeButton
+
                         objectName: "categorizeButton"
                         flat: true
 

@@ -20,6 +20,8 @@ Pane {
     property real shownShare: open ? 1 : 0
 
     visible: open || slideOut.running
+    // Closed, it takes no keys while it slides out: the keyboard goes back to its opener.
+    enabled: open
     padding: 0
     z: 2
     Material.elevation: 6

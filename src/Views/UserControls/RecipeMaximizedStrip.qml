@@ -10,6 +10,7 @@ Item {
     required property RecipeDetailTabController controller
     // Its drags count as the tab panel's.
     readonly property alias gestureArea: gestures
+    readonly property alias restoreButton: restoreButton
 
     height: restoreButton.implicitHeight + 2 * Theme.spacingSmall
 

@@ -22,6 +22,10 @@ ManipulationInputProcessor {
     property int slideDuration: 250
     readonly property alias headerHeight: tabControl.headerHeight
     readonly property alias selectedItem: tabControl.selectedItem
+    // The maximize toggle in the headers, and the control that takes the keyboard from it
+    // once the headers have gone above the window.
+    property Item maximizeButton: null
+    property Item restoreButton: null
 
     // The first place, on arriving, is taken at once.
     Behavior on y  {
@@ -93,7 +97,11 @@ ManipulationInputProcessor {
 
         headerAccessory: Component {
             IconButton {
+                id: maximizeToggle
+
                 objectName: "MaximizeButton"
+                Frame.opener: panel.restoreButton
+                Component.onCompleted: panel.maximizeButton = maximizeToggle
                 checkable: true
                 checked: panel.controller.maximizeButtonChecked
                 visible: panel.wide || !panel.minimized
