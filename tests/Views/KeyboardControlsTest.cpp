@@ -557,8 +557,9 @@ private Q_SLOTS:
 
         m_standIn.TakeNewRequests();
         QTest::keyClick(window, leave);
+        // Gone, not only closing: during its closing slide the keys on its opener are held.
         if (kind == QLatin1String("servings"))
-            QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 0);
+            QTRY_VERIFY(window->property("dialogLayer").value<QQuickItem *>()->childItems().isEmpty());
         if (flipView)
             QTRY_COMPARE(flipView->property("currentIndex").toInt(), slide + 1);
         // Once what was left has gone (a slide or a dialog slides out).
@@ -599,7 +600,7 @@ private Q_SLOTS:
                 QTRY_VERIFY(ViewModels::DialogManager::OpenDialogCount() == 1 &&
                             dialogs->isAncestorOf(window->activeFocusItem()));
             } else if (dialog) {
-                QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 0);
+                QTRY_VERIFY(window->property("dialogLayer").value<QQuickItem *>()->childItems().isEmpty());
             }
             QVERIFY2(QTest::qWaitFor([window] { return IsShown(window->activeFocusItem()); }, 5000),
                      qPrintable(Describe(window->activeFocusItem()) + QStringLiteral(" has the keyboard")));
