@@ -28,6 +28,7 @@
 #include "Services/Search/SearchService.h"
 #include "Settings/AppSettings.h"
 #include "ViewModels/StoredImages.h"
+#include "Views/Controls/KeyboardRule.h"
 #include "Views/Dialogs/DialogHost.h"
 #include "Views/Helpers/IconFont.h"
 #include "Views/Helpers/ImageNetworkAccess.h"
@@ -131,6 +132,8 @@ void App::ConfigureEngine(QQmlEngine &engine)
     engine.addImageProvider(ViewModels::StoredImages::ProviderId, new Views::StoredImageProvider);
     engine.addImageProvider(AppIcon::ProviderId, new AppIcon);
     engine.setNetworkAccessManagerFactory(&Views::ImageNetworkAccess::Instance());
+    // Every window the engine's views are shown in keeps the controls' one keyboard rule.
+    Views::Controls::KeyboardRule::InstallOnEveryWindow();
 }
 
 void App::Close()

@@ -138,8 +138,6 @@ Item {
                 highlighted: true
                 Layout.alignment: Qt.AlignHCenter
                 onClicked: page.viewModel.RetrySearch()
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
 
                 FocusRing {
                 }

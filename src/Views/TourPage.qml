@@ -172,8 +172,6 @@ Page {
             Material.background: Theme.accent
             Material.foreground: Theme.accentForeground
             onClicked: signIn.viewModel.ShowLoginWithEmail()
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
 
             FocusRing {
                 radius: Theme.focusRingWidth * 2
@@ -189,8 +187,6 @@ Page {
         highlighted: true
         Layout.fillWidth: !wide
         Layout.preferredWidth: wide ? 160 : -1
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
 
         FocusRing {
             radius: Theme.focusRingWidth * 2
@@ -335,8 +331,6 @@ Page {
                     Material.foreground: Theme.accent
                     Layout.alignment: welcomeSlide.wide ? Qt.AlignLeft : Qt.AlignHCenter
                     onClicked: welcomeSlide.place.next()
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
 
                     FocusRing {
                         radius: Theme.focusRingWidth * 2
@@ -473,8 +467,6 @@ Page {
         anchors.margins: Theme.spacing
         Accessible.name: "Skip the sign-in"
         onClicked: page.viewModel.SkipAuthentication()
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
 
         FocusRing {
             radius: Theme.focusRingWidth * 2

@@ -14,9 +14,11 @@
 #include <QAccessible>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
@@ -263,18 +265,23 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<int>("key");
-        for (const char *control :
-             {"menu button", "filter button", "clear button", "filter category", "back to the categories",
-              "filter option", "settings entry", "preference chip", "collection", "collection of a recipe"}) {
-            QTest::addRow("%s, Return", control) << QString::fromLatin1(control) << int(Qt::Key_Return);
-            QTest::addRow("%s, Space", control) << QString::fromLatin1(control) << int(Qt::Key_Space);
+        // Held: the key repeats before it is let go, and the control is pressed once.
+        QTest::addColumn<bool>("held");
+        for (const char *control : {"menu button", "filter button", "clear button", "filter category",
+                                    "back to the categories", "filter option", "settings entry", "preference chip",
+                                    "collection", "collection of a recipe", "collections button", "share button"}) {
+            QTest::addRow("%s, Return", control) << QString::fromLatin1(control) << int(Qt::Key_Return) << false;
+            QTest::addRow("%s, Space", control) << QString::fromLatin1(control) << int(Qt::Key_Space) << false;
         }
+        for (const char *control : {"menu button", "filter button", "filter category", "collections button"})
+            QTest::addRow("%s, Return held", control) << QString::fromLatin1(control) << int(Qt::Key_Return) << true;
     }
 
     void keysPressWhatAClickPresses()
     {
         QFETCH(QString, control);
         QFETCH(int, key);
+        QFETCH(bool, held);
         QQuickWindow *window = m_app->Window();
         // The screen, the control's name there, what its press changes.
         QString screen = QStringLiteral("home");
@@ -324,6 +331,14 @@ private Q_SLOTS:
             screen = QStringLiteral("my zofs");
             name = QStringLiteral("collectionGrid");
             state = [this] { return QVariant(Shell()->SourcePageType()); };
+        } else if (control == QLatin1String("collections button")) {
+            screen = QStringLiteral("recipe, ingredients");
+            name = QStringLiteral("categorizeButton");
+            state = pageProperty("categoryOpen");
+        } else if (control == QLatin1String("share button")) {
+            screen = QStringLiteral("recipe, ingredients");
+            name = QStringLiteral("shareButton");
+            state = [] { return QVariant(ViewModels::DialogManager::OpenDialogCount()); };
         } else {
             screen = QStringLiteral("recipe, collections");
             name = QStringLiteral("categoryList");
@@ -364,8 +379,21 @@ private Q_SLOTS:
                                      stops.join(QStringLiteral(", "))));
         focusedControl = focused;
         const QVariant before = state();
-        QTest::keyClick(window, Qt::Key(key));
+        if (!held) {
+            QTest::keyClick(window, Qt::Key(key));
+            QTRY_VERIFY2(state() != before, qPrintable(control + QStringLiteral(" did nothing")));
+            return;
+        }
+        QSignalSpy clicks(focused, SIGNAL(clicked()));
+        QVERIFY(clicks.isValid());
+        QTest::keyPress(window, Qt::Key(key));
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            QKeyEvent again(QEvent::KeyPress, key, Qt::NoModifier, QStringLiteral("\r"), true);
+            QCoreApplication::sendEvent(window, &again);
+        }
+        QTest::keyRelease(window, Qt::Key(key));
         QTRY_VERIFY2(state() != before, qPrintable(control + QStringLiteral(" did nothing")));
+        QCOMPARE(clicks.count(), 1);
     }
 
 private:
@@ -517,6 +545,10 @@ private:
         while (ViewModels::DialogManager::TryCloseDialog()) {
         }
         if (!QTest::qWaitFor([] { return ViewModels::DialogManager::OpenDialogCount() == 0; }))
+            return false;
+        // A closing alert keeps the keys until it has slid out.
+        const auto *layer = m_app->Window()->property("dialogLayer").value<QQuickItem *>();
+        if (!layer || !QTest::qWaitFor([layer] { return layer->childItems().isEmpty(); }))
             return false;
         Mvvm::Frame *root = m_app->RootFrame();
         while (root->SourcePageType() != shellPage && root->CanGoBack())

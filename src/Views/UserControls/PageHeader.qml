@@ -128,8 +128,6 @@ PageHeaderBase {
             Layout.preferredWidth: Theme.topBarHeight - Theme.spacing
             Layout.preferredHeight: Theme.topBarHeight - Theme.spacing
             onClicked: header.filterBtn_Tapped()
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
 
             background: Rectangle {
                 radius: height / 2
