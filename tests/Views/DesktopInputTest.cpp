@@ -1,6 +1,8 @@
 #include "App/App.h"
 #include "Mvvm/ActivatedEventArgs.h"
 #include "Mvvm/Frame.h"
+#include "Mvvm/IoC.h"
+#include "Mvvm/SimpleContainer.h"
 #include "RecipeDetailTesting.h"
 #include "RunningApp.h"
 #include "Settings/AppSettings.h"
@@ -8,6 +10,7 @@
 #include "ViewModels/DialogManager.h"
 #include "Views/Helpers/RecipeDetailTabController.h"
 #include "Views/NavigationRootPage.h"
+#include "support/RecordingAnalyticsService.h"
 #include "support/TemporaryHome.h"
 
 #include <QAccessible>
@@ -222,26 +225,42 @@ private Q_SLOTS:
         QCOMPARE(headers->property("currentIndex").toInt(), 0);
         QVERIFY(HeaderRing(headers, 0)->isVisible());
 
-        // Arrows move between the headers without opening; Enter and Space are taps.
+        // Arrows move between the headers without opening or switching the tab shown; Enter
+        // and Space are taps, and each tab a tap opens is a visit.
+        const auto visits = std::make_shared<RecordingAnalyticsService>();
+        Mvvm::IoC::Container()->Instance<IAnalyticsService>(visits);
         QTest::keyClick(m_app->Window(), Qt::Key_Right);
-        QCOMPARE(headers->property("currentIndex").toInt(), 1);
+        QCOMPARE(headers->property("currentIndex").toInt(), 0);
         QVERIFY(HeaderRing(headers, 1)->isVisible());
         QVERIFY(!HeaderRing(headers, 0)->isVisible());
         QCOMPARE(TabState(page), Minimized);
         QTest::keyClick(m_app->Window(), Qt::Key_Return);
         QTRY_COMPARE(TabState(page), Open);
+        QCOMPARE(headers->property("currentIndex").toInt(), 1);
         QVERIFY(Find(page, QStringLiteral("nutrientCalories")));
         QTest::keyClick(m_app->Window(), Qt::Key_Space);
         QTRY_COMPARE(TabState(page), Minimized);
         QTest::keyClick(m_app->Window(), Qt::Key_Left);
-        QCOMPARE(headers->property("currentIndex").toInt(), 0);
+        QCOMPARE(headers->property("currentIndex").toInt(), 1);
+        QVERIFY(HeaderRing(headers, 0)->isVisible());
         QTest::keyClick(m_app->Window(), Qt::Key_Enter);
         QTRY_COMPARE(TabState(page), Open);
-        // Another header while open only switches the tab.
+        QCOMPARE(headers->property("currentIndex").toInt(), 0);
+        // While open, an arrow switches nothing; the press on another header switches the tab.
         QTest::keyClick(m_app->Window(), Qt::Key_Right);
+        QCOMPARE(headers->property("currentIndex").toInt(), 0);
+        QTest::keyClick(m_app->Window(), Qt::Key_Return);
+        QCOMPARE(headers->property("currentIndex").toInt(), 1);
+        QCOMPARE(TabState(page), Open);
+        QCOMPARE(visits->PageVisits,
+                 (QStringList{QStringLiteral("Recipe Nutrition"), QStringLiteral("Recipe Nutrition"),
+                              QStringLiteral("Recipe Ingredients"), QStringLiteral("Recipe Nutrition")}));
         QTest::keyClick(m_app->Window(), Qt::Key_Left);
         QTest::keyClick(m_app->Window(), Qt::Key_Space);
-        QCOMPARE(TabState(page), Minimized);
+        QCOMPARE(TabState(page), Open);
+        QCOMPARE(headers->property("currentIndex").toInt(), 0);
+        QTest::keyClick(m_app->Window(), Qt::Key_Space);
+        QTRY_COMPARE(TabState(page), Minimized);
         QTest::keyClick(m_app->Window(), Qt::Key_Space);
         QTRY_COMPARE(TabState(page), Open);
 
