@@ -22,6 +22,13 @@ NavigationRootPageBase {
         }
     }
 
+    // Before the item with the keyboard: a scrolling column, a slider or a list would take it
+    // as an arrow and do nothing with it.
+    Shortcut {
+        sequences: ["Alt+Left"]
+        onActivated: page.GoBack()
+    }
+
     Shortcut {
         sequences: ["Ctrl+F"]
         onActivated: page.OpenSearch()

@@ -128,6 +128,11 @@ private Q_SLOTS:
                                      << "Escape";
         QTest::newRow("page") << "page"
                               << "Escape";
+        // Controls that take the arrows leave Alt+Left to back.
+        QTest::newRow("option panel, Alt+Left on a slider") << "option panel, a slider"
+                                                            << "Alt+Left";
+        QTest::newRow("page, Alt+Left on a radio button") << "settings page, a radio button"
+                                                          << "Alt+Left";
     }
 
     void backClosesTheInnermostFirst()
@@ -135,15 +140,26 @@ private Q_SLOTS:
         QFETCH(QString, open);
         QFETCH(QString, way);
         QQuickItem *page = nullptr;
-        if (open == QLatin1String("filter panel") || open == QLatin1String("option panel")) {
+        if (open == QLatin1String("settings page, a radio button")) {
+            QVERIFY(Shell()->Navigate(QStringLiteral("Orzola.Views.MyAccountPage")));
+            page = Settled(QStringLiteral("Orzola.Views.MyAccountPage"));
+            QVERIFY(page);
+            Find(page, QStringLiteral("metric"))->forceActiveFocus(Qt::TabFocusReason);
+        } else if (open == QLatin1String("filter panel") || open.startsWith(QLatin1String("option panel"))) {
             page = OpenSearch();
             QVERIFY(page);
             Click(Find(page, QStringLiteral("filterPnl")));
             QTRY_COMPARE(page->state(), QStringLiteral("FilterOpen"));
-            if (open == QLatin1String("option panel")) {
+            if (open.startsWith(QLatin1String("option panel"))) {
                 WaitUntilStill(Find(page, QStringLiteral("filterArea")));
                 Click(Find(page, QStringLiteral("prepTimeFilterBtn")));
                 QTRY_VERIFY(page->property("isFilterOptionPnlOpen").toBool());
+            }
+            if (open.endsWith(QLatin1String("a slider"))) {
+                QQuickItem *slider = FindSlider(Find(page, QStringLiteral("prepTimeSlider")));
+                QVERIFY(slider);
+                QTRY_VERIFY(slider->isVisible());
+                slider->forceActiveFocus(Qt::TabFocusReason);
             }
         } else if (open == QLatin1String("about panel")) {
             QVERIFY(Shell()->Navigate(aboutPage));
@@ -171,7 +187,7 @@ private Q_SLOTS:
 
         Back(way);
 
-        if (open == QLatin1String("page")) {
+        if (open == QLatin1String("page") || open.startsWith(QLatin1String("settings page"))) {
             QTRY_COMPARE(Shell()->SourcePageType(), homePage);
             return;
         }
@@ -179,7 +195,7 @@ private Q_SLOTS:
             QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 0);
         } else if (open == QLatin1String("filter panel")) {
             QTRY_COMPARE(page->state(), QStringLiteral("FilterClosed"));
-        } else if (open == QLatin1String("option panel")) {
+        } else if (open.startsWith(QLatin1String("option panel"))) {
             QTRY_VERIFY(!page->property("isFilterOptionPnlOpen").toBool());
             QCOMPARE(page->state(), QStringLiteral("FilterOpen"));
         } else if (open == QLatin1String("collections panel")) {
@@ -487,6 +503,13 @@ private Q_SLOTS:
             << "menu" << QStringLiteral("Orzola.Views.SettingsPage") << QString() << QString();
         QTest::newRow("about") << "open" << aboutPage << QString() << QString();
         QTest::newRow("home, back from a recipe") << "back" << homePage << QString() << "recipeGrid";
+        // Reached by keys, the control that has the keyboard shows its ring.
+        QTest::newRow("settings, by the menu's keys")
+            << "menu keys" << QStringLiteral("Orzola.Views.SettingsPage") << QString() << QString();
+        QTest::newRow("my zofs, by the menu's keys")
+            << "menu keys" << QStringLiteral("Orzola.Views.MyZofsCategoryPage") << QString() << QString();
+        QTest::newRow("settings, back from an entry by keys")
+            << "back to settings" << QStringLiteral("Orzola.Views.SettingsPage") << QString() << QString();
     }
 
     void thePageHasTheKeyboardOnArrival()
@@ -500,7 +523,33 @@ private Q_SLOTS:
         QVERIFY(grid);
         QTRY_VERIFY_WITH_TIMEOUT(grid->property("count").toInt() > 0, 20000);
         QQuickItem *left = nullptr;
-        if (way == QLatin1String("menu")) {
+        // The entry the keyboard left Settings from, which is made anew on the way back.
+        QString leftEntry;
+        const bool byKeys = way != QLatin1String("menu") && way != QLatin1String("open");
+        if (way == QLatin1String("menu keys")) {
+            const QList<Views::Controls::NavMenuItem> &entries = NavigationRootPage::Current()->NavList();
+            const auto entry = std::find_if(entries.cbegin(), entries.cend(),
+                                            [&](const auto &item) { return item.DestPage == pageType; });
+            QVERIFY(entry != entries.cend());
+            QQuickItem *menu = Find(window->contentItem(), QStringLiteral("navMenuList"));
+            menu->forceActiveFocus(Qt::TabFocusReason);
+            menu->setProperty("currentIndex", int(entry - entries.cbegin()));
+            QTest::keyClick(window, Qt::Key_Return);
+        } else if (way == QLatin1String("back to settings")) {
+            QVERIFY(Shell()->Navigate(pageType));
+            QQuickItem *settings = Settled(pageType);
+            QVERIFY(settings);
+            QTRY_VERIFY(window->activeFocusItem() && settings->isAncestorOf(window->activeFocusItem()));
+            for (int i = 0; i < 3; ++i)
+                QTest::keyClick(window, Qt::Key_Tab);
+            leftEntry = NameOf(window->activeFocusItem());
+            QCOMPARE(leftEntry, QStringLiteral("Feedback"));
+            QTest::keyClick(window, Qt::Key_Return);
+            QQuickItem *feedback = Settled(QStringLiteral("Orzola.Views.FeedbackPage"));
+            QVERIFY(feedback);
+            QTRY_VERIFY(window->activeFocusItem() && feedback->isAncestorOf(window->activeFocusItem()));
+            QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
+        } else if (way == QLatin1String("menu")) {
             if (pageType == homePage)
                 QVERIFY(OpenSearch());
             const QList<Views::Controls::NavMenuItem> &entries = NavigationRootPage::Current()->NavList();
@@ -528,11 +577,15 @@ private Q_SLOTS:
         QVERIFY(focused->isVisible());
         if (left)
             QCOMPARE(focused, left);
+        if (!leftEntry.isEmpty())
+            QCOMPARE(NameOf(focused), leftEntry);
+        if (byKeys)
+            QTRY_VERIFY2(ShowsRing(focused), qPrintable(focused->objectName() + QStringLiteral(" shows no ring")));
         if (!control.isEmpty()) {
             QQuickItem *expected = Find(page, control);
             QVERIFY(expected);
             QVERIFY2(expected == focused || expected->isAncestorOf(focused), qPrintable(focused->objectName()));
-        } else {
+        } else if (leftEntry.isEmpty()) {
             QTest::keyClick(window, Qt::Key_Backtab);
             QVERIFY2(!page->isAncestorOf(window->activeFocusItem()),
                      qPrintable(window->activeFocusItem()->objectName()));
@@ -914,6 +967,34 @@ private:
     {
         QQuickItem *header = ItemAtIndex(headers, index);
         return header ? Find(header, QStringLiteral("headerFocusRing")) : nullptr;
+    }
+
+    // The slider of a filter's row (FilterSlider is its column).
+    static QQuickItem *FindSlider(QQuickItem *item)
+    {
+        if (!item || item->inherits("QQuickSlider"))
+            return item;
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *slider = FindSlider(child))
+                return slider;
+        }
+        return nullptr;
+    }
+
+    static QString NameOf(QQuickItem *item)
+    {
+        QAccessibleInterface *accessible = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+        return accessible ? accessible->text(QAccessible::Name) : QString();
+    }
+
+    // A ring of the item or of what it holds shows.
+    static bool ShowsRing(QQuickItem *item)
+    {
+        if (item->isVisible() && item->objectName().endsWith(QLatin1String("ocusRing")))
+            return true;
+        const auto children = item->childItems();
+        return std::any_of(children.cbegin(), children.cend(),
+                           [](QQuickItem *child) { return child->isVisible() && ShowsRing(child); });
     }
 
     void Back(const QString &way)
