@@ -86,8 +86,8 @@ PageHeaderBase {
 
             onTextEdited: header.controlsSearchBox_TextChanged(text)
             onQuerySubmitted: (queryText, chosenSuggestion) => {
-                // Submitting takes the keyboard from the box.
-                header.forceActiveFocus();
+                // Submitting takes the keyboard from the box, on to the control beside it.
+                filterPnl.forceActiveFocus(Qt.OtherFocusReason);
                 header.controlsSearchBox_QuerySubmitted(queryText, chosenSuggestion);
             }
 
