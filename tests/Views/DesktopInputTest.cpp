@@ -490,24 +490,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("parameter");
         // The control expected, where it is not the first one.
         QTest::addColumn<QString>("control");
-        QTest::newRow("home, by the menu") << "menu" << homePage << QString() << QString();
-        QTest::newRow("search, by the menu") << "menu" << searchPage << QString() << "controlsSearchBox";
-        QTest::newRow("my zofs, by the menu")
-            << "menu" << QStringLiteral("Orzola.Views.MyZofsCategoryPage") << QString() << QString();
+        // Every screen of the menu, by a click and by keys; the search box has the keyboard on
+        // the search screen, elsewhere the first control has it.
+        for (const QString &page : NavigationRootPage::MenuPages()) {
+            const QString control = page == searchPage ? QStringLiteral("controlsSearchBox") : QString();
+            const QString name = page.section(QLatin1Char('.'), -1);
+            QTest::addRow("%s, by the menu", qPrintable(name)) << "menu" << page << QString() << control;
+            QTest::addRow("%s, by the menu's keys", qPrintable(name)) << "menu keys" << page << QString() << control;
+        }
         QTest::newRow("recipe, by a tile") << "tile" << recipePage << QString() << QString();
         // Its share button waits for the recipes, so the grid is the first control on arrival.
         QTest::newRow("a collection") << "open" << QStringLiteral("Orzola.Views.MyZofsPage") << QStringLiteral("Baking")
                                       << "recipeGrid";
         QTest::newRow("my account") << "open" << QStringLiteral("Orzola.Views.MyAccountPage") << QString() << QString();
-        QTest::newRow("settings, by the menu")
-            << "menu" << QStringLiteral("Orzola.Views.SettingsPage") << QString() << QString();
         QTest::newRow("about") << "open" << aboutPage << QString() << QString();
         QTest::newRow("home, back from a recipe") << "back" << homePage << QString() << "recipeGrid";
-        // Reached by keys, the control that has the keyboard shows its ring.
-        QTest::newRow("settings, by the menu's keys")
-            << "menu keys" << QStringLiteral("Orzola.Views.SettingsPage") << QString() << QString();
-        QTest::newRow("my zofs, by the menu's keys")
-            << "menu keys" << QStringLiteral("Orzola.Views.MyZofsCategoryPage") << QString() << QString();
         QTest::newRow("settings, back from an entry by keys")
             << "back to settings" << QStringLiteral("Orzola.Views.SettingsPage") << QString() << QString();
     }
@@ -527,6 +524,8 @@ private Q_SLOTS:
         QString leftEntry;
         const bool byKeys = way != QLatin1String("menu") && way != QLatin1String("open");
         if (way == QLatin1String("menu keys")) {
+            if (pageType == homePage)
+                QVERIFY(OpenSearch());
             const QList<Views::Controls::NavMenuItem> &entries = NavigationRootPage::Current()->NavList();
             const auto entry = std::find_if(entries.cbegin(), entries.cend(),
                                             [&](const auto &item) { return item.DestPage == pageType; });
@@ -579,7 +578,8 @@ private Q_SLOTS:
             QCOMPARE(focused, left);
         if (!leftEntry.isEmpty())
             QCOMPARE(NameOf(focused), leftEntry);
-        if (byKeys)
+        // A text box shows its caret instead.
+        if (byKeys && !focused->inherits("QQuickTextInput"))
             QTRY_VERIFY2(ShowsRing(focused), qPrintable(focused->objectName() + QStringLiteral(" shows no ring")));
         if (!control.isEmpty()) {
             QQuickItem *expected = Find(page, control);

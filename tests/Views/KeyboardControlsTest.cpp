@@ -9,6 +9,7 @@
 #include "ViewModels/DialogManager.h"
 #include "Views/Helpers/RecipeDetailTabController.h"
 #include "Views/NavigationRootPage.h"
+#include "Views/PageContractLink.h"
 #include "support/TemporaryHome.h"
 
 #include <QAccessible>
@@ -176,11 +177,19 @@ private Q_SLOTS:
     void aTabCycleReachesEveryControlOnceWithItsRing_data()
     {
         QTest::addColumn<QString>("screen");
+        QStringList walked;
         for (const char *screen :
              {"home", "search, filters", "search, prep time", "search, cuisines", "recipe, ingredients",
               "recipe, nutrition", "recipe, directions", "recipe, collections", "my zofs", "a collection", "settings",
-              "my account", "dietary preferences", "dietary preferences, short window", "about", "feedback"})
+              "my account", "dietary preferences", "dietary preferences, short window", "about", "feedback"}) {
             QTest::newRow(screen) << QString::fromLatin1(screen);
+            walked.append(PageOf(QString::fromLatin1(screen)));
+        }
+        // A screen of the menu that no row above opens is walked as it arrives.
+        for (const QString &page : NavigationRootPage::MenuPages()) {
+            if (!walked.contains(page))
+                QTest::newRow(qPrintable(page)) << page;
+        }
     }
 
     void aTabCycleReachesEveryControlOnceWithItsRing()
@@ -405,9 +414,45 @@ private:
         return accessible ? accessible->text(QAccessible::Name) : QString();
     }
 
+    static const QHash<QString, QString> &SettingsPages()
+    {
+        static const QHash<QString, QString> pages{
+            {QStringLiteral("settings"), QStringLiteral("Orzola.Views.SettingsPage")},
+            {QStringLiteral("my account"), QStringLiteral("Orzola.Views.MyAccountPage")},
+            {QStringLiteral("dietary preferences"), QStringLiteral("Orzola.Views.DietaryPreferencesPage")},
+            {QStringLiteral("about"), QStringLiteral("Orzola.Views.AboutOrzolaPage")},
+            {QStringLiteral("feedback"), QStringLiteral("Orzola.Views.FeedbackPage")}};
+        return pages;
+    }
+
+    // The page a row's screen is on.
+    static QString PageOf(const QString &screen)
+    {
+        if (screen == QLatin1String("home"))
+            return homePage;
+        if (screen.startsWith(QLatin1String("search")))
+            return searchPage;
+        if (screen.startsWith(QLatin1String("recipe")))
+            return recipePage;
+        if (screen == QLatin1String("my zofs"))
+            return QStringLiteral("Orzola.Views.MyZofsCategoryPage");
+        if (screen == QLatin1String("a collection"))
+            return QStringLiteral("Orzola.Views.MyZofsPage");
+        return SettingsPages().value(screen.section(QStringLiteral(", "), 0, 0), screen);
+    }
+
     // The screen shown and settled, its panels as the row names them; null when it never came.
     QQuickItem *Open(const QString &screen)
     {
+        if (screen.startsWith(QLatin1String("Orzola.Views."))) {
+            // A page of the menu, as it arrives: once it has a control.
+            if (!Shell()->Navigate(screen))
+                return nullptr;
+            QQuickItem *page = Settled(Shell(), screen);
+            if (!page || !QTest::qWaitFor([page] { return Views::PageContractLink::FirstControl(page); }, 20000))
+                return nullptr;
+            return page;
+        }
         if (screen == QLatin1String("home")) {
             QQuickItem *grid = Find(Shell()->Content(), QStringLiteral("recipeGrid"));
             if (!grid || !QTest::qWaitFor([grid] { return grid->property("count").toInt() > 0; }, 20000))
@@ -434,12 +479,6 @@ private:
                 return nullptr;
             return page;
         }
-        static const QHash<QString, QString> settingsPages{
-            {QStringLiteral("settings"), QStringLiteral("Orzola.Views.SettingsPage")},
-            {QStringLiteral("my account"), QStringLiteral("Orzola.Views.MyAccountPage")},
-            {QStringLiteral("dietary preferences"), QStringLiteral("Orzola.Views.DietaryPreferencesPage")},
-            {QStringLiteral("about"), QStringLiteral("Orzola.Views.AboutOrzolaPage")},
-            {QStringLiteral("feedback"), QStringLiteral("Orzola.Views.FeedbackPage")}};
         // In the shell, where the menu and the settings' entries show them.
         // A window too short for the page: Tab scrolls the page to each control.
         if (screen.endsWith(QLatin1String(", short window"))) {
@@ -447,7 +486,7 @@ private:
             if (!QTest::qWaitFor([this] { return m_app->Window()->height() == 560; }))
                 return nullptr;
         }
-        const QString pageType = settingsPages.value(screen.section(QStringLiteral(", "), 0, 0));
+        const QString pageType = SettingsPages().value(screen.section(QStringLiteral(", "), 0, 0));
         RefreshesHeard refreshes;
         Mvvm::IoC::Get<Mvvm::EventAggregator>()->Subscribe(&refreshes);
         if (pageType.isEmpty() || !Shell()->Navigate(pageType))
