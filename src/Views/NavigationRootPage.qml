@@ -22,8 +22,8 @@ NavigationRootPageBase {
         }
     }
 
-    // Before the item with the keyboard: a scrolling column, a slider or a list would take it
-    // as an arrow and do nothing with it.
+    // Before the item with the keyboard: a scrolling column around it takes Alt+Left as an
+    // arrow and does nothing with it.
     Shortcut {
         sequences: ["Alt+Left"]
         onActivated: page.GoBack()

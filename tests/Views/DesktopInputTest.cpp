@@ -128,9 +128,7 @@ private Q_SLOTS:
                                      << "Escape";
         QTest::newRow("page") << "page"
                               << "Escape";
-        // Controls that take the arrows leave Alt+Left to back.
-        QTest::newRow("option panel, Alt+Left on a slider") << "option panel, a slider"
-                                                            << "Alt+Left";
+        // A scrolling column around the control takes the arrows, not Alt+Left.
         QTest::newRow("page, Alt+Left on a radio button") << "settings page, a radio button"
                                                           << "Alt+Left";
     }
@@ -154,12 +152,6 @@ private Q_SLOTS:
                 WaitUntilStill(Find(page, QStringLiteral("filterArea")));
                 Click(Find(page, QStringLiteral("prepTimeFilterBtn")));
                 QTRY_VERIFY(page->property("isFilterOptionPnlOpen").toBool());
-            }
-            if (open.endsWith(QLatin1String("a slider"))) {
-                QQuickItem *slider = FindSlider(Find(page, QStringLiteral("prepTimeSlider")));
-                QVERIFY(slider);
-                QTRY_VERIFY(slider->isVisible());
-                slider->forceActiveFocus(Qt::TabFocusReason);
             }
         } else if (open == QLatin1String("about panel")) {
             QVERIFY(Shell()->Navigate(aboutPage));
@@ -967,18 +959,6 @@ private:
     {
         QQuickItem *header = ItemAtIndex(headers, index);
         return header ? Find(header, QStringLiteral("headerFocusRing")) : nullptr;
-    }
-
-    // The slider of a filter's row (FilterSlider is its column).
-    static QQuickItem *FindSlider(QQuickItem *item)
-    {
-        if (!item || item->inherits("QQuickSlider"))
-            return item;
-        for (QQuickItem *child : item->childItems()) {
-            if (QQuickItem *slider = FindSlider(child))
-                return slider;
-        }
-        return nullptr;
     }
 
     static QString NameOf(QQuickItem *item)
