@@ -539,6 +539,8 @@ private Q_SLOTS:
             QQuickItem *feedback = Settled(QStringLiteral("Orzola.Views.FeedbackPage"));
             QVERIFY(feedback);
             QTRY_VERIFY(window->activeFocusItem() && feedback->isAncestorOf(window->activeFocusItem()));
+            // A sub-page reached by keys rings its first control too.
+            QTRY_VERIFY(ShowsRing(window->activeFocusItem()));
             QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
         } else if (way == QLatin1String("menu")) {
             if (pageType == homePage)
