@@ -107,8 +107,10 @@ void KeyboardRule::showRing()
         return;
     }
     // Only controls tell focus from the keyboard from other focus; the rest ring on any focus.
+    // A list's row that holds its list's focus (no Tab stop of its own) is ringed by its list.
     const QVariant visual = focused->property("visualFocus");
-    if (visual.isValid() && !visual.toBool()) {
+    const bool tabStop = (focused->property("focusPolicy").toInt() & Qt::TabFocus) != 0;
+    if (visual.isValid() && !visual.toBool() && tabStop) {
         focused->setProperty("focusReason", QVariant::fromValue(Qt::ShortcutFocusReason));
     }
 }
