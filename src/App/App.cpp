@@ -29,6 +29,7 @@
 #include "Services/Search/SearchService.h"
 #include "Settings/AppSettings.h"
 #include "ViewModels/StoredImages.h"
+#include "Views/Controls/KeyboardRule.h"
 #include "Views/Dialogs/DialogHost.h"
 #include "Views/Helpers/IconFont.h"
 #include "Views/Helpers/ImageNetworkAccess.h"
@@ -133,6 +134,8 @@ void App::ConfigureEngine(QQmlEngine &engine)
     engine.addImageProvider(AppIcon::ProviderId, new AppIcon);
     engine.addImageProvider(Views::PictureImageProvider::ProviderId, new Views::PictureImageProvider);
     engine.setNetworkAccessManagerFactory(&Views::ImageNetworkAccess::Instance());
+    // Every window the engine's views are shown in keeps the controls' one keyboard rule.
+    Views::Controls::KeyboardRule::InstallOnEveryWindow();
 }
 
 void App::SetFirstContentWait(std::chrono::milliseconds wait)

@@ -203,8 +203,6 @@ Page {
                 highlighted: true
                 Layout.alignment: Qt.AlignHCenter
                 onClicked: page.viewModel.Info()
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
 
                 FocusRing {
                 }

@@ -162,8 +162,6 @@ SettingsScaffold {
                 Layout.fillWidth: true
                 Accessible.name: text
                 onClicked: page.viewModel.ShowLoginWithEmail()
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
 
                 FocusRing {
                 }

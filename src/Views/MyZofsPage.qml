@@ -78,8 +78,6 @@ Item {
             Layout.preferredWidth: 48
             Layout.preferredHeight: 48
             onClicked: page.viewModel.ShareCollection()
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
 
             FocusRing {
                 radius: width / 2

@@ -91,9 +91,7 @@ void NavigationRootPage::SetFrameRegistrar(FrameRegistrar registrar)
 NavigationRootPage::NavigationRootPage(QQuickItem *parent)
     : QQuickItem(parent)
 {
-    for (const MenuRow &row : menuRows()) {
-        m_navList.append(row.item);
-    }
+    m_navList = MenuEntries();
     // Keys that nobody below took (back) end here.
     setFlag(ItemIsFocusScope);
     connect(&m_shownPage, &Views::PageContractLink::TitleChanged, this, &NavigationRootPage::updateWindowTitle);
@@ -203,6 +201,26 @@ QVariantList NavigationRootPage::MenuItems() const
 const QList<NavMenuItem> &NavigationRootPage::NavList() const
 {
     return m_navList;
+}
+
+QList<NavMenuItem> NavigationRootPage::MenuEntries()
+{
+    QList<NavMenuItem> entries;
+    for (const MenuRow &row : menuRows()) {
+        entries.append(row.item);
+    }
+    return entries;
+}
+
+QStringList NavigationRootPage::MenuPages()
+{
+    QStringList pages;
+    for (const MenuRow &row : menuRows()) {
+        if (!row.viewModel.isEmpty()) {
+            pages.append(row.item.DestPage);
+        }
+    }
+    return pages;
 }
 
 bool NavigationRootPage::FirstScreenShown() const

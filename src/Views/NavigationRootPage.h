@@ -11,6 +11,7 @@
 #include <QList>
 #include <QPointer>
 #include <QQuickItem>
+#include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -64,6 +65,10 @@ public:
     static NavigationRootPage *Current();
     static Mvvm::Frame *RootFrame();
     static QQuickItem *RootSplitView();
+    /// The menu's entries, top to bottom, as every shell shows them.
+    static QList<Views::Controls::NavMenuItem> MenuEntries();
+    /// The page types the menu opens, top to bottom: the screens a user reaches from it.
+    static QStringList MenuPages();
 
     Mvvm::Frame *Frame() const;
     void SetFrame(Mvvm::Frame *frame);

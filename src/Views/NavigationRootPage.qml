@@ -22,6 +22,13 @@ NavigationRootPageBase {
         }
     }
 
+    // Before the item with the keyboard: a scrolling column around it takes Alt+Left as an
+    // arrow and does nothing with it.
+    Shortcut {
+        sequences: ["Alt+Left"]
+        onActivated: page.GoBack()
+    }
+
     Shortcut {
         sequences: ["Ctrl+F"]
         onActivated: page.OpenSearch()

@@ -5,6 +5,8 @@
 
 #include <QQuickWindow>
 
+#include <algorithm>
+
 namespace Orzola::Views {
 
 PageContractLink::PageContractLink(QObject *parent)
@@ -74,6 +76,22 @@ void PageContractLink::RequestSearch()
     }
 }
 
+namespace {
+
+// The controls of `page` in Tab order, up to `limit` of them.
+QList<QQuickItem *> tabOrderOf(QQuickItem *page, qsizetype limit)
+{
+    QList<QQuickItem *> order;
+    QQuickItem *next = page->nextItemInFocusChain(true);
+    while (next && page->isAncestorOf(next) && !order.contains(next) && order.size() < limit) {
+        order.append(next);
+        next = next->nextItemInFocusChain(true);
+    }
+    return order;
+}
+
+} // namespace
+
 void PageContractLink::rememberFocus()
 {
     QQuickItem *content = m_frame ? m_frame->Content() : nullptr;
@@ -81,8 +99,18 @@ void PageContractLink::rememberFocus()
     QQuickItem *focused = shown ? shown->activeFocusItem() : nullptr;
     if (content && focused && content->isAncestorOf(focused)) {
         m_leftFocus.insert(content, focused);
+        const QList<QQuickItem *> order = tabOrderOf(content, 1000);
+        const auto place = std::find_if(order.cbegin(), order.cend(), [focused](const QQuickItem *control) {
+            return control == focused || control->isAncestorOf(focused);
+        });
+        if (place != order.cend()) {
+            m_leftPlace.insert(m_frame->SourcePageType(), int(place - order.cbegin()));
+        } else {
+            m_leftPlace.remove(m_frame->SourcePageType());
+        }
     } else if (content) {
         m_leftFocus.remove(content);
+        m_leftPlace.remove(m_frame->SourcePageType());
     }
     // Pages built anew for each visit are gone by the next one.
     m_leftFocus.removeIf([](const auto &entry) { return entry.value().isNull(); });
@@ -109,6 +137,12 @@ bool PageContractLink::FocusOnArrival()
     QQuickItem *target = m_attached ? m_attached->InitialFocus() : nullptr;
     if (!usable(target) && m_cameBack) {
         target = m_leftFocus.value(content).data();
+        if (!usable(target) && m_leftPlace.contains(m_frame->SourcePageType())) {
+            // Made anew: the control at the same place in its Tab order.
+            const int place = m_leftPlace.value(m_frame->SourcePageType());
+            const QList<QQuickItem *> order = tabOrderOf(content, place + 1);
+            target = order.size() > place ? order.at(place) : nullptr;
+        }
     }
     if (!usable(target)) {
         target = FirstControl(content);

@@ -56,6 +56,9 @@ private:
     // The control that had the keyboard when each kept page was left, and whether the page
     // shown came back.
     QHash<QQuickItem *, QPointer<QQuickItem>> m_leftFocus;
+    // For pages made anew on each visit: where in the page's Tab order the keyboard was when
+    // a page of that type was left.
+    QHash<QString, int> m_leftPlace;
     bool m_cameBack = false;
 };
 

@@ -139,8 +139,6 @@ Item {
                 highlighted: true
                 Layout.alignment: Qt.AlignHCenter
                 onClicked: page.viewModel.RetrySearch()
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
 
                 FocusRing {
                 }

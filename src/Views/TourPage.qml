@@ -201,8 +201,6 @@ Page {
             Material.background: Theme.accent
             Material.foreground: Theme.accentForeground
             onClicked: signIn.viewModel.ShowLoginWithEmail()
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
 
             FocusRing {
                 radius: Theme.focusRingWidth * 2
@@ -218,8 +216,6 @@ Page {
         highlighted: true
         Layout.fillWidth: !wide
         Layout.preferredWidth: wide ? 160 : -1
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
 
         FocusRing {
             radius: Theme.focusRingWidth * 2
@@ -375,8 +371,6 @@ Page {
                     Material.foreground: Theme.accent
                     Layout.alignment: welcomeSlide.wide ? Qt.AlignLeft : Qt.AlignHCenter
                     onClicked: welcomeSlide.place.next(visualFocus)
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
 
                     FocusRing {
                         radius: Theme.focusRingWidth * 2
@@ -513,8 +507,6 @@ Page {
         anchors.margins: Theme.spacing
         Accessible.name: "Skip the sign-in"
         onClicked: page.viewModel.SkipAuthentication()
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
 
         FocusRing {
             radius: Theme.focusRingWidth * 2

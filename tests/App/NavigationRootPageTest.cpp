@@ -161,10 +161,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("page");
         QTest::addColumn<int>("backStack");
 
-        QTest::newRow("Home while on Home") << 0 << "HomePage" << 0;
-        QTest::newRow("My Zofs, signed in") << 1 << "MyZofsCategoryPage" << 1;
-        QTest::newRow("Search") << 2 << "SearchPage" << 1;
-        QTest::newRow("Settings") << 3 << "SettingsPage" << 1;
+        // Every entry of the menu that opens a page, signed in; Home while on Home.
+        const QList<Views::Controls::NavMenuItem> entries = NavigationRootPage::MenuEntries();
+        const QStringList pages = NavigationRootPage::MenuPages();
+        for (int entry = 0; entry < entries.size(); ++entry) {
+            const QString page = entries.at(entry).DestPage;
+            if (pages.contains(page))
+                QTest::newRow(qPrintable(entries.at(entry).Label))
+                    << entry << ShortName(page) << (entry == NavigationRootPage::HomeIndex ? 0 : 1);
+        }
     }
 
     void invocationNavigates()

@@ -1,6 +1,8 @@
 #include "App/App.h"
 #include "Mvvm/ActivatedEventArgs.h"
 #include "Mvvm/Frame.h"
+#include "Mvvm/IoC.h"
+#include "Mvvm/SimpleContainer.h"
 #include "RecipeDetailTesting.h"
 #include "RunningApp.h"
 #include "Settings/AppSettings.h"
@@ -8,6 +10,7 @@
 #include "ViewModels/DialogManager.h"
 #include "Views/Helpers/RecipeDetailTabController.h"
 #include "Views/NavigationRootPage.h"
+#include "support/RecordingAnalyticsService.h"
 #include "support/TemporaryHome.h"
 
 #include <QAccessible>
@@ -125,6 +128,9 @@ private Q_SLOTS:
                                      << "Escape";
         QTest::newRow("page") << "page"
                               << "Escape";
+        // A scrolling column around the control takes the arrows, not Alt+Left.
+        QTest::newRow("page, Alt+Left on a radio button") << "settings page, a radio button"
+                                                          << "Alt+Left";
     }
 
     void backClosesTheInnermostFirst()
@@ -132,12 +138,17 @@ private Q_SLOTS:
         QFETCH(QString, open);
         QFETCH(QString, way);
         QQuickItem *page = nullptr;
-        if (open == QLatin1String("filter panel") || open == QLatin1String("option panel")) {
+        if (open == QLatin1String("settings page, a radio button")) {
+            QVERIFY(Shell()->Navigate(QStringLiteral("Orzola.Views.MyAccountPage")));
+            page = Settled(QStringLiteral("Orzola.Views.MyAccountPage"));
+            QVERIFY(page);
+            Find(page, QStringLiteral("metric"))->forceActiveFocus(Qt::TabFocusReason);
+        } else if (open == QLatin1String("filter panel") || open.startsWith(QLatin1String("option panel"))) {
             page = OpenSearch();
             QVERIFY(page);
             Click(Find(page, QStringLiteral("filterPnl")));
             QTRY_COMPARE(page->state(), QStringLiteral("FilterOpen"));
-            if (open == QLatin1String("option panel")) {
+            if (open.startsWith(QLatin1String("option panel"))) {
                 WaitUntilStill(Find(page, QStringLiteral("filterArea")));
                 Click(Find(page, QStringLiteral("prepTimeFilterBtn")));
                 QTRY_VERIFY(page->property("isFilterOptionPnlOpen").toBool());
@@ -168,7 +179,7 @@ private Q_SLOTS:
 
         Back(way);
 
-        if (open == QLatin1String("page")) {
+        if (open == QLatin1String("page") || open.startsWith(QLatin1String("settings page"))) {
             QTRY_COMPARE(Shell()->SourcePageType(), homePage);
             return;
         }
@@ -176,7 +187,7 @@ private Q_SLOTS:
             QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 0);
         } else if (open == QLatin1String("filter panel")) {
             QTRY_COMPARE(page->state(), QStringLiteral("FilterClosed"));
-        } else if (open == QLatin1String("option panel")) {
+        } else if (open.startsWith(QLatin1String("option panel"))) {
             QTRY_VERIFY(!page->property("isFilterOptionPnlOpen").toBool());
             QCOMPARE(page->state(), QStringLiteral("FilterOpen"));
         } else if (open == QLatin1String("collections panel")) {
@@ -222,26 +233,42 @@ private Q_SLOTS:
         QCOMPARE(headers->property("currentIndex").toInt(), 0);
         QVERIFY(HeaderRing(headers, 0)->isVisible());
 
-        // Arrows move between the headers without opening; Enter and Space are taps.
+        // Arrows move between the headers without opening or switching the tab shown; Enter
+        // and Space are taps, and each tab a tap opens is a visit.
+        const auto visits = std::make_shared<RecordingAnalyticsService>();
+        Mvvm::IoC::Container()->Instance<IAnalyticsService>(visits);
         QTest::keyClick(m_app->Window(), Qt::Key_Right);
-        QCOMPARE(headers->property("currentIndex").toInt(), 1);
+        QCOMPARE(headers->property("currentIndex").toInt(), 0);
         QVERIFY(HeaderRing(headers, 1)->isVisible());
         QVERIFY(!HeaderRing(headers, 0)->isVisible());
         QCOMPARE(TabState(page), Minimized);
         QTest::keyClick(m_app->Window(), Qt::Key_Return);
         QTRY_COMPARE(TabState(page), Open);
+        QCOMPARE(headers->property("currentIndex").toInt(), 1);
         QVERIFY(Find(page, QStringLiteral("nutrientCalories")));
         QTest::keyClick(m_app->Window(), Qt::Key_Space);
         QTRY_COMPARE(TabState(page), Minimized);
         QTest::keyClick(m_app->Window(), Qt::Key_Left);
-        QCOMPARE(headers->property("currentIndex").toInt(), 0);
+        QCOMPARE(headers->property("currentIndex").toInt(), 1);
+        QVERIFY(HeaderRing(headers, 0)->isVisible());
         QTest::keyClick(m_app->Window(), Qt::Key_Enter);
         QTRY_COMPARE(TabState(page), Open);
-        // Another header while open only switches the tab.
+        QCOMPARE(headers->property("currentIndex").toInt(), 0);
+        // While open, an arrow switches nothing; the press on another header switches the tab.
         QTest::keyClick(m_app->Window(), Qt::Key_Right);
+        QCOMPARE(headers->property("currentIndex").toInt(), 0);
+        QTest::keyClick(m_app->Window(), Qt::Key_Return);
+        QCOMPARE(headers->property("currentIndex").toInt(), 1);
+        QCOMPARE(TabState(page), Open);
+        QCOMPARE(visits->PageVisits,
+                 (QStringList{QStringLiteral("Recipe Nutrition"), QStringLiteral("Recipe Nutrition"),
+                              QStringLiteral("Recipe Ingredients"), QStringLiteral("Recipe Nutrition")}));
         QTest::keyClick(m_app->Window(), Qt::Key_Left);
         QTest::keyClick(m_app->Window(), Qt::Key_Space);
-        QCOMPARE(TabState(page), Minimized);
+        QCOMPARE(TabState(page), Open);
+        QCOMPARE(headers->property("currentIndex").toInt(), 0);
+        QTest::keyClick(m_app->Window(), Qt::Key_Space);
+        QTRY_COMPARE(TabState(page), Minimized);
         QTest::keyClick(m_app->Window(), Qt::Key_Space);
         QTRY_COMPARE(TabState(page), Open);
 
@@ -503,19 +530,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("parameter");
         // The control expected, where it is not the first one.
         QTest::addColumn<QString>("control");
-        QTest::newRow("home, by the menu") << "menu" << homePage << QString() << QString();
-        QTest::newRow("search, by the menu") << "menu" << searchPage << QString() << "controlsSearchBox";
-        QTest::newRow("my zofs, by the menu")
-            << "menu" << QStringLiteral("Orzola.Views.MyZofsCategoryPage") << QString() << QString();
+        // Every screen of the menu, by a click and by keys; the search box has the keyboard on
+        // the search screen, elsewhere the first control has it.
+        for (const QString &page : NavigationRootPage::MenuPages()) {
+            const QString control = page == searchPage ? QStringLiteral("controlsSearchBox") : QString();
+            const QString name = page.section(QLatin1Char('.'), -1);
+            QTest::addRow("%s, by the menu", qPrintable(name)) << "menu" << page << QString() << control;
+            QTest::addRow("%s, by the menu's keys", qPrintable(name)) << "menu keys" << page << QString() << control;
+        }
         QTest::newRow("recipe, by a tile") << "tile" << recipePage << QString() << QString();
         // Its share button waits for the recipes, so the grid is the first control on arrival.
         QTest::newRow("a collection") << "open" << QStringLiteral("Orzola.Views.MyZofsPage") << QStringLiteral("Baking")
                                       << "recipeGrid";
         QTest::newRow("my account") << "open" << QStringLiteral("Orzola.Views.MyAccountPage") << QString() << QString();
-        QTest::newRow("settings, by the menu")
-            << "menu" << QStringLiteral("Orzola.Views.SettingsPage") << QString() << QString();
         QTest::newRow("about") << "open" << aboutPage << QString() << QString();
         QTest::newRow("home, back from a recipe") << "back" << homePage << QString() << "recipeGrid";
+        QTest::newRow("settings, back from an entry by keys")
+            << "back to settings" << QStringLiteral("Orzola.Views.SettingsPage") << QString() << QString();
     }
 
     void thePageHasTheKeyboardOnArrival()
@@ -529,7 +560,37 @@ private Q_SLOTS:
         QVERIFY(grid);
         QTRY_VERIFY_WITH_TIMEOUT(grid->property("count").toInt() > 0, 20000);
         QQuickItem *left = nullptr;
-        if (way == QLatin1String("menu")) {
+        // The entry the keyboard left Settings from, which is made anew on the way back.
+        QString leftEntry;
+        const bool byKeys = way != QLatin1String("menu") && way != QLatin1String("open");
+        if (way == QLatin1String("menu keys")) {
+            if (pageType == homePage)
+                QVERIFY(OpenSearch());
+            const QList<Views::Controls::NavMenuItem> &entries = NavigationRootPage::Current()->NavList();
+            const auto entry = std::find_if(entries.cbegin(), entries.cend(),
+                                            [&](const auto &item) { return item.DestPage == pageType; });
+            QVERIFY(entry != entries.cend());
+            QQuickItem *menu = Find(window->contentItem(), QStringLiteral("navMenuList"));
+            menu->forceActiveFocus(Qt::TabFocusReason);
+            menu->setProperty("currentIndex", int(entry - entries.cbegin()));
+            QTest::keyClick(window, Qt::Key_Return);
+        } else if (way == QLatin1String("back to settings")) {
+            QVERIFY(Shell()->Navigate(pageType));
+            QQuickItem *settings = Settled(pageType);
+            QVERIFY(settings);
+            QTRY_VERIFY(window->activeFocusItem() && settings->isAncestorOf(window->activeFocusItem()));
+            for (int i = 0; i < 3; ++i)
+                QTest::keyClick(window, Qt::Key_Tab);
+            leftEntry = NameOf(window->activeFocusItem());
+            QCOMPARE(leftEntry, QStringLiteral("Feedback"));
+            QTest::keyClick(window, Qt::Key_Return);
+            QQuickItem *feedback = Settled(QStringLiteral("Orzola.Views.FeedbackPage"));
+            QVERIFY(feedback);
+            QTRY_VERIFY(window->activeFocusItem() && feedback->isAncestorOf(window->activeFocusItem()));
+            // A sub-page reached by keys rings its first control too.
+            QTRY_VERIFY(ShowsRing(window->activeFocusItem()));
+            QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
+        } else if (way == QLatin1String("menu")) {
             if (pageType == homePage)
                 QVERIFY(OpenSearch());
             const QList<Views::Controls::NavMenuItem> &entries = NavigationRootPage::Current()->NavList();
@@ -557,11 +618,16 @@ private Q_SLOTS:
         QVERIFY(focused->isVisible());
         if (left)
             QCOMPARE(focused, left);
+        if (!leftEntry.isEmpty())
+            QCOMPARE(NameOf(focused), leftEntry);
+        // A text box shows its caret instead.
+        if (byKeys && !focused->inherits("QQuickTextInput"))
+            QTRY_VERIFY2(ShowsRing(focused), qPrintable(focused->objectName() + QStringLiteral(" shows no ring")));
         if (!control.isEmpty()) {
             QQuickItem *expected = Find(page, control);
             QVERIFY(expected);
             QVERIFY2(expected == focused || expected->isAncestorOf(focused), qPrintable(focused->objectName()));
-        } else {
+        } else if (leftEntry.isEmpty()) {
             QTest::keyClick(window, Qt::Key_Backtab);
             QVERIFY2(!page->isAncestorOf(window->activeFocusItem()),
                      qPrintable(window->activeFocusItem()->objectName()));
@@ -943,6 +1009,22 @@ private:
     {
         QQuickItem *header = ItemAtIndex(headers, index);
         return header ? Find(header, QStringLiteral("headerFocusRing")) : nullptr;
+    }
+
+    static QString NameOf(QQuickItem *item)
+    {
+        QAccessibleInterface *accessible = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+        return accessible ? accessible->text(QAccessible::Name) : QString();
+    }
+
+    // A ring of the item or of what it holds shows.
+    static bool ShowsRing(QQuickItem *item)
+    {
+        if (item->isVisible() && item->objectName().endsWith(QLatin1String("ocusRing")))
+            return true;
+        const auto children = item->childItems();
+        return std::any_of(children.cbegin(), children.cend(),
+                           [](QQuickItem *child) { return child->isVisible() && ShowsRing(child); });
     }
 
     void Back(const QString &way)

@@ -10,14 +10,17 @@
 #include "Views/Helpers/CollectionSelection.h"
 #include "Views/Helpers/RecipeDetailTabController.h"
 #include "Views/NavigationRootPage.h"
+#include "Views/PageContractLink.h"
 #include "support/TemporaryHome.h"
 
 #include <QAccessible>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
@@ -192,11 +195,19 @@ private Q_SLOTS:
     void aTabCycleReachesEveryControlOnceWithItsRing_data()
     {
         QTest::addColumn<QString>("screen");
+        QStringList walked;
         for (const char *screen :
              {"home", "search, filters", "search, prep time", "search, cuisines", "recipe, ingredients",
               "recipe, nutrition", "recipe, directions", "recipe, collections", "my zofs", "a collection", "settings",
-              "my account", "dietary preferences", "dietary preferences, short window", "about", "feedback"})
+              "my account", "dietary preferences", "dietary preferences, short window", "about", "feedback"}) {
             QTest::newRow(screen) << QString::fromLatin1(screen);
+            walked.append(PageOf(QString::fromLatin1(screen)));
+        }
+        // A screen of the menu that no row above opens is walked as it arrives.
+        for (const QString &page : NavigationRootPage::MenuPages()) {
+            if (!walked.contains(page))
+                QTest::newRow(qPrintable(page)) << page;
+        }
     }
 
     void aTabCycleReachesEveryControlOnceWithItsRing()
@@ -281,18 +292,23 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<int>("key");
-        for (const char *control :
-             {"menu button", "filter button", "clear button", "filter category", "back to the categories",
-              "filter option", "settings entry", "preference chip", "collection", "collection of a recipe"}) {
-            QTest::addRow("%s, Return", control) << QString::fromLatin1(control) << int(Qt::Key_Return);
-            QTest::addRow("%s, Space", control) << QString::fromLatin1(control) << int(Qt::Key_Space);
+        // Held: the key repeats before it is let go, and the control is pressed once.
+        QTest::addColumn<bool>("held");
+        for (const char *control : {"menu button", "filter button", "clear button", "filter category",
+                                    "back to the categories", "filter option", "settings entry", "preference chip",
+                                    "collection", "collection of a recipe", "collections button", "share button"}) {
+            QTest::addRow("%s, Return", control) << QString::fromLatin1(control) << int(Qt::Key_Return) << false;
+            QTest::addRow("%s, Space", control) << QString::fromLatin1(control) << int(Qt::Key_Space) << false;
         }
+        for (const char *control : {"menu button", "filter button", "filter category", "collections button"})
+            QTest::addRow("%s, Return held", control) << QString::fromLatin1(control) << int(Qt::Key_Return) << true;
     }
 
     void keysPressWhatAClickPresses()
     {
         QFETCH(QString, control);
         QFETCH(int, key);
+        QFETCH(bool, held);
         QQuickWindow *window = m_app->Window();
         // The screen, the control's name there, what its press changes.
         QString screen = QStringLiteral("home");
@@ -342,6 +358,14 @@ private Q_SLOTS:
             screen = QStringLiteral("my zofs");
             name = QStringLiteral("collectionGrid");
             state = [this] { return QVariant(Shell()->SourcePageType()); };
+        } else if (control == QLatin1String("collections button")) {
+            screen = QStringLiteral("recipe, ingredients");
+            name = QStringLiteral("categorizeButton");
+            state = pageProperty("categoryOpen");
+        } else if (control == QLatin1String("share button")) {
+            screen = QStringLiteral("recipe, ingredients");
+            name = QStringLiteral("shareButton");
+            state = [] { return QVariant(ViewModels::DialogManager::OpenDialogCount()); };
         } else {
             screen = QStringLiteral("recipe, collections");
             name = QStringLiteral("categoryList");
@@ -382,8 +406,21 @@ private Q_SLOTS:
                                      stops.join(QStringLiteral(", "))));
         focusedControl = focused;
         const QVariant before = state();
-        QTest::keyClick(window, Qt::Key(key));
+        if (!held) {
+            QTest::keyClick(window, Qt::Key(key));
+            QTRY_VERIFY2(state() != before, qPrintable(control + QStringLiteral(" did nothing")));
+            return;
+        }
+        QSignalSpy clicks(focused, SIGNAL(clicked()));
+        QVERIFY(clicks.isValid());
+        QTest::keyPress(window, Qt::Key(key));
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            QKeyEvent again(QEvent::KeyPress, key, Qt::NoModifier, QStringLiteral("\r"), true);
+            QCoreApplication::sendEvent(window, &again);
+        }
+        QTest::keyRelease(window, Qt::Key(key));
         QTRY_VERIFY2(state() != before, qPrintable(control + QStringLiteral(" did nothing")));
+        QCOMPARE(clicks.count(), 1);
     }
 
     // Each part that goes by a key (a panel closing, the strip or the headers hiding, a slide
@@ -637,9 +674,45 @@ private:
         return nullptr;
     }
 
+    static const QHash<QString, QString> &SettingsPages()
+    {
+        static const QHash<QString, QString> pages{
+            {QStringLiteral("settings"), QStringLiteral("Orzola.Views.SettingsPage")},
+            {QStringLiteral("my account"), QStringLiteral("Orzola.Views.MyAccountPage")},
+            {QStringLiteral("dietary preferences"), QStringLiteral("Orzola.Views.DietaryPreferencesPage")},
+            {QStringLiteral("about"), QStringLiteral("Orzola.Views.AboutOrzolaPage")},
+            {QStringLiteral("feedback"), QStringLiteral("Orzola.Views.FeedbackPage")}};
+        return pages;
+    }
+
+    // The page a row's screen is on.
+    static QString PageOf(const QString &screen)
+    {
+        if (screen == QLatin1String("home"))
+            return homePage;
+        if (screen.startsWith(QLatin1String("search")))
+            return searchPage;
+        if (screen.startsWith(QLatin1String("recipe")))
+            return recipePage;
+        if (screen == QLatin1String("my zofs"))
+            return QStringLiteral("Orzola.Views.MyZofsCategoryPage");
+        if (screen == QLatin1String("a collection"))
+            return QStringLiteral("Orzola.Views.MyZofsPage");
+        return SettingsPages().value(screen.section(QStringLiteral(", "), 0, 0), screen);
+    }
+
     // The screen shown and settled, its panels as the row names them; null when it never came.
     QQuickItem *Open(const QString &screen)
     {
+        if (screen.startsWith(QLatin1String("Orzola.Views."))) {
+            // A page of the menu, as it arrives: once it has a control.
+            if (!Shell()->Navigate(screen))
+                return nullptr;
+            QQuickItem *page = Settled(Shell(), screen);
+            if (!page || !QTest::qWaitFor([page] { return Views::PageContractLink::FirstControl(page); }, 20000))
+                return nullptr;
+            return page;
+        }
         if (screen == QLatin1String("home")) {
             QQuickItem *grid = Find(Shell()->Content(), QStringLiteral("recipeGrid"));
             if (!grid || !QTest::qWaitFor([grid] { return grid->property("count").toInt() > 0; }, 20000))
@@ -666,12 +739,6 @@ private:
                 return nullptr;
             return page;
         }
-        static const QHash<QString, QString> settingsPages{
-            {QStringLiteral("settings"), QStringLiteral("Orzola.Views.SettingsPage")},
-            {QStringLiteral("my account"), QStringLiteral("Orzola.Views.MyAccountPage")},
-            {QStringLiteral("dietary preferences"), QStringLiteral("Orzola.Views.DietaryPreferencesPage")},
-            {QStringLiteral("about"), QStringLiteral("Orzola.Views.AboutOrzolaPage")},
-            {QStringLiteral("feedback"), QStringLiteral("Orzola.Views.FeedbackPage")}};
         // In the shell, where the menu and the settings' entries show them.
         // A window too short for the page: Tab scrolls the page to each control.
         if (screen.endsWith(QLatin1String(", short window"))) {
@@ -679,7 +746,7 @@ private:
             if (!QTest::qWaitFor([this] { return m_app->Window()->height() == 560; }))
                 return nullptr;
         }
-        const QString pageType = settingsPages.value(screen.section(QStringLiteral(", "), 0, 0));
+        const QString pageType = SettingsPages().value(screen.section(QStringLiteral(", "), 0, 0));
         RefreshesHeard refreshes;
         Mvvm::IoC::Get<Mvvm::EventAggregator>()->Subscribe(&refreshes);
         if (pageType.isEmpty() || !Shell()->Navigate(pageType))
@@ -788,6 +855,10 @@ private:
         while (ViewModels::DialogManager::TryCloseDialog()) {
         }
         if (!QTest::qWaitFor([] { return ViewModels::DialogManager::OpenDialogCount() == 0; }))
+            return false;
+        // A closing alert keeps the keys until it has slid out.
+        const auto *layer = m_app->Window()->property("dialogLayer").value<QQuickItem *>();
+        if (!layer || !QTest::qWaitFor([layer] { return layer->childItems().isEmpty(); }))
             return false;
         Mvvm::Frame *root = m_app->RootFrame();
         while (root->SourcePageType() != shellPage && root->CanGoBack())

@@ -144,6 +144,11 @@ private:
         QTest::keyClick(window, Qt::Key_Return);
         QTRY_VERIFY(!box->property("suggestionsOpen").toBool());
         QCOMPARE(field->property("text").toString(), QStringLiteral("chicken breasts"));
+        // The keyboard goes on from the box to the filter button beside it, ringed.
+        QQuickItem *filters = window->activeFocusItem();
+        QVERIFY(filters);
+        QCOMPARE(filters->objectName(), QStringLiteral("filterPnl"));
+        QTRY_VERIFY(ShowsRing(filters));
         m_results = Find(m_search, QStringLiteral("RecipeList"));
         QVERIFY(m_results);
         QTRY_VERIFY_WITH_TIMEOUT(m_standIn.Received(QStringLiteral("GET /mapi/v6/recipes.mobile")), slow);
@@ -153,12 +158,13 @@ private:
                        QStringLiteral("Kung Pao Chicken"), QStringLiteral("Chicken Souvlaki")}));
     }
 
-    // Tab to the filter button, open the cuisines, tick one by keys, Escape back to the results.
+    // On the filter button, open the cuisines, tick one by keys, Escape back to the results.
     void ChangeAFilter()
     {
         QQuickWindow *window = Window();
-        QQuickItem *focused = TabTo([](QQuickItem *item) { return item->objectName() == QLatin1String("filterPnl"); });
+        QQuickItem *focused = window->activeFocusItem();
         QVERIFY(focused);
+        QCOMPARE(focused->objectName(), QStringLiteral("filterPnl"));
         QVERIFY(ShowsRing(focused));
         QTest::keyClick(window, Qt::Key_Return);
         QTRY_COMPARE(m_search->state(), QStringLiteral("FilterOpen"));

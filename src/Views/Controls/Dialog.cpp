@@ -227,16 +227,7 @@ bool Dialog::eventFilter(QObject *watched, QEvent *event)
         moveFocus(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
         return true;
     }
-    if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && focused && isButton(focused)) {
-        if (!key->isAutoRepeat() && focused->isEnabled()) {
-            // Space is the key a button presses itself on: checkable ones toggle as by a click.
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-            QCoreApplication::sendEvent(focused, &press);
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-            QCoreApplication::sendEvent(focused, &release);
-        }
-        return true;
-    }
+    // Return on the focused button is the window's rule (KeyboardRule), beneath this filter.
     return false;
 }
 

@@ -13,26 +13,6 @@ ToolButton {
     property color iconColor: Theme.foreground
     property int iconSize: Theme.iconSize
 
-    // Return and Enter press it as Space and a click do, a toggle included.
-    function pressByKey() {
-        if (button.checkable) {
-            button.toggle();
-            button.toggled();
-        }
-        button.clicked();
-    }
-
-    Keys.onReturnPressed: event => {
-        if (!event.isAutoRepeat) {
-            button.pressByKey();
-        }
-    }
-    Keys.onEnterPressed: event => {
-        if (!event.isAutoRepeat) {
-            button.pressByKey();
-        }
-    }
-
     contentItem: Icon {
         name: button.iconName
         color: button.iconColor

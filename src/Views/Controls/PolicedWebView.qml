@@ -165,8 +165,6 @@ Item {
                     text: "Try again"
                     highlighted: true
                     onClicked: control.retry()
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
 
                     FocusRing {
                     }
@@ -177,8 +175,6 @@ Item {
                     text: "Open in browser"
                     flat: true
                     onClicked: control.openInBrowserRequested()
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
 
                     FocusRing {
                     }

@@ -233,12 +233,21 @@ Control {
                 interactive: false
                 currentIndex: -1
                 highlightFollowsCurrentItem: false
-                keyNavigationEnabled: true
+                // The arrows move the keyboard between the headers; only a press opens one, as
+                // a tap does, so the tab shown never changes behind the page's back.
+                keyNavigationEnabled: false
                 activeFocusOnTab: true
                 Accessible.role: Accessible.PageTabList
                 Accessible.name: "Tabs"
                 model: control.model
-                onCurrentIndexChanged: control.followHeaderSelection()
+                // The header the keyboard is on: the selected one until an arrow moves it.
+                property int keyIndex: currentIndex
+
+                onCurrentIndexChanged: {
+                    keyIndex = currentIndex;
+                    control.followHeaderSelection();
+                }
+                onActiveFocusChanged: keyIndex = currentIndex
 
                 delegate: AbstractButton {
                     id: header
@@ -263,7 +272,7 @@ Control {
 
                         FocusRing {
                             objectName: "headerFocusRing"
-                            shown: header.ListView.view.activeFocus && header.ListView.isCurrentItem
+                            shown: headerList.activeFocus && header.index === headerList.keyIndex
                         }
                     }
 
@@ -278,12 +287,33 @@ Control {
                         headerList.currentIndex = index;
                         control.headerTapped(modelData);
                     }
+                    Keys.onPressed: event => headerList.pressByKey(event)
+                }
+
+                // The list holds the keyboard on its current header, which passes the press
+                // on; the header the keyboard is on opens, as by a tap.
+                function pressByKey(event: KeyEvent) {
+                    if ((event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter && event.key !== Qt.Key_Space) || keyIndex < 0) {
+                        return;
+                    }
+                    event.accepted = true;
+                    // Held down, the key taps once: a second tap would minimize again.
+                    if (!event.isAutoRepeat) {
+                        const index = keyIndex;
+                        currentIndex = index;
+                        control.headerTapped(control.itemAt(index));
+                    }
                 }
 
                 Keys.onPressed: event => {
-                    if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) && currentIndex >= 0) {
+                    // With a modifier an arrow is someone else's (Alt+Left goes back).
+                    const plain = (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier | Qt.ShiftModifier)) === 0;
+                    if (plain && (event.key === Qt.Key_Left || event.key === Qt.Key_Right)) {
                         event.accepted = true;
-                        control.headerTapped(control.itemAt(currentIndex));
+                        const step = (event.key === Qt.Key_Right) !== (effectiveLayoutDirection === Qt.RightToLeft) ? 1 : -1;
+                        keyIndex = Math.max(0, Math.min(control.itemsCount - 1, keyIndex + step));
+                    } else {
+                        pressByKey(event);
                     }
                 }
             }

@@ -69,8 +69,9 @@ Item {
         }
     }
 
+    // Both lines outside the button: its look is a white disc, which would swallow the light one.
     FocusRing {
-        anchors.margins: -Theme.focusRingWidth
+        anchors.margins: -2 * Theme.focusRingWidth
         radius: width / 2
         shown: extras.button.visualFocus
     }

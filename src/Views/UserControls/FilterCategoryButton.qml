@@ -17,8 +17,6 @@ ItemDelegate {
     Layout.fillWidth: true
     Accessible.name: title
     padding: Theme.spacingLarge
-    Keys.onReturnPressed: clicked()
-    Keys.onEnterPressed: clicked()
 
     FocusRing {
     }

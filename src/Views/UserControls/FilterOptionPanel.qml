@@ -60,8 +60,6 @@ Item {
                     text: "Reset"
                     flat: true
                     onClicked: panel.reset()
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
 
                     FocusRing {
                     }

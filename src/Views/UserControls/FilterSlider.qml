@@ -43,6 +43,23 @@ ColumnLayout {
     Slider {
         id: slider
 
+        // Moved by keys since the last confirmation: confirmed once the keys have settled,
+        // not at every press, so that a walk of many steps searches once.
+        property bool movedByKeys: false
+
+        // A move of `amount` (clamped to the range) as the slider's own step makes it, which
+        // leaves the binding of its value in place.
+        function stepBy(amount: real) {
+            const step = stepSize;
+            stepSize = Math.abs(amount);
+            if (amount > 0) {
+                increase();
+            } else {
+                decrease();
+            }
+            stepSize = step;
+        }
+
         from: 0
         stepSize: 1
         snapMode: Slider.SnapAlways
@@ -54,11 +71,65 @@ ColumnLayout {
             radius: Theme.cornerRadius
         }
 
+        Keys.onPressed: event => {
+            // A tenth of the range, at least a step, for the page keys.
+            const page = Math.max(stepSize, Math.round((to - from) / 10));
+            let amount = 0;
+            switch (event.key) {
+            case Qt.Key_Left:
+            case Qt.Key_Right:
+            case Qt.Key_Up:
+            case Qt.Key_Down:
+                // The slider moves itself by one step.
+                movedByKeys = true;
+                return;
+            case Qt.Key_PageUp:
+                amount = page;
+                break;
+            case Qt.Key_PageDown:
+                amount = -page;
+                break;
+            case Qt.Key_Home:
+                amount = from - value;
+                break;
+            case Qt.Key_End:
+                amount = to - value;
+                break;
+            default:
+                return;
+            }
+            event.accepted = true;
+            movedByKeys = true;
+            const before = value;
+            if (amount !== 0) {
+                stepBy(amount);
+            }
+            if (value !== before) {
+                filterSlider.moved();
+            }
+            settle.restart();
+        }
+
         onMoved: filterSlider.moved()
-        // The slider is pressed for the length of an arrow key's press too, so this one
-        // place confirms a drag and a key press alike, once each.
+        // The slider is pressed for the length of an arrow key's press too: a drag is
+        // confirmed as it is let go, the keys once they have settled.
         onPressedChanged: {
-            if (!pressed) {
+            if (pressed) {
+                return;
+            }
+            if (movedByKeys) {
+                settle.restart();
+            } else {
+                filterSlider.confirmed();
+            }
+        }
+
+        Timer {
+            id: settle
+
+            interval: 500
+            onTriggered: {
+                slider.movedByKeys = false;
                 filterSlider.confirmed();
             }
         }

@@ -40,8 +40,6 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.topMargin: Theme.spacing
         onClicked: form.viewModel.Login()
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
 
         FocusRing {
         }

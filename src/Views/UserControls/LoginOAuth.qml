@@ -22,8 +22,6 @@ ColumnLayout {
         Material.foreground: Theme.facebookForeground
         Accessible.name: text
         onClicked: buttons.viewModel.LoginFacebook()
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
 
         FocusRing {
             radius: Theme.focusRingWidth * 2
@@ -40,8 +38,6 @@ ColumnLayout {
         Material.foreground: Theme.foreground
         Accessible.name: text
         onClicked: buttons.viewModel.LoginGoogle()
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
 
         FocusRing {
             radius: Theme.focusRingWidth * 2

@@ -87,8 +87,8 @@ PageHeaderBase {
 
             onTextEdited: header.controlsSearchBox_TextChanged(text)
             onQuerySubmitted: (queryText, chosenSuggestion) => {
-                // Submitting takes the keyboard from the box.
-                header.forceActiveFocus();
+                // Submitting takes the keyboard from the box, on to the control beside it.
+                filterPnl.forceActiveFocus(Qt.OtherFocusReason);
                 header.controlsSearchBox_QuerySubmitted(queryText, chosenSuggestion);
             }
 
@@ -129,8 +129,6 @@ PageHeaderBase {
             Layout.preferredWidth: Theme.topBarHeight - Theme.spacing
             Layout.preferredHeight: Theme.topBarHeight - Theme.spacing
             onClicked: header.filterBtn_Tapped()
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
 
             background: Rectangle {
                 radius: height / 2

@@ -18,8 +18,6 @@ AbstractButton {
     Accessible.checkable: true
     Accessible.checked: selected
     Accessible.name: text
-    Keys.onReturnPressed: clicked()
-    Keys.onEnterPressed: clicked()
 
     contentItem: RowLayout {
         spacing: Theme.spacingSmall

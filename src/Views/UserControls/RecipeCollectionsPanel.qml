@@ -54,8 +54,6 @@ Pane {
             focusPolicy: Qt.StrongFocus
             Accessible.name: panel.recipe && panel.recipe.IsZoffed ? "Zofed" : "Zof"
             onClicked: panel.viewModel.CollectionHeaderClick()
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
 
             FocusRing {
             }

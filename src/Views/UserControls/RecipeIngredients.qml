@@ -40,10 +40,6 @@ Pane {
             Layout.topMargin: Theme.spacing
             onClicked: if (view.viewModel)
                 view.viewModel.ChangeServings()
-            Keys.onReturnPressed: if (view.viewModel)
-                view.viewModel.ChangeServings()
-            Keys.onEnterPressed: if (view.viewModel)
-                view.viewModel.ChangeServings()
             contentItem: RowLayout {
                 spacing: Theme.spacing
 

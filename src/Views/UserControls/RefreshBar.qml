@@ -90,8 +90,6 @@ Item {
         hoverEnabled: true
         Accessible.name: "Refresh the recommendations"
         onClicked: bar.refreshed()
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
 
         FocusRing {
         }

@@ -103,8 +103,6 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.topMargin: Theme.spacing
         onClicked: form.viewModel.Register()
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
 
         FocusRing {
         }

@@ -200,8 +200,6 @@ Item {
                                 text: "Reset all"
                                 flat: true
                                 onClicked: searchFilters.viewModel.ResetAllFilters()
-                                Keys.onReturnPressed: clicked()
-                                Keys.onEnterPressed: clicked()
 
                                 FocusRing {
                                 }
@@ -293,8 +291,6 @@ Item {
                         Accessible.name: "Back to the filters"
                         icon.source: ""
                         onClicked: searchFilters.hideFilterOptionPnl()
-                        Keys.onReturnPressed: clicked()
-                        Keys.onEnterPressed: clicked()
 
                         FocusRing {
                         }

@@ -22,8 +22,6 @@ ItemDelegate {
     bottomPadding: Theme.spacingLarge - Theme.spacingSmall
     Accessible.name: text
     Accessible.description: description
-    Keys.onReturnPressed: clicked()
-    Keys.onEnterPressed: clicked()
 
     FocusRing {
     }

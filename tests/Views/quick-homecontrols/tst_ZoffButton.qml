@@ -126,6 +126,13 @@ TestCase {
         tryCompare(ring, "visible", true);
         verify(Qt.colorEqual(ring.border.color, Theme.focusRingOutline));
         verify(ring.width > button.width);
+        // The light line lies wholly outside the look, whose white disc would swallow it: on a
+        // dark picture only the dark line would show.
+        const light = ring.children[0];
+        verify(Qt.colorEqual(light.border.color, Theme.focusRing));
+        const lightInside = light.mapToItem(button, light.border.width, light.border.width);
+        const lookAt = look(button).mapToItem(button, 0, 0);
+        verify(lightInside.x <= lookAt.x && lightInside.y <= lookAt.y, "the light line overlaps the look");
         button.focus = false;
         tryCompare(ring, "visible", false);
     }

@@ -224,6 +224,44 @@ TestCase {
         closeFilters();
     }
 
+    // The page keys take a tenth of the range, Home and End go to its ends, and a walk of
+    // many key presses searches once, when the keys have settled.
+    function test_4e_pageKeysTakeLargeStepsAndSettledKeysSearchOnce() {
+        openFilters();
+        chooseCategory("nutritionFilterBtn", "nutritionPnl");
+        const row = named("caloriesSlider");
+        const slider = row.children[1];
+        slider.forceActiveFocus();
+        const before = Search.searches().length;
+        keyClick(Qt.Key_End);
+        compare(Search.screen.CaloriesValue, 1100);
+        keyClick(Qt.Key_PageDown);
+        compare(Search.screen.CaloriesValue, 990);
+        for (let i = 0; i < 6; ++i) {
+            keyClick(Qt.Key_PageDown);
+        }
+        compare(Search.screen.CaloriesValue, 330);
+        for (let i = 0; i < 4; ++i) {
+            keyClick(Qt.Key_Right);
+        }
+        compare(Search.screen.CaloriesValue, 334);
+        keyClick(Qt.Key_PageUp);
+        compare(Search.screen.CaloriesValue, 444);
+        compare(slider.value, 444);
+        compare(newSearches(before).length, 0, "nothing is searched while the keys move it");
+        tryVerify(() => restarts(before).length > 0 && !Search.screen.IsPotAnimationVisible, 5000, "the settled value searches");
+        wait(700);
+        compare(restarts(before).length, 1, restarts(before).join("\n"));
+        verify(restarts(before)[0].includes("444"), restarts(before)[0]);
+        const beforeHome = Search.searches().length;
+        keyClick(Qt.Key_Home);
+        compare(Search.screen.CaloriesValue, 0);
+        keyClick(Qt.Key_PageDown);
+        compare(Search.screen.CaloriesValue, 0);
+        tryVerify(() => restarts(beforeHome).length > 0 && !Search.screen.IsPotAnimationVisible, 5000, "the start of the range searches");
+        closeFilters();
+    }
+
     // A value the view model sets (a confirmed reset) moves the slider the user moved before.
     function test_4d_aResetMovesTheSliderBack() {
         openFilters();

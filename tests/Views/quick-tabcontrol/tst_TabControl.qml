@@ -190,4 +190,56 @@ TestCase {
         wait(0);
         compare(tabs.selectionArrow.offsetX, 290);
     }
+    function ringShownAt(tabs, index) {
+        return findChild(tabs.headerListView.itemAtIndex(index), "headerFocusRing").visible;
+    }
+
+    // The arrows move the keyboard between the headers and leave the tab shown as it is;
+    // Return, Enter and Space open the header the keyboard is on as a tap does.
+    function test_theArrowsMoveBetweenHeadersAndAPressOpens_data() {
+        return [{
+                "tag": "Return",
+                "key": Qt.Key_Return
+            }, {
+                "tag": "Enter",
+                "key": Qt.Key_Enter
+            }, {
+                "tag": "Space",
+                "key": Qt.Key_Space
+            }];
+    }
+
+    function test_theArrowsMoveBetweenHeadersAndAPressOpens(data) {
+        const tabs = createTabs([first, second, third]);
+        tappedSpy.target = tabs;
+        tappedSpy.clear();
+        tabs.headerListView.forceActiveFocus(Qt.TabFocusReason);
+        verify(ringShownAt(tabs, 0));
+        keyClick(Qt.Key_Right);
+        keyClick(Qt.Key_Right);
+        keyClick(Qt.Key_Right);
+        compare(tabs.selectedItem, first);
+        compare(tabs.headerListView.currentIndex, 0);
+        verify(contentOf(tabs, first).visible);
+        compare(tappedSpy.count, 0);
+        verify(ringShownAt(tabs, 2));
+        verify(!ringShownAt(tabs, 0));
+        keyClick(Qt.Key_Left);
+        verify(ringShownAt(tabs, 1));
+        keyClick(data.key);
+        compare(tappedSpy.count, 1);
+        compare(tappedSpy.signalArguments[0][0], second);
+        compare(tabs.selectedItem, second);
+        verify(contentOf(tabs, second).visible);
+        verify(ringShownAt(tabs, 1));
+    }
+
+    // Alt+Left is back, whatever has the keyboard.
+    function test_anArrowWithAModifierIsLeftToOthers() {
+        const tabs = createTabs([first, second, third]);
+        tabs.headerListView.forceActiveFocus(Qt.TabFocusReason);
+        keyClick(Qt.Key_Right);
+        keyClick(Qt.Key_Left, Qt.AltModifier);
+        verify(ringShownAt(tabs, 1));
+    }
 }

@@ -54,8 +54,6 @@ Pane {
             Layout.fillWidth: true
             Material.foreground: Theme.accent
             onClicked: alert.viewModel.ShowLoginWithEmail()
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
 
             FocusRing {
             }
@@ -67,8 +65,6 @@ Pane {
             flat: true
             Layout.alignment: Qt.AlignRight
             onClicked: alert.viewModel.Close()
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
 
             FocusRing {
             }

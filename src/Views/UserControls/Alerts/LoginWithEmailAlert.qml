@@ -102,8 +102,6 @@ Item {
                 flat: true
                 Layout.alignment: Qt.AlignRight
                 onClicked: alert.viewModel.Cancel()
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
 
                 FocusRing {
                 }
