@@ -570,8 +570,11 @@ private Q_SLOTS:
                 // Another number: the one shown chosen again changes nothing.
                 QTest::keyClick(window, Qt::Key_Down);
             }
-            // The dialog opened again by Space is closed by Escape.
-            left = [] { return QVariant(ViewModels::DialogManager::OpenDialogCount()); };
+            // The dialog opened again by Space is closed by Escape, and the servings chosen stay.
+            left = [servings] {
+                return QVariant(QStringList{QString::number(ViewModels::DialogManager::OpenDialogCount()),
+                                            servings->property("text").toString()});
+            };
         } else {
             Mvvm::Frame *root = m_app->RootFrame();
             QVERIFY(root->Navigate(QStringLiteral("Orzola.Views.TourPage")));
