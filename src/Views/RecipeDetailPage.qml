@@ -112,6 +112,9 @@ Page {
         viewModel: page.viewModel
         controller: tabController
         slideDuration: page.slideDuration
+        covered: page.categoryOpen
+        // Narrow, the open collections panel lies over all of it.
+        enabled: page.wide || !page.categoryOpen
     }
 
     // The tab panel: its top sits at the top of the page, so its offset is its distance from it.
@@ -131,6 +134,7 @@ Page {
         minimized: page.panelMinimized
         slideDuration: page.slideDuration
         restoreButton: maximizedStrip.restoreButton
+        covered: page.categoryOpen
     }
 
     RecipeMaximizedStrip {

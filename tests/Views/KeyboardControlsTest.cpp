@@ -628,12 +628,14 @@ private Q_SLOTS:
             return;
         }
         // Space, then Return once the keyboard has settled again: each presses only what
-        // shows (a toggle pressed twice is back where it was). The servings button opens its
-        // dialog again, which takes the keyboard; Escape closes it.
+        // shows (a toggle pressed twice is back where it was). The servings and collections
+        // buttons open their dialog or panel again, which takes the keyboard; Escape closes it.
         const QVariant before = left();
         m_standIn.TakeNewRequests();
         const bool dialog = kind == QLatin1String("servings");
-        for (const Qt::Key key : {Qt::Key_Space, dialog ? Qt::Key_Escape : Qt::Key_Return}) {
+        const bool reopens = dialog || kind == QLatin1String("collections");
+        QQuickItem *panel = Find(page, QStringLiteral("categoryPanel"));
+        for (const Qt::Key key : {Qt::Key_Space, reopens ? Qt::Key_Escape : Qt::Key_Return}) {
             QTest::keyClick(window, key);
             if (dialog && key == Qt::Key_Space) {
                 QQuickItem *dialogs = window->property("dialogLayer").value<QQuickItem *>();
@@ -641,6 +643,10 @@ private Q_SLOTS:
                             dialogs->isAncestorOf(window->activeFocusItem()));
             } else if (dialog) {
                 QTRY_VERIFY(window->property("dialogLayer").value<QQuickItem *>()->childItems().isEmpty());
+            } else if (reopens) {
+                const bool open = key == Qt::Key_Space;
+                QTRY_VERIFY(panel->property("open").toBool() == open &&
+                            panel->isAncestorOf(window->activeFocusItem()) == open);
             }
             QVERIFY2(QTest::qWaitFor([window] { return IsShown(window->activeFocusItem()); }, 5000),
                      qPrintable(Describe(window->activeFocusItem()) + QStringLiteral(" has the keyboard")));
@@ -648,6 +654,50 @@ private Q_SLOTS:
         }
         QCOMPARE(left(), before);
         QCOMPARE(Writes(m_standIn.TakeNewRequests()), QStringList());
+        CloseRecipePanels(page);
+    }
+
+    // The collections panel lies over part of the recipe screen, narrow over all of it above
+    // the tab's content: opened by a key it takes the keyboard, and Tab stops on nothing under
+    // it, where no ring would show.
+    void anOpenCollectionsPanelHoldsTheKeyboardAboveWhatItCovers_data()
+    {
+        QTest::addColumn<int>("windowWidth");
+        QTest::newRow("wide") << 1280;
+        QTest::newRow("narrow") << 600;
+    }
+
+    void anOpenCollectionsPanelHoldsTheKeyboardAboveWhatItCovers()
+    {
+        QFETCH(int, windowWidth);
+        QQuickWindow *window = m_app->Window();
+        window->resize(windowWidth, 800);
+        QTRY_COMPARE(window->width(), windowWidth);
+        QQuickItem *page = Open(QStringLiteral("recipe, ingredients"));
+        QVERIFY(page);
+        QQuickItem *opener = Find(page, QStringLiteral("categorizeButton"));
+        QVERIFY(TabTo([opener](QQuickItem *item) { return item == opener; }));
+        QTest::keyClick(window, Qt::Key_Return);
+        QQuickItem *panel = Find(page, QStringLiteral("categoryPanel"));
+        QTRY_VERIFY(panel->property("open").toBool());
+        WaitUntilStill(panel);
+        QVERIFY2(QTest::qWaitFor(
+                     [window, panel] {
+                         QQuickItem *focused = window->activeFocusItem();
+                         return focused && panel->isAncestorOf(focused) && ShowsRing(focused);
+                     },
+                     5000),
+                 qPrintable(Describe(window->activeFocusItem()) + QStringLiteral(" has the keyboard")));
+
+        const QRectF covered = panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
+        for (int stop = 0; stop < 30; ++stop) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            QQuickItem *focused = window->activeFocusItem();
+            QVERIFY2(IsShown(focused), qPrintable(Describe(focused) + QStringLiteral(" is not shown")));
+            const QPointF middle = focused->mapToScene(QPointF(focused->width() / 2, focused->height() / 2));
+            QVERIFY2(panel->isAncestorOf(focused) || !covered.contains(middle),
+                     qPrintable(Describe(focused) + QStringLiteral(" lies under the panel")));
+        }
         CloseRecipePanels(page);
     }
 

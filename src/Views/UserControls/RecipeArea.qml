@@ -15,6 +15,8 @@ ManipulationInputProcessor {
     readonly property RecipeViewModel recipe: viewModel.Recipe
     property int slideDuration: 250
     readonly property alias categorizeButton: categorizeButton
+    // Whether the collections panel lies over the Zof panel.
+    property bool covered: false
 
     enabled: controller.interactive
     clip: true
@@ -129,10 +131,12 @@ ManipulationInputProcessor {
                 }
             }
 
-            // The Zof panel: its taps stay here.
+            // The Zof panel: its taps stay here. The collections panel lies over it while open,
+            // so it takes no keys then.
             Item {
                 objectName: "zoffPnl"
                 visible: !!area.recipe
+                enabled: !area.covered
                 implicitWidth: zoffRow.implicitWidth
                 implicitHeight: zoffRow.implicitHeight
                 Layout.alignment: Qt.AlignBottom

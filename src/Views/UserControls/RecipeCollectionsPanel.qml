@@ -22,6 +22,11 @@ Pane {
     visible: open || slideOut.running
     // Closed, it takes no keys while it slides out: the keyboard goes back to its opener.
     enabled: open
+    // Opened, it lies over its opener: the keyboard comes along.
+    onOpenChanged: {
+        if (open)
+            collectionHeader.forceActiveFocus();
+    }
     padding: 0
     z: 2
     Material.elevation: 6
@@ -49,6 +54,8 @@ Pane {
         spacing: 0
 
         ItemDelegate {
+            id: collectionHeader
+
             objectName: "collectionHeader"
             Layout.fillWidth: true
             focusPolicy: Qt.StrongFocus

@@ -26,6 +26,9 @@ ManipulationInputProcessor {
     // once the headers have gone above the window.
     property Item maximizeButton: null
     property Item restoreButton: null
+    // Whether the collections panel lies over the headers' end, where the toggle is; narrow,
+    // over all of them.
+    property bool covered: false
 
     // The first place, on arriving, is taken at once.
     Behavior on y  {
@@ -60,7 +63,7 @@ ManipulationInputProcessor {
         Binding {
             target: tabControl.headerPanel
             property: "enabled"
-            value: panel.controller.interactive
+            value: panel.controller.interactive && (panel.wide || !panel.covered)
         }
 
         headerTemplate: Component {
@@ -102,6 +105,7 @@ ManipulationInputProcessor {
                 objectName: "MaximizeButton"
                 Frame.opener: panel.restoreButton
                 Component.onCompleted: panel.maximizeButton = maximizeToggle
+                enabled: !panel.covered
                 checkable: true
                 checked: panel.controller.maximizeButtonChecked
                 visible: panel.wide || !panel.minimized
