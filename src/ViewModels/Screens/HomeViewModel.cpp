@@ -182,16 +182,12 @@ QCoro::Task<> HomeViewModel::activateAsync()
     refreshLastLoadedText();
 
     const bool wasLoggedIn = _isUserLoggedIn;
-    const std::shared_ptr<IAuthenticationService> auth = _authService;
-    QCoro::Task<bool> checked = auth->CheckLoggedInLocallyAsync();
-    const bool loggedIn = co_await checked;
+    QCoro::Task<SignInState> read = signInStateAsync();
+    const SignInState state = co_await read;
     if (!alive)
         co_return;
-    QCoro::Task<std::optional<User>> signedIn = auth->GetCurrentUserAsync();
-    const std::optional<User> signedInUser = co_await signedIn;
-    const QByteArray signIn = SignInOf(signedInUser);
-    if (!alive)
-        co_return;
+    const bool loggedIn = state.loggedIn;
+    const QByteArray signIn = state.signIn;
     const bool signInChanged = loggedIn != wasLoggedIn || signIn != _shownSignIn;
     _shownSignIn = signIn;
     SetIsUserLoggedIn(loggedIn);
@@ -210,6 +206,7 @@ QCoro::Task<> HomeViewModel::activateAsync()
         QCoro::Task<> refreshed = refreshRecipeListFromServer();
         co_await refreshed;
     } else if (loggedIn) {
+        const std::shared_ptr<IAuthenticationService> auth = _authService;
         QCoro::Task<std::optional<User>> current = auth->GetCurrentUserAsync();
         const std::optional<User> user = co_await current;
         if (user && user->IsDietaryPreferencesChanged) {
@@ -312,14 +309,12 @@ void HomeViewModel::ZoffViewModel_PropertyChanged(const QString &propertyName)
 QCoro::Task<> HomeViewModel::signedInThroughZofAsync()
 {
     QPointer<HomeViewModel> alive(this);
-    const std::shared_ptr<IAuthenticationService> auth = _authService;
-    QCoro::Task<bool> checked = auth->CheckLoggedInLocallyAsync();
-    const bool loggedIn = co_await checked;
-    QCoro::Task<std::optional<User>> signedIn = auth->GetCurrentUserAsync();
-    const std::optional<User> signedInUser = co_await signedIn;
-    const QByteArray signIn = SignInOf(signedInUser);
+    QCoro::Task<SignInState> read = signInStateAsync();
+    const SignInState state = co_await read;
     if (!alive)
         co_return;
+    const bool loggedIn = state.loggedIn;
+    const QByteArray signIn = state.signIn;
     _shownSignIn = signIn;
     SetIsUserLoggedIn(loggedIn);
     RefreshRecipeList();
@@ -328,14 +323,12 @@ QCoro::Task<> HomeViewModel::signedInThroughZofAsync()
 QCoro::Task<> HomeViewModel::reloadAsync()
 {
     QPointer<HomeViewModel> alive(this);
-    const std::shared_ptr<IAuthenticationService> auth = _authService;
-    QCoro::Task<bool> checked = auth->CheckLoggedInLocallyAsync();
-    const bool loggedIn = co_await checked;
-    QCoro::Task<std::optional<User>> signedIn = auth->GetCurrentUserAsync();
-    const std::optional<User> signedInUser = co_await signedIn;
-    const QByteArray signIn = SignInOf(signedInUser);
+    QCoro::Task<SignInState> read = signInStateAsync();
+    const SignInState state = co_await read;
     if (!alive)
         co_return;
+    const bool loggedIn = state.loggedIn;
+    const QByteArray signIn = state.signIn;
     const bool sameSignIn = loggedIn == _isUserLoggedIn && signIn == _shownSignIn;
     if (sameSignIn && _refreshViewModel->IsLoading())
         co_return;
@@ -344,6 +337,17 @@ QCoro::Task<> HomeViewModel::reloadAsync()
     _zoffViewModel->SetIsUserLoggedIn(loggedIn);
     QCoro::Task<> refreshed = refreshRecipeListFromServer();
     co_await refreshed;
+}
+
+QCoro::Task<HomeViewModel::SignInState> HomeViewModel::signInStateAsync() const
+{
+    // Only the service is used past the first await: the screen may be gone by then.
+    const std::shared_ptr<IAuthenticationService> auth = _authService;
+    QCoro::Task<bool> checked = auth->CheckLoggedInLocallyAsync();
+    const bool loggedIn = co_await checked;
+    QCoro::Task<std::optional<User>> signedIn = auth->GetCurrentUserAsync();
+    const std::optional<User> signedInUser = co_await signedIn;
+    co_return SignInState{loggedIn, SignInOf(signedInUser)};
 }
 
 } // namespace Orzola::ViewModels::Screens

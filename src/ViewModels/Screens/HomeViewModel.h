@@ -109,6 +109,13 @@ private:
     void ZoffViewModel_PropertyChanged(const QString &propertyName);
     QCoro::Task<> signedInThroughZofAsync();
     QCoro::Task<> reloadAsync();
+    /// Whether someone is signed in, and which sign-in (empty for nobody).
+    struct SignInState
+    {
+        bool loggedIn = false;
+        QByteArray signIn;
+    };
+    QCoro::Task<SignInState> signInStateAsync() const;
 
     std::shared_ptr<IHomeFeedService> _homeFeedService;
     std::shared_ptr<ICollectionsService> _collectionsService;
