@@ -4,6 +4,7 @@
 
 #include "App/App.h"
 #include "App/GuardedApplication.h"
+#include "KeptOnThisMachine.h"
 
 #include "Infrastructure/Storage/Db.h"
 #include "Infrastructure/Storage/StorageTesting.h"
@@ -56,14 +57,8 @@ private Q_SLOTS:
         QVERIFY(m_home.IsValid());
         QVERIFY(m_runtime.isValid());
         QVERIFY(m_systemd.IsValid());
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
         // No Secret Service runs in this session: the keyring's key is not at hand.
-        qputenv("DBUS_SESSION_BUS_ADDRESS",
-                QByteArray("unix:path=") + QFile::encodeName(m_home.FilePath(QStringLiteral("no-bus"))));
-        for (const char *name : {"ORZOLA_SERVER_API_BASE_URL", "ORZOLA_DEEP_LINK_SERVICE_URL"})
-            qputenv(name, "http://127.0.0.1:9/");
-        qputenv("ORZOLA_TRACKER_ENDPOINT", "");
-        qputenv("ORZOLA_TELEMETRY_ENDPOINT", "");
+        ShellTesting::KeepOnThisMachine(m_home, m_runtime);
 
         // What an earlier session left: a user signed in while the keyring gave its key.
         Await(App::initPlatformService());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeptOnThisMachine.h"
 #include "Models/Entities/User.h"
 #include "Mvvm/Frame.h"
 #include "Mvvm/TestScreens.h"
@@ -15,19 +16,6 @@
 namespace Orzola::ShellTesting {
 
 using Testing::Await;
-
-/// Keeps the running application on this machine: the tokens' key goes to a key file in home,
-/// never to the developer's keyring, and every service it would call is unreachable.
-inline void KeepOnThisMachine(const Testing::TemporaryHome &home, const QTemporaryDir &runtime)
-{
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    qputenv("DBUS_SESSION_BUS_ADDRESS",
-            QByteArray("unix:path=") + QFile::encodeName(home.FilePath(QStringLiteral("no-bus"))));
-    for (const char *name : {"ORZOLA_SERVER_API_BASE_URL", "ORZOLA_DEEP_LINK_SERVICE_URL"})
-        qputenv(name, "http://127.0.0.1:9/");
-    qputenv("ORZOLA_TRACKER_ENDPOINT", "");
-    qputenv("ORZOLA_TELEMETRY_ENDPOINT", "");
-}
 
 /// "Orzola.Views.HomePage" → "HomePage".
 inline QString ShortName(const QString &pageType)

@@ -4,6 +4,7 @@
 
 #include "App/App.h"
 #include "App/GuardedApplication.h"
+#include "KeptOnThisMachine.h"
 
 #include "Models/Entities/Recipe.h"
 #include "Models/Entities/User.h"
@@ -76,14 +77,8 @@ private Q_SLOTS:
         QVERIFY(m_runtime.isValid());
         QVERIFY(m_systemd.IsValid());
         QVERIFY(m_service.Start());
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
-        // The tokens' key in a key file of the home, never the developer's keyring.
-        qputenv("DBUS_SESSION_BUS_ADDRESS",
-                QByteArray("unix:path=") + QFile::encodeName(m_home.FilePath(QStringLiteral("no-bus"))));
+        ShellTesting::KeepOnThisMachine(m_home, m_runtime);
         qputenv("ORZOLA_SERVER_API_BASE_URL", m_service.Url("/mapi/v6/").toString().toUtf8());
-        qputenv("ORZOLA_DEEP_LINK_SERVICE_URL", "http://127.0.0.1:9/");
-        qputenv("ORZOLA_TRACKER_ENDPOINT", "");
-        qputenv("ORZOLA_TELEMETRY_ENDPOINT", "");
         m_service.Route("GET", profilePath, Testing::StandInResponse::Text(401).WithDelay(profileAnswerDelayMs));
 
         // What an earlier session left: a signed-in user and the home's recipes.
