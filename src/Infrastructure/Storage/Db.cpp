@@ -232,13 +232,16 @@ QCoro::Task<> Db::KeepCorruptFileAsideAsync()
     // What the user had stays for a later rescue, as the settings file's does; one copy only.
     const QFuture<void> keptAside = DbThread::Instance().RunAsync([path = FullPath()] {
         DbThread::Instance().Close(path);
+        QFile::remove(path + damagedSuffix);
+        // A file marked damaged may be gone since (deleted by hand): nothing to keep then.
+        if (!QFile::exists(path))
+            return;
         const QString aside = path + QStringLiteral(".corrupt");
         QFile::remove(aside);
         if (!QFile::rename(path, aside))
             throw StorageException(QStringLiteral("The unreadable database file cannot be kept aside."));
         for (const char *suffix : {"-journal", "-wal", "-shm"})
             QFile::remove(path + QLatin1String(suffix));
-        QFile::remove(path + damagedSuffix);
         qCWarning(lcDb).noquote() << "The unreadable database file is kept as" << QFileInfo(aside).fileName();
     });
     co_await keptAside;
@@ -266,6 +269,8 @@ QCoro::Task<> Db::RecreateDbAsync()
         // A file set aside by an attempt that was cut short stays where there is no other.
         if (QFile::exists(path) && !MoveDatabaseFiles(path, path + previousSuffix))
             throw StorageException(QStringLiteral("The database file cannot be set aside."));
+        // The new file is made whole; damage of the old one is found again if it comes back.
+        QFile::remove(path + damagedSuffix);
     });
     co_await setAside;
 

@@ -354,6 +354,19 @@ private Q_SLOTS:
         QCOMPARE(Raw(Db::FullPath(), selectCatalogue.arg(QStringLiteral("Diet"))), dietRows);
     }
 
+    // A new version rebuilds the file anyway: its damage goes with it.
+    void recreatingADatabaseMarkedDamagedMakesItAnew()
+    {
+        Await(Db::CreateDbAsync());
+        Db::NoteDamaged(Db::FullPath());
+
+        Await(Db::RecreateDbAsync());
+
+        QVERIFY(!Db::IsKnownDamaged());
+        QCOMPARE(Raw(Db::FullPath(), selectCatalogue.arg(QStringLiteral("Diet"))), dietRows);
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("orzola.db")});
+    }
+
     void wholeFileCheckFindsDamageTheTablesDoNotShow()
     {
         Await(Db::CreateDbAsync());
