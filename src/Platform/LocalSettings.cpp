@@ -383,8 +383,7 @@ private:
         if (WriteMerged(path, change))
             return true;
         // A full disk is told by its own hook; anything else would lose every change unheard.
-        if (!m_notKeptReported && !LocalFiles::IsFull(QFileInfo(m_filePath).absolutePath())) {
-            m_notKeptReported = true;
+        if (!LocalFiles::IsFull(QFileInfo(m_filePath).absolutePath())) {
             std::function<void()> hook;
             {
                 const QMutexLocker locker(&notKeptHookMutex);
@@ -471,7 +470,6 @@ private:
     bool m_faultLogged = false;
     // The document holds changes that the file does not.
     bool m_unwritten = false;
-    bool m_notKeptReported = false;
 };
 
 LocalSettings::LocalSettings(const QString &filePath)

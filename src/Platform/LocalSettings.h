@@ -56,10 +56,10 @@ public:
     bool SetValues(const QList<std::pair<QString, SettingValue>> &values);
     bool Remove(const QString &key);
 
-    /// Tells whoever set the hook, once for each settings file, that a write failed for another
-    /// reason than a full disk (a file that cannot be read, a folder that cannot be written): the
-    /// changes of this process are not kept. The hook runs on the writer's thread and inside its
-    /// locks, as LocalFiles' storage-full hook does.
+    /// Tells whoever set the hook, at each write that failed for another reason than a full disk
+    /// (a file that cannot be read, a folder that cannot be written), that the changes of this
+    /// process are not kept. The hook runs on the writer's thread and inside its locks, as
+    /// LocalFiles' storage-full hook does.
     static void SetNotKeptHook(std::function<void()> hook);
 
     /// The sub-container name, created when it is missing (also when it is only to be read).
