@@ -207,6 +207,16 @@ std::optional<QByteArray> ReadKey(const QString &path)
     return key;
 }
 
+// Only the user may enter the key's folder and read the key, whatever made them (an older
+// version, a copy by hand): they are closed as the application's other folders are.
+void ClosePrivate(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFile::setPermissions(folder, LocalFiles::PrivateFolder) ||
+        (QFile::exists(path) && !QFile::setPermissions(path, LocalFiles::PrivateFile)))
+        qCWarning(lcProtection) << "The key file or its folder cannot be made private";
+}
+
 // Puts key at path unless a file is there already, all at once: a second process starting at
 // the same moment reads the first one's key, never a part of it. The key that is there wins;
 // none when what is there is no key.
@@ -214,6 +224,7 @@ std::optional<QByteArray> PlaceKey(const QString &path, const QByteArray &key)
 {
     if (!LocalFiles::MakePrivateFolder(QFileInfo(path).absolutePath()))
         throw std::runtime_error("the key folder cannot be created");
+    ClosePrivate(path);
     QTemporaryFile written(path + QStringLiteral(".XXXXXX"));
     if (!written.open() || !written.setPermissions(LocalFiles::PrivateFile) || written.write(key) != key.size() ||
         !written.flush() || ::fsync(written.handle()) != 0)
@@ -228,8 +239,10 @@ std::optional<QByteArray> PlaceKey(const QString &path, const QByteArray &key)
 std::optional<QByteArray> ExistingFileKey()
 {
     const QString path = DataProtection::KeyFilePath();
-    if (const std::optional<QByteArray> key = ReadKey(path))
+    if (const std::optional<QByteArray> key = ReadKey(path)) {
+        ClosePrivate(path);
         return key;
+    }
     // A key file of an earlier version lay in the data folder; it moves to its own folder.
     if (const std::optional<QByteArray> legacy = ReadKey(LegacyKeyFilePath())) {
         const std::optional<QByteArray> key = PlaceKey(path, *legacy);

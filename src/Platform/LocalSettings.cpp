@@ -259,6 +259,14 @@ struct FileStamp
     bool operator==(const FileStamp &) const = default;
 };
 
+QMutex notKeptHookMutex;
+
+std::function<void()> &notKeptHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 bool AcquireLock(QLockFile &lock)
 {
     const QDeadlineTimer deadline(lockTimeoutMilliseconds);
@@ -374,6 +382,16 @@ private:
     {
         if (WriteMerged(path, change))
             return true;
+        // A full disk is told by its own hook; anything else would lose every change unheard.
+        if (!LocalFiles::IsFull(QFileInfo(m_filePath).absolutePath())) {
+            std::function<void()> hook;
+            {
+                const QMutexLocker locker(&notKeptHookMutex);
+                hook = notKeptHook();
+            }
+            if (hook)
+                hook();
+        }
         // This process keeps the change for as long as the file stays as it is.
         Refresh();
         change(OpenContainer(m_document, path));
@@ -508,6 +526,12 @@ bool LocalSettings::SetValues(const QList<std::pair<QString, SettingValue>> &val
 bool LocalSettings::Remove(const QString &key)
 {
     return m_store->Update(m_containerPath, [&](Json &container) { container.erase(ToKey(key)); });
+}
+
+void LocalSettings::SetNotKeptHook(std::function<void()> hook)
+{
+    const QMutexLocker locker(&notKeptHookMutex);
+    notKeptHook() = std::move(hook);
 }
 
 LocalSettings LocalSettings::Container(const QString &name) const

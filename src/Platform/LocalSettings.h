@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -54,6 +55,12 @@ public:
     /// Stores every value (key, value) in one locked, atomic write of the file.
     bool SetValues(const QList<std::pair<QString, SettingValue>> &values);
     bool Remove(const QString &key);
+
+    /// Tells whoever set the hook, at each write that failed for another reason than a full disk
+    /// (a file that cannot be read, a folder that cannot be written), that the changes of this
+    /// process are not kept. The hook runs on the writer's thread and inside its locks, as
+    /// LocalFiles' storage-full hook does.
+    static void SetNotKeptHook(std::function<void()> hook);
 
     /// The sub-container name, created when it is missing (also when it is only to be read).
     LocalSettings Container(const QString &name) const;

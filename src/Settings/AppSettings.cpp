@@ -140,6 +140,18 @@ void AppSettings::SetSignInLostWithDatabase(bool value)
     SetValue(signInLostWithDatabaseSettingKey, value);
 }
 
+bool AppSettings::SignInKept()
+{
+    const std::optional<SettingValue> value = GetValue(signInKeptSettingKey);
+    const bool *kept = value ? std::get_if<bool>(&*value) : nullptr;
+    return kept && *kept;
+}
+
+void AppSettings::SetSignInKept(bool value)
+{
+    SetValue(signInKeptSettingKey, value);
+}
+
 double AppSettings::PrepTimeValue()
 {
     return ValueOrDefault(Constants::SETTING_PREPTIME_VALUE, Constants::PREPTIME_DEFAULT);

@@ -61,6 +61,10 @@ public:
     /// and was made anew, so that the notice says why.
     static bool SignInLostWithDatabase();
     static void SetSignInLostWithDatabase(bool value);
+    /// Set while the database holds a signed-in user's row, so that a start that finds the row
+    /// gone with a damaged database knows that somebody was signed out.
+    static bool SignInKept();
+    static void SetSignInKept(bool value);
 
     static double PrepTimeValue();
     static void SetPrepTimeValue(double value);
@@ -91,6 +95,7 @@ private:
     static constexpr QLatin1StringView recipesWithImagesSettingKey{"RecipesWithImages"};
     static constexpr QLatin1StringView signInEndedNoticeSettingKey{"SignInEndedNotice"};
     static constexpr QLatin1StringView signInLostWithDatabaseSettingKey{"SignInLostWithDatabase"};
+    static constexpr QLatin1StringView signInKeptSettingKey{"SignInKept"};
     static constexpr MeasureUnits measureUnitDefault = MeasureUnits::Imperial;
     static constexpr bool recipesWithImagesDefault = true;
 };

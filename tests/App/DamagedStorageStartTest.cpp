@@ -7,6 +7,7 @@
 
 #include "Infrastructure/Exceptions/ExceptionHandler.h"
 #include "Infrastructure/Storage/Db.h"
+#include "Infrastructure/Storage/StorageTesting.h"
 #include "Models/Entities/User.h"
 #include "Mvvm/Frame.h"
 #include "Mvvm/IoC.h"
@@ -145,6 +146,63 @@ private Q_SLOTS:
         const QList<User> users = Await(Repository().GetAllAsync<User>());
         QCOMPARE(users.size(), 1);
         QCOMPARE(users.constFirst().Token, QStringLiteral("new-token"));
+        while (DialogManager::TryCloseDialog()) {
+        }
+    }
+
+    // A file written by SQLite whose first page is sound: its tables open, what they hold does not.
+    void databaseDamagedInsideIsToldAndMadeAnewAtTheNextStart()
+    {
+        Await(App::initPlatformService());
+        PlatformService().SetIsNewApp(false);
+        User user;
+        user.Email = QStringLiteral("cook@example.org");
+        user.AuthenticationProviderName = QStringLiteral("orzola");
+        user.Token = QStringLiteral("stored-token");
+        Await(Repository().InsertAsync(user));
+        StorageTesting::Raw(Db::FullPath(),
+                            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                           "WHERE i < 200) INSERT INTO Recipe (ServerId, Json) SELECT 'r' || "
+                                           "i, hex(randomblob(500)) FROM n"));
+        QFile file(Db::FullPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        file.close();
+        constexpr int pageBytes = 4096;
+        QVERIFY(bytes.size() > 30 * pageBytes);
+        QByteArray noise(17 * pageBytes, Qt::Uninitialized);
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(noise.data()),
+                                              noise.size() / int(sizeof(quint32)));
+        bytes.replace(pageBytes, noise.size(), noise);
+        Await(Db::DeleteDbAsync());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+
+        {
+            App app;
+            app.Activate(Mvvm::ActivatedEventArgs{});
+            QTRY_VERIFY_WITH_TIMEOUT(ShowsHome(app), startTimeoutMs);
+            QTRY_VERIFY_WITH_TIMEOUT(Mvvm::StartUpStage::Instance().FirstScreenShown(), startTimeoutMs);
+            QTRY_VERIFY_WITH_TIMEOUT(Db::IsKnownDamaged(), startTimeoutMs);
+            // What fails on it is told as the device's data, not as a service that could not answer.
+            QTRY_VERIFY_WITH_TIMEOUT(OpenAlerts().contains(ExceptionHandler::StorageDamagedMessage), startTimeoutMs);
+            QVERIFY(!OpenAlerts().contains(QStringLiteral("ServerErrorAlertViewModel")));
+            while (DialogManager::TryCloseDialog()) {
+            }
+        }
+
+        App app;
+        app.Activate(Mvvm::ActivatedEventArgs{});
+        QTRY_VERIFY_WITH_TIMEOUT(ShowsHome(app), startTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(Mvvm::StartUpStage::Instance().FirstScreenShown(), startTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(OpenAlerts(), QStringList{SessionEndedAlertViewModel::LostWithDatabaseMessage},
+                                  startTimeoutMs);
+        QFile aside(Db::FullPath() + QStringLiteral(".corrupt"));
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), bytes);
+        QVERIFY(!Db::IsKnownDamaged());
+        QCOMPARE(Await(Repository().GetAllAsync<User>()).size(), 0);
         while (DialogManager::TryCloseDialog()) {
         }
     }

@@ -116,6 +116,45 @@ private Q_SLOTS:
         QCOMPARE(DataProtection(keyFile.readAll()).Unprotect(sealed), std::optional<QString>(QStringLiteral("token")));
     }
 
+    void anOpenKeyFileIsClosedAndItsKeyKept_data()
+    {
+        QTest::addColumn<bool>("keyThere");
+        QTest::newRow("a 0644 key in a 0755 folder") << true;
+        QTest::newRow("a 0755 folder without a key") << false;
+    }
+
+    void anOpenKeyFileIsClosedAndItsKeyKept()
+    {
+        QFETCH(bool, keyThere);
+        QTemporaryDir home;
+        UseOnlyAKeyFileIn(home);
+        const auto restore = qScopeGuard([this] { UseOnlyAKeyFileIn(m_home); });
+        const QString path = DataProtection::KeyFilePath();
+        const QString folder = QFileInfo(path).absolutePath();
+        const auto open = QFileDevice::ReadOther | QFileDevice::ReadGroup | QFileDevice::ReadOwner;
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::setPermissions(folder, open | QFileDevice::ExeOther | QFileDevice::ExeGroup |
+                                                  QFileDevice::ExeOwner | QFileDevice::WriteOwner));
+        if (keyThere) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(Key('o')), qint64(crypto_secretbox_KEYBYTES));
+            file.close();
+            QVERIFY(QFile::setPermissions(path, open | QFileDevice::WriteOwner));
+        }
+
+        const DataProtection protection = DataProtection::ForKeyring(Keyring(Outcome::Absent));
+
+        const auto userBits = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+        QCOMPARE(QFileInfo(path).permissions() & ~userBits, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(QFileInfo(folder).permissions() & ~userBits,
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        if (keyThere) {
+            QCOMPARE(DataProtection(Key('o')).Unprotect(protection.Protect(QStringLiteral("token"))),
+                     std::optional<QString>(QStringLiteral("token")));
+        }
+    }
+
     void keyComesFromTheKeyringWhereOneExists_data()
     {
         QTest::addColumn<Outcome>("earlier");

@@ -5,6 +5,7 @@
 #include "Infrastructure/Exceptions/ServerException.h"
 #include "Infrastructure/Exceptions/SessionEndedException.h"
 #include "Infrastructure/InfrastructureLogging.h"
+#include "Infrastructure/Storage/Db.h"
 #include "Infrastructure/Storage/StorageException.h"
 #include "Models/Messages/DisplayErrorMessage.h"
 #include "Models/Messages/NetworkErrorMessage.h"
@@ -14,8 +15,11 @@
 #include "Mvvm/IoC.h"
 #include "Mvvm/StartUpStage.h"
 #include "Platform/LocalFiles.h"
+#include "Platform/LocalSettings.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include <atomic>
 #include <optional>
@@ -56,22 +60,58 @@ std::optional<QByteArray> refusedTokenOf(std::exception_ptr ex)
     }
 }
 
-bool isStorageFull(std::exception_ptr ex)
+std::optional<StorageException> storageFailureOf(std::exception_ptr ex)
 {
     try {
         std::rethrow_exception(ex);
     } catch (const StorageException &e) {
-        return e.IsStorageFull();
+        return e;
     } catch (...) {
-        return false;
+        return std::nullopt;
     }
 }
 
-// Once local storage is found full, what fails there next follows from it (the tables of a
-// database that could not be made, a file not written): the user hears of the full disk once,
-// and of nothing that comes of it. Made afresh with the hooks, at the application's start.
+bool isStorageFull(std::exception_ptr ex)
+{
+    const std::optional<StorageException> failure = storageFailureOf(ex);
+    return failure && failure->IsStorageFull();
+}
+
+// While local storage is full, what fails there follows from it (the tables of a database that
+// could not be made, a file not written): the user hears of the full disk once, and of nothing
+// that comes of it. Once there is room again, a failure is told for what it is, a full disk again
+// too. Made afresh with the hooks, at the application's start.
 std::atomic<bool> storageFound{false};
 std::atomic<bool> storageFullTold{false};
+std::atomic<bool> settingsNotKeptTold{false};
+
+// Whether a folder that holds the application's data, its database or its settings has no room.
+bool storageStillFull()
+{
+    for (const QString &folder : {QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation),
+                                  QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation),
+                                  QFileInfo(Db::FullPath()).absolutePath()}) {
+        if (!folder.isEmpty() && Platform::LocalFiles::IsFull(folder))
+            return true;
+    }
+    return false;
+}
+
+// The text of the alert for a failure of the local storage; empty where it is told as any other.
+QString storageMessageOf(const StorageException &failure)
+{
+    if (failure.IsStorageFull())
+        return ExceptionHandler::StorageFullMessage;
+    if (failure.IsBusy())
+        return ExceptionHandler::StorageBusyMessage;
+    if (failure.IsReadOnly())
+        return ExceptionHandler::StorageReadOnlyMessage;
+    if (failure.IsUnreadableFile())
+        return ExceptionHandler::StorageDamagedMessage;
+    if (failure.IsSettingsNotKept())
+        return ExceptionHandler::SettingsNotKeptMessage;
+    return {};
+}
 
 // The type only: a failure's text may hold what must not reach a log.
 const char *typeOf(std::exception_ptr ex)
@@ -126,6 +166,7 @@ void ExceptionHandler::SetHooks(Hooks hooks)
     ::Orzola::hooks() = std::move(hooks);
     storageFound = false;
     storageFullTold = false;
+    settingsNotKeptTold = false;
 }
 
 void ExceptionHandler::HandleException(std::exception_ptr ex)
@@ -140,14 +181,32 @@ void ExceptionHandler::HandleException(std::exception_ptr ex)
             return;
         }
         const auto eventAggregator = Mvvm::IoC::Get<Mvvm::EventAggregator>();
-        if (storageFound && isA<StorageException>(ex)) {
-            if (storageFullTold.exchange(true)) {
-                qCInfo(lcFailures) << "Local storage failed again while it is full; the user knows";
+        if (const std::optional<StorageException> storage = storageFailureOf(ex)) {
+            if (storageFound && storageStillFull()) {
+                if (!storage->IsStorageFull() || storageFullTold.exchange(true)) {
+                    qCInfo(lcFailures) << "Local storage failed again while it is full; the user knows";
+                    return;
+                }
+            } else if (storageFound) {
+                storageFound = storage->IsStorageFull();
+                storageFullTold = false;
+            }
+            const QString message = storageMessageOf(*storage);
+            if (storage->IsStorageFull()) {
+                storageFullTold = true;
+                qCWarning(lcFailures) << "The local storage is full";
+            } else if (storage->IsSettingsNotKept() && settingsNotKeptTold.exchange(true)) {
+                return;
+            } else if (!message.isEmpty()) {
+                qCWarning(lcFailures) << "The local storage failed; the user is told";
+            }
+            // A damaged file may come of a fault of ours: it is reported as well.
+            if (storage->IsUnreadableFile())
+                SendException(ex);
+            if (!message.isEmpty()) {
+                tell(*eventAggregator, DisplayErrorMessage{message});
                 return;
             }
-            qCWarning(lcFailures) << "The local storage is full";
-            tell(*eventAggregator, DisplayErrorMessage{StorageFullMessage});
-            return;
         }
         // The service did answer: the user learns that the change was not taken, not that
         // nobody answered.
@@ -202,6 +261,17 @@ void ExceptionHandler::Install()
     // The settings and the application's files are written where no caller could show an alert.
     // Known at once, as the writer's own failure may follow; decided later, as the writer holds
     // locks (the settings' one) that an alert may need.
+    Platform::LocalSettings::SetNotKeptHook([] {
+        if (QCoreApplication *application = QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(
+                application,
+                [] {
+                    HandleException(std::make_exception_ptr(StorageException::SettingsNotKept(
+                        QStringLiteral("The settings file cannot be read or written."))));
+                },
+                Qt::QueuedConnection);
+        }
+    });
     Platform::LocalFiles::SetStorageFullHook([] {
         storageFound = true;
         if (QCoreApplication *application = QCoreApplication::instance()) {

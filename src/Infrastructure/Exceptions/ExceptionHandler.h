@@ -11,9 +11,11 @@ namespace Orzola {
 
 /// The failure policy: turns a failure that nobody caught into the server-error or
 /// network-error alert and reports what is neither a known server failure nor a network
-/// failure; a full disk is told as such, as no service failed (once, with nothing of what comes of
-/// it: a local storage failure that follows is not told), and so is a change the service
-/// refused (RefusedException); a SessionEndedException ends the sign-in instead. What it needs of the running
+/// failure. A failure of the local storage is told as such, as no service failed: a full disk
+/// once while it stays full, with nothing of what comes of it (a local storage failure met while
+/// the disk is full is not told); a busy, read-only or damaged database; settings that cannot be
+/// kept (once). So is a change the service refused (RefusedException); a SessionEndedException
+/// ends the sign-in instead. What it needs of the running
 /// application comes through hooks that the application object sets, so this layer knows no service.
 class ExceptionHandler
 {
@@ -31,6 +33,26 @@ public:
     static inline const QString StorageFullMessage =
         QStringLiteral("This device's storage is full, so Orzola cannot keep its data. Free some space, then "
                        "start Orzola again.");
+
+    /// The text of the error alert for a database that another program keeps busy.
+    static inline const QString StorageBusyMessage =
+        QStringLiteral("This device's storage is busy, so Orzola could not use its data just now. Please try again "
+                       "in a moment.");
+
+    /// The text of the error alert for a database or data folder that cannot be written.
+    static inline const QString StorageReadOnlyMessage =
+        QStringLiteral("This device's storage is read-only, so Orzola cannot keep its data. Allow Orzola to write "
+                       "to its folder, then start Orzola again.");
+
+    /// The text of the error alert for a database found damaged while it is used.
+    static inline const QString StorageDamagedMessage =
+        QStringLiteral("The data Orzola keeps on this device is damaged. Orzola makes it anew when you start it "
+                       "again.");
+
+    /// The text of the error alert for a settings file that cannot be read or written.
+    static inline const QString SettingsNotKeptMessage =
+        QStringLiteral("Orzola cannot use its settings file on this device, so it goes on with its usual settings "
+                       "and cannot keep your changes to them.");
 
     /// The text of the error alert for a change that the service refused.
     static inline const QString ChangeRefusedMessage =
@@ -50,7 +72,8 @@ public:
     static void SendException(std::exception_ptr ex, const QMap<QString, QString> &properties);
 
     /// Makes HandleException the MVVM layer's failure hook and SendException its report hook,
-    /// and has a full disk met by a write of the settings or the application's files handled.
+    /// and has a full disk met by a write of the settings or the application's files handled, and
+    /// settings that cannot be kept.
     static void Install();
 };
 

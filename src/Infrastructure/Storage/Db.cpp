@@ -23,6 +23,9 @@ namespace {
 const QString databaseName = QStringLiteral("orzola.db");
 // The database as it was, while its successor is made.
 const QString previousSuffix = QStringLiteral(".previous");
+// Beside a file that a statement found damaged: it outlives the process (a background task may
+// meet the damage), and the next start makes the file anew.
+const QString damagedSuffix = QStringLiteral(".damaged");
 constexpr const char *fileSuffixes[] = {"", "-journal", "-wal", "-shm"};
 
 void RemoveDatabaseFiles(const QString &path)
@@ -127,6 +130,15 @@ QCoro::Task<bool> Db::CreateDbReplacingUnreadableAsync()
     if (!Platform::LocalFiles::MakePrivateFolder(Folder()))
         throw StorageException(QStringLiteral("The local data folder cannot be created."));
     DbConnection connection(FullPath(), DbConnection::OpenMode::ReadWriteCreate);
+    // Its tables may still open while what they hold does not.
+    if (IsKnownDamaged()) {
+        qCWarning(lcDb) << "The database file was found unreadable and is created anew";
+        QCoro::Task<> keptAside = KeepCorruptFileAsideAsync();
+        co_await keptAside;
+        const QFuture<void> created = connection.RunAsync(&Db::CreateTablesAndSeed);
+        co_await created;
+        co_return true;
+    }
     // Temporaries never span a suspension here (see "Coroutines" in CONTRIBUTING.md).
     try {
         const QFuture<void> created = connection.RunAsync(&Db::CreateTablesAndSeed);
@@ -148,7 +160,7 @@ QCoro::Task<bool> Db::CreateDbReplacingUnreadableAsync()
 
 QCoro::Task<bool> Db::IsUsableAsync()
 {
-    if (!QFileInfo::exists(FullPath()))
+    if (!QFileInfo::exists(FullPath()) || IsKnownDamaged())
         co_return false;
     try {
         const QFuture<QStringList> read =
@@ -167,11 +179,63 @@ QCoro::Task<bool> Db::IsUsableAsync()
     co_return false;
 }
 
+QCoro::Task<bool> Db::CheckDamageAsync()
+{
+    if (!QFileInfo::exists(FullPath()))
+        co_return false;
+    try {
+        // Noted on the database thread, so that every statement after it knows.
+        const QFuture<bool> checked = GetConnection().RunAsync([path = FullPath()](SqlSession &session) {
+            const QStringList findings = session.QuickCheck();
+            if (findings == QStringList{QStringLiteral("ok")})
+                return false;
+            qCWarning(lcDb) << "The database file is damaged (" << findings.size()
+                            << "findings); it is made anew at the next start";
+            NoteDamaged(path);
+            return true;
+        });
+        const bool damaged = co_await checked;
+        co_return damaged;
+    } catch (const StorageException &error) {
+        // A damaged file is noted by the failed statement itself.
+        if (!error.IsUnreadableFile())
+            throw;
+    }
+    co_return true;
+}
+
+bool Db::IsKnownDamaged()
+{
+    return QFileInfo::exists(FullPath() + damagedSuffix);
+}
+
+void Db::NoteDamaged(const QString &path)
+{
+    QFile marker(path + damagedSuffix);
+    if (marker.exists())
+        return;
+    if (marker.open(QIODevice::WriteOnly, Platform::LocalFiles::PrivateFile))
+        marker.close();
+    else
+        qCWarning(lcDb) << "A damaged database cannot be marked for renewal:" << marker.errorString();
+}
+
+QCoro::Task<bool> Db::HoldsUserAsync()
+{
+    const QFuture<bool> held = GetConnection().RunAsync(
+        [](SqlSession &session) { return !session.Select(TableMapping::Of<User>(), {}, 1).isEmpty(); });
+    co_return co_await held;
+}
+
 QCoro::Task<> Db::KeepCorruptFileAsideAsync()
 {
     // What the user had stays for a later rescue, as the settings file's does; one copy only.
     const QFuture<void> keptAside = DbThread::Instance().RunAsync([path = FullPath()] {
         DbThread::Instance().Close(path);
+        QFile::remove(path + damagedSuffix);
+        // A file marked damaged may be gone since (deleted by hand): nothing to keep then.
+        if (!QFile::exists(path))
+            return;
         const QString aside = path + QStringLiteral(".corrupt");
         QFile::remove(aside);
         if (!QFile::rename(path, aside))
@@ -192,6 +256,7 @@ QCoro::Task<> Db::DeleteDbAsync()
             if (file.exists() && !file.remove())
                 throw StorageException(QStringLiteral("The database file cannot be deleted: ") + file.errorString());
         }
+        QFile::remove(path + damagedSuffix);
     });
     co_await deleted;
 }
@@ -204,6 +269,8 @@ QCoro::Task<> Db::RecreateDbAsync()
         // A file set aside by an attempt that was cut short stays where there is no other.
         if (QFile::exists(path) && !MoveDatabaseFiles(path, path + previousSuffix))
             throw StorageException(QStringLiteral("The database file cannot be set aside."));
+        // The new file is made whole; damage of the old one is found again if it comes back.
+        QFile::remove(path + damagedSuffix);
     });
     co_await setAside;
 
@@ -217,6 +284,7 @@ QCoro::Task<> Db::RecreateDbAsync()
     const QFuture<void> settled = DbThread::Instance().RunAsync([path, failed = bool(failure)] {
         if (!failed) {
             RemoveDatabaseFiles(path + previousSuffix);
+            QFile::remove(path + damagedSuffix);
             return;
         }
         DbThread::Instance().Close(path);

@@ -26,12 +26,25 @@ public:
     /// as "orzola.db.corrupt" (replacing an older one) and created anew (logged). A database
     /// that another process keeps locked is waited for briefly, then the failure is thrown.
     static QCoro::Task<> CreateDbAsync();
-    /// As CreateDbAsync; true when a file that was not a readable database was kept aside
-    /// for the new one (whatever it held is gone from the application).
+    /// As CreateDbAsync; true when a file that was not a readable database, or that was found
+    /// damaged (IsKnownDamaged), was kept aside for the new one (whatever it held is gone from
+    /// the application).
     static QCoro::Task<bool> CreateDbReplacingUnreadableAsync();
-    /// Whether the file exists and reads as a database that holds the four tables. A file that
-    /// cannot be read as a database is not usable; any other failure is thrown.
+    /// Whether the file exists, was not found damaged and reads as a database that holds the
+    /// four tables. A file that cannot be read as a database is not usable; any other failure
+    /// is thrown. It reads the table names only: the whole file is read by CheckDamageAsync.
     static QCoro::Task<bool> IsUsableAsync();
+    /// Reads every page of the file as SQLite's quick check does; it takes as long as the file
+    /// is large, so it waits for nothing on screen. A damaged file is marked for renewal at the
+    /// next start; true when it is damaged. A failure that says nothing of the file is thrown.
+    static QCoro::Task<bool> CheckDamageAsync();
+    /// Whether a statement or CheckDamageAsync met the file damaged (in this process or an
+    /// earlier one) since it was made.
+    static bool IsKnownDamaged();
+    /// Database thread, or no statement running: the file at path was met damaged.
+    static void NoteDamaged(const QString &path);
+    /// Whether the user table holds a row.
+    static QCoro::Task<bool> HoldsUserAsync();
     /// Closes the process's connection and deletes the file with its journal files; a missing
     /// file is no failure.
     static QCoro::Task<> DeleteDbAsync();

@@ -2,6 +2,7 @@
 
 #include "Infrastructure/Storage/DbThread.h"
 #include "Infrastructure/Storage/SqlSession.h"
+#include "Infrastructure/Storage/StorageException.h"
 
 #include <QFuture>
 #include <QString>
@@ -26,12 +27,20 @@ public:
     {
         return DbThread::Instance().RunAsync(
             [path = m_path, create = m_mode == OpenMode::ReadWriteCreate, work = std::move(work)]() mutable {
-                SqlSession session(DbThread::Instance().Open(path, create));
-                return work(session);
+                try {
+                    SqlSession session(DbThread::Instance().Open(path, create));
+                    return work(session);
+                } catch (const StorageException &failure) {
+                    NoteFailure(path, failure);
+                    throw;
+                }
             });
     }
 
 private:
+    // Database thread: a file met damaged is made anew at the next start.
+    static void NoteFailure(const QString &path, const StorageException &failure);
+
     QString m_path;
     OpenMode m_mode;
 };

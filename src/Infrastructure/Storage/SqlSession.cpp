@@ -104,6 +104,17 @@ QStringList SqlSession::TableNames()
     return names;
 }
 
+QStringList SqlSession::QuickCheck()
+{
+    QSqlQuery query = Execute(m_database, QStringLiteral("PRAGMA quick_check"));
+    QStringList findings;
+    while (query.next())
+        findings.append(query.value(0).toString());
+    if (query.lastError().isValid())
+        throw Failure(query.lastError());
+    return findings;
+}
+
 void SqlSession::Insert(const TableMapping &mapping, QVariant &entity)
 {
     QStringList names;

@@ -33,6 +33,8 @@ public:
     void DeleteAll(const TableMapping &mapping);
     /// The names of the tables the database holds.
     QStringList TableNames();
+    /// SQLite's quick check of every page: "ok" alone for a sound file, else what is wrong.
+    QStringList QuickCheck();
 
     /// Runs work in one transaction: committed when it returns, rolled back when it throws.
     /// Inside another transaction it joins that one.

@@ -6,6 +6,7 @@
 #include "Platform/KeyringWait.h"
 #include "Services/LocalStorage/KeyNotAtHandException.h"
 #include "Services/ServicesLogging.h"
+#include "Settings/AppSettings.h"
 
 #include <QCoro/QCoroFuture>
 
@@ -70,6 +71,13 @@ QList<QVariant> Read(const TableMapping &mapping, QList<QVariant> rows)
     return rows;
 }
 
+// Whether the user table holds a row, kept where a start finds it when the database is gone.
+void NoteUserRows(const TableMapping &mapping, bool held)
+{
+    if (IsUser(mapping))
+        AppSettings::SetSignInKept(held);
+}
+
 QList<QVariant> Keys(const TableMapping &mapping, const QList<QVariant> &rows)
 {
     QList<QVariant> keys;
@@ -107,6 +115,8 @@ QCoro::Task<QList<QVariant>> Repository::Select(TableMapping mapping, QList<Colu
     const QList<QVariant> sealed = co_await selected;
     if (sealed.isEmpty())
         co_return sealed;
+    // Also a row stored before the database kept count of it.
+    AppSettings::SetSignInKept(true);
     const QFuture<void> key = Platform::DataProtection::PrepareForCurrentUser();
     co_await key;
     co_return Read(mapping, sealed);
@@ -123,7 +133,9 @@ QCoro::Task<QList<QVariant>> Repository::InsertAll(TableMapping mapping, QList<Q
         session.InsertAll(mapping, stored);
         return Keys(mapping, stored);
     });
-    co_return co_await keys;
+    const QList<QVariant> inserted = co_await keys;
+    NoteUserRows(mapping, !rows.isEmpty());
+    co_return inserted;
 }
 
 QCoro::Task<QList<QVariant>> Repository::Overwrite(TableMapping mapping, QList<QVariant> rows)
@@ -140,7 +152,9 @@ QCoro::Task<QList<QVariant>> Repository::Overwrite(TableMapping mapping, QList<Q
         });
         return Keys(mapping, stored);
     });
-    co_return co_await keys;
+    const QList<QVariant> written = co_await keys;
+    NoteUserRows(mapping, !rows.isEmpty());
+    co_return written;
 }
 
 QCoro::Task<> Repository::Update(TableMapping mapping, QVariant row)
@@ -156,15 +170,19 @@ QCoro::Task<> Repository::Update(TableMapping mapping, QVariant row)
 
 QCoro::Task<> Repository::Delete(TableMapping mapping, QVariant row)
 {
-    const QFuture<void> done =
-        _connection.RunAsync([mapping, row](SqlSession &session) { session.Delete(mapping, row); });
-    co_await done;
+    const QFuture<bool> remaining = _connection.RunAsync([mapping, row](SqlSession &session) {
+        session.Delete(mapping, row);
+        return IsUser(mapping) && !session.Select(mapping, {}, 1).isEmpty();
+    });
+    const bool held = co_await remaining;
+    NoteUserRows(mapping, held);
 }
 
 QCoro::Task<> Repository::DeleteAll(TableMapping mapping)
 {
     const QFuture<void> done = _connection.RunAsync([mapping](SqlSession &session) { session.DeleteAll(mapping); });
     co_await done;
+    NoteUserRows(mapping, false);
 }
 
 } // namespace Orzola

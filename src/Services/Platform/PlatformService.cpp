@@ -1,6 +1,7 @@
 #include "Services/Platform/PlatformService.h"
 
 #include "Infrastructure/Storage/Db.h"
+#include "Infrastructure/Storage/StorageException.h"
 #include "Mvvm/Execute.h"
 #include "Mvvm/StartUpStage.h"
 #include "Platform/LocalSettings.h"
@@ -156,6 +157,17 @@ void StoreCoordinate(LocalSettings &location, const QString &key, std::optional<
         location.SetValue(key, *value);
     else
         location.Remove(key);
+}
+
+// Failures of the local storage are told where the application meets them; this check only notes.
+QCoro::Task<> checkDatabaseAsync()
+{
+    try {
+        QCoro::Task<bool> checked = Db::CheckDamageAsync();
+        co_await checked;
+    } catch (const StorageException &error) {
+        qCInfo(lcPlatform).noquote() << "The database could not be checked:" << error.Message();
+    }
 }
 
 } // namespace
@@ -336,14 +348,16 @@ void PlatformService::networkStatusChanged(bool available)
 
 QCoro::Task<> PlatformService::SetupAppAsync()
 {
-    bool renewed = false;
+    const bool signInKept = AppSettings::SignInKept();
+    bool versionChanged = false;
     if (IsNewApp()) {
         QCoro::Task<bool> created = Db::CreateDbReplacingUnreadableAsync();
-        renewed = co_await created;
+        co_await created;
     } else if (CheckIfAppVersionChanged()) {
         // The old file goes only once the new one is made, so a full disk keeps what was there.
         QCoro::Task<> recreated = Db::RecreateDbAsync();
         co_await recreated;
+        versionChanged = true;
     } else {
         // A file that cannot be read would fail every statement of every start that follows.
         QCoro::Task<bool> checked = Db::IsUsableAsync();
@@ -352,14 +366,30 @@ QCoro::Task<> PlatformService::SetupAppAsync()
             qCWarning(lcPlatform) << "The database cannot be used; it is made anew";
             QCoro::Task<bool> created = Db::CreateDbReplacingUnreadableAsync();
             co_await created;
-            renewed = true;
         }
     }
-    // The stored sign-in went with the old file: the user is asked once to sign in again.
-    if (renewed) {
-        AppSettings::SetSignInLostWithDatabase(true);
-        AppSettings::SetSignInEndedNotice(true);
+    if (signInKept) {
+        bool holdsUser = true;
+        try {
+            QCoro::Task<bool> held = Db::HoldsUserAsync();
+            holdsUser = co_await held;
+        } catch (const StorageException &error) {
+            // The user's row may still be there; where the file is damaged it is noted for the next start.
+            qCInfo(lcPlatform).noquote() << "The stored sign-in could not be read:" << error.Message();
+        }
+        if (!holdsUser) {
+            AppSettings::SetSignInKept(false);
+            // A new version signs out by design; otherwise the sign-in went with a file that
+            // could not be read or kept its tables no more: the user is asked once to sign in again.
+            if (!versionChanged) {
+                AppSettings::SetSignInLostWithDatabase(true);
+                AppSettings::SetSignInEndedNotice(true);
+            }
+        }
     }
+    // Damage inside a file whose tables still open shows only where it is read; reading all of
+    // it waits until the first screen is drawn. A damaged file is made anew at the next start.
+    Mvvm::StartUpStage::AfterFirstScreen([] { Mvvm::Execute::FireAndForgetReportOnly(checkDatabaseAsync()); });
     StoreAppVersion();
 }
 

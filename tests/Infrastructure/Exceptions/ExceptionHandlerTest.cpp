@@ -13,6 +13,7 @@
 #include "Mvvm/IoC.h"
 #include "Mvvm/StartUpStage.h"
 #include "Platform/LocalFiles.h"
+#include "Platform/LocalSettings.h"
 #include "Services/Analytics/FailurePolicyHooks.h"
 #include "Services/Analytics/IAnalyticsService.h"
 #include "Services/Server/FixedPlatformService.h"
@@ -22,6 +23,9 @@
 #include "support/SmallDisk.h"
 #include "support/TemporaryHome.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
@@ -30,7 +34,10 @@
 #include <QCoroTask>
 #include <QCoroTimer>
 
+#include <memory>
 #include <stdexcept>
+
+#include <unistd.h>
 
 using namespace Orzola;
 
@@ -49,6 +56,14 @@ public:
     {
         if (message.ExceptionMessage == ExceptionHandler::StorageFullMessage)
             Messages.append(QStringLiteral("storage full"));
+        else if (message.ExceptionMessage == ExceptionHandler::StorageBusyMessage)
+            Messages.append(QStringLiteral("storage busy"));
+        else if (message.ExceptionMessage == ExceptionHandler::StorageReadOnlyMessage)
+            Messages.append(QStringLiteral("storage read-only"));
+        else if (message.ExceptionMessage == ExceptionHandler::StorageDamagedMessage)
+            Messages.append(QStringLiteral("storage damaged"));
+        else if (message.ExceptionMessage == ExceptionHandler::SettingsNotKeptMessage)
+            Messages.append(QStringLiteral("settings not kept"));
         else if (message.ExceptionMessage == ExceptionHandler::ChangeRefusedMessage)
             Messages.append(QStringLiteral("change refused"));
         else
@@ -74,6 +89,13 @@ std::exception_ptr failureOfKind(const QString &kind)
     }
     if (kind == QLatin1String("storage")) {
         return std::make_exception_ptr(StorageException(QStringLiteral("database disk image is malformed"), 11));
+    }
+    if (kind == QLatin1String("busy")) {
+        return std::make_exception_ptr(StorageException(QStringLiteral("database is locked"), 5));
+    }
+    if (kind == QLatin1String("read-only")) {
+        // SQLITE_READONLY_DIRECTORY: the data folder cannot be written.
+        return std::make_exception_ptr(StorageException(QStringLiteral("attempt to write a readonly database"), 1544));
     }
     if (kind == QLatin1String("missing table")) {
         return std::make_exception_ptr(StorageException(QStringLiteral("no such table: Recipe"), 1));
@@ -124,7 +146,14 @@ private Q_SLOTS:
         // No service failed: the user learns what to do about it, whether online or not.
         QTest::newRow("storage full, online") << "storage full" << true << "storage full" << 0;
         QTest::newRow("storage full, offline") << "storage full" << false << "storage full" << 0;
-        QTest::newRow("storage, online") << "storage" << true << "server" << 1;
+        // Nor did it fail when the database on this device is damaged, busy or read-only; a
+        // damaged one may come of a fault of ours, and is reported.
+        QTest::newRow("storage, online") << "storage" << true << "storage damaged" << 1;
+        QTest::newRow("storage, offline") << "storage" << false << "storage damaged" << 1;
+        QTest::newRow("busy, online") << "busy" << true << "storage busy" << 0;
+        QTest::newRow("busy, offline") << "busy" << false << "storage busy" << 0;
+        QTest::newRow("read-only, online") << "read-only" << true << "storage read-only" << 0;
+        QTest::newRow("missing table, online") << "missing table" << true << "server" << 1;
         // The service answered and did not take the change: not an answer that never came.
         QTest::newRow("refused, online") << "refused" << true << "change refused" << 0;
         QTest::newRow("refused, offline") << "refused" << false << "change refused" << 0;
@@ -162,26 +191,55 @@ private Q_SLOTS:
 
     void aFullDiskIsToldOnceAndAloneOfWhatComesOfIt_data()
     {
+        QTest::addColumn<bool>("stillFull");
         QTest::addColumn<QStringList>("failures");
         QTest::addColumn<QStringList>("alerts");
 
         // A first start: the database cannot be made, and the screens' reads find no tables.
         QTest::newRow("tables missing around the full disk")
+            << true
             << QStringList{QStringLiteral("missing table"), QStringLiteral("storage full"),
                            QStringLiteral("missing table")}
             << QStringList{QStringLiteral("storage full")};
-        QTest::newRow("full again") << QStringList{QStringLiteral("storage full"), QStringLiteral("storage full")}
+        QTest::newRow("full again") << true
+                                    << QStringList{QStringLiteral("storage full"), QStringLiteral("storage full")}
                                     << QStringList{QStringLiteral("storage full")};
         QTest::newRow("a service failure is still told")
-            << QStringList{QStringLiteral("storage full"), QStringLiteral("storage"), QStringLiteral("server")}
+            << true << QStringList{QStringLiteral("storage full"), QStringLiteral("storage"), QStringLiteral("server")}
+            << QStringList{QStringLiteral("storage full"), QStringLiteral("server")};
+        QTest::newRow("busy while full") << true << QStringList{QStringLiteral("storage full"), QStringLiteral("busy")}
+                                         << QStringList{QStringLiteral("storage full")};
+        // Once there is room again, nothing follows from the full disk any more.
+        QTest::newRow("room made: a busy database")
+            << false << QStringList{QStringLiteral("storage full"), QStringLiteral("busy")}
+            << QStringList{QStringLiteral("storage full"), QStringLiteral("storage busy")};
+        QTest::newRow("room made: damaged, read-only, full again")
+            << false
+            << QStringList{QStringLiteral("storage full"), QStringLiteral("storage"), QStringLiteral("read-only"),
+                           QStringLiteral("storage full")}
+            << QStringList{QStringLiteral("storage full"), QStringLiteral("storage damaged"),
+                           QStringLiteral("storage read-only"), QStringLiteral("storage full")};
+        QTest::newRow("room made: tables missing")
+            << false << QStringList{QStringLiteral("storage full"), QStringLiteral("missing table")}
             << QStringList{QStringLiteral("storage full"), QStringLiteral("server")};
     }
 
     // At start every decision waits for the first screen, in the order the failures came.
     void aFullDiskIsToldOnceAndAloneOfWhatComesOfIt()
     {
+        QFETCH(bool, stillFull);
         QFETCH(QStringList, failures);
         QFETCH(QStringList, alerts);
+        const Testing::TemporaryHome home;
+        QVERIFY(home.IsValid());
+        std::unique_ptr<Testing::SmallDisk> disk;
+        if (stillFull) {
+            disk = std::make_unique<Testing::SmallDisk>(
+                QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+            if (!disk->IsMounted())
+                QSKIP("A small file system cannot be mounted here (it takes root); the full disk is not tried.");
+            QVERIFY(disk->Fill());
+        }
         Mvvm::StartUpStage::Instance().Begin();
         for (const QString &kind : failures)
             ExceptionHandler::HandleException(failureOfKind(kind));
@@ -227,6 +285,49 @@ private Q_SLOTS:
         Mvvm::Execute::SetFailureHook({});
         Mvvm::Execute::SetReportHook({});
         Platform::LocalFiles::SetStorageFullHook({});
+        Platform::LocalSettings::SetNotKeptHook({});
+    }
+
+    void settingsThatCannotBeKeptAreToldOnce_data()
+    {
+        QTest::addColumn<bool>("folderInItsPlace");
+        QTest::newRow("a file of mode 000") << false;
+        QTest::newRow("a folder where the file belongs") << true;
+    }
+
+    // The file stays as it was and the defaults are used, but the user knows that changes go.
+    void settingsThatCannotBeKeptAreToldOnce()
+    {
+        QFETCH(bool, folderInItsPlace);
+        if (!folderInItsPlace && geteuid() == 0)
+            QSKIP("Root reads a file of any mode; the folder row stands for it.");
+        const Testing::TemporaryHome home;
+        QVERIFY(home.IsValid());
+        const QString file =
+            QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/settings.json");
+        if (folderInItsPlace) {
+            QVERIFY(QDir().mkpath(file));
+        } else {
+            QVERIFY(AppSettings::SetValue(QStringLiteral("prepTimeValue"), 20.0));
+            QVERIFY(QFile::setPermissions(file, {}));
+        }
+        ExceptionHandler::Install();
+
+        for (int value = 1; value < 4; ++value)
+            QVERIFY(!AppSettings::SetValue(QStringLiteral("prepTimeValue"), double(value)));
+
+        QTRY_COMPARE(m_alerts->Messages, QStringList{QStringLiteral("settings not kept")});
+        QCoreApplication::processEvents();
+        QCOMPARE(m_alerts->Messages, QStringList{QStringLiteral("settings not kept")});
+        QCOMPARE(QFileInfo(file).isDir(), folderInItsPlace);
+        if (!folderInItsPlace) {
+            QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+            QCOMPARE(Platform::LocalSettings(file).Get<double>(QStringLiteral("prepTimeValue")), 20.0);
+        }
+        Mvvm::Execute::SetFailureHook({});
+        Mvvm::Execute::SetReportHook({});
+        Platform::LocalFiles::SetStorageFullHook({});
+        Platform::LocalSettings::SetNotKeptHook({});
     }
 
     void decisionFromAWorkerRunsOnTheUIThread()

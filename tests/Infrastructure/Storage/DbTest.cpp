@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -24,6 +25,8 @@
 
 #include <memory>
 #include <utility>
+
+#include <unistd.h>
 
 using namespace Orzola;
 using Orzola::Testing::Await;
@@ -68,6 +71,13 @@ QCoro::Task<QList<QVariant>> SelectDiets()
 {
     const QFuture<QList<QVariant>> rows =
         Db::GetConnection().RunAsync([](SqlSession &session) { return session.Select(TableMapping::Of<Diet>()); });
+    co_return co_await rows;
+}
+
+QCoro::Task<QList<QVariant>> SelectRecipes()
+{
+    const QFuture<QList<QVariant>> rows =
+        Db::GetConnection().RunAsync([](SqlSession &session) { return session.Select(TableMapping::Of<Recipe>()); });
     co_return co_await rows;
 }
 
@@ -307,6 +317,130 @@ private Q_SLOTS:
         QCOMPARE(keptAside.readAll(), content);
     }
 
+    // A file written by SQLite whose first page is sound: its tables open, what they hold does not.
+    void damageMetByAStatementMarksTheFileForItsRenewal()
+    {
+        Await(Db::CreateDbAsync());
+        Raw(Db::FullPath(), QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                                           "200) INSERT INTO Recipe (ServerId, Json) SELECT 'r' || i, "
+                                           "hex(randomblob(500)) FROM n"));
+        QByteArray bytes = FileBytes(Db::FullPath());
+        constexpr int pageBytes = 4096;
+        QVERIFY(bytes.size() > 30 * pageBytes);
+        bytes.replace(pageBytes, 17 * pageBytes, QByteArray(17 * pageBytes, '\x5a'));
+        Await(Db::DeleteDbAsync());
+        QFile file(Db::FullPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+        QVERIFY(Await(Db::IsUsableAsync()));
+
+        bool damaged = false;
+        try {
+            Await(SelectRecipes());
+        } catch (const StorageException &error) {
+            damaged = error.IsUnreadableFile();
+        }
+
+        QVERIFY(damaged);
+        QVERIFY(Db::IsKnownDamaged());
+        QVERIFY(!Await(Db::IsUsableAsync()));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("unreadable and is created anew")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("kept as orzola.db.corrupt")));
+        QVERIFY(Await(Db::CreateDbReplacingUnreadableAsync()));
+        QCOMPARE(FileBytes(Db::FullPath() + QStringLiteral(".corrupt")), bytes);
+        QVERIFY(!Db::IsKnownDamaged());
+        QCOMPARE(Raw(Db::FullPath(), QStringLiteral("SELECT count(*) FROM Recipe")), QStringList{QStringLiteral("0")});
+        QCOMPARE(Raw(Db::FullPath(), selectCatalogue.arg(QStringLiteral("Diet"))), dietRows);
+    }
+
+    // A new version rebuilds the file anyway: its damage goes with it.
+    void recreatingADatabaseMarkedDamagedMakesItAnew()
+    {
+        Await(Db::CreateDbAsync());
+        Db::NoteDamaged(Db::FullPath());
+
+        Await(Db::RecreateDbAsync());
+
+        QVERIFY(!Db::IsKnownDamaged());
+        QCOMPARE(Raw(Db::FullPath(), selectCatalogue.arg(QStringLiteral("Diet"))), dietRows);
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("orzola.db")});
+    }
+
+    void wholeFileCheckFindsDamageTheTablesDoNotShow()
+    {
+        Await(Db::CreateDbAsync());
+        QVERIFY(!Await(Db::CheckDamageAsync()));
+        Raw(Db::FullPath(), QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                                           "200) INSERT INTO Recipe (ServerId, Json) SELECT 'r' || i, "
+                                           "hex(randomblob(500)) FROM n"));
+        QByteArray bytes = FileBytes(Db::FullPath());
+        bytes.replace(4096, 17 * 4096, QByteArray(17 * 4096, '\x5a'));
+        Await(Db::DeleteDbAsync());
+        QFile file(Db::FullPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+
+        QVERIFY(Await(Db::CheckDamageAsync()));
+
+        QVERIFY(Db::IsKnownDamaged());
+        QVERIFY(!Await(Db::IsUsableAsync()));
+    }
+
+    // A data folder that cannot be written is told as such, not as a service failure.
+    void writeInAReadOnlyFolderFailsAsReadOnly()
+    {
+        Await(Db::CreateDbAsync());
+        const QByteArray bytes = FileBytes(Db::FullPath());
+        Await(Db::DeleteDbAsync());
+        const QString folder = m_dir->filePath(QStringLiteral("read-only"));
+        QVERIFY(QDir().mkpath(folder));
+        const bool root = geteuid() == 0;
+        if (root) {
+            // Root writes in any folder: a file system mounted read-only stands for it.
+            if (QProcess::execute(QStringLiteral("mount"),
+                                  {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                   QStringLiteral("size=1m"), QStringLiteral("tmpfs"), folder}) != 0)
+                QSKIP("A file system cannot be mounted here.");
+            m_mount = folder;
+        }
+        Db::SetFolder(folder);
+        QFile file(Db::FullPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+        if (root) {
+            QCOMPARE(QProcess::execute(QStringLiteral("mount"),
+                                       {QStringLiteral("-o"), QStringLiteral("remount,ro"), folder}),
+                     0);
+        } else {
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        }
+        // Writable again for the cleanup, which deletes the file.
+        const auto restore = qScopeGuard([folder, root] {
+            if (root)
+                QProcess::execute(QStringLiteral("mount"),
+                                  {QStringLiteral("-o"), QStringLiteral("remount,rw"), folder});
+            else
+                QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        });
+
+        bool readOnly = false;
+        try {
+            const QFuture<void> inserted = Db::GetConnection().RunAsync([](SqlSession &session) {
+                QVariant recipe = QVariant::fromValue(Recipe());
+                session.Insert(TableMapping::Of<Recipe>(), recipe);
+            });
+            Await(AwaitFuture(inserted));
+        } catch (const StorageException &error) {
+            readOnly = error.IsReadOnly();
+        }
+
+        QVERIFY(readOnly);
+        QCOMPARE(Raw(Db::FullPath(), QStringLiteral("SELECT count(*) FROM Recipe")), QStringList{QStringLiteral("0")});
+    }
+
     void lockedDatabaseFailsAfterABriefWaitAndKeepsItsRows()
     {
         Await(Db::CreateDbAsync());
@@ -320,7 +454,14 @@ private Q_SLOTS:
 
             QElapsedTimer waited;
             waited.start();
-            QVERIFY_THROWS_EXCEPTION(StorageException, Await(Db::CreateDbAsync()));
+            bool busy = false;
+            try {
+                Await(Db::CreateDbAsync());
+            } catch (const StorageException &error) {
+                // Told as the device's storage being busy, not as a service failure.
+                busy = error.IsBusy();
+            }
+            QVERIFY(busy);
             QVERIFY2(waited.elapsed() < 10000, QByteArray::number(waited.elapsed()).constData());
 
             QSqlQuery(other).exec(QStringLiteral("ROLLBACK"));

@@ -2,9 +2,11 @@
 
 #include "Infrastructure/Storage/Db.h"
 #include "Infrastructure/Storage/StorageTesting.h"
+#include "Models/Entities/User.h"
 #include "Platform/LocalFiles.h"
 #include "Platform/LocalSettings.h"
 #include "Platform/TileUpdater.h"
+#include "Services/LocalStorage/Repository.h"
 #include "Settings/AppSettings.h"
 #include "standin/StandInServer.h"
 #include "support/Await.h"
@@ -37,7 +39,7 @@ class AppSetupTest : public QObject
     Q_OBJECT
 
     enum class Installation { New, NewAgain, SameVersion, ChangedRevision, VersionWithoutMajor };
-    enum class Damage { None, RandomBytes, Missing, NoTables };
+    enum class Damage { None, RandomBytes, Missing, NoTables, RecipeTableDropped, Truncated, PagesOverwritten };
 
     static void storeVersion(std::optional<quint16> major, quint16 revision)
     {
@@ -57,6 +59,9 @@ private Q_SLOTS:
         m_home = std::make_unique<Orzola::Testing::TemporaryHome>();
         QVERIFY(m_home->IsValid());
         Db::SetFolder(m_home->FilePath(QStringLiteral("db")));
+        // The tokens' key goes to a key file in the test's home, never to a keyring.
+        qputenv("DBUS_SESSION_BUS_ADDRESS",
+                QByteArray("unix:path=") + QFile::encodeName(m_home->FilePath(QStringLiteral("no-bus"))));
         m_deepLink = std::make_unique<StandInServer>();
         QVERIFY(m_deepLink->Start());
         m_deepLink->Route("POST", "/v1/install", StandInResponse::Json(QByteArrayLiteral("{}"), 200));
@@ -121,54 +126,102 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("welcomeClosed");
         QTest::addColumn<Damage>("damage");
+        QTest::addColumn<bool>("signedIn");
         QTest::addColumn<bool>("signInLost");
 
-        QTest::newRow("after the welcome: random bytes") << true << Damage::RandomBytes << true;
-        QTest::newRow("after the welcome: file gone") << true << Damage::Missing << true;
-        QTest::newRow("after the welcome: tables gone") << true << Damage::NoTables << true;
-        QTest::newRow("after the welcome: sound file kept") << true << Damage::None << false;
-        QTest::newRow("still new: random bytes") << false << Damage::RandomBytes << true;
+        QTest::newRow("after the welcome: random bytes") << true << Damage::RandomBytes << true << true;
+        QTest::newRow("after the welcome: random bytes, nobody signed in")
+            << true << Damage::RandomBytes << false << false;
+        QTest::newRow("after the welcome: file gone") << true << Damage::Missing << true << true;
+        QTest::newRow("after the welcome: tables gone") << true << Damage::NoTables << true << true;
+        QTest::newRow("after the welcome: recipe table dropped, user kept")
+            << true << Damage::RecipeTableDropped << true << false;
+        QTest::newRow("after the welcome: pages 2-18 overwritten") << true << Damage::PagesOverwritten << true << true;
+        QTest::newRow("after the welcome: sound file kept") << true << Damage::None << true << false;
+        QTest::newRow("still new: random bytes") << false << Damage::RandomBytes << true << true;
+        QTest::newRow("still new: truncated to 0 bytes") << false << Damage::Truncated << true << true;
+        QTest::newRow("still new: truncated, nobody signed in") << false << Damage::Truncated << false << false;
     }
 
-    // The stored sign-in goes with the file: the user is to be asked once, and told why.
+    // A signed-in user's row that goes with the file: the user is to be asked once, and told why.
     void unusableDatabaseIsMadeAnewAtAnyStart()
     {
         QFETCH(bool, welcomeClosed);
         QFETCH(Damage, damage);
+        QFETCH(bool, signedIn);
         QFETCH(bool, signInLost);
 
         PlatformService platform;
         Await(platform.SetupAppAsync());
         platform.SetIsNewApp(!welcomeClosed);
         Raw(Db::FullPath(), QStringLiteral("INSERT INTO Recipe (ServerId) VALUES ('marker')"));
+        if (signedIn) {
+            Orzola::User user;
+            user.Email = QStringLiteral("cook@example.org");
+            user.Token = QStringLiteral("stored-token");
+            Await(Orzola::Repository().InsertAsync(user));
+        }
+        QByteArray damagedBytes;
+        if (damage == Damage::PagesOverwritten) {
+            // Enough recipes for the file to reach well past page 18.
+            Raw(Db::FullPath(), QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i "
+                                               "< 200) INSERT INTO Recipe (ServerId, Json) SELECT 'r' || i, "
+                                               "hex(randomblob(500)) FROM n"));
+            QFile file(Db::FullPath());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            damagedBytes = file.readAll();
+            constexpr int pageBytes = 4096;
+            QVERIFY(damagedBytes.size() > 30 * pageBytes);
+            QByteArray noise(17 * pageBytes, Qt::Uninitialized);
+            QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(noise.data()),
+                                                  noise.size() / int(sizeof(quint32)));
+            damagedBytes.replace(pageBytes, noise.size(), noise);
+        }
         QByteArray randomBytes(8192, Qt::Uninitialized);
-        if (damage != Damage::None) {
+        if (damage == Damage::RecipeTableDropped) {
+            Raw(Db::FullPath(), QStringLiteral("DROP TABLE Recipe"));
+        } else if (damage != Damage::None) {
             Await(Db::DeleteDbAsync());
+            QFile file(Db::FullPath());
             if (damage == Damage::RandomBytes) {
                 QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(randomBytes.data()),
                                                       randomBytes.size() / int(sizeof(quint32)));
-                QFile file(Db::FullPath());
                 QVERIFY(file.open(QIODevice::WriteOnly));
                 QCOMPARE(file.write(randomBytes), randomBytes.size());
-                file.close();
                 QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("unreadable")));
                 QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("kept as orzola.db.corrupt")));
+            } else if (damage == Damage::PagesOverwritten) {
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                QCOMPARE(file.write(damagedBytes), damagedBytes.size());
+            } else if (damage == Damage::Truncated) {
+                QVERIFY(file.open(QIODevice::WriteOnly));
             } else if (damage == Damage::NoTables) {
                 Raw(Db::FullPath(), QStringLiteral("CREATE TABLE Other (Value integer)"));
             }
+            file.close();
         }
 
         Await(platform.SetupAppAsync());
+        if (damage == Damage::PagesOverwritten) {
+            // The tables still open: the damage is found once the whole file is read, after the
+            // first screen, and the file is made anew at the next start.
+            QTRY_VERIFY(Db::IsKnownDamaged());
+            QVERIFY(!AppSettings::SignInEndedNotice());
+            Await(platform.SetupAppAsync());
+        }
 
         QCOMPARE(Raw(Db::FullPath(), QStringLiteral("SELECT COUNT(*) FROM Diet")), QStringList{QStringLiteral("6")});
-        QCOMPARE(Raw(Db::FullPath(), QStringLiteral("SELECT COUNT(*) FROM User")), QStringList{QStringLiteral("0")});
+        const bool userKept = signedIn && (damage == Damage::None || damage == Damage::RecipeTableDropped);
+        QCOMPARE(Raw(Db::FullPath(), QStringLiteral("SELECT COUNT(*) FROM User")),
+                 QStringList{QString::number(userKept ? 1 : 0)});
         QCOMPARE(markerRows(), damage == Damage::None ? QStringList{QStringLiteral("marker")} : QStringList{});
         QFile aside(Db::FullPath() + QStringLiteral(".corrupt"));
-        QCOMPARE(aside.exists(), damage == Damage::RandomBytes);
-        if (damage == Damage::RandomBytes) {
+        QCOMPARE(aside.exists(), damage == Damage::RandomBytes || damage == Damage::PagesOverwritten);
+        if (damage == Damage::RandomBytes || damage == Damage::PagesOverwritten) {
             QVERIFY(aside.open(QIODevice::ReadOnly));
-            QCOMPARE(aside.readAll(), randomBytes);
+            QCOMPARE(aside.readAll(), damage == Damage::RandomBytes ? randomBytes : damagedBytes);
         }
+        QVERIFY(!Db::IsKnownDamaged());
         QCOMPARE(AppSettings::SignInEndedNotice(), signInLost);
         QCOMPARE(AppSettings::SignInLostWithDatabase(), signInLost);
     }
