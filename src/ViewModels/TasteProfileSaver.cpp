@@ -27,6 +27,9 @@ QFuture<void> &lastSave()
 // Counts failed saves: a save that waited across one is dropped.
 quint64 failedSaves = 0;
 
+// Counts the saves asked for, whether they have had their turn or not.
+quint64 savesAsked = 0;
+
 // The sign-in (its token's digest) whose last save has an outcome nobody knows yet: neither
 // the save's answer nor its read-back came. Empty while the service and the device agree.
 QByteArray unsettledSignIn;
@@ -109,6 +112,11 @@ TasteProfileSaver::TasteProfileSaver(std::shared_ptr<IAuthenticationService> aut
 {
 }
 
+quint64 TasteProfileSaver::SavesAsked()
+{
+    return savesAsked;
+}
+
 QString TasteProfileSaver::ListText(const QStringList &pieces)
 {
     return pieces.isEmpty() ? QStringLiteral("") : pieces.join(u',');
@@ -120,6 +128,7 @@ QCoro::Task<TasteProfileSaver::Outcome> TasteProfileSaver::SaveAsync(Change chan
     const std::shared_ptr<IAuthenticationService> auth = _authService;
     const std::shared_ptr<Mvvm::EventAggregator> events = _eventAggregator;
     const quint64 failuresBefore = failedSaves;
+    ++savesAsked;
     Turn turn;
     QFuture<void> previous = turn.Previous();
     if (previous.isValid() && !previous.isFinished())
@@ -199,12 +208,14 @@ QCoro::Task<bool> TasteProfileSaver::SettleAsync() const
 {
     const std::shared_ptr<IAuthenticationService> auth = _authService;
     const std::shared_ptr<Mvvm::EventAggregator> events = _eventAggregator;
-    if (unsettledSignIn.isEmpty())
-        co_return false;
+    // After every save asked for before: those waiting in line store their change only when
+    // their turn comes.
     Turn turn;
     QFuture<void> previous = turn.Previous();
     if (previous.isValid() && !previous.isFinished())
         co_await previous;
+    if (unsettledSignIn.isEmpty())
+        co_return false;
     QCoro::Task<std::optional<User>> current = auth->GetCurrentUserAsync();
     const std::optional<User> user = co_await current;
     // Another sign-in since: the start of a session reads the profile anyway.

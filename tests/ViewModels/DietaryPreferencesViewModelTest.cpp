@@ -264,6 +264,39 @@ private Q_SLOTS:
         QVERIFY(m_failed.isEmpty());
     }
 
+    // F5 while one tap's save is out and another's waits behind it: the lists show both, and a
+    // tap after F5 builds on both.
+    void aReloadWhileSavesWaitShowsWhatTheyStore()
+    {
+        SignIn(QString());
+        Activate();
+        auto holding = std::make_shared<bool>(true);
+        m_server->Route("POST", tastePath, [this, holding](const RecordedRequest &request) {
+            m_profile.Diets = FormValues(request.Body, QStringLiteral("diet-preference[]"));
+            ++m_profile.Updates;
+            return StandInResponse::Json(R"({"success": true})").HeldWhile([holding] { return *holding; });
+        });
+        const QList<int> ids{m_screen->Diets().at(0).Id, m_screen->Diets().at(1).Id, m_screen->Diets().at(2).Id};
+
+        m_screen->DietItemClick(QVariant::fromValue(m_screen->Diets().at(0)));
+        m_screen->DietItemClick(QVariant::fromValue(m_screen->Diets().at(1)));
+        QTRY_COMPARE(TasteRequests(), 1);
+        m_screen->Reload();
+        *holding = false;
+        QTRY_COMPARE(m_messages->Count(QStringLiteral("refresh")), 2);
+        QTRY_COMPARE(m_messages->Count(QStringLiteral("updated")), 2);
+        QCOMPARE(m_screen->UserDiets(), ids.mid(0, 2));
+
+        m_screen->DietItemClick(QVariant::fromValue(m_screen->Diets().at(2)));
+        QTRY_COMPARE(m_messages->Count(QStringLiteral("updated")), 3);
+
+        QCOMPARE(m_screen->UserDiets(), ids);
+        QCOMPARE(StoredUser().Diets, DietaryPreferencesViewModel::Joined(ids));
+        QCOMPARE(m_profile.Diets.size(), 3);
+        QCOMPARE(TasteRequests(), 3);
+        QVERIFY(m_failed.isEmpty());
+    }
+
     void homeReloadsOnceAfterAChange()
     {
         SignIn(QStringLiteral("3"));
