@@ -9,6 +9,7 @@
 #include <QCoroFuture>
 #include <QFuture>
 #include <QPromise>
+#include <QSet>
 
 #include <exception>
 #include <optional>
@@ -47,6 +48,22 @@ UserChange TasteChange(const User &from, const User &to)
     if (to.IsDietaryPreferencesChanged != from.IsDietaryPreferencesChanged)
         change.IsDietaryPreferencesChanged = to.IsDietaryPreferencesChanged;
     return change;
+}
+
+// Whether `user` holds, in every list that `change` sets, what `expected` holds; the lists
+// compare as sets, since the service keeps its own order.
+bool HoldsTaste(const User &user, const User &expected, const UserChange &change)
+{
+    const auto same = [](const QString &one, const QString &other) {
+        const QStringList ones = one.split(u',', Qt::SkipEmptyParts);
+        const QStringList others = other.split(u',', Qt::SkipEmptyParts);
+        return QSet<QString>(ones.cbegin(), ones.cend()) == QSet<QString>(others.cbegin(), others.cend());
+    };
+    if (!change.DislikedIngredients && !change.Diets && !change.Allergies)
+        return false;
+    return (!change.DislikedIngredients || same(user.DislikedIngredients, expected.DislikedIngredients)) &&
+           (!change.Diets || same(user.Diets, expected.Diets)) &&
+           (!change.Allergies || same(user.Allergies, expected.Allergies));
 }
 
 // What reading the profile back came to.
@@ -169,11 +186,28 @@ QCoro::Task<TasteProfileSaver::Outcome> TasteProfileSaver::SaveAsync(Change chan
     if (failure && ServiceFailure::IsOutcomeUnknown(failure)) {
         QCoro::Task<ReadBack> readBack = readBackAsync(auth, signIn);
         const ReadBack read = co_await readBack;
-        if (read != ReadBack::Unknown) {
+        if (read == ReadBack::Ended) {
+            qCInfo(lcPreferences) << "A taste-profile update of unknown outcome; its sign-in has ended, so nothing "
+                                     "was read back";
+            unsettledSignIn.clear();
+            if (events)
+                events->PublishOnUIThread(DietaryPreferencesUpdatedMessage{});
+            co_return Outcome::ReadBack;
+        }
+        if (read == ReadBack::Stored) {
             qCInfo(lcPreferences) << "A taste-profile update of unknown outcome; the profile was read back";
             unsettledSignIn.clear();
             if (events)
                 events->PublishOnUIThread(DietaryPreferencesUpdatedMessage{});
+            // The service failed, and still holds the profile as it was: a refusal in all but
+            // name, told as one, and the saves made on top of the change are dropped.
+            QCoro::Task<std::optional<User>> readBack = auth->GetCurrentUserAsync();
+            const std::optional<User> held = co_await readBack;
+            if (ServiceFailure::IsServerFault(ServiceFailure::StatusOf(failure)) && held &&
+                HoldsTaste(*held, *before, TasteChange(*before, changed))) {
+                ++failedSaves;
+                std::rethrow_exception(failure);
+            }
             co_return Outcome::ReadBack;
         }
         // The service may well hold the change: it stays, and SettleAsync reads the profile
