@@ -395,6 +395,9 @@ private Q_SLOTS:
         const StandInResponse saved = StandInResponse::Json(R"({"success": true})");
         QTest::newRow("no answer in time") << saved.WithDelay(1500) << true << false;
         QTest::newRow("answer cut off") << saved.BrokenBy(StandInResponse::Breakage::CloseMidBody) << true << false;
+        // Taken, then the connection dropped before any answer: sent once all the same.
+        QTest::newRow("connection closed before the answer")
+            << saved.BrokenBy(StandInResponse::Breakage::CloseUnanswered) << true << false;
         QTest::newRow("server failure after taking it") << StandInResponse::Text(500, "down") << true << false;
         QTest::newRow("no answer in time, nor to the read-back") << saved.WithDelay(1500) << false << false;
         QTest::newRow("no answer to the read-back, Home reloads meanwhile") << saved.WithDelay(1500) << false << true;
