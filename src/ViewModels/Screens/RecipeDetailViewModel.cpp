@@ -19,6 +19,7 @@
 #include "ViewModels/Partials/RecipeIngredientsViewModel.h"
 #include "ViewModels/Partials/RecipeNutritionViewModel.h"
 #include "ViewModels/ShareEmail.h"
+#include "ViewModels/ViewModelsLogging.h"
 #include "ViewModels/WebAddress.h"
 
 #include <QGuiApplication>
@@ -223,8 +224,14 @@ QCoro::Task<bool> RecipeDetailViewModel::loadSessionAsync(quint64 visit)
 QCoro::Task<> RecipeDetailViewModel::followSignInAsync(quint64 visit)
 {
     SetIsUserLoggedIn(true);
-    QCoro::Task<> read = readKnownStateAsync(visit);
-    co_await read;
+    try {
+        QCoro::Task<> read = readKnownStateAsync(visit);
+        co_await read;
+    } catch (...) {
+        // The sign-in stands; the page shows what it showed, as a panel whose recipe could not
+        // be read again does.
+        qCInfo(lcMyZofs) << "The recipe could not be read for the new sign-in";
+    }
 }
 
 QCoro::Task<> RecipeDetailViewModel::readKnownStateAsync(quint64 visit)
@@ -318,8 +325,8 @@ QCoro::Task<> RecipeDetailViewModel::categorizeRecipeAsync()
         if (!loggedIn)
             co_return;
         // Signed in here: the recipe shows as this sign-in holds it before the panel opens.
-        QCoro::Task<> read = readKnownStateAsync(_visit);
-        co_await read;
+        QCoro::Task<> followed = followSignInAsync(_visit);
+        co_await followed;
         if (!alive)
             co_return;
     }
