@@ -29,7 +29,7 @@ QFuture<void> &lastSave()
 quint64 failedSaves = 0;
 
 // Counts the saves asked for, whether they have had their turn or not.
-quint64 savesAsked = 0;
+quint64 askedSaves = 0;
 
 // The sign-in (its token's digest) whose last save has an outcome nobody knows yet: neither
 // the save's answer nor its read-back came. Empty while the service and the device agree.
@@ -131,7 +131,7 @@ TasteProfileSaver::TasteProfileSaver(std::shared_ptr<IAuthenticationService> aut
 
 quint64 TasteProfileSaver::SavesAsked()
 {
-    return savesAsked;
+    return askedSaves;
 }
 
 QString TasteProfileSaver::ListText(const QStringList &pieces)
@@ -145,7 +145,7 @@ QCoro::Task<TasteProfileSaver::Outcome> TasteProfileSaver::SaveAsync(Change chan
     const std::shared_ptr<IAuthenticationService> auth = _authService;
     const std::shared_ptr<Mvvm::EventAggregator> events = _eventAggregator;
     const quint64 failuresBefore = failedSaves;
-    ++savesAsked;
+    ++askedSaves;
     Turn turn;
     QFuture<void> previous = turn.Previous();
     if (previous.isValid() && !previous.isFinished())
