@@ -9,6 +9,7 @@
 #include <QCoroFuture>
 #include <QFuture>
 #include <QPromise>
+#include <QSet>
 
 #include <exception>
 #include <optional>
@@ -27,6 +28,9 @@ QFuture<void> &lastSave()
 // Counts failed saves: a save that waited across one is dropped.
 quint64 failedSaves = 0;
 
+// Counts the saves asked for, whether they have had their turn or not.
+quint64 askedSaves = 0;
+
 // The sign-in (its token's digest) whose last save has an outcome nobody knows yet: neither
 // the save's answer nor its read-back came. Empty while the service and the device agree.
 QByteArray unsettledSignIn;
@@ -44,6 +48,22 @@ UserChange TasteChange(const User &from, const User &to)
     if (to.IsDietaryPreferencesChanged != from.IsDietaryPreferencesChanged)
         change.IsDietaryPreferencesChanged = to.IsDietaryPreferencesChanged;
     return change;
+}
+
+// Whether `user` holds, in every list that `change` sets, what `expected` holds; the lists
+// compare as sets, since the service keeps its own order.
+bool HoldsTaste(const User &user, const User &expected, const UserChange &change)
+{
+    const auto same = [](const QString &one, const QString &other) {
+        const QStringList ones = one.split(u',', Qt::SkipEmptyParts);
+        const QStringList others = other.split(u',', Qt::SkipEmptyParts);
+        return QSet<QString>(ones.cbegin(), ones.cend()) == QSet<QString>(others.cbegin(), others.cend());
+    };
+    if (!change.DislikedIngredients && !change.Diets && !change.Allergies)
+        return false;
+    return (!change.DislikedIngredients || same(user.DislikedIngredients, expected.DislikedIngredients)) &&
+           (!change.Diets || same(user.Diets, expected.Diets)) &&
+           (!change.Allergies || same(user.Allergies, expected.Allergies));
 }
 
 // What reading the profile back came to.
@@ -109,6 +129,11 @@ TasteProfileSaver::TasteProfileSaver(std::shared_ptr<IAuthenticationService> aut
 {
 }
 
+quint64 TasteProfileSaver::SavesAsked()
+{
+    return askedSaves;
+}
+
 QString TasteProfileSaver::ListText(const QStringList &pieces)
 {
     return pieces.isEmpty() ? QStringLiteral("") : pieces.join(u',');
@@ -120,6 +145,7 @@ QCoro::Task<TasteProfileSaver::Outcome> TasteProfileSaver::SaveAsync(Change chan
     const std::shared_ptr<IAuthenticationService> auth = _authService;
     const std::shared_ptr<Mvvm::EventAggregator> events = _eventAggregator;
     const quint64 failuresBefore = failedSaves;
+    ++askedSaves;
     Turn turn;
     QFuture<void> previous = turn.Previous();
     if (previous.isValid() && !previous.isFinished())
@@ -160,11 +186,28 @@ QCoro::Task<TasteProfileSaver::Outcome> TasteProfileSaver::SaveAsync(Change chan
     if (failure && ServiceFailure::IsOutcomeUnknown(failure)) {
         QCoro::Task<ReadBack> readBack = readBackAsync(auth, signIn);
         const ReadBack read = co_await readBack;
-        if (read != ReadBack::Unknown) {
+        if (read == ReadBack::Ended) {
+            qCInfo(lcPreferences) << "A taste-profile update of unknown outcome; its sign-in has ended, so nothing "
+                                     "was read back";
+            unsettledSignIn.clear();
+            if (events)
+                events->PublishOnUIThread(DietaryPreferencesUpdatedMessage{});
+            co_return Outcome::ReadBack;
+        }
+        if (read == ReadBack::Stored) {
             qCInfo(lcPreferences) << "A taste-profile update of unknown outcome; the profile was read back";
             unsettledSignIn.clear();
             if (events)
                 events->PublishOnUIThread(DietaryPreferencesUpdatedMessage{});
+            // The service failed, and still holds the profile as it was: a refusal in all but
+            // name, told as one, and the saves made on top of the change are dropped.
+            QCoro::Task<std::optional<User>> readBack = auth->GetCurrentUserAsync();
+            const std::optional<User> held = co_await readBack;
+            if (ServiceFailure::IsServerFault(ServiceFailure::StatusOf(failure)) && held &&
+                HoldsTaste(*held, *before, TasteChange(*before, changed))) {
+                ++failedSaves;
+                std::rethrow_exception(failure);
+            }
             co_return Outcome::ReadBack;
         }
         // The service may well hold the change: it stays, and SettleAsync reads the profile
@@ -199,12 +242,14 @@ QCoro::Task<bool> TasteProfileSaver::SettleAsync() const
 {
     const std::shared_ptr<IAuthenticationService> auth = _authService;
     const std::shared_ptr<Mvvm::EventAggregator> events = _eventAggregator;
-    if (unsettledSignIn.isEmpty())
-        co_return false;
+    // After every save asked for before: those waiting in line store their change only when
+    // their turn comes.
     Turn turn;
     QFuture<void> previous = turn.Previous();
     if (previous.isValid() && !previous.isFinished())
         co_await previous;
+    if (unsettledSignIn.isEmpty())
+        co_return false;
     QCoro::Task<std::optional<User>> current = auth->GetCurrentUserAsync();
     const std::optional<User> user = co_await current;
     // Another sign-in since: the start of a session reads the profile anyway.

@@ -47,11 +47,16 @@ public:
                       std::shared_ptr<Mvvm::EventAggregator> eventAggregator);
 
     QCoro::Task<Outcome> SaveAsync(Change change) const;
-    /// After a save whose outcome stayed unknown (its read-back failed too, so the change was
-    /// kept): reads the profile as the service holds it, in turn with the saves. True when the
+    /// Waits for every save asked for before it. Then, after a save whose outcome stayed
+    /// unknown (its read-back failed too, so the change was kept), reads the profile as the
+    /// service holds it, in turn with the saves. True when the
     /// stored user is now the service's profile; false when there was nothing to settle or the
     /// service still did not answer.
     QCoro::Task<bool> SettleAsync() const;
+
+    /// Counts the saves asked for: a screen that reads the user compares it with the count
+    /// taken when it asked, since a save asked for meanwhile may not have stored its change yet.
+    static quint64 SavesAsked();
 
     /// A list as the user row stores it: joined by commas, the empty text (never null) when empty.
     static QString ListText(const QStringList &pieces);

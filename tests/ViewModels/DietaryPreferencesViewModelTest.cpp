@@ -1,5 +1,6 @@
 #include "ViewModels/Screens/DietaryPreferencesViewModel.h"
 
+#include "Infrastructure/Exceptions/ServerException.h"
 #include "Infrastructure/Storage/StorageTesting.h"
 #include "Models/Messages/AllergiesAndDietsRefreshMessage.h"
 #include "Models/Messages/AllergiesClearMessage.h"
@@ -20,6 +21,8 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <QUrlQuery>
+
+#include <nlohmann/json.hpp>
 
 #include <memory>
 
@@ -95,6 +98,18 @@ public:
 private:
     const StoredProfile &m_profile;
 };
+
+// What the screen's saves told the log, while recorded.
+QStringList g_preferencesLog;
+QtMessageHandler g_previousHandler = nullptr;
+
+void RecordPreferencesLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (context.category && QByteArray(context.category) == "orzola.preferences")
+        g_preferencesLog.append(message);
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
 
 Diet CatalogueDiet(int index, const char *key, const char *name)
 {
@@ -264,6 +279,39 @@ private Q_SLOTS:
         QVERIFY(m_failed.isEmpty());
     }
 
+    // F5 while one tap's save is out and another's waits behind it: the lists show both, and a
+    // tap after F5 builds on both.
+    void aReloadWhileSavesWaitShowsWhatTheyStore()
+    {
+        SignIn(QString());
+        Activate();
+        auto holding = std::make_shared<bool>(true);
+        m_server->Route("POST", tastePath, [this, holding](const RecordedRequest &request) {
+            m_profile.Diets = FormValues(request.Body, QStringLiteral("diet-preference[]"));
+            ++m_profile.Updates;
+            return StandInResponse::Json(R"({"success": true})").HeldWhile([holding] { return *holding; });
+        });
+        const QList<int> ids{m_screen->Diets().at(0).Id, m_screen->Diets().at(1).Id, m_screen->Diets().at(2).Id};
+
+        m_screen->DietItemClick(QVariant::fromValue(m_screen->Diets().at(0)));
+        m_screen->DietItemClick(QVariant::fromValue(m_screen->Diets().at(1)));
+        QTRY_COMPARE(TasteRequests(), 1);
+        m_screen->Reload();
+        *holding = false;
+        QTRY_COMPARE(m_messages->Count(QStringLiteral("refresh")), 2);
+        QTRY_COMPARE(m_messages->Count(QStringLiteral("updated")), 2);
+        QCOMPARE(m_screen->UserDiets(), ids.mid(0, 2));
+
+        m_screen->DietItemClick(QVariant::fromValue(m_screen->Diets().at(2)));
+        QTRY_COMPARE(m_messages->Count(QStringLiteral("updated")), 3);
+
+        QCOMPARE(m_screen->UserDiets(), ids);
+        QCOMPARE(StoredUser().Diets, DietaryPreferencesViewModel::Joined(ids));
+        QCOMPARE(m_profile.Diets.size(), 3);
+        QCOMPARE(TasteRequests(), 3);
+        QVERIFY(m_failed.isEmpty());
+    }
+
     void homeReloadsOnceAfterAChange()
     {
         SignIn(QStringLiteral("3"));
@@ -347,6 +395,9 @@ private Q_SLOTS:
         const StandInResponse saved = StandInResponse::Json(R"({"success": true})");
         QTest::newRow("no answer in time") << saved.WithDelay(1500) << true << false;
         QTest::newRow("answer cut off") << saved.BrokenBy(StandInResponse::Breakage::CloseMidBody) << true << false;
+        // Taken, then the connection dropped before any answer: sent once all the same.
+        QTest::newRow("connection closed before the answer")
+            << saved.BrokenBy(StandInResponse::Breakage::CloseUnanswered) << true << false;
         QTest::newRow("server failure after taking it") << StandInResponse::Text(500, "down") << true << false;
         QTest::newRow("no answer in time, nor to the read-back") << saved.WithDelay(1500) << false << false;
         QTest::newRow("no answer to the read-back, Home reloads meanwhile") << saved.WithDelay(1500) << false << true;
@@ -418,6 +469,59 @@ private Q_SLOTS:
         QVERIFY(m_failed.isEmpty());
     }
 
+    // The service fails on a save: what its profile holds afterwards tells whether it made the
+    // change. One it did not make is told as a refusal is, and the chip goes back.
+    void aServerFailureIsToldWhereTheReadBackShowsNoChange_data()
+    {
+        QTest::addColumn<bool>("made");
+        QTest::newRow("made before failing") << true;
+        QTest::newRow("not made") << false;
+    }
+
+    void aServerFailureIsToldWhereTheReadBackShowsNoChange()
+    {
+        QFETCH(bool, made);
+        SignIn(QString());
+        Activate();
+        const Diet tapped = m_screen->Diets().at(0);
+        auto held = std::make_shared<QStringList>();
+        m_server->Route("POST", tastePath, [held, made, tapped](const RecordedRequest &) {
+            if (made)
+                held->append(QStringLiteral("diet-") + tapped.ServerGetName);
+            return StandInResponse::Text(500, "down");
+        });
+        m_server->Route("GET", "/mapi/v6/user", [held](const RecordedRequest &) {
+            nlohmann::json profile =
+                nlohmann::json::parse(Testing::Fixture(QStringLiteral("Authentication/profile.json")).toStdString());
+            profile["dislikes"] = nlohmann::json::array();
+            profile["attributes"]["diet-preference"] = nlohmann::json::array();
+            profile["attributes"]["allergy-preference"] = nlohmann::json::array();
+            for (const QString &diet : *held)
+                profile["attributes"]["diet-preference"].push_back(diet.toStdString());
+            return StandInResponse::Json(QByteArray::fromStdString(profile.dump()));
+        });
+
+        m_screen->DietItemClick(QVariant::fromValue(tapped));
+
+        QTRY_COMPARE(m_messages->Count(QStringLiteral("updated")), 1);
+        QTRY_COMPARE(m_messages->Count(QStringLiteral("refresh")), 2);
+        const QList<int> shown = made ? QList<int>{tapped.Id} : QList<int>();
+        QCOMPARE(m_screen->UserDiets(), shown);
+        QCOMPARE(StoredUser().Diets, DietaryPreferencesViewModel::Joined(shown));
+        QCOMPARE(TasteRequests(), 1);
+        QTRY_COMPARE(m_failed.size(), made ? 0 : 1);
+        if (!made) {
+            bool serverFailure = false;
+            try {
+                std::rethrow_exception(m_failed.constFirst());
+            } catch (const ServerException &) {
+                serverFailure = true;
+            } catch (...) {
+            }
+            QVERIFY(serverFailure);
+        }
+    }
+
     // The taste answer comes after the cook signed out, or after another cook signed in: a
     // refusal puts nothing back, and neither does a read-back, so what the sign-out or the new
     // sign-in stored stays, in the database file and after a restart.
@@ -453,9 +557,15 @@ private Q_SLOTS:
         if (signInAnew)
             Await(m_auth->ReplaceSignedInUserAsync(next));
         const int refreshes = m_messages->Count(QStringLiteral("refresh"));
+        g_preferencesLog.clear();
+        g_previousHandler = qInstallMessageHandler(RecordPreferencesLog);
+        const auto restoreHandler = qScopeGuard([] { qInstallMessageHandler(g_previousHandler); });
         *holding = false;
         // The screen shows what is stored once the save has ended.
         QTRY_COMPARE(m_messages->Count(QStringLiteral("refresh")), refreshes + 1);
+        // The log does not claim a read-back that did not happen.
+        for (const QString &line : std::as_const(g_preferencesLog))
+            QVERIFY2(!line.contains(QStringLiteral("the profile was read back")), qPrintable(line));
 
         AuthenticationService restarted(nullptr, m_repository, m_platform);
         for (const std::optional<User> &user :

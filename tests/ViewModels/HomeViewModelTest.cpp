@@ -193,6 +193,25 @@ private Q_SLOTS:
 
     // Which activations go back to the service: the first always; a later one on a change of
     // sign-in, or when the signed-in cook's dietary preferences changed (the flag is cleared).
+    // A visit is the page on display's: a feed that arrives after the user left sends none.
+    void aFeedArrivingAfterLeavingSendsNoVisit()
+    {
+        auto holding = std::make_shared<bool>(true);
+        m_server->Route("GET", feedPath,
+                        StandInResponse::File(Testing::FixturePath("feed/two-entries.json")).HeldWhile([holding] {
+                            return *holding;
+                        }));
+        m_screen->Activate();
+        QTRY_COMPARE(FeedRequests(*m_server), 1);
+        m_screen->Deactivate(false);
+        *holding = false;
+
+        QTRY_COMPARE(m_screen->RecipeListViewModel()->Recipes().size(), 2);
+        QTRY_VERIFY(!m_screen->RefreshViewModel()->IsLoading());
+        QVERIFY(m_analytics->PageVisits.isEmpty());
+        QCOMPARE(m_failures, 0);
+    }
+
     void reloadRules_data()
     {
         QTest::addColumn<bool>("signedInBefore");
@@ -260,9 +279,10 @@ private Q_SLOTS:
         QTest::newRow("signed in anew") << "sign-in"
                                         << "tok-2"
                                         << "4" << true;
+        // Not in the feed that was out: it is loaded at the next activation.
         QTest::newRow("taste changed") << "taste"
                                        << "tok-1"
-                                       << "6" << false;
+                                       << "6" << true;
     }
 
     void whatChangesDuringThePreferencesReloadIsKept()

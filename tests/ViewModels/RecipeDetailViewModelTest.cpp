@@ -370,6 +370,59 @@ private Q_SLOTS:
         QCOMPARE(m_failures, 0);
     }
 
+    // Signed out, the page shows a recipe that the cook has saved and put in Weeknight. Signed
+    // in on the page, or on F5, it shows the heart, the count and the ticks that the service
+    // holds for the cook, and sends nothing it already holds.
+    void thePageShowsTheRecipeAsTheSignInHoldsIt_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("signed in at the heart's prompt") << QStringLiteral("heart");
+        QTest::newRow("signed in at the collections button") << QStringLiteral("collections");
+        QTest::newRow("F5") << QStringLiteral("reload");
+    }
+
+    void thePageShowsTheRecipeAsTheSignInHoldsIt()
+    {
+        QFETCH(QString, how);
+        m_server->Route("GET", recipePath + "Listed-1", [](const RecordedRequest &request) {
+            nlohmann::ordered_json json =
+                nlohmann::ordered_json::parse(RecipeAnswer(QStringLiteral("Listed-1")).toStdString());
+            const bool cook = request.Header("X-Orzola-Auth-Token") == QByteArray("tok-1");
+            json["zofs"] = {{"count", 13}, {"this-user", cook ? "zof" : "none"}};
+            json["collections"] = cook ? nlohmann::ordered_json::array({"weeknight"}) : nlohmann::ordered_json::array();
+            return StandInResponse::Json(QByteArray::fromStdString(json.dump()));
+        });
+        if (how == QLatin1String("reload"))
+            SignIn();
+        // As a list of the signed-out user had it.
+        const std::shared_ptr<RecipeViewModel> recipe = OpenListed(false, {});
+        QCOMPARE(recipe->IsZoffed(), std::optional<bool>(false));
+
+        if (how == QLatin1String("reload")) {
+            m_screen->Reload();
+        } else {
+            if (how == QLatin1String("heart"))
+                m_screen->ZoffViewModel()->ZoffRecipe(recipe.get());
+            else
+                m_screen->CategorizeRecipe();
+            QTRY_COMPARE(m_dialogs->All<LoginAlertViewModel>().size(), 1);
+            SignIn();
+            m_dialogs->Last<LoginAlertViewModel>()->Close();
+        }
+
+        QTRY_COMPARE(recipe->IsZoffed(), std::optional<bool>(true));
+        QCOMPARE(recipe->NumberOfZofs(), 13);
+        QCOMPARE(recipe->Entity().Collections, std::optional<QStringList>(QStringList{QStringLiteral("weeknight")}));
+        if (how == QLatin1String("collections")) {
+            QTRY_COMPARE(m_messages.Loaded, 1);
+            QCOMPARE(m_screen->CurrentState(), RecipeDetailViewModel::CategoryOpenState);
+        }
+        QVERIFY(m_screen->IsUserLoggedIn());
+        for (const RecordedRequest &request : m_server->Requests())
+            QCOMPARE(request.Method, QByteArray("GET"));
+        QCOMPARE(m_failures, 0);
+    }
+
     void collectionTapAddsOrRemoves_data()
     {
         QTest::addColumn<bool>("saved");

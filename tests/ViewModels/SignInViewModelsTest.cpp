@@ -409,6 +409,12 @@ private Q_SLOTS:
         }
         const auto validation = m_dialogs->Last<ValidationAlertViewModel>();
         QCOMPARE(validation ? validation->Message() : QString(), alert);
+        // The title asks to check what was typed only where that is what went wrong.
+        if (validation) {
+            QCOMPARE(validation->Title(), fault == EmailFault::ProfileRefused
+                                              ? text("Login_Refused_Title")
+                                              : QStringLiteral("Please check your details"));
+        }
         QCOMPARE(emailAlert->IsCompleted(), completed);
         QCOMPARE(m_dialogs->IsVisible(emailAlert.get()), !completed);
         QCOMPARE(m_dialogs->All<NetworkErrorAlertViewModel>().size(), networkAlerts);

@@ -54,6 +54,7 @@ public:
     {
         return Target().ChangeCurrentUserAsync(std::move(signIn), std::move(change));
     }
+    quint64 UserChanges() override { return Target().UserChanges(); }
     QCoro::Task<> UpdateUserOnServerAsync(std::optional<User> user) override
     {
         return Target().UpdateUserOnServerAsync(std::move(user));

@@ -267,6 +267,7 @@ QCoro::Task<> AuthenticationService::ReplaceSignedInUserAsync(User user)
 
 QCoro::Task<bool> AuthenticationService::ChangeCurrentUserAsync(QByteArray signIn, UserChange change)
 {
+    ++_userChanges;
     const ChangeInLine inLine(_lastChange);
     QFuture<void> previous = inLine.Previous();
     if (previous.isValid() && !previous.isFinished())
@@ -395,6 +396,7 @@ QCoro::Task<std::optional<User>> AuthenticationService::UpdateUserFromServerAsyn
 QCoro::Task<ProfileRead> AuthenticationService::ReadUserFromServerAsync(QByteArray signIn)
 {
     const quint64 signOuts = _signOuts;
+    const quint64 changes = _userChanges;
     QCoro::Task<std::optional<User>> loaded = GetCurrentUserAsync();
     const std::optional<User> current = co_await loaded;
     if (!isCurrentSignIn(signIn, signOuts))
@@ -422,6 +424,16 @@ QCoro::Task<ProfileRead> AuthenticationService::ReadUserFromServerAsync(QByteArr
     }
     if (!fresh)
         co_return ProfileRead::NotRead;
+    // Stored in line with the changes of the user, and only when none was asked for since the
+    // profile was: the service may have answered before it had that change.
+    const ChangeInLine inLine(_lastChange);
+    QFuture<void> previous = inLine.Previous();
+    if (previous.isValid() && !previous.isFinished())
+        co_await previous;
+    if (_userChanges != changes) {
+        qCInfo(lcAuth) << "A profile read before a change of the user is not stored";
+        co_return ProfileRead::NotRead;
+    }
     fresh->Token = current->Token;
     fresh->TokenExpiration = current->TokenExpiration;
     fresh->ExternalToken = current->ExternalToken;

@@ -40,6 +40,7 @@ public:
     QCoro::Task<ProfileRead> ReadUserFromServerAsync(QByteArray signIn) override;
     QCoro::Task<bool> ChangeCurrentUserAsync(QByteArray signIn, UserChange change) override;
     QCoro::Task<> UpdateUserOnServerAsync(std::optional<User> user) override;
+    quint64 UserChanges() override { return _userChanges; }
 
     /// Makes user (its Diets and Allergies local ids) the signed-in one, in place of whoever
     /// was: a sign-in that did not go through the service, for set-ups. The application signs
@@ -80,6 +81,8 @@ private:
     bool _storedSignInClosed = false;
     // Counted as each sign-out begins: the stored user is gone only once its deletion is done.
     quint64 _signOuts = 0;
+    // Counted as each change of the user is asked for, before it waits its turn.
+    quint64 _userChanges = 0;
     std::optional<User> _currentUser;
     // The end of the change of the user begun last: changes are made one after the other.
     QFuture<void> _lastChange;

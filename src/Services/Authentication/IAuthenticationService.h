@@ -72,6 +72,7 @@ public:
     virtual QCoro::Task<std::optional<User>> UpdateUserFromServerAsync() = 0;
     /// The same for the sign-in named by signIn (User::SignInOf its token), saying how the read
     /// ended: a caller that must know whether the profile was read cannot tell from the user.
+    /// A profile asked for before a change of the user that came after is not stored (NotRead).
     virtual QCoro::Task<ProfileRead> ReadUserFromServerAsync(QByteArray signIn) = 0;
     /// The one way to change the signed-in user: sets the members that change names (Diets and
     /// Allergies as local ids) in the user table, then in memory, provided the sign-in named by
@@ -80,6 +81,10 @@ public:
     /// are made one after the other, each on the user as the one before left it; a failed
     /// write leaves the user as it was and reaches the caller.
     virtual QCoro::Task<bool> ChangeCurrentUserAsync(QByteArray signIn, UserChange change) = 0;
+    /// Counts the changes of the signed-in user asked for through ChangeCurrentUserAsync. A
+    /// reader that stores or shows what it read of the user compares it with the count taken
+    /// when it asked, and drops an answer that a later change may have outdated.
+    virtual quint64 UserChanges() = 0;
     /// Sends the taste profile; a failed request or refusal fails the task.
     virtual QCoro::Task<> UpdateUserOnServerAsync(std::optional<User> user) = 0;
 };

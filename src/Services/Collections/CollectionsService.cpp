@@ -157,6 +157,19 @@ QCoro::Task<QList<Recipe>> CollectionsService::GetMyZofsAllByCategory(QString co
     co_return co_await recipes;
 }
 
+QCoro::Task<std::optional<bool>> CollectionsService::readBack(User user, QString recipeId,
+                                                              std::function<std::optional<bool>(const Recipe &)> says)
+{
+    std::optional<Recipe> recipe;
+    try {
+        QCoro::Task<std::optional<Recipe>> read = RecipeService::ReadAsync(_platformService, user, recipeId);
+        recipe = co_await read;
+    } catch (...) {
+        qCInfo(lcCollections) << "The recipe could not be read back";
+    }
+    co_return recipe ? says(*recipe) : std::nullopt;
+}
+
 QCoro::Task<bool> CollectionsService::readBackOrRethrow(quint64 session, User user, QString recipeId,
                                                         std::exception_ptr failure,
                                                         std::function<std::optional<bool>(const Recipe &)> says)
@@ -169,18 +182,32 @@ QCoro::Task<bool> CollectionsService::readBackOrRethrow(quint64 session, User us
     if (session == _session)
         _collections.reset();
     qCInfo(lcCollections) << "A change of unknown outcome; the recipe is read back";
-    std::optional<Recipe> recipe;
-    try {
-        QCoro::Task<std::optional<Recipe>> read = RecipeService::ReadAsync(_platformService, user, recipeId);
-        recipe = co_await read;
-    } catch (...) {
-        qCInfo(lcCollections) << "The recipe could not be read back";
-    }
-    const std::optional<bool> applied = recipe ? says(*recipe) : std::nullopt;
-    // An answer that does not say leaves the outcome unknown.
-    if (!applied)
+    QCoro::Task<std::optional<bool>> read = readBack(user, recipeId, std::move(says));
+    const std::optional<bool> applied = co_await read;
+    // An answer that does not say leaves the outcome unknown, also for the next write of it.
+    if (!applied) {
+        if (session == _session)
+            _mayHaveLanded.insert(recipeId);
         std::rethrow_exception(failure);
+    }
+    if (session == _session)
+        _mayHaveLanded.remove(recipeId);
     co_return *applied;
+}
+
+QCoro::Task<bool> CollectionsService::confirmNotDone(quint64 session, User user, QString recipeId,
+                                                     std::function<std::optional<bool>(const Recipe &)> says)
+{
+    // "Not done" may only say that an earlier write of that recipe, whose outcome nobody
+    // learnt, did it already.
+    if (session != _session || !_mayHaveLanded.contains(recipeId))
+        co_return false;
+    qCInfo(lcCollections) << "A change answered as not done after one of unknown outcome; the recipe is read back";
+    QCoro::Task<std::optional<bool>> read = readBack(user, recipeId, std::move(says));
+    const std::optional<bool> applied = co_await read;
+    if (applied && session == _session)
+        _mayHaveLanded.remove(recipeId);
+    co_return applied.value_or(false);
 }
 
 QCoro::Task<bool> CollectionsService::ZoffRecipeAsync(QString recipeId)
@@ -203,6 +230,17 @@ QCoro::Task<bool> CollectionsService::ZoffRecipeAsync(QString recipeId)
     if (failure) {
         QCoro::Task<bool> readBack = readBackOrRethrow(session, user, recipeId, failure, SaysZoffed);
         co_return co_await readBack;
+    }
+    if (!saved) {
+        QCoro::Task<bool> confirmed = confirmNotDone(session, user, recipeId, SaysZoffed);
+        const bool done = co_await confirmed;
+        if (done) {
+            if (session == _session)
+                _collections.reset();
+            co_return true;
+        }
+    } else if (session == _session) {
+        _mayHaveLanded.remove(recipeId);
     }
     // A refused save leaves the count as the service has it.
     if (saved) {
@@ -228,18 +266,25 @@ QCoro::Task<bool> CollectionsService::YuckRecipeAsync(QString recipeId)
     } catch (...) {
         failure = std::current_exception();
     }
+    const auto saysRemoved = [](const Recipe &recipe) -> std::optional<bool> {
+        const std::optional<bool> zoffed = SaysZoffed(recipe);
+        if (!zoffed)
+            return std::nullopt;
+        return !*zoffed;
+    };
     if (failure) {
         // A definite refusal changed nothing, so the cached list stays as the service has it.
-        QCoro::Task<bool> readBack =
-            readBackOrRethrow(session, user, recipeId, failure, [](const Recipe &recipe) -> std::optional<bool> {
-                const std::optional<bool> zoffed = SaysZoffed(recipe);
-                if (!zoffed)
-                    return std::nullopt;
-                return !*zoffed;
-            });
+        QCoro::Task<bool> readBack = readBackOrRethrow(session, user, recipeId, failure, saysRemoved);
         co_return co_await readBack;
     }
-    _collections.reset();
+    if (session == _session)
+        _collections.reset();
+    if (!removed) {
+        QCoro::Task<bool> confirmed = confirmNotDone(session, user, recipeId, saysRemoved);
+        co_return co_await confirmed;
+    }
+    if (session == _session)
+        _mayHaveLanded.remove(recipeId);
     co_return removed;
 }
 
@@ -350,6 +395,7 @@ void CollectionsService::Handle(const LogoutMessage &)
     _isNewUserForRecipeDetail = true;
     // The next user must neither see nor post to the previous one's collections.
     _collections.reset();
+    _mayHaveLanded.clear();
     ++_session;
 }
 

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QSet>
 #include <QUrl>
 
 #include <exception>
@@ -62,6 +63,14 @@ private:
     /// the recipe could be read back; otherwise the write's own failure goes on to the caller.
     QCoro::Task<bool> readBackOrRethrow(quint64 session, User user, QString recipeId, std::exception_ptr failure,
                                         std::function<std::optional<bool>(const Recipe &)> says);
+    /// Whether the recipe as the service has it now shows the write applied, as `says` reads
+    /// it; none where it could not be read or does not say.
+    QCoro::Task<std::optional<bool>> readBack(User user, QString recipeId,
+                                              std::function<std::optional<bool>(const Recipe &)> says);
+    /// After a Zof or un-Zof answered as not done: whether it is done all the same, read back
+    /// where an earlier write of that recipe may have landed unseen; false otherwise.
+    QCoro::Task<bool> confirmNotDone(quint64 session, User user, QString recipeId,
+                                     std::function<std::optional<bool>(const Recipe &)> says);
     /// The cached collection of that URL name while the list was loaded in this session.
     Collection *cachedCollection(const QString &urlName, quint64 session);
 
@@ -70,6 +79,8 @@ private:
     CollectionList _collections;
     /// Counts sign-outs, so that an answer for the previous user never lands in the cache.
     quint64 _session = 0;
+    /// Recipes of this session whose last write has an outcome nobody learnt.
+    QSet<QString> _mayHaveLanded;
     bool _isNewUserForMyZofs = false;
     bool _isNewUserForRecipeDetail = false;
 };

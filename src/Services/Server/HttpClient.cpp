@@ -8,6 +8,7 @@
 #include "Services/ServicesLogging.h"
 
 #include <QDeadlineTimer>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -15,6 +16,7 @@
 
 #include <QCoroNetworkReply>
 
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -51,6 +53,44 @@ bool isSameOrigin(const QUrl &from, const QUrl &to)
                to.port(to.scheme() == QLatin1String("https") ? 443 : 80);
 }
 
+// The body of a write, readable once. Qt's HTTP/1 channel sends a request again when its
+// connection closes before the answer, but only where it can read the body anew; a write that
+// the service may have applied must not go twice, so this body refuses, and the exchange ends
+// with ContentReSendError instead. Without a body a DELETE too could be sent again: it goes
+// with an empty one.
+class OnceReadBody : public QIODevice
+{
+public:
+    explicit OnceReadBody(QByteArray body)
+        : m_body(std::move(body))
+    {
+        open(QIODevice::ReadOnly);
+    }
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_body.size(); }
+    bool reset() override { return false; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 length = qMin(maxSize, m_body.size() - pos());
+        if (length <= 0)
+            return 0;
+        memcpy(data, m_body.constData() + pos(), size_t(length));
+        return length;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_body;
+};
+
+bool isWrite(const QByteArray &method)
+{
+    return method != "GET" && method != "HEAD";
+}
+
 // What one exchange left: its reply, ended, and the body read so far.
 struct Received
 {
@@ -64,10 +104,16 @@ QCoro::Task<Received> receiveAsync(QNetworkRequest request, QByteArray method, Q
                                    QDeadlineTimer deadline)
 {
     QNetworkAccessManager *manager = Platform::NetworkAccess::Manager();
-    // Without data Qt sends no Content-Length, as a GET or DELETE should have.
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(body.isEmpty() && method != "POST"
-                                                          ? manager->sendCustomRequest(request, method)
-                                                          : manager->sendCustomRequest(request, method, body));
+    std::unique_ptr<QNetworkReply, DeleteLater> reply;
+    if (isWrite(method)) {
+        auto *once = new OnceReadBody(body);
+        reply.reset(manager->sendCustomRequest(request, method, once));
+        // Qt reads the body until the reply has finished.
+        once->setParent(reply.get());
+    } else {
+        // Without data Qt sends no Content-Length, as a GET should have.
+        reply.reset(manager->sendCustomRequest(request, method));
+    }
     bool timedOut = false;
     bool tooLarge = false;
     QTimer limit;
@@ -124,6 +170,14 @@ QCoro::Task<Received> receiveAsync(QNetworkRequest request, QByteArray method, Q
         qCInfo(lcHttp) << "An answer from" << host << "was refused: larger than" << maxBodyBytes << "bytes";
         throw HttpRequestException(QStringLiteral("The answer is larger than its maximum."),
                                    QNetworkReply::ProtocolFailure, status);
+    }
+    // The connection closed before any answer, and the write was not sent again: the service
+    // may have applied it or not.
+    if (status == 0 && reply->error() == QNetworkReply::ContentReSendError) {
+        qCInfo(lcHttp) << "The connection to" << host << "closed before the answer to a" << method
+                       << "; it is not sent again";
+        throw HttpRequestException(QStringLiteral("The connection closed before the answer."),
+                                   QNetworkReply::RemoteHostClosedError);
     }
     Received exchange{std::move(reply), std::move(received)};
     co_return exchange;

@@ -39,6 +39,23 @@ void RecipeViewModel::SetIsZoffed(std::optional<bool> value)
     NotifyOfPropertyChange(QStringLiteral("IsNotZoffedVisibility"));
 }
 
+void RecipeViewModel::TakeKnownState(const Recipe &known)
+{
+    const bool zoffedChanged = known.IsZoffed != Entity().IsZoffed;
+    Recipe changed = Entity();
+    changed.IsZoffed = known.IsZoffed;
+    changed.Zofs = known.Zofs;
+    if (known.Collections)
+        changed.Collections = known.Collections;
+    SetEntity(std::move(changed));
+    EntityBaseViewModel<Recipe>::NotifyOfPropertyChange(QStringLiteral("NumberOfZofs"));
+    if (zoffedChanged) {
+        EntityBaseViewModel<Recipe>::NotifyOfPropertyChange(QStringLiteral("IsZoffed"));
+        EntityBaseViewModel<Recipe>::NotifyOfPropertyChange(QStringLiteral("IsZoffedVisibility"));
+        EntityBaseViewModel<Recipe>::NotifyOfPropertyChange(QStringLiteral("IsNotZoffedVisibility"));
+    }
+}
+
 QString RecipeViewModel::ImagePath() const
 {
     const Recipe &recipe = Entity();

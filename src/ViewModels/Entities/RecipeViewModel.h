@@ -78,6 +78,9 @@ public:
     std::optional<bool> IsZoffed() const { return Entity().IsZoffed; }
     /// A change moves the Zof count with it, by one, never below zero.
     void SetIsZoffed(std::optional<bool> value);
+    /// Shows the Zof state, the count and the collections of `known`, the recipe as the service
+    /// holds it now: the count as it says, not moved as a tap moves it.
+    void TakeKnownState(const Recipe &known);
     bool IsZoffedVisibility() const { return Entity().IsZoffed; }
     bool IsNotZoffedVisibility() const { return !Entity().IsZoffed; }
 

@@ -96,11 +96,17 @@ QCoro::Task<> LoginEmailViewModel::loginAsync()
     } else if (self) {
         const bool refused = result.ErrorCode == AuthenticationErrorCodes::InvalidPassword ||
                              result.ErrorCode == AuthenticationErrorCodes::MissingName;
-        const QString message = refused ? QStringLiteral("Login_Incorrect")
-                                : result.ErrorCode == AuthenticationErrorCodes::ProfileRefused
-                                    ? QStringLiteral("Login_Refused")
-                                    : QStringLiteral("Login_ServerError");
-        self->showErrorMessage(self->_resourceLoader.GetString(message));
+        const bool notAccepted = result.ErrorCode == AuthenticationErrorCodes::ProfileRefused;
+        const QString message = refused       ? QStringLiteral("Login_Incorrect")
+                                : notAccepted ? QStringLiteral("Login_Refused")
+                                              : QStringLiteral("Login_ServerError");
+        if (notAccepted) {
+            // The e-mail and the password were right: the title must not ask to check them.
+            ShowValidationAlert(self->_resourceLoader.GetString(message),
+                                self->_resourceLoader.GetString(QStringLiteral("Login_Refused_Title")));
+        } else {
+            self->showErrorMessage(self->_resourceLoader.GetString(message));
+        }
         Q_EMIT self->LoginCompleted(false);
     }
 }

@@ -94,12 +94,14 @@ void DietaryPreferencesViewModel::Reload()
 QCoro::Task<> DietaryPreferencesViewModel::activateAsync()
 {
     const QPointer<DietaryPreferencesViewModel> alive(this);
-    // A save left unsettled is read from the service before the lists show it.
+    const quint64 savesAsked = TasteProfileSaver::SavesAsked();
+    // The lists show what the saves waiting in line store, and a save left unsettled is read
+    // from the service, before the lists show the user.
     QCoro::Task<bool> settled = _saver.SettleAsync();
     co_await settled;
     if (!alive)
         co_return;
-    QCoro::Task<> refreshed = refreshDietaryPrefs(true);
+    QCoro::Task<> refreshed = refreshDietaryPrefs(true, savesAsked);
     co_await refreshed;
 }
 
@@ -127,7 +129,8 @@ void DietaryPreferencesViewModel::setUserAllergies(const QList<int> &ids)
     Q_EMIT UserAllergiesChanged();
 }
 
-QCoro::Task<> DietaryPreferencesViewModel::refreshDietaryPrefs(bool forceUIRefresh)
+QCoro::Task<> DietaryPreferencesViewModel::refreshDietaryPrefs(bool forceUIRefresh,
+                                                               std::optional<quint64> savesAskedBefore)
 {
     const QPointer<DietaryPreferencesViewModel> alive(this);
     const std::shared_ptr<IAuthenticationService> auth = _authService;
@@ -135,7 +138,12 @@ QCoro::Task<> DietaryPreferencesViewModel::refreshDietaryPrefs(bool forceUIRefre
     std::optional<User> user = co_await current;
     if (!alive)
         co_return;
-    setCurrentUser(std::move(user));
+    // A tap since the refresh was asked for shows already what its save is to store, which
+    // the user read may not hold yet: the lists keep it.
+    const bool tappedSince = savesAskedBefore && *savesAskedBefore != TasteProfileSaver::SavesAsked() && _currentUser &&
+                             user && User::SignInOf(_currentUser->Token) == User::SignInOf(user->Token);
+    if (!tappedSince)
+        setCurrentUser(std::move(user));
     if (_currentUser) {
         // Null and empty lists read the same here.
         loadUserDislikedIngredients();

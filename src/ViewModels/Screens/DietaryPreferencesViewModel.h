@@ -88,7 +88,9 @@ private:
     enum class Catalogue { Diets, Allergies };
 
     QCoro::Task<> activateAsync();
-    QCoro::Task<> refreshDietaryPrefs(bool forceUIRefresh);
+    /// Given the count of saves asked for when the refresh was, keeps the lists as they are
+    /// where the user tapped since.
+    QCoro::Task<> refreshDietaryPrefs(bool forceUIRefresh, std::optional<quint64> savesAskedBefore = std::nullopt);
     QCoro::Task<> loadUserDiets();
     QCoro::Task<> loadUserAllergies();
     void loadUserDislikedIngredients();

@@ -137,6 +137,7 @@ void HomeViewModel::OnActivate()
 
 void HomeViewModel::OnDeactivate(bool close)
 {
+    ++_visit;
     ScreenBaseViewModel::OnDeactivate(close);
     disconnect(_zoffChanged);
 }
@@ -176,6 +177,7 @@ QCoro::Task<> HomeViewModel::loadRecipeListFromDb()
 QCoro::Task<> HomeViewModel::activateAsync()
 {
     QPointer<HomeViewModel> alive(this);
+    const quint64 visit = ++_visit;
     _navigationService->ClearBackStack();
     const std::shared_ptr<Mvvm::EventAggregator> events = _eventAggregator;
     Mvvm::Execute::OnUIThread([events] { events->PublishOnUIThread(SystemNavBackRefreshMessage{}); });
@@ -212,17 +214,22 @@ QCoro::Task<> HomeViewModel::activateAsync()
         if (user && user->IsDietaryPreferencesChanged) {
             if (!alive)
                 co_return;
+            const quint64 changes = auth->UserChanges();
             QCoro::Task<> refreshed = refreshRecipeListFromServer();
             co_await refreshed;
-            // Only the mark, and only for the sign-in whose feed was loaded: a sign-out or a
-            // taste change meanwhile keeps what it has.
-            UserChange reloaded;
-            reloaded.IsDietaryPreferencesChanged = false;
-            QCoro::Task<bool> updated = auth->ChangeCurrentUserAsync(SignInOf(user), reloaded);
-            co_await updated;
+            // Only the mark, and only for the sign-in whose feed was loaded, and only when no
+            // change was asked for since the feed was: a sign-out or a taste change meanwhile
+            // keeps what it has, and the next activation loads the feed of it.
+            if (auth->UserChanges() == changes) {
+                UserChange reloaded;
+                reloaded.IsDietaryPreferencesChanged = false;
+                QCoro::Task<bool> updated = auth->ChangeCurrentUserAsync(SignInOf(user), reloaded);
+                co_await updated;
+            }
         }
     }
-    if (alive)
+    // A visit of the page on display only: not once the user has left it.
+    if (alive && _visit == visit)
         _analyticsService->SendPageVisit(QStringLiteral("Home"));
 }
 

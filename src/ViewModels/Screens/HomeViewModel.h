@@ -124,6 +124,8 @@ private:
     bool _isRecipeListLoadedFromServer = false;
     // The last refresh failed: the bar says so until the next one starts.
     bool _isRefreshFailed = false;
+    // Counts arrivals on and departures from the page: what an earlier visit loads is not its visit.
+    quint64 _visit = 0;
     std::unique_ptr<Partials::RefreshViewModel> _refreshViewModel;
     std::unique_ptr<Partials::ZoffViewModel> _zoffViewModel;
     std::unique_ptr<Partials::PaginatedRecipeListViewModel> _recipeListViewModel;

@@ -19,6 +19,7 @@
 #include "ViewModels/Partials/RecipeIngredientsViewModel.h"
 #include "ViewModels/Partials/RecipeNutritionViewModel.h"
 #include "ViewModels/ShareEmail.h"
+#include "ViewModels/ViewModelsLogging.h"
 #include "ViewModels/WebAddress.h"
 
 #include <QGuiApplication>
@@ -58,6 +59,13 @@ RecipeDetailViewModel::RecipeDetailViewModel(std::shared_ptr<Mvvm::NavigationSer
           std::make_unique<Partials::ZoffViewModel>(_collectionsService, authService, analyticsService, _repository))
 {
     SetCurrentState(CategoryClosedState);
+    // The heart signs in through its own prompt; the page then follows that sign-in.
+    connect(_zoffViewModel.get(), &Mvvm::PropertyChangedBase::PropertyChanged, this,
+            [this](const QString &propertyName) {
+                if (propertyName == QLatin1String("IsUserLoggedIn") && _zoffViewModel->IsUserLoggedIn() &&
+                    !_isUserLoggedIn && IsActive())
+                    Mvvm::Execute::FireAndForget(followSignInAsync(_visit));
+            });
 }
 
 RecipeDetailViewModel::~RecipeDetailViewModel() = default;
@@ -138,8 +146,13 @@ QCoro::Task<> RecipeDetailViewModel::reloadAsync(quint64 visit)
     QPointer<RecipeDetailViewModel> alive(this);
     QCoro::Task<bool> loaded = loadSessionAsync(visit);
     const bool shown = co_await loaded;
+    // The recipe shown is read again: its heart, count and collections may have changed since.
+    if (shown && alive && _isUserLoggedIn) {
+        QCoro::Task<> read = readKnownStateAsync(visit);
+        co_await read;
+    }
     // An open panel lists the collections of the sign-in now current.
-    if (shown && alive && _isUserLoggedIn && _currentState == CategoryOpenState) {
+    if (shown && alive && _visit == visit && _isUserLoggedIn && _currentState == CategoryOpenState) {
         QCoro::Task<> listed = showCollectionsAsync();
         co_await listed;
     }
@@ -206,6 +219,39 @@ QCoro::Task<bool> RecipeDetailViewModel::loadSessionAsync(quint64 visit)
     if (!loggedIn && _recipe)
         _recipe->SetIsZoffed(false);
     co_return true;
+}
+
+QCoro::Task<> RecipeDetailViewModel::followSignInAsync(quint64 visit)
+{
+    SetIsUserLoggedIn(true);
+    try {
+        QCoro::Task<> read = readKnownStateAsync(visit);
+        co_await read;
+    } catch (...) {
+        // The sign-in stands; the page shows what it showed, as a panel whose recipe could not
+        // be read again does.
+        qCInfo(lcMyZofs) << "The recipe could not be read for the new sign-in";
+    }
+}
+
+QCoro::Task<> RecipeDetailViewModel::readKnownStateAsync(quint64 visit)
+{
+    QPointer<RecipeDetailViewModel> alive(this);
+    const std::shared_ptr<RecipeViewModel> recipe = _recipe;
+    if (!recipe || !_isUserLoggedIn)
+        co_return;
+    const std::shared_ptr<IRecipeService> recipes = _recipeService;
+    // What the page shows as it asks: a tap meanwhile is newer than the answer.
+    const Orzola::Recipe asked = recipe->Entity();
+    QCoro::Task<std::optional<Orzola::Recipe>> fetched = recipes->GetById(recipe->ServerId());
+    const std::optional<Orzola::Recipe> known = co_await fetched;
+    if (!alive || _visit != visit || _recipe != recipe || !_isUserLoggedIn || !known)
+        co_return;
+    const Orzola::Recipe now = recipe->Entity();
+    if (now.IsZoffed != asked.IsZoffed || now.Collections != asked.Collections || !CollectionsInWriting().isEmpty())
+        co_return;
+    // An open panel ticks them anew as it is listed again, after this.
+    recipe->TakeKnownState(*known);
 }
 
 QCoro::Task<std::shared_ptr<RecipeViewModel>> RecipeDetailViewModel::loadByIdAsync(QString recipeId, quint64 visit)
@@ -277,6 +323,11 @@ QCoro::Task<> RecipeDetailViewModel::categorizeRecipeAsync()
         SetIsUserLoggedIn(loggedIn);
         _zoffViewModel->SetIsUserLoggedIn(loggedIn);
         if (!loggedIn)
+            co_return;
+        // Signed in here: the recipe shows as this sign-in holds it before the panel opens.
+        QCoro::Task<> followed = followSignInAsync(_visit);
+        co_await followed;
+        if (!alive)
             co_return;
     }
     SetCurrentState(CategoryOpenState);

@@ -138,6 +138,11 @@ private:
     /// that the recipe is gone.
     QCoro::Task<bool> loadSessionAsync(quint64 visit);
     QCoro::Task<> reloadAsync(quint64 visit);
+    /// Shows the recipe on display as the current sign-in holds it at the service, unless the
+    /// page changed it while it was asked for.
+    QCoro::Task<> readKnownStateAsync(quint64 visit);
+    /// After a sign-in made on the page (the heart's prompt): what the recipe is to it.
+    QCoro::Task<> followSignInAsync(quint64 visit);
     QCoro::Task<std::shared_ptr<Entities::RecipeViewModel>> loadByIdAsync(QString recipeId, quint64 visit);
     QCoro::Task<bool> signInFirstAsync();
     QCoro::Task<> categorizeRecipeAsync();

@@ -542,6 +542,46 @@ private Q_SLOTS:
         QVERIFY(!Await(m_service->CheckLoggedInLocallyAsync()));
     }
 
+    // A taste change is made while the profile is out: the profile, asked for before it, is
+    // not stored over it, neither in memory nor in the table.
+    void profileAskedForBeforeAChangeIsNotStored()
+    {
+        User stored = StoredUser(QStringLiteral("orzola"));
+        stored.Diets = QStringLiteral("");
+        stored.IsDietaryPreferencesChanged = false;
+        Await(m_repository->InsertAsync(stored));
+        const QByteArray signIn = User::SignInOf(stored.Token);
+        auto holding = std::make_shared<bool>(true);
+        m_api.Route(
+            "GET", "/mapi/v6/user",
+            StandInResponse::Json(Fixture(QStringLiteral("profile.json"))).HeldWhile([holding] { return *holding; }));
+        std::optional<ProfileRead> read;
+        const auto reading = [](AuthenticationService *service, QByteArray signIn,
+                                std::optional<ProfileRead> *read) -> QCoro::Task<> {
+            QCoro::Task<ProfileRead> asked = service->ReadUserFromServerAsync(signIn);
+            *read = co_await asked;
+        };
+        QCoro::Task<> refreshing = reading(m_service.get(), signIn, &read);
+        QVERIFY(m_api.WaitForRequests(1));
+
+        UserChange ticked;
+        ticked.Diets = QStringLiteral("3");
+        ticked.IsDietaryPreferencesChanged = true;
+        QVERIFY(Await(m_service->ChangeCurrentUserAsync(signIn, ticked)));
+        *holding = false;
+        QTRY_VERIFY(read.has_value());
+
+        QCOMPARE(*read, ProfileRead::NotRead);
+        const std::optional<User> current = Await(m_service->GetCurrentUserAsync());
+        QVERIFY(current);
+        QCOMPARE(current->Diets, QStringLiteral("3"));
+        QVERIFY(current->IsDietaryPreferencesChanged);
+        const QList<User> rows = Await(m_repository->GetAllAsync<User>());
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.constFirst().Diets, QStringLiteral("3"));
+        QCOMPARE(rows.constFirst().Email, QStringLiteral("old@example.org"));
+    }
+
     void refreshWithoutUserAsksNothing()
     {
         QVERIFY(!Await(m_service->UpdateUserFromServerAsync()));

@@ -555,6 +555,57 @@ private Q_SLOTS:
             QVERIFY(Await(m_service->GetMyZofCategoriesAsync()).get() != collections.get());
     }
 
+    // The service applies a write and drops the connection without answering: the write goes
+    // once, and its outcome is read back from the recipe.
+    void writeCutAfterItWasAppliedGoesOnceAndEndsAsTheServiceHoldsIt_data()
+    {
+        QTest::addColumn<Write>("write");
+        QTest::newRow("zof") << Write::Zof;
+        QTest::newRow("un-zof") << Write::Unzof;
+        QTest::newRow("add") << Write::Add;
+        QTest::newRow("remove") << Write::Remove;
+    }
+
+    void writeCutAfterItWasAppliedGoesOnceAndEndsAsTheServiceHoldsIt()
+    {
+        QFETCH(Write, write);
+        HeldRecipe held;
+        held.zoffed = write != Write::Zof;
+        held.inWeeknight = write == Write::Remove;
+        ServeHeldRecipe(held, 1, 0);
+
+        const int result = Perform(write);
+
+        QCOMPARE(result, 1);
+        QCOMPARE(held.writes, 1);
+        QCOMPARE(held.zoffed, write != Write::Unzof);
+        QCOMPARE(held.inWeeknight, write == Write::Add);
+    }
+
+    // A write answered "not done" after one of the same recipe whose outcome nobody learnt: the
+    // earlier one may have done it, so the recipe is read back rather than the answer believed.
+    void notDoneAfterAWriteOfUnknownOutcomeIsReadBack_data()
+    {
+        QTest::addColumn<Write>("write");
+        QTest::newRow("zof") << Write::Zof;
+        QTest::newRow("un-zof") << Write::Unzof;
+    }
+
+    void notDoneAfterAWriteOfUnknownOutcomeIsReadBack()
+    {
+        QFETCH(Write, write);
+        HeldRecipe held;
+        held.zoffed = write == Write::Unzof;
+        // The first write is cut and its read-back unreadable; the second is answered.
+        ServeHeldRecipe(held, 1, 1);
+
+        QCOMPARE(Perform(write), -1);
+        QCOMPARE(Perform(write), 1);
+
+        QCOMPARE(held.writes, 2);
+        QCOMPARE(held.zoffed, write == Write::Zof);
+    }
+
     void zofRaisesTheCountOnlyWhenSaved_data()
     {
         QTest::addColumn<QByteArray>("answer");
@@ -721,6 +772,77 @@ private Q_SLOTS:
     }
 
 private:
+    // The recipe Lemon-Tart-1 as the stand-in holds it, and the writes that reached it.
+    struct HeldRecipe
+    {
+        bool zoffed = false;
+        bool inWeeknight = false;
+        int writes = 0;
+    };
+
+    // Applies each write to held; the first `cut` writes get no answer, the others the
+    // service's, and the first `unreadable` reads of the recipe are not JSON.
+    void ServeHeldRecipe(HeldRecipe &held, int cut, int unreadable)
+    {
+        const auto cuts = std::make_shared<int>(cut);
+        const auto unreadables = std::make_shared<int>(unreadable);
+        const StandInServer::Handler apply = [&held, cuts](const RecordedRequest &request) {
+            ++held.writes;
+            const QByteArray path = request.Path();
+            bool done = true;
+            if (path == api + "collections/cook42/zof") {
+                done = !held.zoffed;
+                held.zoffed = true;
+            } else if (path == api + "collections/cook42/collection/all-zofs/recipes/Lemon-Tart-1") {
+                done = held.zoffed;
+                held.zoffed = false;
+            } else if (path == api + "collections/weeknight/recipe") {
+                held.inWeeknight = true;
+            } else if (path == api + "collections/cook42/collection/weeknight/recipes/Lemon-Tart-1") {
+                held.inWeeknight = false;
+            }
+            if ((*cuts)-- > 0)
+                return StandInResponse::Text(200).BrokenBy(StandInResponse::Breakage::CloseUnanswered);
+            return StandInResponse::Json(done ? successAnswer : QByteArray(R"({"success": false})"));
+        };
+        for (const QByteArray &method : {QByteArray("POST"), QByteArray("DELETE")})
+            m_server->Route(method, api + "collections/", apply, StandInServer::PathMatch::Prefix);
+        m_server->Route("GET", api + "recipe/Lemon-Tart-1", [&held, unreadables](const RecordedRequest &) {
+            if ((*unreadables)-- > 0)
+                return StandInResponse::Text(200, "<html>Lemon tart</html>");
+            nlohmann::json recipe = nlohmann::json::parse(
+                Orzola::Testing::Fixture(QStringLiteral("recipes/complete-recipe.json")).toStdString());
+            recipe["id"] = "Lemon-Tart-1";
+            recipe["zofs"]["this-user"] = held.zoffed ? "zof" : "none";
+            recipe["collections"] =
+                held.inWeeknight ? nlohmann::json{"desserts", "weeknight"} : nlohmann::json{"desserts"};
+            return StandInResponse::Json(QByteArray::fromStdString(recipe.dump()));
+        });
+    }
+
+    // 1 done, 0 not done, -1 failed.
+    int Perform(Write write)
+    {
+        const QString recipeId = QStringLiteral("Lemon-Tart-1");
+        try {
+            switch (write) {
+            case Write::Zof:
+                return Await(m_service->ZoffRecipeAsync(recipeId)) ? 1 : 0;
+            case Write::Unzof:
+                return Await(m_service->YuckRecipeAsync(recipeId)) ? 1 : 0;
+            case Write::Add:
+                Await(m_service->AddRecipeToCollection(QStringLiteral("weeknight"), recipeId, QString()));
+                return 1;
+            case Write::Remove:
+                Await(m_service->RemoveRecipeFromCollection(QStringLiteral("weeknight"), recipeId, QString()));
+                return 1;
+            }
+        } catch (const ServerException &) {
+        } catch (const JsonException &) {
+        }
+        return -1;
+    }
+
     // What a sign-in leaves behind: the user's row, alone in the table.
     void SignIn(User user)
     {

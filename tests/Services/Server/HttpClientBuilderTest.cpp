@@ -213,7 +213,9 @@ private Q_SLOTS:
         QCOMPARE(post.Header("Content-Type"), QByteArray("application/json; charset=utf-8"));
         const RecordedRequest &removal = m_server.Requests().at(1);
         QCOMPARE(removal.Method, QByteArray("DELETE"));
-        QVERIFY(!removal.Headers.Contains("Content-Length"));
+        // An empty body, which Qt cannot send a second time behind the caller's back.
+        QCOMPARE(removal.Header("Content-Length"), QByteArray("0"));
+        QVERIFY(removal.Body.isEmpty());
     }
 
     void redirectWithinTheOriginKeepsTheToken()

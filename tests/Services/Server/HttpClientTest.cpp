@@ -167,6 +167,47 @@ private Q_SLOTS:
         QCOMPARE(arrived(), 1);
     }
 
+    // The service may have applied a write whose connection closed before the answer: it goes
+    // once, and its failure says that no answer came.
+    void writeCutBeforeItsAnswerIsSentOnce_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::newRow("POST") << QByteArray("POST");
+        QTest::newRow("DELETE") << QByteArray("DELETE");
+    }
+
+    void writeCutBeforeItsAnswerIsSentOnce()
+    {
+        QFETCH(QByteArray, method);
+        const QByteArray path = "/cut/" + QByteArray::number(++m_route);
+        m_server.Route(method, path, StandInResponse::Text(200).BrokenBy(Breakage::CloseUnanswered));
+        m_server.Route("GET", path, StandInResponse::Text(200, "open"));
+        HttpClient client;
+        // The write goes on a connection kept open by an earlier answer, as it mostly does.
+        QCOMPARE(Await(client.GetStringAsync(m_server.Url(path))), QStringLiteral("open"));
+
+        std::optional<HttpRequestException> failure;
+        try {
+            if (method == "POST")
+                Await(client.PostAsync(m_server.Url(path), "recipe=Lemon-Tart-1", "application/x-www-form-urlencoded"));
+            else
+                Await(client.DeleteAsync(m_server.Url(path)));
+        } catch (const HttpRequestException &e) {
+            failure = e;
+        }
+
+        QVERIFY(failure);
+        QCOMPARE(failure->StatusCode(), 0);
+        QCOMPARE(failure->NetworkError(), QNetworkReply::RemoteHostClosedError);
+        // Qt sends again before the reply ends, so the count is final here.
+        const auto arrived =
+            std::count_if(m_server.Requests().cbegin(), m_server.Requests().cend(),
+                          [&](const auto &request) { return request.Path() == path && request.Method == method; });
+        QCOMPARE(arrived, 1);
+        if (method == "POST")
+            QCOMPARE(m_server.Requests().constLast().Body, QByteArray("recipe=Lemon-Tart-1"));
+    }
+
     void givenUpRequestEndsItsConnection()
     {
         // Takes the connection and never answers.

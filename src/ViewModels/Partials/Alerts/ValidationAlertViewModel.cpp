@@ -2,8 +2,9 @@
 
 namespace Orzola::ViewModels::Partials::Alerts {
 
-ValidationAlertViewModel::ValidationAlertViewModel(const QString &message, QObject *parent)
+ValidationAlertViewModel::ValidationAlertViewModel(const QString &message, const QString &title, QObject *parent)
     : AlertBaseViewModel(parent)
+    , _title(title.isEmpty() ? QString::fromLatin1(DetailsTitle) : title)
 {
     SetMessage(message);
 }

@@ -10,7 +10,7 @@ AlertCard {
     required property ValidationAlertViewModel viewModel
 
     iconName: "edit"
-    title: "Please check your details"
+    title: alert.viewModel.Title
     text: alert.viewModel.Message
 
     Button {
