@@ -68,6 +68,7 @@ QCoro::Task<Received> receiveAsync(QNetworkRequest request, QByteArray method, Q
     std::unique_ptr<QNetworkReply, DeleteLater> reply(body.isEmpty() && method != "POST"
                                                           ? manager->sendCustomRequest(request, method)
                                                           : manager->sendCustomRequest(request, method, body));
+    Platform::NetworkAccess::LimitReadAhead(reply.get(), readBufferBytes);
     bool timedOut = false;
     bool tooLarge = false;
     QTimer limit;
@@ -100,7 +101,6 @@ QCoro::Task<Received> receiveAsync(QNetworkRequest request, QByteArray method, Q
     // pages cost no memory, and the body is never copied on its way to the maximum.
     QByteArray received;
     received.reserve(qsizetype(maxBodyBytes + readBufferBytes));
-    pending->setReadBufferSize(readBufferBytes);
     QObject::connect(pending, &QNetworkReply::readyRead, &handlers, [pending, refuseLarge, &received] {
         received.append(pending->readAll());
         refuseLarge(received.size());

@@ -1,6 +1,7 @@
 #include "Views/Helpers/ImageNetworkAccess.h"
 
 #include "Platform/LocalFiles.h"
+#include "Platform/NetworkAccess.h"
 #include "Views/ViewsLogging.h"
 
 #include <QDir>
@@ -144,7 +145,9 @@ public:
 
     QNetworkReply *Unwrapped(const QNetworkRequest &request)
     {
-        return QNetworkAccessManager::createRequest(GetOperation, request, nullptr);
+        QNetworkReply *reply = QNetworkAccessManager::createRequest(GetOperation, request, nullptr);
+        Platform::NetworkAccess::LimitReadAhead(reply, pictureReadAheadBytes);
+        return reply;
     }
 
 protected:
@@ -166,7 +169,9 @@ protected:
                              keep ? QNetworkRequest::PreferNetwork : QNetworkRequest::AlwaysNetwork);
         request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, keep);
         const bool stored = keep && cache()->metaData(request.url()).isValid();
-        return new PictureReply(this, request, QNetworkAccessManager::createRequest(operation, request, data), stored);
+        QNetworkReply *network = QNetworkAccessManager::createRequest(operation, request, data);
+        Platform::NetworkAccess::LimitReadAhead(network, pictureReadAheadBytes);
+        return new PictureReply(this, request, network, stored);
     }
 };
 
@@ -187,7 +192,6 @@ void PictureReply::Follow(QNetworkReply *source)
 {
     m_source = source;
     source->setParent(this);
-    source->setReadBufferSize(pictureReadAheadBytes);
     connect(source, &QNetworkReply::metaDataChanged, this, [this] {
         CopyMetaData();
         bool known = false;

@@ -3,6 +3,7 @@
 #include "Services/Server/HttpRequestException.h"
 #include "standin/StandInServer.h"
 #include "support/Await.h"
+#include "support/FloodingHost.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,8 +25,10 @@ using Orzola::Testing::StandInResponse;
 using Orzola::Testing::StandInServer;
 using Breakage = Orzola::Testing::StandInResponse::Breakage;
 using Orzola::Testing::Await;
+using Orzola::Testing::FloodingHost;
 
 Q_DECLARE_METATYPE(Orzola::Testing::StandInResponse)
+Q_DECLARE_METATYPE(FloodingHost::Framing)
 
 namespace {
 
@@ -216,6 +219,41 @@ private Q_SLOTS:
 
         QCOMPARE(response.StatusCode, 200);
         QCOMPARE(response.Body.size(), body.size());
+    }
+
+    // With a body to send or without, Qt reads no further ahead of a reader that cannot run
+    // than its read buffer, and reading stops at the maximum.
+    void answerIsReadNoFurtherThanTheMaximum_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<FloodingHost::Framing>("framing");
+        QTest::newRow("GET, chunked") << QByteArray("GET") << FloodingHost::Framing::Chunked;
+        QTest::newRow("GET, until the host closes") << QByteArray("GET") << FloodingHost::Framing::UntilClose;
+        QTest::newRow("POST, chunked") << QByteArray("POST") << FloodingHost::Framing::Chunked;
+        QTest::newRow("POST, until the host closes") << QByteArray("POST") << FloodingHost::Framing::UntilClose;
+    }
+
+    void answerIsReadNoFurtherThanTheMaximum()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(FloodingHost::Framing, framing);
+        FloodingHost host(framing, 128 * 1024 * 1024, FloodingHost::Start::OnRelease);
+        QVERIFY(host.Start());
+        HttpClient client(HttpClient::HeaderList{});
+        const QUrl url = host.Url(QStringLiteral("/flood"));
+
+        QCoro::Task<HttpResponse> sent =
+            method == "POST" ? client.PostAsync(url, "{}", "application/json") : client.GetAsync(url);
+        QTRY_VERIFY_WITH_TIMEOUT(host.HasRequest(), 30000);
+        host.Release();
+        host.WaitUntilHeldOrDone();
+        QVERIFY_THROWS_EXCEPTION(HttpRequestException, Await(std::move(sent)));
+
+        QTRY_VERIFY_WITH_TIMEOUT(host.IsDone(), 30000);
+        QVERIFY(host.WasCutOff());
+        // The maximum, what Qt reads ahead, and the few hundred KiB the loopback holds.
+        QVERIFY2(host.BodyBytesSent() < HttpClient::MaxJsonBodyBytes + 2 * 1024 * 1024,
+                 qPrintable(QString::number(host.BodyBytesSent())));
     }
 
     void failureTellsWhetherTheServiceWasReached_data()
