@@ -3,6 +3,7 @@
 #include "support/FloodingHost.h"
 #include "support/TemporaryHome.h"
 
+#include "standin/Gzip.h"
 #include "standin/StandInServer.h"
 
 #include <QBuffer>
@@ -16,9 +17,12 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 using namespace Orzola;
 using Orzola::Testing::FloodingHost;
@@ -216,6 +220,52 @@ private Q_SLOTS:
         QVERIFY2(!stored.hasNext(), qPrintable(stored.hasNext() ? stored.next() : QString()));
     }
 
+    // A picture whose body Qt gives up inflating (it would pass Qt's own bound) fails at once;
+    // it is not held until the application quits.
+    void aPictureQtCannotInflateFails()
+    {
+        StandInResponse answer;
+        answer.Headers.Append("Content-Type", "image/png");
+        answer.Headers.Append("Content-Encoding", "gzip");
+        answer.Body = Testing::GzipOfZeros(qint64(1024) * 1024 * 1024);
+        m_server->Route("GET", "/pictures/plate.png", [answer](const RecordedRequest &) { return answer; });
+
+        QCOMPARE(Show(), imageError);
+    }
+
+    // Qt keeps six connections to a host at most: pictures whose host falls silent end as their
+    // placeholder, and free their connections for the pictures after them.
+    void stalledPicturesEndAndLetLaterOnesThrough()
+    {
+        qputenv("ORZOLA_REQUEST_TIMEOUT_MS", "1000");
+        const auto restore = qScopeGuard([] { qunsetenv("ORZOLA_REQUEST_TIMEOUT_MS"); });
+        // The head, 100 bytes, then nothing.
+        const StandInResponse stalled = StandInResponse::Text(200, QByteArray(100, 'x'))
+                                            .WithHeader("Content-Type", "image/png")
+                                            .BrokenBy(StandInResponse::Breakage::WrongContentLength);
+        m_server->Route(
+            "GET", "/pictures/stalled", [stalled](const RecordedRequest &) { return stalled; },
+            StandInServer::PathMatch::Prefix);
+        Host(freshForADay);
+
+        std::vector<std::unique_ptr<QObject>> tiles;
+        for (int i = 0; i < 8; ++i)
+            tiles.push_back(Tile(m_server->Url("/pictures/stalled/" + QByteArray::number(i))));
+        tiles.push_back(Tile(PictureUrl()));
+
+        QVERIFY(QTest::qWaitFor(
+            [&tiles] {
+                return std::all_of(tiles.cbegin(), tiles.cend(), [](const std::unique_ptr<QObject> &tile) {
+                    const int status = tile->property("status").toInt();
+                    return status == imageReady || status == imageError;
+                });
+            },
+            30000));
+        for (std::size_t i = 0; i + 1 < tiles.size(); ++i)
+            QCOMPARE(tiles[i]->property("status").toInt(), imageError);
+        QCOMPARE(tiles.back()->property("status").toInt(), imageReady);
+    }
+
     // What the host says of a picture, and what showing it a second time asks of the host.
     void aPictureIsFetchedAgainOnlyWhenTheHostSaysSo_data()
     {
@@ -332,14 +382,19 @@ private:
         return found;
     }
 
-    // The status a new image item of the engine reaches for the address; the engine's own
-    // memory of decoded pictures is left out, so every showing goes to the network access.
-    int Show(const QUrl &url = {})
+    // A new image item of the engine loading the address; the engine's own memory of decoded
+    // pictures is left out, so every showing goes to the network access.
+    std::unique_ptr<QObject> Tile(const QUrl &url)
     {
         QQmlComponent component(m_engine.get());
         component.setData("import QtQuick\nImage { cache: false; asynchronous: true }", QUrl());
-        std::unique_ptr<QObject> image(
-            component.createWithInitialProperties({{QStringLiteral("source"), url.isEmpty() ? PictureUrl() : url}}));
+        return std::unique_ptr<QObject>(component.createWithInitialProperties({{QStringLiteral("source"), url}}));
+    }
+
+    // The status a new image item reaches for the address.
+    int Show(const QUrl &url = {})
+    {
+        const std::unique_ptr<QObject> image = Tile(url.isEmpty() ? PictureUrl() : url);
         if (!image)
             return -1;
         const auto status = [&image] { return image->property("status").toInt(); };

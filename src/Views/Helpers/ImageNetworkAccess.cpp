@@ -1,5 +1,6 @@
 #include "Views/Helpers/ImageNetworkAccess.h"
 
+#include "Platform/DeploymentSettings.h"
 #include "Platform/LocalFiles.h"
 #include "Platform/NetworkAccess.h"
 #include "Views/ViewsLogging.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace Orzola::Views {
 
@@ -34,6 +36,18 @@ bool IsOversized(qint64 bytes)
 
 // What Qt may read of a picture ahead of us.
 constexpr qint64 pictureReadAheadBytes = 256 * 1024;
+constexpr int defaultSilenceMs = 30000;
+
+// How long a picture's host may stay silent: as long as the service may take for a whole
+// answer (the deployment setting REQUEST_TIMEOUT_MS).
+int SilenceTimeoutMs()
+{
+    bool isNumber = false;
+    const qint64 milliseconds =
+        Platform::DeploymentSettings::Value(Platform::DeploymentKey::REQUEST_TIMEOUT_MS).toLongLong(&isNumber);
+    return isNumber && milliseconds > 0 ? int(qMin<qint64>(milliseconds, std::numeric_limits<int>::max()))
+                                        : defaultSilenceMs;
+}
 
 // A request that carries credentials answers for one user only.
 bool CarriesCredentials(const QNetworkRequest &request)
@@ -115,6 +129,8 @@ private:
     bool StopIfOversized(qint64 bytes);
     void CopyMetaData();
     void Finish();
+    void EndIfLeftOpen();
+    void End(NetworkError failure, const QString &errorText);
 
     QPointer<PictureNetworkAccessManager> m_manager;
     QPointer<QNetworkReply> m_source;
@@ -162,6 +178,9 @@ protected:
             request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
             return QNetworkAccessManager::createRequest(operation, request, data);
         }
+        // Qt keeps at most six connections to a host: pictures that stall would hold them all,
+        // and every later picture of that host would wait behind them.
+        request.setTransferTimeout(SilenceTimeoutMs());
         const bool keep = cache() && !CarriesCredentials(request);
         // A copy within the freshness the host gave is used as it is; a stale one is sent with
         // its validators, and the host answers 304 or with the new picture.
@@ -202,6 +221,14 @@ void PictureReply::Follow(QNetworkReply *source)
     connect(source, &QIODevice::readyRead, this, [this] { Take(); });
     connect(source, &QNetworkReply::downloadProgress, this, &QNetworkReply::downloadProgress);
     connect(source, &QNetworkReply::finished, this, [this] { Finish(); });
+    // Where Qt cannot inflate the body of a success (past its own bound, or damaged) it sets an
+    // error that no end follows; for every other error the end comes on its own.
+    connect(source, &QNetworkReply::errorOccurred, this, [this](NetworkError failure) {
+        const int status = m_source->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (failure == UnknownContentError && status >= 200 && status < 300)
+            QMetaObject::invokeMethod(
+                this, [this] { EndIfLeftOpen(); }, Qt::QueuedConnection);
+    });
 }
 
 void PictureReply::Take()
@@ -259,9 +286,27 @@ void PictureReply::Finish()
     }
     if (failure == NoError)
         Take();
+    End(failure, m_source->errorString());
+}
+
+void PictureReply::EndIfLeftOpen()
+{
+    if (!m_source || m_source->isFinished() || isFinished())
+        return;
+    QNetworkReply *failed = m_source;
+    qCInfo(lcImages) << "Picture from" << url().host() << "unreadable:" << failed->error();
+    failed->disconnect(this);
+    m_body.clear();
+    End(failed->error(), failed->errorString());
+    // Its end tells Qt's network thread to let the exchange go.
+    failed->deleteLater();
+}
+
+void PictureReply::End(NetworkError failure, const QString &errorText)
+{
     CopyMetaData();
     if (failure != NoError)
-        setError(failure, m_source->errorString());
+        setError(failure, errorText);
     setFinished(true);
     if (failure != NoError)
         Q_EMIT errorOccurred(failure);

@@ -1,6 +1,7 @@
 #include "Services/Server/HttpClient.h"
 
 #include "Services/Server/HttpRequestException.h"
+#include "standin/Gzip.h"
 #include "standin/StandInServer.h"
 #include "support/Await.h"
 #include "support/FloodingHost.h"
@@ -254,6 +255,34 @@ private Q_SLOTS:
         // The maximum, what Qt reads ahead, and the few hundred KiB the loopback holds.
         QVERIFY2(host.BodyBytesSent() < HttpClient::MaxJsonBodyBytes + 2 * 1024 * 1024,
                  qPrintable(QString::number(host.BodyBytesSent())));
+    }
+
+    // An answer that Qt cannot inflate fails at once as unreadable, not as a service that did
+    // not answer once the time-out has come.
+    void answerQtCannotInflateFailsAsUnreadable_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("inflating past Qt's own bound") << Orzola::Testing::GzipOfZeros(qint64(1024) * 1024 * 1024);
+        QTest::newRow("damaged") << QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03garbage", 18);
+    }
+
+    void answerQtCannotInflateFailsAsUnreadable()
+    {
+        QFETCH(QByteArray, body);
+        qputenv("ORZOLA_REQUEST_TIMEOUT_MS", "60000");
+        const auto restore = qScopeGuard([] { qputenv("ORZOLA_REQUEST_TIMEOUT_MS", QByteArray::number(timeoutMs)); });
+        const QByteArray path = "/undecodable/" + QByteArray::number(++m_route);
+        m_server.Route("GET", path, StandInResponse::Json(body).WithHeader("Content-Encoding", "gzip"));
+        HttpClient client(HttpClient::HeaderList{});
+
+        try {
+            Await(client.GetAsync(m_server.Url(path), maxBody));
+            QFAIL("the answer was taken");
+        } catch (const HttpRequestException &e) {
+            QCOMPARE(e.NetworkError(), QNetworkReply::UnknownContentError);
+            QCOMPARE(e.StatusCode(), 200);
+            QVERIFY(!e.IsUnreachable());
+        }
     }
 
     void failureTellsWhetherTheServiceWasReached_data()
