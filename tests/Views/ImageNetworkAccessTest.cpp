@@ -14,6 +14,8 @@
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -132,6 +134,26 @@ private Q_SLOTS:
         QCOMPARE(cache->maximumCacheSize(), ImageNetworkAccess::MaximumCacheBytes);
         QCOMPARE(QDir(cache->cacheDirectory()).canonicalPath(),
                  QDir(ImageNetworkAccess::CacheFolder()).canonicalPath());
+    }
+
+    // However many threads load pictures, each with its own network access, the pictures on
+    // disk are one store, counted once.
+    void everyNetworkAccessSharesOneStore()
+    {
+        Host(freshForADay);
+        const std::unique_ptr<QNetworkAccessManager> first(ImageNetworkAccess::Instance().create(nullptr));
+        const std::unique_ptr<QNetworkAccessManager> second(ImageNetworkAccess::Instance().create(nullptr));
+        QVERIFY(first->cache() && second->cache());
+        QCOMPARE(second->cache()->cacheSize(), 0);
+
+        QNetworkReply *reply = first->get(QNetworkRequest(PictureUrl()));
+        QTRY_VERIFY(reply->isFinished());
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+        delete reply;
+
+        QVERIFY(first->cache()->cacheSize() > 0);
+        QCOMPARE(second->cache()->cacheSize(), first->cache()->cacheSize());
+        QVERIFY(second->cache()->metaData(PictureUrl()).isValid());
     }
 
     void theCacheFolderIsPrivate_data()
@@ -273,10 +295,17 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("contentType");
         QTest::addColumn<int>("requestsForTheSecond");
         QTest::addColumn<bool>("asksWhetherItChanged");
-        QTest::newRow("fresh for a day: kept") << freshForADay << QByteArray("image/png") << 0 << false;
-        QTest::newRow("expired: confirmed with its tag") << expired << QByteArray("image/png") << 1 << true;
-        QTest::newRow("no-store: fetched whole") << QByteArray("no-store") << QByteArray("image/png") << 1 << false;
-        QTest::newRow("not labelled an image: not kept") << freshForADay << QByteArray("text/html") << 1 << false;
+        QTest::addColumn<bool>("gzipped");
+        QTest::newRow("fresh for a day: kept") << freshForADay << QByteArray("image/png") << 0 << false << false;
+        QTest::newRow("fresh for a day, gzip-encoded: kept")
+            << freshForADay << QByteArray("image/png") << 0 << false << true;
+        QTest::newRow("expired: confirmed with its tag") << expired << QByteArray("image/png") << 1 << true << false;
+        QTest::newRow("expired, gzip-encoded: confirmed with its tag")
+            << expired << QByteArray("image/png") << 1 << true << true;
+        QTest::newRow("no-store: fetched whole")
+            << QByteArray("no-store") << QByteArray("image/png") << 1 << false << false;
+        QTest::newRow("not labelled an image: not kept")
+            << freshForADay << QByteArray("text/html") << 1 << false << false;
     }
 
     void aPictureIsFetchedAgainOnlyWhenTheHostSaysSo()
@@ -285,7 +314,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, contentType);
         QFETCH(int, requestsForTheSecond);
         QFETCH(bool, asksWhetherItChanged);
-        Host(cacheControl, contentType);
+        QFETCH(bool, gzipped);
+        Host(cacheControl, contentType, {}, gzipped);
 
         QCOMPARE(Show(), imageReady);
         QCOMPARE(PictureRequests().size(), 1);
@@ -354,7 +384,7 @@ private:
 
     // The host of one picture, answering a request that holds its tag with 304.
     void Host(const QByteArray &cacheControl, const QByteArray &contentType = "image/png",
-              const QByteArray &expires = {})
+              const QByteArray &expires = {}, bool gzipped = false)
     {
         m_server->Route("GET", "/pictures/plate.png", [=](const RecordedRequest &request) {
             StandInResponse answer;
@@ -363,6 +393,8 @@ private:
             } else {
                 answer.Body = Png();
                 answer.Headers.Append("Content-Type", contentType);
+                if (gzipped)
+                    answer = answer.Gzipped();
             }
             answer.Headers.Append("Cache-Control", cacheControl);
             answer.Headers.Append("ETag", etag);

@@ -3,10 +3,15 @@
 #include "Platform/DeploymentSettings.h"
 #include "Platform/LocalFiles.h"
 #include "Platform/NetworkAccess.h"
+#include "Services/Server/GzipDecoder.h"
+#include "Services/Server/HttpRequestException.h"
 #include "Views/ViewsLogging.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QMultiHash>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
@@ -16,6 +21,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace Orzola::Views {
@@ -37,6 +43,7 @@ bool IsOversized(qint64 bytes)
 // What Qt may read of a picture ahead of us.
 constexpr qint64 pictureReadAheadBytes = 256 * 1024;
 constexpr int defaultSilenceMs = 30000;
+const QByteArray acceptEncoding = QByteArrayLiteral("Accept-Encoding");
 
 // How long a picture's host may stay silent: as long as the service may take for a whole
 // answer (the deployment setting REQUEST_TIMEOUT_MS).
@@ -79,6 +86,125 @@ public:
         });
         return isImage && !oversized ? QNetworkDiskCache::prepare(metaData) : nullptr;
     }
+};
+
+// The one store of pictures on disk for the process. Each thread that loads pictures has its
+// own network access, and Qt's disk cache counts what it holds by itself: caches of their own,
+// counted apart, would let the folder grow past its bound, and one could remove a file that
+// another reads. Each network access sees the store through a SharedPictureCache instead.
+struct PictureStore
+{
+    QMutex Lock;
+    PictureDiskCache Cache;
+    // What each view is writing into the store, by address: only its own view may cancel it.
+    QMultiHash<QUrl, const QObject *> Writers;
+
+    static PictureStore &Instance()
+    {
+        static PictureStore store;
+        return store;
+    }
+};
+
+// One network access's view of the picture store; it keeps nothing itself. Qt calls a cache
+// only from its network access's thread, and the store takes one call at a time.
+class SharedPictureCache : public QNetworkDiskCache
+{
+public:
+    SharedPictureCache(const QString &folder, QObject *parent)
+        : QNetworkDiskCache(parent)
+    {
+        PictureStore &store = PictureStore::Instance();
+        const QMutexLocker lock(&store.Lock);
+        if (store.Cache.cacheDirectory() != QDir(folder).absolutePath() + QLatin1Char('/')) {
+            store.Cache.setCacheDirectory(folder);
+            store.Cache.setMaximumCacheSize(ImageNetworkAccess::MaximumCacheBytes);
+        }
+        // What is read of a cache's folder and bound; nothing is written through them here.
+        setCacheDirectory(folder);
+        setMaximumCacheSize(ImageNetworkAccess::MaximumCacheBytes);
+    }
+
+    ~SharedPictureCache() override
+    {
+        PictureStore &store = PictureStore::Instance();
+        const QMutexLocker lock(&store.Lock);
+        for (auto writer = store.Writers.begin(); writer != store.Writers.end();)
+            writer = writer.value() == this ? store.Writers.erase(writer) : std::next(writer);
+    }
+
+    QNetworkCacheMetaData metaData(const QUrl &url) override
+    {
+        PictureStore &store = PictureStore::Instance();
+        const QMutexLocker lock(&store.Lock);
+        return store.Cache.metaData(url);
+    }
+
+    void updateMetaData(const QNetworkCacheMetaData &metaData) override
+    {
+        PictureStore &store = PictureStore::Instance();
+        const QMutexLocker lock(&store.Lock);
+        store.Cache.updateMetaData(metaData);
+    }
+
+    QIODevice *data(const QUrl &url) override
+    {
+        PictureStore &store = PictureStore::Instance();
+        const QMutexLocker lock(&store.Lock);
+        return store.Cache.data(url);
+    }
+
+    // Also cancels what is being written for the address: what another view writes is left to
+    // it (the store would delete the device that view writes into), and replaces the copy.
+    bool remove(const QUrl &url) override
+    {
+        PictureStore &store = PictureStore::Instance();
+        const QMutexLocker lock(&store.Lock);
+        const QList<const QObject *> writers = store.Writers.values(url);
+        if (std::any_of(writers.cbegin(), writers.cend(), [this](const QObject *writer) { return writer != this; }))
+            return false;
+        store.Writers.remove(url);
+        for (auto written = m_writing.begin(); written != m_writing.end();)
+            written = written.value() == url ? m_writing.erase(written) : std::next(written);
+        return store.Cache.remove(url);
+    }
+
+    qint64 cacheSize() const override
+    {
+        PictureStore &store = PictureStore::Instance();
+        const QMutexLocker lock(&store.Lock);
+        return store.Cache.cacheSize();
+    }
+
+    QIODevice *prepare(const QNetworkCacheMetaData &metaData) override
+    {
+        PictureStore &store = PictureStore::Instance();
+        const QMutexLocker lock(&store.Lock);
+        QIODevice *device = store.Cache.prepare(metaData);
+        if (device) {
+            store.Writers.insert(metaData.url(), this);
+            m_writing.insert(device, metaData.url());
+        }
+        return device;
+    }
+
+    void insert(QIODevice *device) override
+    {
+        PictureStore &store = PictureStore::Instance();
+        const QMutexLocker lock(&store.Lock);
+        store.Writers.remove(m_writing.take(device), this);
+        store.Cache.insert(device);
+    }
+
+    void clear() override
+    {
+        PictureStore &store = PictureStore::Instance();
+        const QMutexLocker lock(&store.Lock);
+        store.Cache.clear();
+    }
+
+private:
+    QHash<const QIODevice *, QUrl> m_writing;
 };
 
 class PictureNetworkAccessManager;
@@ -129,6 +255,7 @@ private:
     bool StopIfOversized(qint64 bytes);
     void CopyMetaData();
     void Finish();
+    bool IsGzip() const;
     void EndIfLeftOpen();
     void End(NetworkError failure, const QString &errorText);
 
@@ -153,10 +280,7 @@ public:
             qCInfo(lcImages) << "Pictures are not kept: no cache folder at" << folder;
             return;
         }
-        auto *cache = new PictureDiskCache(this);
-        cache->setCacheDirectory(folder);
-        cache->setMaximumCacheSize(ImageNetworkAccess::MaximumCacheBytes);
-        setCache(cache);
+        setCache(new SharedPictureCache(folder, this));
     }
 
     QNetworkReply *Unwrapped(const QNetworkRequest &request)
@@ -181,6 +305,10 @@ protected:
         // Qt keeps at most six connections to a host: pictures that stall would hold them all,
         // and every later picture of that host would wait behind them.
         request.setTransferTimeout(SilenceTimeoutMs());
+        // Qt stores no body that it inflated itself; a picture asked for as gzip by us is stored
+        // as it came, and inflated here.
+        if (!request.hasRawHeader(acceptEncoding))
+            request.setRawHeader(acceptEncoding, QByteArrayLiteral("gzip"));
         const bool keep = cache() && !CarriesCredentials(request);
         // A copy within the freshness the host gave is used as it is; a stale one is sent with
         // its validators, and the host answers 304 or with the new picture.
@@ -240,7 +368,14 @@ void PictureReply::Take()
     if (StopIfOversized(m_received))
         return;
     m_body.append(arrived);
-    Q_EMIT readyRead();
+    // A gzip stream is a picture only once it is whole and inflated.
+    if (!IsGzip())
+        Q_EMIT readyRead();
+}
+
+bool PictureReply::IsGzip() const
+{
+    return m_source && m_source->rawHeader("Content-Encoding").trimmed().compare("gzip", Qt::CaseInsensitive) == 0;
 }
 
 // The aborted answer fails, so the tile keeps its placeholder, and its cache entry is dropped.
@@ -286,6 +421,19 @@ void PictureReply::Finish()
     }
     if (failure == NoError)
         Take();
+    if (failure == NoError && IsGzip()) {
+        try {
+            m_body = GzipDecoder::Inflate(m_body, ImageNetworkAccess::MaximumPictureBytes);
+        } catch (const HttpRequestException &e) {
+            qCInfo(lcImages) << "Picture from" << url().host() << "unreadable:" << e.what();
+            m_body.clear();
+            // What Qt tells of a body it cannot inflate.
+            End(UnknownContentError, QString::fromStdString(e.what()));
+            return;
+        }
+        if (!m_body.isEmpty())
+            Q_EMIT readyRead();
+    }
     End(failure, m_source->errorString());
 }
 
