@@ -1,5 +1,6 @@
 #include "Views/Helpers/ImageNetworkAccess.h"
 #include "App/App.h"
+#include "Views/Helpers/PictureImageProvider.h"
 #include "support/FloodingHost.h"
 #include "support/TemporaryHome.h"
 
@@ -18,8 +19,10 @@
 #include <QNetworkRequest>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickImageResponse>
 #include <QQuickItem>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
@@ -286,6 +289,50 @@ private Q_SLOTS:
         for (std::size_t i = 0; i + 1 < tiles.size(); ++i)
             QCOMPARE(tiles[i]->property("status").toInt(), imageError);
         QCOMPARE(tiles.back()->property("status").toInt(), imageReady);
+    }
+
+    // An address asked at no size (an item not laid out yet) is neither fetched nor read.
+    void aPictureAskedAtNoSizeIsNotFetched()
+    {
+        Host("no-store");
+        Views::PictureImageProvider provider;
+        const std::unique_ptr<QQuickImageResponse> response(provider.requestImageResponse(
+            QString::fromLatin1(QUrl::toPercentEncoding(PictureUrl().toString())), QSize()));
+        QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
+
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(response->errorString(), QString());
+        QCOMPARE(PictureRequests().size(), 0);
+    }
+
+    // A filled picture is read once its item has a size, and not again while the item keeps its
+    // shape and does not outgrow it; an item that grows is read again with room to grow more.
+    void aFilledPictureIsReadOnceWhateverItsItemsSize()
+    {
+        Host("no-store");
+        QQmlComponent component(m_engine.get());
+        component.setData("import QtQuick\nimport Orzola.Views\nFilledPicture { cache: false }", QUrl());
+        const std::unique_ptr<QObject> created(
+            component.createWithInitialProperties({{QStringLiteral("address"), PictureUrl().toString()}}));
+        auto *picture = qobject_cast<QQuickItem *>(created.get());
+        QVERIFY2(picture, qPrintable(component.errorString()));
+        QCOMPARE(picture->property("status").toInt(), 0);
+
+        picture->setSize(QSizeF(300, 200));
+        QTRY_COMPARE(picture->property("status").toInt(), imageReady);
+        QCOMPARE(PictureRequests().size(), 1);
+        QCOMPARE(picture->property("sourceSize").toSize(), QSize(300, 200));
+        for (int step = 1; step <= 90; ++step) {
+            picture->setSize(QSizeF(300 - step, 200 - step * 2.0 / 3));
+            QCOMPARE(picture->property("status").toInt(), imageReady);
+        }
+        picture->setSize(QSizeF(330, 220));
+        QTRY_COMPARE(picture->property("status").toInt(), imageReady);
+        for (int step = 1; step <= 80; ++step) {
+            picture->setSize(QSizeF(330 + step, 220 + step * 2.0 / 3));
+            QCOMPARE(picture->property("status").toInt(), imageReady);
+        }
+        QCOMPARE(PictureRequests().size(), 2);
     }
 
     // What the host says of a picture, and what showing it a second time asks of the host.
