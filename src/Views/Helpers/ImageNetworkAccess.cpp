@@ -236,12 +236,15 @@ public:
 
     bool isSequential() const override { return true; }
 
-    qint64 bytesAvailable() const override { return QNetworkReply::bytesAvailable() + m_body.size(); }
+    qint64 bytesAvailable() const override
+    {
+        return QNetworkReply::bytesAvailable() + (m_gathering ? 0 : m_body.size());
+    }
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override
     {
-        if (m_body.isEmpty())
+        if (m_body.isEmpty() || m_gathering)
             return isFinished() ? -1 : 0;
         const qint64 taken = qMin<qint64>(maxSize, m_body.size());
         std::memcpy(data, m_body.constData(), size_t(taken));
@@ -264,6 +267,8 @@ private:
     QByteArray m_body;
     qint64 m_received = 0;
     bool m_mayFallBack = false;
+    // A gzip body is held until it is whole and inflated.
+    bool m_gathering = false;
 };
 
 class PictureNetworkAccessManager : public QNetworkAccessManager
@@ -369,7 +374,8 @@ void PictureReply::Take()
         return;
     m_body.append(arrived);
     // A gzip stream is a picture only once it is whole and inflated.
-    if (!IsGzip())
+    m_gathering = IsGzip();
+    if (!m_gathering)
         Q_EMIT readyRead();
 }
 
@@ -416,12 +422,14 @@ void PictureReply::Finish()
         unreachable->deleteLater();
         m_body.clear();
         m_received = 0;
+        m_gathering = false;
         Follow(m_manager->Unwrapped(stored));
         return;
     }
     if (failure == NoError)
         Take();
     if (failure == NoError && IsGzip()) {
+        m_gathering = false;
         try {
             m_body = GzipDecoder::Inflate(m_body, ImageNetworkAccess::MaximumPictureBytes);
         } catch (const HttpRequestException &e) {
