@@ -50,4 +50,18 @@ void NetworkAccess::PostJson(const QUrl &endpoint, const QByteArray &body)
     });
 }
 
+void NetworkAccess::LimitReadAhead(QNetworkReply *reply, qint64 bytes)
+{
+    // Qt's network thread reads without any bound until the limit reaches it, and it takes the
+    // limit only through a queued call once the exchange runs there: told late, the thread has
+    // read on as fast as the host sends, and what it read before is then taken off its count
+    // of what is held, so the bound is past by as much again. An exchange without a body starts
+    // within the making of the reply, so the limit follows it at once; one with a body starts
+    // on the event loop's next turn, and the limit told before it is lost: it is told again
+    // right after that start.
+    reply->setReadBufferSize(bytes);
+    QMetaObject::invokeMethod(
+        reply, [reply, bytes] { reply->setReadBufferSize(bytes); }, Qt::QueuedConnection);
+}
+
 } // namespace Orzola::Platform

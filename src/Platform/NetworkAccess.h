@@ -2,7 +2,10 @@
 
 #include <QByteArray>
 
+#include <QtGlobal>
+
 class QNetworkAccessManager;
+class QNetworkReply;
 class QUrl;
 
 namespace Orzola::Platform {
@@ -18,6 +21,10 @@ public:
 
     /// Posts `body` as JSON and returns at once; a failure is logged, never thrown.
     static void PostJson(const QUrl &endpoint, const QByteArray &body);
+
+    /// Bounds what Qt's network thread reads of the answer ahead of the reader to `bytes`.
+    /// Called at once on a reply just made, before anything else is done with it.
+    static void LimitReadAhead(QNetworkReply *reply, qint64 bytes);
 };
 
 } // namespace Orzola::Platform

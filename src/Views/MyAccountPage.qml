@@ -29,8 +29,7 @@ SettingsScaffold {
                 objectName: "profileImage"
                 address: page.viewModel.ProfileImage
                 // Twice its size, for screens of two pixels to the point.
-                sourceSize.width: 144
-                sourceSize.height: 144
+                readSize: Qt.size(144, 144)
                 Layout.preferredWidth: 72
                 Layout.preferredHeight: 72
                 Accessible.name: "Profile picture"

@@ -1,8 +1,10 @@
 #include "Views/Helpers/ImageNetworkAccess.h"
 #include "App/App.h"
+#include "Views/Helpers/PictureImageProvider.h"
 #include "support/FloodingHost.h"
 #include "support/TemporaryHome.h"
 
+#include "standin/Gzip.h"
 #include "standin/StandInServer.h"
 
 #include <QBuffer>
@@ -13,12 +15,19 @@
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickImageResponse>
 #include <QQuickItem>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 using namespace Orzola;
 using Orzola::Testing::FloodingHost;
@@ -130,6 +139,26 @@ private Q_SLOTS:
                  QDir(ImageNetworkAccess::CacheFolder()).canonicalPath());
     }
 
+    // However many threads load pictures, each with its own network access, the pictures on
+    // disk are one store, counted once.
+    void everyNetworkAccessSharesOneStore()
+    {
+        Host(freshForADay);
+        const std::unique_ptr<QNetworkAccessManager> first(ImageNetworkAccess::Instance().create(nullptr));
+        const std::unique_ptr<QNetworkAccessManager> second(ImageNetworkAccess::Instance().create(nullptr));
+        QVERIFY(first->cache() && second->cache());
+        QCOMPARE(second->cache()->cacheSize(), 0);
+
+        QNetworkReply *reply = first->get(QNetworkRequest(PictureUrl()));
+        QTRY_VERIFY(reply->isFinished());
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+        delete reply;
+
+        QVERIFY(first->cache()->cacheSize() > 0);
+        QCOMPARE(second->cache()->cacheSize(), first->cache()->cacheSize());
+        QVERIFY(second->cache()->metaData(PictureUrl()).isValid());
+    }
+
     void theCacheFolderIsPrivate_data()
     {
         QTest::addColumn<bool>("openBefore");
@@ -216,6 +245,96 @@ private Q_SLOTS:
         QVERIFY2(!stored.hasNext(), qPrintable(stored.hasNext() ? stored.next() : QString()));
     }
 
+    // A picture whose body Qt gives up inflating (it would pass Qt's own bound) fails at once;
+    // it is not held until the application quits.
+    void aPictureQtCannotInflateFails()
+    {
+        StandInResponse answer;
+        answer.Headers.Append("Content-Type", "image/png");
+        answer.Headers.Append("Content-Encoding", "gzip");
+        answer.Body = Testing::GzipOfZeros(qint64(1024) * 1024 * 1024);
+        m_server->Route("GET", "/pictures/plate.png", [answer](const RecordedRequest &) { return answer; });
+
+        QCOMPARE(Show(), imageError);
+    }
+
+    // Qt keeps six connections to a host at most: pictures whose host falls silent end as their
+    // placeholder, and free their connections for the pictures after them.
+    void stalledPicturesEndAndLetLaterOnesThrough()
+    {
+        qputenv("ORZOLA_REQUEST_TIMEOUT_MS", "1000");
+        const auto restore = qScopeGuard([] { qunsetenv("ORZOLA_REQUEST_TIMEOUT_MS"); });
+        // The head, 100 bytes, then nothing.
+        const StandInResponse stalled = StandInResponse::Text(200, QByteArray(100, 'x'))
+                                            .WithHeader("Content-Type", "image/png")
+                                            .BrokenBy(StandInResponse::Breakage::WrongContentLength);
+        m_server->Route(
+            "GET", "/pictures/stalled", [stalled](const RecordedRequest &) { return stalled; },
+            StandInServer::PathMatch::Prefix);
+        Host(freshForADay);
+
+        std::vector<std::unique_ptr<QObject>> tiles;
+        for (int i = 0; i < 8; ++i)
+            tiles.push_back(Tile(m_server->Url("/pictures/stalled/" + QByteArray::number(i))));
+        tiles.push_back(Tile(PictureUrl()));
+
+        QVERIFY(QTest::qWaitFor(
+            [&tiles] {
+                return std::all_of(tiles.cbegin(), tiles.cend(), [](const std::unique_ptr<QObject> &tile) {
+                    const int status = tile->property("status").toInt();
+                    return status == imageReady || status == imageError;
+                });
+            },
+            30000));
+        for (std::size_t i = 0; i + 1 < tiles.size(); ++i)
+            QCOMPARE(tiles[i]->property("status").toInt(), imageError);
+        QCOMPARE(tiles.back()->property("status").toInt(), imageReady);
+    }
+
+    // An address asked at no size (an item not laid out yet) is neither fetched nor read.
+    void aPictureAskedAtNoSizeIsNotFetched()
+    {
+        Host("no-store");
+        Views::PictureImageProvider provider;
+        const std::unique_ptr<QQuickImageResponse> response(provider.requestImageResponse(
+            QString::fromLatin1(QUrl::toPercentEncoding(PictureUrl().toString())), QSize()));
+        QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
+
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(response->errorString(), QString());
+        QCOMPARE(PictureRequests().size(), 0);
+    }
+
+    // A filled picture is read once its item has a size, and not again while the item keeps its
+    // shape and does not outgrow it; an item that grows is read again with room to grow more.
+    void aFilledPictureIsReadOnceWhateverItsItemsSize()
+    {
+        Host("no-store");
+        QQmlComponent component(m_engine.get());
+        component.setData("import QtQuick\nimport Orzola.Views\nFilledPicture { cache: false }", QUrl());
+        const std::unique_ptr<QObject> created(
+            component.createWithInitialProperties({{QStringLiteral("address"), PictureUrl().toString()}}));
+        auto *picture = qobject_cast<QQuickItem *>(created.get());
+        QVERIFY2(picture, qPrintable(component.errorString()));
+        QCOMPARE(picture->property("status").toInt(), 0);
+
+        picture->setSize(QSizeF(300, 200));
+        QTRY_COMPARE(picture->property("status").toInt(), imageReady);
+        QCOMPARE(PictureRequests().size(), 1);
+        QCOMPARE(picture->property("sourceSize").toSize(), QSize(300, 200));
+        for (int step = 1; step <= 90; ++step) {
+            picture->setSize(QSizeF(300 - step, 200 - step * 2.0 / 3));
+            QCOMPARE(picture->property("status").toInt(), imageReady);
+        }
+        picture->setSize(QSizeF(330, 220));
+        QTRY_COMPARE(picture->property("status").toInt(), imageReady);
+        for (int step = 1; step <= 80; ++step) {
+            picture->setSize(QSizeF(330 + step, 220 + step * 2.0 / 3));
+            QCOMPARE(picture->property("status").toInt(), imageReady);
+        }
+        QCOMPARE(PictureRequests().size(), 2);
+    }
+
     // What the host says of a picture, and what showing it a second time asks of the host.
     void aPictureIsFetchedAgainOnlyWhenTheHostSaysSo_data()
     {
@@ -223,10 +342,17 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("contentType");
         QTest::addColumn<int>("requestsForTheSecond");
         QTest::addColumn<bool>("asksWhetherItChanged");
-        QTest::newRow("fresh for a day: kept") << freshForADay << QByteArray("image/png") << 0 << false;
-        QTest::newRow("expired: confirmed with its tag") << expired << QByteArray("image/png") << 1 << true;
-        QTest::newRow("no-store: fetched whole") << QByteArray("no-store") << QByteArray("image/png") << 1 << false;
-        QTest::newRow("not labelled an image: not kept") << freshForADay << QByteArray("text/html") << 1 << false;
+        QTest::addColumn<bool>("gzipped");
+        QTest::newRow("fresh for a day: kept") << freshForADay << QByteArray("image/png") << 0 << false << false;
+        QTest::newRow("fresh for a day, gzip-encoded: kept")
+            << freshForADay << QByteArray("image/png") << 0 << false << true;
+        QTest::newRow("expired: confirmed with its tag") << expired << QByteArray("image/png") << 1 << true << false;
+        QTest::newRow("expired, gzip-encoded: confirmed with its tag")
+            << expired << QByteArray("image/png") << 1 << true << true;
+        QTest::newRow("no-store: fetched whole")
+            << QByteArray("no-store") << QByteArray("image/png") << 1 << false << false;
+        QTest::newRow("not labelled an image: not kept")
+            << freshForADay << QByteArray("text/html") << 1 << false << false;
     }
 
     void aPictureIsFetchedAgainOnlyWhenTheHostSaysSo()
@@ -235,7 +361,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, contentType);
         QFETCH(int, requestsForTheSecond);
         QFETCH(bool, asksWhetherItChanged);
-        Host(cacheControl, contentType);
+        QFETCH(bool, gzipped);
+        Host(cacheControl, contentType, {}, gzipped);
 
         QCOMPARE(Show(), imageReady);
         QCOMPARE(PictureRequests().size(), 1);
@@ -304,7 +431,7 @@ private:
 
     // The host of one picture, answering a request that holds its tag with 304.
     void Host(const QByteArray &cacheControl, const QByteArray &contentType = "image/png",
-              const QByteArray &expires = {})
+              const QByteArray &expires = {}, bool gzipped = false)
     {
         m_server->Route("GET", "/pictures/plate.png", [=](const RecordedRequest &request) {
             StandInResponse answer;
@@ -313,6 +440,8 @@ private:
             } else {
                 answer.Body = Png();
                 answer.Headers.Append("Content-Type", contentType);
+                if (gzipped)
+                    answer = answer.Gzipped();
             }
             answer.Headers.Append("Cache-Control", cacheControl);
             answer.Headers.Append("ETag", etag);
@@ -332,14 +461,19 @@ private:
         return found;
     }
 
-    // The status a new image item of the engine reaches for the address; the engine's own
-    // memory of decoded pictures is left out, so every showing goes to the network access.
-    int Show(const QUrl &url = {})
+    // A new image item of the engine loading the address; the engine's own memory of decoded
+    // pictures is left out, so every showing goes to the network access.
+    std::unique_ptr<QObject> Tile(const QUrl &url)
     {
         QQmlComponent component(m_engine.get());
         component.setData("import QtQuick\nImage { cache: false; asynchronous: true }", QUrl());
-        std::unique_ptr<QObject> image(
-            component.createWithInitialProperties({{QStringLiteral("source"), url.isEmpty() ? PictureUrl() : url}}));
+        return std::unique_ptr<QObject>(component.createWithInitialProperties({{QStringLiteral("source"), url}}));
+    }
+
+    // The status a new image item reaches for the address.
+    int Show(const QUrl &url = {})
+    {
+        const std::unique_ptr<QObject> image = Tile(url.isEmpty() ? PictureUrl() : url);
         if (!image)
             return -1;
         const auto status = [&image] { return image->property("status").toInt(); };

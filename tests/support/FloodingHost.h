@@ -6,9 +6,14 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
 #include <random>
 #include <thread>
 
+#include <dirent.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -20,7 +25,9 @@ namespace Orzola::Testing {
 /// An image host that answers one request with a large body as fast as the connection takes it,
 /// from a thread of its own (so a client busy reading cannot slow it down), and counts what
 /// left before the client closed the connection. The body is random and so incompressible:
-/// what is sent is about what the client holds once it has read it.
+/// what is sent is about what the client holds once it has read it. The client runs in this
+/// process: its socket gets a small receive buffer, so that what the host counts is what the
+/// client has read, give or take a few hundred KiB, however fast either side runs.
 class FloodingHost
 {
 public:
@@ -35,15 +42,20 @@ public:
         Gzip,
     };
 
-    FloodingHost(Framing framing, qint64 bodyBytes)
+    /// Whether the answer waits for Release() once the request came.
+    enum class Start { AtOnce, OnRelease };
+
+    FloodingHost(Framing framing, qint64 bodyBytes, Start start = Start::AtOnce)
         : m_framing(framing)
         , m_bodyBytes(bodyBytes)
+        , m_released(start == Start::AtOnce)
     {
     }
 
     ~FloodingHost()
     {
         m_stopping = true;
+        Release();
         if (m_thread.joinable())
             m_thread.join();
         if (m_listener >= 0)
@@ -73,32 +85,92 @@ public:
     QUrl Url(const QString &path) const { return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path)); }
 
     /// True once the answer is over: sent whole, or its connection closed by the client.
-    bool IsDone() const { return m_done; }
+    bool IsDone() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_done;
+    }
     /// The client closed the connection before the body was whole.
     bool WasCutOff() const { return m_cutOff; }
     /// The body bytes (compressed, for gzip) that the connection took.
     qint64 BodyBytesSent() const { return m_sent; }
 
+    /// True once the whole request has come.
+    bool HasRequest() const { return m_hasRequest; }
+
+    /// Lets an answer held for it go.
+    void Release()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+    /// Blocks the calling thread until the client takes no more (it has read what it allows
+    /// itself ahead of its reader) or the answer is over. Blocking the client's own thread
+    /// here shows how far it reads while its reader cannot run.
+    void WaitUntilHeldOrDone()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_held || m_done; });
+    }
+
 private:
-    static bool WaitFor(int descriptor, short events, const std::atomic<bool> &stopping)
+    bool WaitFor(int descriptor, short events)
     {
         // Long enough for a loaded machine; the test fails on its own waits well before.
-        for (int waited = 0; waited < 60000 && !stopping; waited += 100) {
+        for (int waited = 0; waited < 60000 && !m_stopping; waited += 100) {
             pollfd ready = {descriptor, events, 0};
             const int polled = ::poll(&ready, 1, 100);
             if (polled < 0)
                 return false;
             if (polled > 0)
                 return (ready.revents & events) != 0;
+            // A connection that has taken nothing for a while is held by its client.
+            if (events == POLLOUT)
+                Signal(m_held);
         }
         return false;
+    }
+
+    void Signal(bool &flag)
+    {
+        const std::lock_guard lock(m_mutex);
+        flag = true;
+        m_changed.notify_all();
+    }
+
+    // The client's end of the connection, found among this process's sockets, reads through a
+    // small buffer: the loopback would otherwise hold up to tens of MiB that nobody has read.
+    static void NarrowClientBuffer(int connection)
+    {
+        sockaddr_in client = {};
+        socklen_t length = sizeof client;
+        if (::getpeername(connection, reinterpret_cast<sockaddr *>(&client), &length) != 0)
+            return;
+        DIR *descriptors = ::opendir("/proc/self/fd");
+        if (!descriptors)
+            return;
+        while (const dirent *entry = ::readdir(descriptors)) {
+            const int descriptor = std::atoi(entry->d_name);
+            sockaddr_in local = {};
+            length = sizeof local;
+            if (descriptor != connection &&
+                ::getsockname(descriptor, reinterpret_cast<sockaddr *>(&local), &length) == 0 &&
+                local.sin_family == AF_INET && local.sin_port == client.sin_port &&
+                local.sin_addr.s_addr == client.sin_addr.s_addr) {
+                const int receiveBuffer = 64 * 1024;
+                ::setsockopt(descriptor, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+            }
+        }
+        ::closedir(descriptors);
     }
 
     // False once the client has gone (or the host is stopping).
     bool SendAll(int connection, const char *data, qsizetype size, bool counted)
     {
         while (size > 0) {
-            if (!WaitFor(connection, POLLOUT, m_stopping))
+            if (!WaitFor(connection, POLLOUT))
                 return false;
             const ssize_t written = ::send(connection, data, size_t(size), MSG_NOSIGNAL | MSG_DONTWAIT);
             if (written < 0 && (errno == EAGAIN || errno == EINTR))
@@ -124,16 +196,25 @@ private:
 
     void Serve()
     {
-        const int connection = WaitFor(m_listener, POLLIN, m_stopping) ? ::accept(m_listener, nullptr, nullptr) : -1;
+        const int connection = WaitFor(m_listener, POLLIN) ? ::accept(m_listener, nullptr, nullptr) : -1;
         if (connection >= 0) {
             // A small send buffer: what is counted as sent has all but reached the client.
             const int sendBuffer = 64 * 1024;
             ::setsockopt(connection, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
-            if (ReadRequest(connection) && Answer(connection))
+            NarrowClientBuffer(connection);
+            if (ReadRequest(connection) && AwaitRelease() && Answer(connection))
                 ::shutdown(connection, SHUT_WR);
             ::close(connection);
         }
-        m_done = true;
+        Signal(m_done);
+    }
+
+    bool AwaitRelease()
+    {
+        m_hasRequest = true;
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_released; });
+        return !m_stopping;
     }
 
     bool ReadRequest(int connection)
@@ -141,7 +222,7 @@ private:
         QByteArray request;
         char buffer[4096];
         while (!request.contains("\r\n\r\n")) {
-            if (!WaitFor(connection, POLLIN, m_stopping))
+            if (!WaitFor(connection, POLLIN))
                 return false;
             const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
             if (got <= 0)
@@ -223,7 +304,12 @@ private:
     quint16 m_port = 0;
     std::thread m_thread;
     std::atomic<bool> m_stopping = false;
-    std::atomic<bool> m_done = false;
+    std::atomic<bool> m_hasRequest = false;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_released;
+    bool m_held = false;
+    bool m_done = false;
     std::atomic<bool> m_cutOff = false;
     std::atomic<qint64> m_sent = 0;
 };

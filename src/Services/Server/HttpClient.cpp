@@ -114,6 +114,7 @@ QCoro::Task<Received> receiveAsync(QNetworkRequest request, QByteArray method, Q
         // Without data Qt sends no Content-Length, as a GET should have.
         reply.reset(manager->sendCustomRequest(request, method));
     }
+    Platform::NetworkAccess::LimitReadAhead(reply.get(), readBufferBytes);
     bool timedOut = false;
     bool tooLarge = false;
     QTimer limit;
@@ -141,12 +142,27 @@ QCoro::Task<Received> receiveAsync(QNetworkRequest request, QByteArray method, Q
     });
     QObject::connect(pending, &QNetworkReply::downloadProgress, &handlers,
                      [refuseLarge](qint64 received, qint64) { refuseLarge(received); });
+    // Where Qt gives up inflating the body of a success (past its own bound, or damaged), it
+    // sets an error but never ends the reply: the answer is unreadable now, not at the time-out.
+    // The end waits for the next turn: the error may come from within a read of the handler below.
+    QObject::connect(pending, &QNetworkReply::errorOccurred, &handlers,
+                     [pending, &handlers](QNetworkReply::NetworkError error) {
+                         const int status = pending->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                         if (error != QNetworkReply::UnknownContentError || status < 200 || status > 299)
+                             return;
+                         QMetaObject::invokeMethod(
+                             &handlers,
+                             [pending] {
+                                 if (!pending->isFinished())
+                                     pending->abort();
+                             },
+                             Qt::QueuedConnection);
+                     });
     // The body is taken as it arrives, through a small read buffer, so neither Qt nor we hold
     // more than the maximum of it, inflated or not. Its room is reserved at once: untouched
     // pages cost no memory, and the body is never copied on its way to the maximum.
     QByteArray received;
     received.reserve(qsizetype(maxBodyBytes + readBufferBytes));
-    pending->setReadBufferSize(readBufferBytes);
     QObject::connect(pending, &QNetworkReply::readyRead, &handlers, [pending, refuseLarge, &received] {
         received.append(pending->readAll());
         refuseLarge(received.size());

@@ -1,10 +1,17 @@
 #include "Views/Helpers/ImageNetworkAccess.h"
 
+#include "Platform/DeploymentSettings.h"
 #include "Platform/LocalFiles.h"
+#include "Platform/NetworkAccess.h"
+#include "Services/Server/GzipDecoder.h"
+#include "Services/Server/HttpRequestException.h"
 #include "Views/ViewsLogging.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QMultiHash>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
@@ -14,6 +21,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <limits>
 
 namespace Orzola::Views {
 
@@ -33,6 +42,19 @@ bool IsOversized(qint64 bytes)
 
 // What Qt may read of a picture ahead of us.
 constexpr qint64 pictureReadAheadBytes = 256 * 1024;
+constexpr int defaultSilenceMs = 30000;
+const QByteArray acceptEncoding = QByteArrayLiteral("Accept-Encoding");
+
+// How long a picture's host may stay silent: as long as the service may take for a whole
+// answer (the deployment setting REQUEST_TIMEOUT_MS).
+int SilenceTimeoutMs()
+{
+    bool isNumber = false;
+    const qint64 milliseconds =
+        Platform::DeploymentSettings::Value(Platform::DeploymentKey::REQUEST_TIMEOUT_MS).toLongLong(&isNumber);
+    return isNumber && milliseconds > 0 ? int(qMin<qint64>(milliseconds, std::numeric_limits<int>::max()))
+                                        : defaultSilenceMs;
+}
 
 // A request that carries credentials answers for one user only.
 bool CarriesCredentials(const QNetworkRequest &request)
@@ -66,6 +88,125 @@ public:
     }
 };
 
+// The one store of pictures on disk for the process. Each thread that loads pictures has its
+// own network access, and Qt's disk cache counts what it holds by itself: caches of their own,
+// counted apart, would let the folder grow past its bound, and one could remove a file that
+// another reads. Each network access sees the store through a SharedPictureCache instead.
+struct PictureStore
+{
+    QMutex Lock;
+    PictureDiskCache Cache;
+    // What each view is writing into the store, by address: only its own view may cancel it.
+    QMultiHash<QUrl, const QObject *> Writers;
+
+    static PictureStore &Instance()
+    {
+        static PictureStore store;
+        return store;
+    }
+};
+
+// One network access's view of the picture store; it keeps nothing itself. Qt calls a cache
+// only from its network access's thread, and the store takes one call at a time.
+class SharedPictureCache : public QNetworkDiskCache
+{
+public:
+    SharedPictureCache(const QString &folder, QObject *parent)
+        : QNetworkDiskCache(parent)
+    {
+        PictureStore &store = PictureStore::Instance();
+        const QMutexLocker lock(&store.Lock);
+        if (store.Cache.cacheDirectory() != QDir(folder).absolutePath() + QLatin1Char('/')) {
+            store.Cache.setCacheDirectory(folder);
+            store.Cache.setMaximumCacheSize(ImageNetworkAccess::MaximumCacheBytes);
+        }
+        // What is read of a cache's folder and bound; nothing is written through them here.
+        setCacheDirectory(folder);
+        setMaximumCacheSize(ImageNetworkAccess::MaximumCacheBytes);
+    }
+
+    ~SharedPictureCache() override
+    {
+        PictureStore &store = PictureStore::Instance();
+        const QMutexLocker lock(&store.Lock);
+        for (auto writer = store.Writers.begin(); writer != store.Writers.end();)
+            writer = writer.value() == this ? store.Writers.erase(writer) : std::next(writer);
+    }
+
+    QNetworkCacheMetaData metaData(const QUrl &url) override
+    {
+        PictureStore &store = PictureStore::Instance();
+        const QMutexLocker lock(&store.Lock);
+        return store.Cache.metaData(url);
+    }
+
+    void updateMetaData(const QNetworkCacheMetaData &metaData) override
+    {
+        PictureStore &store = PictureStore::Instance();
+        const QMutexLocker lock(&store.Lock);
+        store.Cache.updateMetaData(metaData);
+    }
+
+    QIODevice *data(const QUrl &url) override
+    {
+        PictureStore &store = PictureStore::Instance();
+        const QMutexLocker lock(&store.Lock);
+        return store.Cache.data(url);
+    }
+
+    // Also cancels what is being written for the address: what another view writes is left to
+    // it (the store would delete the device that view writes into), and replaces the copy.
+    bool remove(const QUrl &url) override
+    {
+        PictureStore &store = PictureStore::Instance();
+        const QMutexLocker lock(&store.Lock);
+        const QList<const QObject *> writers = store.Writers.values(url);
+        if (std::any_of(writers.cbegin(), writers.cend(), [this](const QObject *writer) { return writer != this; }))
+            return false;
+        store.Writers.remove(url);
+        for (auto written = m_writing.begin(); written != m_writing.end();)
+            written = written.value() == url ? m_writing.erase(written) : std::next(written);
+        return store.Cache.remove(url);
+    }
+
+    qint64 cacheSize() const override
+    {
+        PictureStore &store = PictureStore::Instance();
+        const QMutexLocker lock(&store.Lock);
+        return store.Cache.cacheSize();
+    }
+
+    QIODevice *prepare(const QNetworkCacheMetaData &metaData) override
+    {
+        PictureStore &store = PictureStore::Instance();
+        const QMutexLocker lock(&store.Lock);
+        QIODevice *device = store.Cache.prepare(metaData);
+        if (device) {
+            store.Writers.insert(metaData.url(), this);
+            m_writing.insert(device, metaData.url());
+        }
+        return device;
+    }
+
+    void insert(QIODevice *device) override
+    {
+        PictureStore &store = PictureStore::Instance();
+        const QMutexLocker lock(&store.Lock);
+        store.Writers.remove(m_writing.take(device), this);
+        store.Cache.insert(device);
+    }
+
+    void clear() override
+    {
+        PictureStore &store = PictureStore::Instance();
+        const QMutexLocker lock(&store.Lock);
+        store.Cache.clear();
+    }
+
+private:
+    QHash<const QIODevice *, QUrl> m_writing;
+};
+
 class PictureNetworkAccessManager;
 
 // A picture as its host sends it, taken as it arrives and bounded. Qt holds back what it reads
@@ -95,12 +236,15 @@ public:
 
     bool isSequential() const override { return true; }
 
-    qint64 bytesAvailable() const override { return QNetworkReply::bytesAvailable() + m_body.size(); }
+    qint64 bytesAvailable() const override
+    {
+        return QNetworkReply::bytesAvailable() + (m_gathering ? 0 : m_body.size());
+    }
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override
     {
-        if (m_body.isEmpty())
+        if (m_body.isEmpty() || m_gathering)
             return isFinished() ? -1 : 0;
         const qint64 taken = qMin<qint64>(maxSize, m_body.size());
         std::memcpy(data, m_body.constData(), size_t(taken));
@@ -114,12 +258,17 @@ private:
     bool StopIfOversized(qint64 bytes);
     void CopyMetaData();
     void Finish();
+    bool IsGzip() const;
+    void EndIfLeftOpen();
+    void End(NetworkError failure, const QString &errorText);
 
     QPointer<PictureNetworkAccessManager> m_manager;
     QPointer<QNetworkReply> m_source;
     QByteArray m_body;
     qint64 m_received = 0;
     bool m_mayFallBack = false;
+    // A gzip body is held until it is whole and inflated.
+    bool m_gathering = false;
 };
 
 class PictureNetworkAccessManager : public QNetworkAccessManager
@@ -136,15 +285,14 @@ public:
             qCInfo(lcImages) << "Pictures are not kept: no cache folder at" << folder;
             return;
         }
-        auto *cache = new PictureDiskCache(this);
-        cache->setCacheDirectory(folder);
-        cache->setMaximumCacheSize(ImageNetworkAccess::MaximumCacheBytes);
-        setCache(cache);
+        setCache(new SharedPictureCache(folder, this));
     }
 
     QNetworkReply *Unwrapped(const QNetworkRequest &request)
     {
-        return QNetworkAccessManager::createRequest(GetOperation, request, nullptr);
+        QNetworkReply *reply = QNetworkAccessManager::createRequest(GetOperation, request, nullptr);
+        Platform::NetworkAccess::LimitReadAhead(reply, pictureReadAheadBytes);
+        return reply;
     }
 
 protected:
@@ -159,6 +307,13 @@ protected:
             request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
             return QNetworkAccessManager::createRequest(operation, request, data);
         }
+        // Qt keeps at most six connections to a host: pictures that stall would hold them all,
+        // and every later picture of that host would wait behind them.
+        request.setTransferTimeout(SilenceTimeoutMs());
+        // Qt stores no body that it inflated itself; a picture asked for as gzip by us is stored
+        // as it came, and inflated here.
+        if (!request.hasRawHeader(acceptEncoding))
+            request.setRawHeader(acceptEncoding, QByteArrayLiteral("gzip"));
         const bool keep = cache() && !CarriesCredentials(request);
         // A copy within the freshness the host gave is used as it is; a stale one is sent with
         // its validators, and the host answers 304 or with the new picture.
@@ -166,7 +321,9 @@ protected:
                              keep ? QNetworkRequest::PreferNetwork : QNetworkRequest::AlwaysNetwork);
         request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, keep);
         const bool stored = keep && cache()->metaData(request.url()).isValid();
-        return new PictureReply(this, request, QNetworkAccessManager::createRequest(operation, request, data), stored);
+        QNetworkReply *network = QNetworkAccessManager::createRequest(operation, request, data);
+        Platform::NetworkAccess::LimitReadAhead(network, pictureReadAheadBytes);
+        return new PictureReply(this, request, network, stored);
     }
 };
 
@@ -187,7 +344,6 @@ void PictureReply::Follow(QNetworkReply *source)
 {
     m_source = source;
     source->setParent(this);
-    source->setReadBufferSize(pictureReadAheadBytes);
     connect(source, &QNetworkReply::metaDataChanged, this, [this] {
         CopyMetaData();
         bool known = false;
@@ -198,6 +354,14 @@ void PictureReply::Follow(QNetworkReply *source)
     connect(source, &QIODevice::readyRead, this, [this] { Take(); });
     connect(source, &QNetworkReply::downloadProgress, this, &QNetworkReply::downloadProgress);
     connect(source, &QNetworkReply::finished, this, [this] { Finish(); });
+    // Where Qt cannot inflate the body of a success (past its own bound, or damaged) it sets an
+    // error that no end follows; for every other error the end comes on its own.
+    connect(source, &QNetworkReply::errorOccurred, this, [this](NetworkError failure) {
+        const int status = m_source->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (failure == UnknownContentError && status >= 200 && status < 300)
+            QMetaObject::invokeMethod(
+                this, [this] { EndIfLeftOpen(); }, Qt::QueuedConnection);
+    });
 }
 
 void PictureReply::Take()
@@ -209,7 +373,15 @@ void PictureReply::Take()
     if (StopIfOversized(m_received))
         return;
     m_body.append(arrived);
-    Q_EMIT readyRead();
+    // A gzip stream is a picture only once it is whole and inflated.
+    m_gathering = IsGzip();
+    if (!m_gathering)
+        Q_EMIT readyRead();
+}
+
+bool PictureReply::IsGzip() const
+{
+    return m_source && m_source->rawHeader("Content-Encoding").trimmed().compare("gzip", Qt::CaseInsensitive) == 0;
 }
 
 // The aborted answer fails, so the tile keeps its placeholder, and its cache entry is dropped.
@@ -250,14 +422,47 @@ void PictureReply::Finish()
         unreachable->deleteLater();
         m_body.clear();
         m_received = 0;
+        m_gathering = false;
         Follow(m_manager->Unwrapped(stored));
         return;
     }
     if (failure == NoError)
         Take();
+    if (failure == NoError && IsGzip()) {
+        m_gathering = false;
+        try {
+            m_body = GzipDecoder::Inflate(m_body, ImageNetworkAccess::MaximumPictureBytes);
+        } catch (const HttpRequestException &e) {
+            qCInfo(lcImages) << "Picture from" << url().host() << "unreadable:" << e.what();
+            m_body.clear();
+            // What Qt tells of a body it cannot inflate.
+            End(UnknownContentError, QString::fromStdString(e.what()));
+            return;
+        }
+        if (!m_body.isEmpty())
+            Q_EMIT readyRead();
+    }
+    End(failure, m_source->errorString());
+}
+
+void PictureReply::EndIfLeftOpen()
+{
+    if (!m_source || m_source->isFinished() || isFinished())
+        return;
+    QNetworkReply *failed = m_source;
+    qCInfo(lcImages) << "Picture from" << url().host() << "unreadable:" << failed->error();
+    failed->disconnect(this);
+    m_body.clear();
+    End(failed->error(), failed->errorString());
+    // Its end tells Qt's network thread to let the exchange go.
+    failed->deleteLater();
+}
+
+void PictureReply::End(NetworkError failure, const QString &errorText)
+{
     CopyMetaData();
     if (failure != NoError)
-        setError(failure, m_source->errorString());
+        setError(failure, errorText);
     setFinished(true);
     if (failure != NoError)
         Q_EMIT errorOccurred(failure);

@@ -13,6 +13,8 @@
 #include <QThread>
 #include <QtMath>
 
+#include <utility>
+
 namespace Orzola::Views {
 
 namespace {
@@ -37,8 +39,12 @@ public:
         : m_requestedSize(requestedSize)
     {
         const QString scheme = address.scheme();
-        if (!address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-            m_error = QStringLiteral("Not a web address");
+        // An item not laid out yet asks at no size: it gets nothing, rather than the whole
+        // picture read at its own size.
+        const bool hasSize = requestedSize.width() > 0 || requestedSize.height() > 0;
+        if (!address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || !hasSize) {
+            if (hasSize)
+                m_error = QStringLiteral("Not a web address");
             // The engine waits for the end only once it has this response.
             QMetaObject::invokeMethod(this, &QQuickImageResponse::finished, Qt::QueuedConnection);
             return;
@@ -89,6 +95,25 @@ QQuickImageResponse *PictureImageProvider::requestImageResponse(const QString &i
     return new PictureResponse(address, requestedSize);
 }
 
+QRect PictureImageProvider::AlignedClip(const QRect &clip, const QSize &pictureSize)
+{
+    // libjpeg reads a picture at 1/2, 1/4 or 1/8 of its size only from whole 8 by 8 blocks;
+    // a clip off that grid is read whole and scaled after. A few pixels more or less at each
+    // side cost nothing against that; at the picture's edge the clip gives up the rest.
+    constexpr int block = 8;
+    const auto align = [](int start, int length, int whole) {
+        const int first = start / block * block;
+        int aligned = (start + length - first + block - 1) / block * block;
+        if (first + aligned > whole)
+            aligned = (whole - first) / block * block;
+        return std::pair{first, aligned};
+    };
+    const auto [left, width] = align(clip.left(), clip.width(), pictureSize.width());
+    const auto [top, height] = align(clip.top(), clip.height(), pictureSize.height());
+    // A picture of less than a block on a side is read as it was asked.
+    return width > 0 && height > 0 ? QRect(left, top, width, height) : clip;
+}
+
 QImage PictureImageProvider::Filling(QByteArray bytes, const QSize &requestedSize, QString *errorString)
 {
     QBuffer buffer(&bytes);
@@ -100,12 +125,17 @@ QImage PictureImageProvider::Filling(QByteArray bytes, const QSize &requestedSiz
         width = size.width();
         height = size.height();
     }
+    if (qMax(width, height) > MaximumEdge) {
+        const qreal within = qreal(MaximumEdge) / qMax(width, height);
+        width = qMax(1, qRound(width * within));
+        height = qMax(1, qRound(height * within));
+    }
     if (size.isValid() && !size.isEmpty() && width > 0) {
         // The scale at which the picture covers the size, and the part of it that then shows.
         const qreal scale = qMax(qreal(width) / size.width(), qreal(height) / size.height());
         const QSize shown(qMin(size.width(), qCeil(width / scale)), qMin(size.height(), qCeil(height / scale)));
-        reader.setClipRect(
-            QRect(QPoint((size.width() - shown.width()) / 2, (size.height() - shown.height()) / 2), shown));
+        reader.setClipRect(AlignedClip(
+            QRect(QPoint((size.width() - shown.width()) / 2, (size.height() - shown.height()) / 2), shown), size));
         reader.setScaledSize(QSize(width, height));
     }
     QImage image = reader.read();

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QQuickAsyncImageProvider>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -16,13 +17,20 @@ class PictureImageProvider : public QQuickAsyncImageProvider
 {
 public:
     static inline const QString ProviderId = QStringLiteral("picture");
+    /// The longest side a picture is read at, whatever size is asked.
+    static constexpr int MaximumEdge = 2048;
 
     QQuickImageResponse *requestImageResponse(const QString &id, const QSize &requestedSize) override;
 
     /// The picture of the bytes filling requestedSize, cropped to its middle; a side of 0 or
-    /// less takes the other's length, and no side at all the picture's own size. A null image
-    /// where the bytes are no picture that can be read (errorString says why).
+    /// less takes the other's length, and no side at all the picture's own size; no side is
+    /// longer than MaximumEdge. A null image where the bytes are no picture that can be read
+    /// (errorString says why). An address asked at no size at all is answered with nothing.
     static QImage Filling(QByteArray bytes, const QSize &requestedSize, QString *errorString);
+
+    /// The clip put on the 8-pixel grid of the picture (grown, or at the picture's edge cut
+    /// back), on which libjpeg reads a part of a picture at a fraction of its size.
+    static QRect AlignedClip(const QRect &clip, const QSize &pictureSize);
 };
 
 } // namespace Orzola::Views

@@ -118,10 +118,11 @@ T.ItemDelegate {
             visible: picture.status !== Image.Ready && status === Image.Ready
             source: holding ? tile.heldAddress : (picture.status === Image.Ready ? "" : Theme.assets + "recipe-placeholder.svg")
             fillMode: Image.PreserveAspectCrop
-            // Drawn off the UI thread at a new size; the other tiles find it in the cache.
+            // Drawn off the UI thread at a new size; the other tiles find it in the cache. The
+            // held picture at the size the picture was read at: the one in the engine's memory.
             asynchronous: true
-            sourceSize.width: Math.ceil(width)
-            sourceSize.height: Math.ceil(height)
+            sourceSize.width: picture.readSize.width
+            sourceSize.height: picture.readSize.height
         }
 
         // The caption sits on the card itself, over the foot of the picture; its top line

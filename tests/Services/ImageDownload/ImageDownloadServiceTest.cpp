@@ -161,7 +161,8 @@ private Q_SLOTS:
         QCOMPARE(m_analytics->Exceptions, 1);
     }
 
-    // However an image comes, and however fast, reading stops at the bound and the request ends.
+    // However an image comes, and however fast, reading stops at the bound and the request ends;
+    // while the reader cannot run, Qt reads no further ahead of it than its read buffer.
     void imageIsReadNoFurtherThanTheBound_data()
     {
         QTest::addColumn<FloodingHost::Framing>("framing");
@@ -174,15 +175,20 @@ private Q_SLOTS:
     void imageIsReadNoFurtherThanTheBound()
     {
         QFETCH(FloodingHost::Framing, framing);
-        FloodingHost host(framing, 128 * 1024 * 1024);
+        FloodingHost host(framing, 128 * 1024 * 1024, FloodingHost::Start::OnRelease);
         QVERIFY(host.Start());
 
-        QVERIFY(!Await(m_service->DownloadImageAsync(host.Url(QStringLiteral("/img/flood")).toString(), std::nullopt)));
+        QCoro::Task<std::optional<QByteArray>> download =
+            m_service->DownloadImageAsync(host.Url(QStringLiteral("/img/flood")).toString(), std::nullopt);
+        QTRY_VERIFY_WITH_TIMEOUT(host.HasRequest(), 30000);
+        host.Release();
+        host.WaitUntilHeldOrDone();
+        QVERIFY(!Await(std::move(download)));
 
         QTRY_VERIFY_WITH_TIMEOUT(host.IsDone(), 30000);
         QVERIFY(host.WasCutOff());
-        // The bound, what Qt reads ahead, and the loopback's own buffers.
-        QVERIFY2(host.BodyBytesSent() < 2 * HttpClient::MaxImageBodyBytes,
+        // The bound, what Qt reads ahead, and the few hundred KiB the loopback holds.
+        QVERIFY2(host.BodyBytesSent() < HttpClient::MaxImageBodyBytes + 2 * 1024 * 1024,
                  qPrintable(QString::number(host.BodyBytesSent())));
         QCOMPARE(m_analytics->Exceptions, 1);
     }

@@ -1,8 +1,10 @@
 #include "Services/Server/HttpClient.h"
 
 #include "Services/Server/HttpRequestException.h"
+#include "standin/Gzip.h"
 #include "standin/StandInServer.h"
 #include "support/Await.h"
+#include "support/FloodingHost.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,8 +26,10 @@ using Orzola::Testing::StandInResponse;
 using Orzola::Testing::StandInServer;
 using Breakage = Orzola::Testing::StandInResponse::Breakage;
 using Orzola::Testing::Await;
+using Orzola::Testing::FloodingHost;
 
 Q_DECLARE_METATYPE(Orzola::Testing::StandInResponse)
+Q_DECLARE_METATYPE(FloodingHost::Framing)
 
 namespace {
 
@@ -257,6 +261,69 @@ private Q_SLOTS:
 
         QCOMPARE(response.StatusCode, 200);
         QCOMPARE(response.Body.size(), body.size());
+    }
+
+    // With a body to send or without, Qt reads no further ahead of a reader that cannot run
+    // than its read buffer, and reading stops at the maximum.
+    void answerIsReadNoFurtherThanTheMaximum_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<FloodingHost::Framing>("framing");
+        QTest::newRow("GET, chunked") << QByteArray("GET") << FloodingHost::Framing::Chunked;
+        QTest::newRow("GET, until the host closes") << QByteArray("GET") << FloodingHost::Framing::UntilClose;
+        QTest::newRow("POST, chunked") << QByteArray("POST") << FloodingHost::Framing::Chunked;
+        QTest::newRow("POST, until the host closes") << QByteArray("POST") << FloodingHost::Framing::UntilClose;
+    }
+
+    void answerIsReadNoFurtherThanTheMaximum()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(FloodingHost::Framing, framing);
+        FloodingHost host(framing, 128 * 1024 * 1024, FloodingHost::Start::OnRelease);
+        QVERIFY(host.Start());
+        HttpClient client(HttpClient::HeaderList{});
+        const QUrl url = host.Url(QStringLiteral("/flood"));
+
+        QCoro::Task<HttpResponse> sent =
+            method == "POST" ? client.PostAsync(url, "{}", "application/json") : client.GetAsync(url);
+        QTRY_VERIFY_WITH_TIMEOUT(host.HasRequest(), 30000);
+        host.Release();
+        host.WaitUntilHeldOrDone();
+        QVERIFY_THROWS_EXCEPTION(HttpRequestException, Await(std::move(sent)));
+
+        QTRY_VERIFY_WITH_TIMEOUT(host.IsDone(), 30000);
+        QVERIFY(host.WasCutOff());
+        // The maximum, what Qt reads ahead, and the few hundred KiB the loopback holds.
+        QVERIFY2(host.BodyBytesSent() < HttpClient::MaxJsonBodyBytes + 2 * 1024 * 1024,
+                 qPrintable(QString::number(host.BodyBytesSent())));
+    }
+
+    // An answer that Qt cannot inflate fails at once as unreadable, not as a service that did
+    // not answer once the time-out has come.
+    void answerQtCannotInflateFailsAsUnreadable_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("inflating past Qt's own bound") << Orzola::Testing::GzipOfZeros(qint64(1024) * 1024 * 1024);
+        QTest::newRow("damaged") << QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03garbage", 18);
+    }
+
+    void answerQtCannotInflateFailsAsUnreadable()
+    {
+        QFETCH(QByteArray, body);
+        qputenv("ORZOLA_REQUEST_TIMEOUT_MS", "60000");
+        const auto restore = qScopeGuard([] { qputenv("ORZOLA_REQUEST_TIMEOUT_MS", QByteArray::number(timeoutMs)); });
+        const QByteArray path = "/undecodable/" + QByteArray::number(++m_route);
+        m_server.Route("GET", path, StandInResponse::Json(body).WithHeader("Content-Encoding", "gzip"));
+        HttpClient client(HttpClient::HeaderList{});
+
+        try {
+            Await(client.GetAsync(m_server.Url(path), maxBody));
+            QFAIL("the answer was taken");
+        } catch (const HttpRequestException &e) {
+            QCOMPARE(e.NetworkError(), QNetworkReply::UnknownContentError);
+            QCOMPARE(e.StatusCode(), 200);
+            QVERIFY(!e.IsUnreachable());
+        }
     }
 
     void failureTellsWhetherTheServiceWasReached_data()
