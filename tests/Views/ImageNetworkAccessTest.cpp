@@ -259,36 +259,53 @@ private Q_SLOTS:
     }
 
     // Qt keeps six connections to a host at most: pictures whose host falls silent end as their
-    // placeholder, and free their connections for the pictures after them.
-    void stalledPicturesEndAndLetLaterOnesThrough()
+    // placeholder, and free their connections for the pictures after them. A picture waiting for
+    // one of those connections is not silent: it gets its turn however long the wait.
+    void picturesBehindHeldConnectionsGetTheirTurn_data()
     {
-        qputenv("ORZOLA_REQUEST_TIMEOUT_MS", "1000");
-        const auto restore = qScopeGuard([] { qunsetenv("ORZOLA_REQUEST_TIMEOUT_MS"); });
+        QTest::addColumn<StandInResponse>("ahead");
+        QTest::addColumn<QNetworkReply::NetworkError>("aheadEnds");
         // The head, 100 bytes, then nothing.
-        const StandInResponse stalled = StandInResponse::Text(200, QByteArray(100, 'x'))
-                                            .WithHeader("Content-Type", "image/png")
-                                            .BrokenBy(StandInResponse::Breakage::WrongContentLength);
+        QTest::newRow("stalled") << StandInResponse::Text(200, QByteArray(100, 'x'))
+                                        .WithHeader("Content-Type", "image/png")
+                                        .BrokenBy(StandInResponse::Breakage::WrongContentLength)
+                                 << QNetworkReply::OperationCanceledError;
+        // Never silent, and longer in coming than the silence allowed.
+        QTest::newRow("slow") << StandInResponse::Text(200, QByteArray(60, 'x'))
+                                     .WithHeader("Content-Type", "image/png")
+                                     .WithHeader("Connection", "close")
+                                     .BrokenBy(StandInResponse::Breakage::Trickle)
+                              << QNetworkReply::NoError;
+    }
+
+    void picturesBehindHeldConnectionsGetTheirTurn()
+    {
+        QFETCH(StandInResponse, ahead);
+        QFETCH(QNetworkReply::NetworkError, aheadEnds);
+        qputenv("ORZOLA_REQUEST_TIMEOUT_MS", "1500");
+        const auto restore = qScopeGuard([] { qunsetenv("ORZOLA_REQUEST_TIMEOUT_MS"); });
         m_server->Route(
-            "GET", "/pictures/stalled", [stalled](const RecordedRequest &) { return stalled; },
+            "GET", "/pictures/held", [ahead](const RecordedRequest &) { return ahead; },
             StandInServer::PathMatch::Prefix);
         Host(freshForADay);
+        const std::unique_ptr<QNetworkAccessManager> access(ImageNetworkAccess::Instance().create(nullptr));
 
-        std::vector<std::unique_ptr<QObject>> tiles;
-        for (int i = 0; i < 8; ++i)
-            tiles.push_back(Tile(m_server->Url("/pictures/stalled/" + QByteArray::number(i))));
-        tiles.push_back(Tile(PictureUrl()));
+        std::vector<std::unique_ptr<QNetworkReply>> replies;
+        for (int i = 0; i < 6; ++i)
+            replies.emplace_back(
+                access->get(QNetworkRequest(m_server->Url("/pictures/held/" + QByteArray::number(i)))));
+        replies.emplace_back(access->get(QNetworkRequest(PictureUrl())));
 
         QVERIFY(QTest::qWaitFor(
-            [&tiles] {
-                return std::all_of(tiles.cbegin(), tiles.cend(), [](const std::unique_ptr<QObject> &tile) {
-                    const int status = tile->property("status").toInt();
-                    return status == imageReady || status == imageError;
-                });
+            [&replies] {
+                return std::all_of(replies.cbegin(), replies.cend(),
+                                   [](const std::unique_ptr<QNetworkReply> &reply) { return reply->isFinished(); });
             },
             30000));
-        for (std::size_t i = 0; i + 1 < tiles.size(); ++i)
-            QCOMPARE(tiles[i]->property("status").toInt(), imageError);
-        QCOMPARE(tiles.back()->property("status").toInt(), imageReady);
+        for (std::size_t i = 0; i + 1 < replies.size(); ++i)
+            QCOMPARE(replies[i]->error(), aheadEnds);
+        QCOMPARE(replies.back()->error(), QNetworkReply::NoError);
+        QVERIFY(!replies.back()->readAll().isEmpty());
     }
 
     // An address asked at no size (an item not laid out yet) is neither fetched nor read.

@@ -18,6 +18,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
@@ -269,6 +270,9 @@ private:
     bool m_mayFallBack = false;
     // A gzip body is held until it is whole and inflated.
     bool m_gathering = false;
+    // Runs from the moment the request goes out, never while it waits for one of the host's
+    // connections: a picture queued behind stalled ones gets its own turn.
+    QTimer m_silence;
 };
 
 class PictureNetworkAccessManager : public QNetworkAccessManager
@@ -307,9 +311,6 @@ protected:
             request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
             return QNetworkAccessManager::createRequest(operation, request, data);
         }
-        // Qt keeps at most six connections to a host: pictures that stall would hold them all,
-        // and every later picture of that host would wait behind them.
-        request.setTransferTimeout(SilenceTimeoutMs());
         // Qt stores no body that it inflated itself; a picture asked for as gzip by us is stored
         // as it came, and inflated here.
         if (!request.hasRawHeader(acceptEncoding))
@@ -337,6 +338,17 @@ PictureReply::PictureReply(PictureNetworkAccessManager *manager, const QNetworkR
     setRequest(request);
     setUrl(request.url());
     open(QIODevice::ReadOnly);
+    // Qt keeps at most six connections to a host: pictures that stall would hold them all, and
+    // every later picture of that host would wait behind them. Qt's own transfer time-out counts
+    // that wait as silence, so it would end the waiting pictures with the stalled ones.
+    m_silence.setSingleShot(true);
+    m_silence.setInterval(SilenceTimeoutMs());
+    connect(&m_silence, &QTimer::timeout, this, [this] {
+        if (!m_source || !m_source->isRunning())
+            return;
+        qCInfo(lcImages) << "Picture from" << url().host() << "given up: its host fell silent";
+        m_source->abort();
+    });
     Follow(network);
 }
 
@@ -344,6 +356,12 @@ void PictureReply::Follow(QNetworkReply *source)
 {
     m_source = source;
     source->setParent(this);
+    const auto heard = [this] { m_silence.start(); };
+    for (const auto signal :
+         {&QNetworkReply::socketStartedConnecting, &QNetworkReply::requestSent, &QNetworkReply::metaDataChanged})
+        connect(source, signal, this, heard);
+    connect(source, &QIODevice::readyRead, this, heard);
+    connect(source, &QNetworkReply::finished, this, [this] { m_silence.stop(); });
     connect(source, &QNetworkReply::metaDataChanged, this, [this] {
         CopyMetaData();
         bool known = false;
