@@ -408,9 +408,20 @@ private Q_SLOTS:
         QFETCH(StandInResponse, answer);
         QFETCH(bool, readBackAnswers);
         QFETCH(bool, homeReloadsMeanwhile);
-        qputenv("ORZOLA_REQUEST_TIMEOUT_MS", "500");
-        const auto restoreTimeout = qScopeGuard([] { qunsetenv("ORZOLA_REQUEST_TIMEOUT_MS"); });
-        m_server->Route("POST", tastePath, answer);
+        // Only what the row holds back is given up on, with a short time-out; every other request
+        // goes with the usual one, so that a loaded machine's slow answer is never taken for an
+        // unknown outcome. The save goes under the short one, and its read-back where the row holds it.
+        const auto giveUp = [](bool soon) {
+            if (soon)
+                qputenv("ORZOLA_REQUEST_TIMEOUT_MS", "500");
+            else
+                qunsetenv("ORZOLA_REQUEST_TIMEOUT_MS");
+        };
+        const auto restoreTimeout = qScopeGuard([giveUp] { giveUp(false); });
+        m_server->Route("POST", tastePath, [answer, readBackAnswers, giveUp](const RecordedRequest &) {
+            giveUp(!readBackAnswers);
+            return answer;
+        });
         const StandInResponse profile =
             StandInResponse::Json(Testing::Fixture(QStringLiteral("Authentication/profile.json")));
         m_server->Route("GET", "/mapi/v6/user", readBackAnswers ? profile : profile.WithDelay(1500));
@@ -425,12 +436,14 @@ private Q_SLOTS:
         }
         Activate();
 
+        giveUp(true);
         m_screen->DietItemClick(QVariant::fromValue(m_screen->Diets().at(0)));
 
         QTRY_COMPARE_WITH_TIMEOUT(m_messages->Count(QStringLiteral("updated")), 1, 10000);
         QTRY_COMPARE(m_messages->Count(QStringLiteral("refresh")), 2);
         if (!readBackAnswers) {
             QTRY_COMPARE(m_failed.size(), 1);
+            giveUp(false);
             const QString changed = StoredUser().Diets;
             QVERIFY(changed != QStringLiteral("3,5"));
             QCOMPARE(Await(m_repository->FirstOrDefaultAsync<User>())->Diets, changed);
@@ -444,7 +457,9 @@ private Q_SLOTS:
                 QVERIFY(!StoredUser().IsDietaryPreferencesChanged);
                 const int reads = Requests("/mapi/v6/user");
                 m_screen->Deactivate(false);
+                giveUp(true);
                 Activate();
+                giveUp(false);
                 QCOMPARE(Requests("/mapi/v6/user"), reads + 1);
                 QCOMPARE(m_messages->Count(QStringLiteral("updated")), 1);
                 QCOMPARE(StoredUser().Diets, changed);

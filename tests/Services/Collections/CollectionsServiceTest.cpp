@@ -489,10 +489,21 @@ private Q_SLOTS:
         QFETCH(int, outcome);
         QFETCH(bool, readBackReadable);
         QFETCH(bool, readBackSays);
-        qputenv("ORZOLA_REQUEST_TIMEOUT_MS", "500");
+        // Only what the row holds back is given up on. Every other request goes with the usual
+        // time-out, set again once the write has reached the service, so that a loaded machine's
+        // slow answer is never taken for an unknown outcome.
+        const bool readBackGivenUp = !readBackReadable && write != Write::Zof;
         const auto restoreTimeout = qScopeGuard([] { qunsetenv("ORZOLA_REQUEST_TIMEOUT_MS"); });
-        for (const QByteArray &method : {QByteArray("POST"), QByteArray("DELETE")})
-            m_server->Route(method, api + "collections/", answer, StandInServer::PathMatch::Prefix);
+        for (const QByteArray &method : {QByteArray("POST"), QByteArray("DELETE")}) {
+            m_server->Route(
+                method, api + "collections/",
+                [answer, readBackGivenUp](const RecordedRequest &) {
+                    if (!readBackGivenUp)
+                        qunsetenv("ORZOLA_REQUEST_TIMEOUT_MS");
+                    return answer;
+                },
+                StandInServer::PathMatch::Prefix);
+        }
         // The recipe as the service has it after the change: saved or not, in the collection or not.
         const bool saved = write == Write::Unzof ? !appliedThere : write == Write::Zof ? appliedThere : true;
         const bool inCollection = write == Write::Remove ? !appliedThere : appliedThere;
@@ -516,6 +527,7 @@ private Q_SLOTS:
         const auto collections = Await(m_service->GetMyZofCategoriesAsync());
         const QString recipeId = QStringLiteral("Lemon-Tart-1");
 
+        qputenv("ORZOLA_REQUEST_TIMEOUT_MS", "500");
         int result = -1;
         try {
             switch (write) {
@@ -537,6 +549,7 @@ private Q_SLOTS:
         } catch (const ServerException &) {
         } catch (const JsonException &) {
         }
+        qunsetenv("ORZOLA_REQUEST_TIMEOUT_MS");
 
         QCOMPARE(result, outcome);
         qsizetype readBacks = 0;
