@@ -28,6 +28,13 @@ PageHeaderBase {
         }
     }
 
+    // The keyboard in the search box with the caret after its text, nothing selected.
+    function placeCaretInSearchBox() {
+        const field = controlsSearchBox.field;
+        field.forceActiveFocus(Qt.OtherFocusReason);
+        field.select(field.text.length, field.text.length);
+    }
+
     Rectangle {
         anchors.fill: parent
         color: Theme.surface
