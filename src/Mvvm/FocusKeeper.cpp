@@ -74,9 +74,9 @@ void FocusKeeper::followFocus()
         // The user has placed the keyboard meanwhile.
         stopWaiting();
     }
-    // A disabled item gives the focus to the scope around it (before it reads as disabled):
-    // it may still be the one lost.
-    // Or to a part of the page that no Tab reaches, when it is destroyed.
+    // A disabled item gives the focus to the scope around it (before it reads as disabled),
+    // and one being destroyed to a part of its page that no Tab reaches: it may still be the
+    // one lost.
     if (m_focused && now != m_focused &&
         (!now || now == m_window->contentItem() || now->isAncestorOf(m_focused) ||
          (m_focusedPage && hasNoKeyboard(m_focusedPage)))) {
