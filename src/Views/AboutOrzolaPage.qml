@@ -277,6 +277,9 @@ Page {
 
                     property aboutTab modelData
 
+                    // Closed, its keyboard goes back to the headers that open it.
+                    Frame.opener: tabControl.headerListView
+
                     readonly property string link: modelData.Link
 
                     // A tab's page loads once it is first shown, not with the about page.
