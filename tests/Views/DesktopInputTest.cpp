@@ -9,6 +9,7 @@
 #include "Settings/AppSettings.h"
 #include "StandInProcess.h"
 #include "ViewModels/DialogManager.h"
+#include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
 #include "Views/Helpers/RecipeDetailTabController.h"
 #include "Views/NavigationRootPage.h"
 #include "support/RecordingAnalyticsService.h"
@@ -18,9 +19,11 @@
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QJSValue>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTest>
 #include <QWheelEvent>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
@@ -929,6 +932,45 @@ private Q_SLOTS:
         QTRY_COMPARE(watch.closes, 1);
         QTRY_VERIFY(!m_app->Window()->isVisible());
         m_app->Window()->removeEventFilter(&watch);
+    }
+
+    // Recipe links opened while signed out each ask to sign in; a later link's prompt replaces
+    // the one an earlier link still shows: one NOT NOW closes them all.
+    // Last: it signs the user out, and the prompts' screens may still ask after it.
+    void linksWhileSignedOutAskOneAtATime()
+    {
+        const auto auth = Mvvm::IoC::Get<IAuthenticationService>();
+        QCoro::waitFor(auth->LogoutAsync());
+        const auto signInAgain = qScopeGuard([auth] {
+            while (ViewModels::DialogManager::TryCloseDialog()) {
+            }
+            QCoro::waitFor(auth->LoginAsync(QStringLiteral("demo@example.org"), QStringLiteral("orzola")));
+        });
+        // Every sign-in prompt shown so far; a closed one stays counted.
+        QList<QPointer<QObject>> prompts;
+        const auto promptsShown = [&prompts] {
+            ViewModels::DialogManager::IsOpen([&prompts](const ViewModels::AlertBaseViewModel &alert) {
+                auto *prompt = const_cast<ViewModels::AlertBaseViewModel *>(&alert);
+                if (qobject_cast<ViewModels::Partials::Alerts::LoginAlertViewModel *>(prompt) &&
+                    !prompts.contains(QPointer<QObject>(prompt)))
+                    prompts.append(prompt);
+                return false;
+            });
+            return prompts.size();
+        };
+        const QStringList recipes{QStringLiteral("lemon-tart"), QStringLiteral("greek-salad"),
+                                  QStringLiteral("herb-roast-chicken")};
+        for (const QString &recipe : recipes) {
+            Mvvm::ActivatedEventArgs link;
+            link.Kind = Mvvm::ActivationKind::Protocol;
+            link.Uri = QStringLiteral("orzola://recipe/") + recipe;
+            link.PreviousExecutionState = Mvvm::ApplicationExecutionState::Running;
+            const qsizetype before = promptsShown();
+            m_app->Activate(link);
+            // This link's recipe asks to sign in.
+            QTRY_VERIFY_WITH_TIMEOUT(promptsShown() == before + 1, 20000);
+        }
+        QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 1);
     }
 
 private:
