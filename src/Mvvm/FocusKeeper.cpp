@@ -64,15 +64,14 @@ bool FocusKeeper::eventFilter(QObject *watched, QEvent *event)
 void FocusKeeper::followFocus()
 {
     QQuickItem *now = m_window ? m_window->activeFocusItem() : nullptr;
-    if (m_waitingPage && !hasNoKeyboard(m_waitingPage)) {
-        if (!m_inputWhileWaiting && m_waitingPage->isAncestorOf(now)) {
-            // A scope around gave back the control it had (the shell taking the keyboard
-            // restores the page's last one): the page holds the keyboard until its own shows.
-            holdOnPage(m_waitingPage);
-            return;
-        }
+    if (m_waitingPage && !mayStillPlace(m_waitingPage)) {
         // The user has placed the keyboard meanwhile.
         stopWaiting();
+    } else if (m_waitingPage && now && m_waitingPage->isAncestorOf(now) && Writes(now)) {
+        // A scope around gave back the control it had (the shell taking the keyboard restores
+        // the page's last one), and that one writes: the page holds the keyboard instead.
+        holdOnPage(m_waitingPage);
+        return;
     }
     // A disabled item gives the focus to the scope around it (before it reads as disabled),
     // and one being destroyed to a part of its page that no Tab reaches: it may still be the
@@ -139,6 +138,13 @@ bool FocusKeeper::hasNoKeyboard(QQuickItem *page) const
         }
     }
     return true;
+}
+
+bool FocusKeeper::mayStillPlace(QQuickItem *page) const
+{
+    // Nobody has it, or a scope restored a control of the page without the user's doing.
+    QQuickItem *now = m_window ? m_window->activeFocusItem() : nullptr;
+    return hasNoKeyboard(page) || (!m_inputWhileWaiting && now && page->isAncestorOf(now));
 }
 
 void FocusKeeper::holdOnPage(QQuickItem *page)
@@ -279,7 +285,7 @@ void FocusKeeper::stopWaiting()
 void FocusKeeper::tryWaiting()
 {
     QQuickItem *page = m_waitingPage;
-    if (!page || pageOf(page) != page || !hasNoKeyboard(page)) {
+    if (!page || pageOf(page) != page || !mayStillPlace(page)) {
         stopWaiting();
         return;
     }

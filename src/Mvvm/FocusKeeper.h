@@ -66,6 +66,7 @@ private:
     bool hasNoKeyboard(QQuickItem *page) const;
     QQuickItem *heirIn(QQuickItem *page, QQuickItem *lost) const;
     void give(QQuickItem *heir);
+    bool mayStillPlace(QQuickItem *page) const;
     void holdOnPage(QQuickItem *page);
     void waitForInitialControl(QQuickItem *page);
     void stopWaiting();
