@@ -28,11 +28,11 @@ PageHeaderBase {
         }
     }
 
-    // The keyboard in the search box with the caret after its text, nothing selected.
+    // The keyboard in the search box with the caret after its text, nothing selected (its
+    // focus selects all, the caret at the end).
     function placeCaretInSearchBox() {
-        const field = controlsSearchBox.field;
-        field.forceActiveFocus(Qt.OtherFocusReason);
-        field.select(field.text.length, field.text.length);
+        controlsSearchBox.field.forceActiveFocus(Qt.OtherFocusReason);
+        controlsSearchBox.field.deselect();
     }
 
     Rectangle {

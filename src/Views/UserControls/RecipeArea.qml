@@ -165,16 +165,13 @@ ManipulationInputProcessor {
                         Layout.preferredHeight: 32
 
                         onClicked: {
-                            const asked = checked;
                             // The recipe holds the state asked for before the action runs.
-                            if (area.recipe.IsZoffed !== asked)
-                                area.recipe.IsZoffed = asked;
+                            if (area.recipe.IsZoffed !== checked)
+                                area.recipe.IsZoffed = checked;
                             zoff.ZoffRecipe(area.recipe);
                             // A tap dropped while the last one is still being sent puts the
                             // recipe back at once: no burst for it.
-                            if (area.recipe.IsZoffed !== asked)
-                                return;
-                            zoffTextAnimation.tag = asked && canToggle;
+                            zoffTextAnimation.tag = checked && canToggle && area.recipe.IsZoffed;
                             zoffTextAnimation.startAnimation();
                         }
 
