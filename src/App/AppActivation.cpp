@@ -9,11 +9,14 @@
 #include "Mvvm/ViewLocator.h"
 #include "Services/Activation/ActivationArguments.h"
 #include "Settings/AppSettings.h"
+#include "ViewModels/DialogManager.h"
+#include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
 #include "ViewModels/Screens/RecipeDetailViewModel.h"
 #include "ViewModels/Screens/SearchViewModel.h"
 #include "Views/NavigationRootPage.h"
 
 #include <QCoreApplication>
+#include <QList>
 #include <QPointer>
 #include <QQuickWindow>
 
@@ -166,8 +169,21 @@ bool App::navigateToSearch(const QString &term)
 
 bool App::navigateToRecipe(const QString &recipeId)
 {
-    return _container->GetInstance<Mvvm::NavigationService>()
-        ->NavigateToViewModel<ViewModels::Screens::RecipeDetailViewModel>(recipeId);
+    // One sign-in prompt at a time: this link's request replaces the ones earlier links still
+    // show, whose recipes are no longer the ones asked for.
+    QList<const ViewModels::AlertBaseViewModel *> earlier;
+    ViewModels::DialogManager::IsOpen([&earlier](const ViewModels::AlertBaseViewModel &alert) {
+        if (dynamic_cast<const ViewModels::Partials::Alerts::LoginAlertViewModel *>(&alert)) {
+            earlier.append(&alert);
+        }
+        return false;
+    });
+    const bool shown = _container->GetInstance<Mvvm::NavigationService>()
+                           ->NavigateToViewModel<ViewModels::Screens::RecipeDetailViewModel>(recipeId);
+    for (const ViewModels::AlertBaseViewModel *prompt : std::as_const(earlier)) {
+        ViewModels::DialogManager::CloseDialog(prompt);
+    }
+    return shown;
 }
 
 void App::RegisterFrame(Mvvm::Frame *frame)

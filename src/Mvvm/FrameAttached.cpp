@@ -98,6 +98,19 @@ void FrameAttached::SetOpener(QQuickItem *item)
     }
 }
 
+bool FrameAttached::Writes() const
+{
+    return m_writes;
+}
+
+void FrameAttached::SetWrites(bool writes)
+{
+    if (m_writes != writes) {
+        m_writes = writes;
+        Q_EMIT writesChanged();
+    }
+}
+
 bool FrameAttached::RequestBack()
 {
     BackRequestEvent event;

@@ -42,13 +42,22 @@ private:
 ///     Frame.onSearchRequested: searchBox.focus() // Ctrl+F on the page shown
 ///     Frame.contentReady: grid.count > 0         // a page whose content comes later
 ///
-/// Without `initialFocus` the page's first control takes the keyboard on arrival, or, back on a
-/// kept page, the control that had it when the page was left.
+/// Every page names its `initialFocus`, a control whose press changes nothing (it opens, shows
+/// or moves): the keyboard lands there without the user choosing it, so Space or Return must
+/// not un-save a recipe or sign the user out. While it does not show, the keyboard waits for
+/// it; without one the page's first control takes the keyboard, unless that one writes. Back on
+/// a kept page the control that had it when the page was left takes it (on a page that takes
+/// text, its box).
 ///
 /// A part of a page that can stop being shown (a panel, a strip) names the control that opens
 /// it; that control takes the keyboard when the part had it and goes (see FocusKeeper):
 ///
 ///     CollectionsPanel { Frame.opener: collectionsButton }
+///
+/// A control whose press changes the user's data (the Zof toggle, a collection's header, Sign
+/// out, a delete) says so; the keyboard is never handed to it unasked:
+///
+///     ZoffButton { Frame.writes: true }
 class FrameAttached : public QObject
 {
     Q_OBJECT
@@ -61,6 +70,7 @@ class FrameAttached : public QObject
     /// unless the page says otherwise. A start counts as drawn once its first page is ready.
     Q_PROPERTY(bool contentReady READ ContentReady WRITE SetContentReady NOTIFY contentReadyChanged FINAL)
     Q_PROPERTY(QQuickItem *opener READ Opener WRITE SetOpener NOTIFY openerChanged FINAL)
+    Q_PROPERTY(bool writes READ Writes WRITE SetWrites NOTIFY writesChanged FINAL)
 
 public:
     explicit FrameAttached(QObject *parent = nullptr);
@@ -78,6 +88,8 @@ public:
     void SetContentReady(bool ready);
     QQuickItem *Opener() const;
     void SetOpener(QQuickItem *item);
+    bool Writes() const;
+    void SetWrites(bool writes);
 
     /// Asks the page to take back itself; true when it has (a handler accepted the event).
     bool RequestBack();
@@ -92,6 +104,7 @@ Q_SIGNALS:
     void initialFocusChanged();
     void contentReadyChanged();
     void openerChanged();
+    void writesChanged();
     /// The page has become the frame's content and has its view model activated.
     void navigatedTo(Orzola::Mvvm::Frame::NavigationMode mode);
     /// The page is about to be left.
@@ -109,6 +122,7 @@ private:
     QPointer<QQuickItem> m_initialFocus;
     bool m_contentReady = true;
     QPointer<QQuickItem> m_opener;
+    bool m_writes = false;
 };
 
 } // namespace Orzola::Mvvm

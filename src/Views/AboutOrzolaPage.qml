@@ -17,6 +17,7 @@ Page {
     required property AboutOrzolaViewModel viewModel
 
     Frame.title: "About Orzola"
+    Frame.initialFocus: versionButton
     Frame.onBackRequested: event => event.accepted = page.closeInnermostPanel()
 
     // Where the open panel's top sits below the page's top.
@@ -198,6 +199,8 @@ Page {
             }
 
             Button {
+                id: versionButton
+
                 text: "Version information"
                 flat: true
                 highlighted: true
@@ -273,6 +276,9 @@ Page {
                     id: tabContent
 
                     property aboutTab modelData
+
+                    // Closed, its keyboard goes back to the headers that open it.
+                    Frame.opener: tabControl.headerListView
 
                     readonly property string link: modelData.Link
 

@@ -15,6 +15,8 @@ SettingsScaffold {
 
     Frame.cacheMode: Frame.Required
     Frame.onReloadRequested: page.viewModel.Reload()
+    // A chip's press changes the user's choices; adding an ingredient opens a page first.
+    Frame.initialFocus: addIngredient
 
     heading: "Dietary Preferences"
     subtitle: page.viewModel.IsUserLoggedIn ? "Searches and your home feed respect what you choose here." : "Sign in to choose the diets and allergies your recipes respect."
@@ -119,6 +121,8 @@ SettingsScaffold {
             }
 
             SettingsEntry {
+                id: addIngredient
+
                 objectName: "addIngredient"
                 text: "Add an ingredient"
                 description: "Pick from the ingredients of our recipes"

@@ -1,5 +1,6 @@
 import QtQuick
 import Orzola.ViewModels
+import Orzola.Mvvm
 import Orzola.Views
 
 // Feedback by e-mail, a review and sharing the application.
@@ -9,6 +10,7 @@ SettingsScaffold {
     required property FeedbackViewModel viewModel
 
     heading: "Feedback"
+    Frame.initialFocus: shareEntry
     subtitle: "We'd love to hear what you think of Orzola."
 
     SettingsSection {
@@ -29,6 +31,8 @@ SettingsScaffold {
             onClicked: page.viewModel.RateApp()
         }
         SettingsEntry {
+            id: shareEntry
+
             text: "Share Orzola"
             description: "Recommend Orzola to your friends"
             iconName: "share"

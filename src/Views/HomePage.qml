@@ -16,6 +16,9 @@ Page {
     property real lastGridWidth: -1
 
     Frame.title: "Home"
+    // The grid's keys open and Zof the tile its ring shows; the refresh bar and the welcome card
+    // come before it.
+    Frame.initialFocus: grid
     // F5 and Ctrl+R: what a tap on the refresh bar does, also while the bar is hidden, for the
     // sign-in now current.
     Frame.onReloadRequested: page.viewModel.Reload()

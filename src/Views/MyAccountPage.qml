@@ -3,6 +3,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import QtQuick.Shapes
 import Orzola.ViewModels
+import Orzola.Mvvm
 import Orzola.Views
 
 // Who is signed in, the ways in and out, the unit system and the pictures-only switch.
@@ -12,6 +13,8 @@ SettingsScaffold {
     required property MyAccountViewModel viewModel
 
     heading: "My Account"
+    // The unit system already chosen: pressed again, it stays chosen.
+    Frame.initialFocus: imperial.checked ? imperial : metric.checked ? metric : null
     subtitle: page.viewModel.IsUserLoggedIn ? "You are signed in to Orzola." : "Sign in to keep your Zofs and tastes on every device."
 
     SettingsSection {
@@ -136,6 +139,7 @@ SettingsScaffold {
             description: "Your Zofs and preferences stay with your account"
             iconName: "logout"
             leadsOn: false
+            Frame.writes: true
             onClicked: page.viewModel.Logout()
         }
     }

@@ -13,6 +13,7 @@ Item {
     required property MyZofsCategoryViewModel viewModel
     Frame.title: "My Zofs"
     Frame.onReloadRequested: page.viewModel.Reload()
+    Frame.initialFocus: grid
 
     readonly property bool narrow: width < Theme.narrowBelow
     readonly property int margin: narrow ? Theme.spacingLarge : Theme.spacingExtraLarge
@@ -79,6 +80,9 @@ Item {
 
         // The keys start at the first collection.
         onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0)
+            currentIndex = 0
+        // Or once they have come, when it had the keyboard before.
+        onCountChanged: if (activeFocus && currentIndex < 0 && count > 0)
             currentIndex = 0
         Keys.onPressed: event => {
             const opens = event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space;

@@ -21,6 +21,8 @@ Item {
     Frame.cacheMode: Frame.Required
     Frame.contentReady: recipeGrid.count > 0 || emptyState.visible
     Frame.onReloadRequested: page.viewModel.Reload()
+    // Sharing opens a sheet, once the recipes are in; Space on the grid would un-Zof one.
+    Frame.initialFocus: shareButton
     // Back on the kept page the window may have another width than when it was left.
     Frame.onNavigatedTo: mode => {
         if (mode === Frame.Back)
@@ -67,6 +69,8 @@ Item {
         }
 
         RoundButton {
+            id: shareButton
+
             objectName: "shareButton"
             flat: true
             // Nothing to share in an empty collection; one share at a time.
@@ -125,6 +129,8 @@ Item {
             currentIndex: -1
             // The keys start at the first recipe.
             onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0)
+                currentIndex = 0
+            onCountChanged: if (activeFocus && currentIndex < 0 && count > 0)
                 currentIndex = 0
             // Interpreted: 6.4 compiles no function value (arrow function or closure).
             dragContent: item => page.viewModel.RecipeListDragItemsStarting([item])

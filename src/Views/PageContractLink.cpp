@@ -1,5 +1,6 @@
 #include "Views/PageContractLink.h"
 
+#include "Mvvm/FocusKeeper.h"
 #include "Mvvm/Frame.h"
 #include "Mvvm/FrameAttached.h"
 
@@ -132,10 +133,12 @@ bool PageContractLink::FocusOnArrival()
         return false;
     }
     const auto usable = [content](QQuickItem *item) {
-        return item && content->isAncestorOf(item) && item->isVisible() && item->isEnabled();
+        return item && content->isAncestorOf(item) && Mvvm::FocusKeeper::IsShown(item);
     };
-    QQuickItem *target = m_attached ? m_attached->InitialFocus() : nullptr;
-    if (!usable(target) && m_cameBack) {
+    // Back, the user's own control comes first, unless the page takes text: its box then.
+    QQuickItem *initial = m_attached ? m_attached->InitialFocus() : nullptr;
+    QQuickItem *target = nullptr;
+    if (m_cameBack && !(usable(initial) && initial->inherits("QQuickTextInput"))) {
         target = m_leftFocus.value(content).data();
         if (!usable(target) && m_leftPlace.contains(m_frame->SourcePageType())) {
             // Made anew: the control at the same place in its Tab order.
@@ -145,13 +148,19 @@ bool PageContractLink::FocusOnArrival()
         }
     }
     if (!usable(target)) {
-        target = FirstControl(content);
+        target = initial;
     }
-    if (!usable(target)) {
+    if (usable(target)) {
+        target->forceActiveFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    // The page's initial control, once its content has come.
+    Mvvm::FocusKeeper *keeper = Mvvm::FocusKeeper::Of(content->window());
+    if (!keeper) {
         return false;
     }
-    target->forceActiveFocus(Qt::OtherFocusReason);
-    return true;
+    keeper->FocusInitialControl(content);
+    return Mvvm::FocusKeeper::InitialControlOf(content) != nullptr;
 }
 
 } // namespace Orzola::Views

@@ -33,9 +33,10 @@ public:
     void RequestReload();
     void RequestSearch();
 
-    /// Gives the keyboard to the page shown: to its `Frame.initialFocus`; without one, on a
-    /// return to the control that had it when the page was left, else to its first control.
-    /// False when the page has no control that can take it.
+    /// Gives the keyboard to the page shown: on a return, to the control that had it when the
+    /// page was left (unless the page takes text: its box); else to its `Frame.initialFocus`;
+    /// without one, to its first control unless that one writes. Where none shows yet, the keyboard goes to the page's
+    /// initial control once it shows; false then.
     bool FocusOnArrival();
 
     /// The first control of `page` that Tab reaches; null for none.

@@ -22,6 +22,8 @@ Page {
     readonly property bool panelMaximized: tabController.tabState === Enumerations.Maximized
 
     Frame.title: recipe ? recipe.Name : ""
+    // The collections button opens a panel; the Zof toggle before it un-saves the recipe.
+    Frame.initialFocus: recipeArea.categorizeButton
     Frame.cacheMode: Frame.Required
     Frame.onBackRequested: event => event.accepted = page.closeInnermostPanel()
     Frame.onReloadRequested: page.viewModel.Reload()

@@ -96,6 +96,8 @@ Item {
             model: page.recipeListViewModel.Recipes
             isBusy: page.recipeListViewModel.IsLoadingMoreRecipes
             zoffViewModel: page.viewModel.ZoffViewModel
+            // Under the filter panel's shade the tiles take no keys.
+            enabled: !filterPanel.open
             dragContent: item => page.viewModel.RecipeListDragItemsStarting([item])
             onItemClicked: item => page.viewModel.NavigateToRecipeDetails(item)
         }
@@ -129,6 +131,7 @@ Item {
             anchors.centerIn: parent
             width: Math.min(parent.width - 2 * Theme.spacingExtraLarge, 420)
             visible: page.viewModel.IsSearchFailed && !page.viewModel.IsPotAnimationVisible
+            enabled: !filterPanel.open
             icon: "cloud_off"
             title: "The search could not be made"
             text: "Orzola's kitchen did not answer this search. Check your connection, then try again."
@@ -138,7 +141,12 @@ Item {
                 text: "Try again"
                 highlighted: true
                 Layout.alignment: Qt.AlignHCenter
-                onClicked: page.viewModel.RetrySearch()
+                onClicked: {
+                    // The keyboard waits in the box after the query: a key adds to it, none
+                    // replaces it, and Space on the results would Zof a recipe.
+                    header.placeCaretInSearchBox();
+                    page.viewModel.RetrySearch();
+                }
 
                 FocusRing {
                 }

@@ -1,5 +1,6 @@
 import QtQuick
 import Orzola.ViewModels
+import Orzola.Mvvm
 import Orzola.Views
 
 // The settings menu.
@@ -9,10 +10,13 @@ SettingsScaffold {
     required property SettingsViewModel viewModel
 
     heading: "Settings"
+    Frame.initialFocus: myAccountEntry
     subtitle: "Your account, your tastes and everything about Orzola."
 
     SettingsSection {
         SettingsEntry {
+            id: myAccountEntry
+
             text: "My Account"
             description: "Sign in, your profile and signing out"
             iconName: "person"

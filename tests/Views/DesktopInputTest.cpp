@@ -1,6 +1,7 @@
 #include "App/App.h"
 #include "Mvvm/ActivatedEventArgs.h"
 #include "Mvvm/Frame.h"
+#include "Mvvm/FrameAttached.h"
 #include "Mvvm/IoC.h"
 #include "Mvvm/SimpleContainer.h"
 #include "RecipeDetailTesting.h"
@@ -8,6 +9,7 @@
 #include "Settings/AppSettings.h"
 #include "StandInProcess.h"
 #include "ViewModels/DialogManager.h"
+#include "ViewModels/Partials/Alerts/LoginAlertViewModel.h"
 #include "Views/Helpers/RecipeDetailTabController.h"
 #include "Views/NavigationRootPage.h"
 #include "support/RecordingAnalyticsService.h"
@@ -17,9 +19,11 @@
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QJSValue>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTest>
 #include <QWheelEvent>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
@@ -124,6 +128,11 @@ private Q_SLOTS:
                                                                << "mouse";
         QTest::newRow("maximized panel") << "maximized panel"
                                          << "Escape";
+        // The web engine takes the keys first and hands back those its page leaves.
+        QTest::newRow("maximized panel, from its web page") << "maximized panel, web page"
+                                                            << "Escape";
+        QTest::newRow("maximized panel, from its web page by Alt+Left") << "maximized panel, web page"
+                                                                        << "Alt+Left";
         QTest::newRow("about panel") << "about panel"
                                      << "Escape";
         QTest::newRow("page") << "page"
@@ -172,8 +181,15 @@ private Q_SLOTS:
             } else if (open == QLatin1String("collections panel")) {
                 Click(Find(page, QStringLiteral("categorizeButton")));
                 QTRY_VERIFY(page->property("categoryOpen").toBool());
-            } else if (open == QLatin1String("maximized panel")) {
+            } else if (open.startsWith(QLatin1String("maximized panel"))) {
                 QVERIFY(Maximize(page));
+                if (open.endsWith(QLatin1String("web page"))) {
+                    QQuickItem *webView = Find(page, QStringLiteral("webView"));
+                    QVERIFY(webView);
+                    QTRY_VERIFY_WITH_TIMEOUT(webView->property("loadProgress").toInt() == 100, 30000);
+                    webView->forceActiveFocus(Qt::MouseFocusReason);
+                    QTRY_VERIFY(webView->hasActiveFocus());
+                }
             }
         }
 
@@ -192,7 +208,7 @@ private Q_SLOTS:
             QCOMPARE(page->state(), QStringLiteral("FilterOpen"));
         } else if (open == QLatin1String("collections panel")) {
             QTRY_VERIFY(!page->property("categoryOpen").toBool());
-        } else if (open == QLatin1String("maximized panel")) {
+        } else if (open.startsWith(QLatin1String("maximized panel"))) {
             QTRY_COMPARE(TabState(page), Open);
         } else if (open == QLatin1String("about panel")) {
             QTRY_VERIFY(!page->property("tabOpen").toBool());
@@ -520,8 +536,8 @@ private Q_SLOTS:
         QCOMPARE(m_app->Window()->title(), QStringLiteral("Search \u2013 Orzola"));
     }
 
-    // Opening a page puts the keyboard in it: its first control, before the shell's top bar
-    // and menu (one Shift+Tab leaves the page), or the control the page names. A page left for
+    // Opening a page puts the keyboard in it: the control the page names, or its first control,
+    // before the shell's top bar and menu (one Shift+Tab leaves the page). A page left for
     // another one gets back the control it had.
     void thePageHasTheKeyboardOnArrival_data()
     {
@@ -539,9 +555,9 @@ private Q_SLOTS:
             QTest::addRow("%s, by the menu's keys", qPrintable(name)) << "menu keys" << page << QString() << control;
         }
         QTest::newRow("recipe, by a tile") << "tile" << recipePage << QString() << QString();
-        // Its share button waits for the recipes, so the grid is the first control on arrival.
+        // Its share button waits for the recipes; Space on the grid would un-Zof one.
         QTest::newRow("a collection") << "open" << QStringLiteral("Orzola.Views.MyZofsPage") << QStringLiteral("Baking")
-                                      << "recipeGrid";
+                                      << "shareButton";
         QTest::newRow("my account") << "open" << QStringLiteral("Orzola.Views.MyAccountPage") << QString() << QString();
         QTest::newRow("about") << "open" << aboutPage << QString() << QString();
         QTest::newRow("home, back from a recipe") << "back" << homePage << QString() << "recipeGrid";
@@ -623,10 +639,17 @@ private Q_SLOTS:
         // A text box shows its caret instead.
         if (byKeys && !focused->inherits("QQuickTextInput"))
             QTRY_VERIFY2(ShowsRing(focused), qPrintable(focused->objectName() + QStringLiteral(" shows no ring")));
+        // The control the page names, where it names one.
+        const auto *declared = Mvvm::FrameAttached::Of(page);
+        QQuickItem *initial = declared ? declared->InitialFocus() : nullptr;
         if (!control.isEmpty()) {
             QQuickItem *expected = Find(page, control);
             QVERIFY(expected);
-            QVERIFY2(expected == focused || expected->isAncestorOf(focused), qPrintable(focused->objectName()));
+            // A control that waits for the page's content takes the keyboard once it can.
+            QTRY_VERIFY2(expected == window->activeFocusItem() || expected->isAncestorOf(window->activeFocusItem()),
+                         qPrintable(NameOf(window->activeFocusItem())));
+        } else if (initial && leftEntry.isEmpty() && !left) {
+            QVERIFY2(initial == focused || initial->isAncestorOf(focused), qPrintable(NameOf(focused)));
         } else if (leftEntry.isEmpty()) {
             QTest::keyClick(window, Qt::Key_Backtab);
             QVERIFY2(!page->isAncestorOf(window->activeFocusItem()),
@@ -909,6 +932,45 @@ private Q_SLOTS:
         QTRY_COMPARE(watch.closes, 1);
         QTRY_VERIFY(!m_app->Window()->isVisible());
         m_app->Window()->removeEventFilter(&watch);
+    }
+
+    // Recipe links opened while signed out each ask to sign in; a later link's prompt replaces
+    // the one an earlier link still shows: one NOT NOW closes them all.
+    // Last: it signs the user out, and the prompts' screens may still ask after it.
+    void linksWhileSignedOutAskOneAtATime()
+    {
+        const auto auth = Mvvm::IoC::Get<IAuthenticationService>();
+        QCoro::waitFor(auth->LogoutAsync());
+        const auto signInAgain = qScopeGuard([auth] {
+            while (ViewModels::DialogManager::TryCloseDialog()) {
+            }
+            QCoro::waitFor(auth->LoginAsync(QStringLiteral("demo@example.org"), QStringLiteral("orzola")));
+        });
+        // Every sign-in prompt shown so far; a closed one stays counted.
+        QList<QPointer<QObject>> prompts;
+        const auto promptsShown = [&prompts] {
+            ViewModels::DialogManager::IsOpen([&prompts](const ViewModels::AlertBaseViewModel &alert) {
+                auto *prompt = const_cast<ViewModels::AlertBaseViewModel *>(&alert);
+                if (qobject_cast<ViewModels::Partials::Alerts::LoginAlertViewModel *>(prompt) &&
+                    !prompts.contains(QPointer<QObject>(prompt)))
+                    prompts.append(prompt);
+                return false;
+            });
+            return prompts.size();
+        };
+        const QStringList recipes{QStringLiteral("lemon-tart"), QStringLiteral("greek-salad"),
+                                  QStringLiteral("herb-roast-chicken")};
+        for (const QString &recipe : recipes) {
+            Mvvm::ActivatedEventArgs link;
+            link.Kind = Mvvm::ActivationKind::Protocol;
+            link.Uri = QStringLiteral("orzola://recipe/") + recipe;
+            link.PreviousExecutionState = Mvvm::ApplicationExecutionState::Running;
+            const qsizetype before = promptsShown();
+            m_app->Activate(link);
+            // This link's recipe asks to sign in.
+            QTRY_VERIFY_WITH_TIMEOUT(promptsShown() == before + 1, 20000);
+        }
+        QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 1);
     }
 
 private:

@@ -407,6 +407,46 @@ private Q_SLOTS:
         QCOMPARE(openerClicks.count(), 1);
     }
 
+    // A text field the alert gives the keyboard back to (the password under a wrong-password
+    // alert) takes no keys while the alert slides out: a Space meant for the alert's button
+    // would land in it.
+    void aTextFieldBehindTheClosingAlertTakesNoKeys_data()
+    {
+        QTest::addColumn<Qt::Key>("closeKey");
+        QTest::newRow("Escape") << Qt::Key_Escape;
+        QTest::newRow("Space on OK") << Qt::Key_Space;
+        QTest::newRow("Return on OK") << Qt::Key_Return;
+    }
+
+    void aTextFieldBehindTheClosingAlertTakesNoKeys()
+    {
+        QFETCH(Qt::Key, closeKey);
+        QQuickWindow *window = m_window->Window();
+        QQmlComponent component(&m_window->Engine());
+        component.setData("import QtQuick\nimport QtQuick.Controls\nTextField { width: 200; height: 40 }", QUrl());
+        std::unique_ptr<QQuickItem> field(qobject_cast<QQuickItem *>(component.create()));
+        QVERIFY2(field, qPrintable(component.errorString()));
+        field->setParentItem(window->contentItem());
+        field->forceActiveFocus(Qt::TabFocusReason);
+        auto alert = std::make_shared<ValidationAlertViewModel>(QStringLiteral("Wrong password."));
+        QCoro::Task<std::shared_ptr<ValidationAlertViewModel>> shown = DialogManager::ShowDialogAsync(alert);
+        QQuickItem *overlay = m_window->Overlays().constLast();
+        QTRY_VERIFY(!overlay->property("sliding").toBool());
+
+        QTest::keyClick(window, closeKey);
+        QCOMPARE(DialogManager::OpenDialogCount(), 0);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QVERIFY(overlay->property("sliding").toBool());
+        QTest::keyClick(window, Qt::Key_Space);
+        QTest::keyClick(window, Qt::Key_A);
+        QTRY_VERIFY(m_window->Overlays().isEmpty());
+        QCOMPARE(field->property("text").toString(), QString());
+
+        // Once it has gone, the field takes what is typed.
+        QTest::keyClick(window, Qt::Key_B);
+        QCOMPARE(field->property("text").toString(), QStringLiteral("b"));
+    }
+
     // Only the top one of two dialogs takes keys; closing it gives the focus back inside the first.
     void aStackedDialogHoldsTheKeysUntilItCloses()
     {

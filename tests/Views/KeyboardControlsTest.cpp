@@ -217,8 +217,12 @@ private Q_SLOTS:
         QVERIFY2(page, qPrintable(screen + QStringLiteral(" did not open")));
         QQuickWindow *window = m_app->Window();
 
+        // The open collections panel holds Tab within it.
+        QQuickItem *walked = screen == QLatin1String("recipe, collections")
+                                 ? Find(page, QStringLiteral("categoryPanel"))
+                                 : window->contentItem();
         QList<QQuickItem *> controls;
-        CollectControls(window->contentItem(), controls);
+        CollectControls(walked, controls);
         QVERIFY(!controls.isEmpty());
         const auto controlOf = [&controls](QQuickItem *focused) -> QQuickItem * {
             for (QQuickItem *up = focused; up; up = up->parentItem()) {
@@ -232,12 +236,30 @@ private Q_SLOTS:
         QQuickItem *last = nullptr;
         bool walkedOut = false;
         bool closed = false;
+        // Where the keyboard is already (an option panel opened by a click hands it its way
+        // back) is the walk's first stop: the closing filters take it out of the round.
+        if (QQuickItem *start = window->activeFocusItem() ? controlOf(window->activeFocusItem()) : nullptr;
+            start && !IsKeyboardList(start)) {
+            reached.append(start);
+            last = start;
+        }
         for (int i = 0; i < 4 * controls.size() + 20; ++i) {
             if (!walkedOut)
                 QTest::keyClick(window, Qt::Key_Tab);
             walkedOut = false;
             QQuickItem *focused = window->activeFocusItem();
             QQuickItem *control = focused ? controlOf(focused) : nullptr;
+            if (!control && focused && walked == window->contentItem()) {
+                // The screen changed under the walk (the search box's focus closes the filters,
+                // and the results take keys again): what shows now counts too.
+                QList<QQuickItem *> now;
+                CollectControls(walked, now);
+                for (QQuickItem *shown : std::as_const(now)) {
+                    if (!controls.contains(shown))
+                        controls.append(shown);
+                }
+                control = controlOf(focused);
+            }
             QVERIFY2(control, qPrintable(Describe(focused) + QStringLiteral(" is no visible control")));
             // A list's ring is its current entry's, which it may make a frame later; on a loaded
             // machine that frame can come more than a second late.
@@ -248,7 +270,10 @@ private Q_SLOTS:
             // A list walks its own entries with Tab before it hands the keyboard on.
             if (control == last && IsKeyboardList(control))
                 continue;
-            closed = !reached.isEmpty() && control == reached.first();
+            // Round again; where the first stop has gone meanwhile (the filters closed as the
+            // search box took the keyboard), at the first one reached again.
+            closed = !reached.isEmpty() &&
+                     (control == reached.first() || (!IsShown(reached.first()) && reached.contains(control)));
             if (closed)
                 break;
             if (reached.contains(control)) {
@@ -390,7 +415,10 @@ private Q_SLOTS:
         QQuickItem *focused = nullptr;
         QStringList stops;
         for (int i = 0; i < 80; ++i) {
-            QTest::keyClick(window, Qt::Key_Tab);
+            // The first stop is where the keyboard is already (an option panel opened by a
+            // click hands it its way back).
+            if (i > 0)
+                QTest::keyClick(window, Qt::Key_Tab);
             focused = window->activeFocusItem();
             QVERIFY(focused);
             stops.append(Describe(focused));
@@ -423,6 +451,100 @@ private Q_SLOTS:
         QCOMPARE(clicks.count(), 1);
     }
 
+    // A page reached by keys hands the keyboard to a control the user did not choose: it shows,
+    // in sight, with its ring, and Space or Return there writes nothing (it may open, show or
+    // move on). The user stays signed in.
+    void aPageArrivesOnAControlWhosePressWritesNothing_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("pageType");
+        QTest::addColumn<int>("key");
+        QList<std::pair<QString, QString>> pages;
+        for (const QString &page : NavigationRootPage::MenuPages())
+            pages.append({QStringLiteral("menu"), page});
+        for (const QString &screen : {QStringLiteral("my account"), QStringLiteral("dietary preferences"),
+                                      QStringLiteral("about"), QStringLiteral("feedback")})
+            pages.append({QStringLiteral("settings"), SettingsPages().value(screen)});
+        pages.append({QStringLiteral("home"), recipePage});
+        pages.append({QStringLiteral("my zofs"), QStringLiteral("Orzola.Views.MyZofsPage")});
+        for (const auto &[from, page] : std::as_const(pages)) {
+            const QString name = page.section(QLatin1Char('.'), -1);
+            // Home has the grid of recipes alone, whose Space Zofs the tile its ring shows.
+            if (page != homePage)
+                QTest::addRow("%s, Space", qPrintable(name)) << from << page << int(Qt::Key_Space);
+            QTest::addRow("%s, Return", qPrintable(name)) << from << page << int(Qt::Key_Return);
+        }
+    }
+
+    void aPageArrivesOnAControlWhosePressWritesNothing()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, pageType);
+        QFETCH(int, key);
+        QQuickWindow *window = m_app->Window();
+        if (from == QLatin1String("menu")) {
+            if (pageType == homePage)
+                QVERIFY(Open(QStringLiteral("search")));
+            const QList<Views::Controls::NavMenuItem> &entries = NavigationRootPage::Current()->NavList();
+            const auto entry = std::find_if(entries.cbegin(), entries.cend(),
+                                            [&](const auto &item) { return item.DestPage == pageType; });
+            QVERIFY(entry != entries.cend());
+            QQuickItem *menu = Find(window->contentItem(), QStringLiteral("navMenuList"));
+            // Shown, whatever a row before left the menu button at.
+            QQuickItem *split = Find(window->contentItem(), QStringLiteral("rootSplitView"));
+            split->setProperty("isPaneOpen", true);
+            QTRY_VERIFY(menu->isVisible());
+            WaitUntilStill(menu);
+            menu->forceActiveFocus(Qt::TabFocusReason);
+            menu->setProperty("currentIndex", int(entry - entries.cbegin()));
+        } else if (from == QLatin1String("settings")) {
+            QVERIFY(Open(QStringLiteral("settings")));
+            // The settings' entry that opens the page.
+            static const QHash<QString, QString> entries{
+                {QStringLiteral("my account"), QStringLiteral("My Account")},
+                {QStringLiteral("dietary preferences"), QStringLiteral("Dietary Preferences")},
+                {QStringLiteral("about"), QStringLiteral("About Orzola")},
+                {QStringLiteral("feedback"), QStringLiteral("Feedback")}};
+            const QString entry = entries.value(SettingsPages().key(pageType));
+            QVERIFY(TabTo([&entry](QQuickItem *item) { return item->property("text").toString() == entry; }));
+        } else {
+            QQuickItem *grid =
+                Open(from) ? Find(Shell()->Content(), from == QLatin1String("home") ? QStringLiteral("recipeGrid")
+                                                                                    : QStringLiteral("collectionGrid"))
+                           : nullptr;
+            QVERIFY(grid);
+            grid->forceActiveFocus(Qt::TabFocusReason);
+        }
+        m_standIn.TakeNewRequests();
+        QTest::keyClick(window, Qt::Key_Return);
+        QQuickItem *page = Settled(Shell(), pageType);
+        QVERIFY(page);
+        QVERIFY2(QTest::qWaitFor(
+                     [window, page] {
+                         QQuickItem *focused = window->activeFocusItem();
+                         return focused && page->isAncestorOf(focused) && IsShown(focused) &&
+                                (focused->inherits("QQuickTextInput") || ShowsRing(focused));
+                     },
+                     20000),
+                 qPrintable(Describe(window->activeFocusItem()) + QStringLiteral(" has the keyboard")));
+        QQuickItem *focused = window->activeFocusItem();
+        WaitUntilStill(focused);
+
+        QTest::keyClick(window, Qt::Key(key));
+        QVERIFY2(QTest::qWaitFor([window] { return IsShown(window->activeFocusItem()); }, 5000),
+                 qPrintable(Describe(window->activeFocusItem()) + QStringLiteral(" has the keyboard")));
+        WaitUntilStill(window->activeFocusItem());
+        const QStringList writes = Writes(m_standIn.TakeNewRequests());
+        const auto auth = Mvvm::IoC::Get<IAuthenticationService>();
+        const bool signedIn = QCoro::waitFor(auth->CheckLoggedInLocallyAsync());
+        if (!signedIn) {
+            // For the next rows.
+            QCoro::waitFor(auth->LoginAsync(QStringLiteral("demo@example.org"), QStringLiteral("orzola")));
+        }
+        QVERIFY2(signedIn, "a key on arrival signed the user out");
+        QCOMPARE(writes, QStringList());
+    }
+
     // Each part that goes by a key (a panel closing, the strip or the headers hiding, a slide
     // moving on, a dialog closing, a button hiding itself) leaves the keyboard on a control
     // that shows, with its ring: the one that opens the part again where there is one. Space
@@ -449,6 +571,9 @@ private Q_SLOTS:
             {"directions, restored by Escape", "directions, Escape", "MaximizeButton"},
             {"directions, their bar hidden as the tab shrinks", "directions, bar", ""},
             {"directions, their page loaded again", "directions, try again", ""},
+            {"home, the welcome card closed", "home, welcome", "recipeGrid"},
+            {"search, tried again after a failure", "search, try again", "searchTextBox"},
+            {"dietary preferences, loaded again by F5", "dietary preferences, F5", ""},
             {"servings, chosen by Return", "servings, Return", "servingsButton"},
             {"servings, closed by Escape", "servings, Escape", "servingsButton"},
             {"tour, take the tour", "tour, 0", ""},
@@ -479,6 +604,11 @@ private Q_SLOTS:
         };
         const auto byName = [](const QString &name) {
             return [name](QQuickItem *item) { return item->objectName() == name || AccessibleNameOf(item) == name; };
+        };
+        // Whether the recipe is saved: the heart's press would change it.
+        const auto zofState = [&page] {
+            const auto *recipe = page->property("recipe").value<QObject *>();
+            return recipe ? recipe->property("IsZoffed") : QVariant();
         };
 
         if (kind == QLatin1String("collections")) {
@@ -532,8 +662,10 @@ private Q_SLOTS:
                 QTRY_VERIFY(retry->isVisible());
                 // Tab would walk the links of the page under it first.
                 retry->forceActiveFocus(Qt::TabFocusReason);
-                left = {};
+                left = zofState;
             } else {
+                // From the recipe's own controls: Tab would walk the web page's links first.
+                Find(page, QStringLiteral("categorizeButton"))->forceActiveFocus(Qt::TabFocusReason);
                 QVERIFY(TabTo(byName(QStringLiteral("MaximizeButton"))));
                 if (how != QLatin1String("maximize")) {
                     QTest::keyClick(window, Qt::Key_Space);
@@ -553,8 +685,43 @@ private Q_SLOTS:
                     leave = Qt::Key_Space;
                 }
                 if (how == QLatin1String("bar"))
-                    left = {};
+                    left = zofState;
             }
+        } else if (kind == QLatin1String("home")) {
+            page = Open(QStringLiteral("home"));
+            QVERIFY(page);
+            auto *viewModel = page->property("viewModel").value<QObject *>();
+            QVERIFY(viewModel);
+            // As on a new installation.
+            viewModel->setProperty("IsNewApp", true);
+            QQuickItem *welcome = Find(page, QStringLiteral("welcomeMessage"));
+            QTRY_VERIFY(welcome && welcome->isVisible());
+            QVERIFY(TabTo(byName(QStringLiteral("closeWelcomeMessage"))));
+            left = [viewModel] { return viewModel->property("IsNewApp"); };
+        } else if (kind == QLatin1String("search")) {
+            page = Open(QStringLiteral("search"));
+            QVERIFY(page);
+            auto *viewModel = page->property("viewModel").value<QObject *>();
+            QVERIFY(viewModel);
+            // A search the service cannot be reached for, then the service back.
+            const QByteArray serviceBase = qgetenv("ORZOLA_SERVER_API_BASE_URL");
+            qputenv("ORZOLA_SERVER_API_BASE_URL", "http://127.0.0.1:9/mapi/v6/");
+            QMetaObject::invokeMethod(viewModel, "RetrySearch");
+            QTRY_VERIFY_WITH_TIMEOUT(viewModel->property("IsSearchFailed").toBool(), 20000);
+            qputenv("ORZOLA_SERVER_API_BASE_URL", serviceBase);
+            QTRY_COMPARE(ViewModels::DialogManager::OpenDialogCount(), 1);
+            QVERIFY(ViewModels::DialogManager::TryCloseDialog());
+            QTRY_VERIFY(window->property("dialogLayer").value<QQuickItem *>()->childItems().isEmpty());
+            QVERIFY(TabTo(byName(QStringLiteral("retrySearch"))));
+            // Space adds to the query and Return searches again: only a write would be wrong.
+            left = [] { return QVariant(true); };
+        } else if (kind == QLatin1String("dietary preferences")) {
+            page = Open(QStringLiteral("dietary preferences"));
+            QVERIFY(page);
+            QVERIFY(TabTo([](QQuickItem *item) { return FirstChip(item) == item; }));
+            leave = Qt::Key_F5;
+            // The chip may keep the keyboard: its press is then the user's own.
+            left = {};
         } else if (kind == QLatin1String("servings")) {
             page = Open(QStringLiteral("recipe, ingredients"));
             QVERIFY(page);
@@ -596,7 +763,11 @@ private Q_SLOTS:
         }
 
         m_standIn.TakeNewRequests();
+        RefreshesHeard refreshes;
+        Mvvm::IoC::Get<Mvvm::EventAggregator>()->Subscribe(&refreshes);
         QTest::keyClick(window, leave);
+        if (kind == QLatin1String("dietary preferences"))
+            QTRY_VERIFY_WITH_TIMEOUT(refreshes.Count > 0, 20000);
         // Gone, not only closing: during its closing slide the keys on its opener are held.
         if (kind == QLatin1String("servings"))
             QTRY_VERIFY(window->property("dialogLayer").value<QQuickItem *>()->childItems().isEmpty());
@@ -605,15 +776,27 @@ private Q_SLOTS:
         // Once what was left has gone (a slide or a dialog slides out).
         const auto settled = [window, &heir, flipView, slide] {
             QQuickItem *focused = window->activeFocusItem();
-            if (!IsShown(focused) || !ShowsRing(focused))
+            // A text box shows its caret; the web page's ring is its view's.
+            const bool ringed =
+                focused && (focused->inherits("QQuickTextInput") || ShowsRing(focused) ||
+                            (focused->parentItem() && focused->parentItem()->inherits("QQuickWebEngineView") &&
+                             ShowsRing(focused->parentItem())));
+            if (!IsShown(focused) || !ringed)
                 return false;
-            if (!heir.isEmpty() && focused->objectName() != heir)
+            // The control named, or the grid around the list that holds its keyboard.
+            const bool named = heir.isEmpty() || focused->objectName() == heir ||
+                               (focused->parentItem() && focused->parentItem()->objectName() == heir &&
+                                IsKeyboardList(focused->parentItem()));
+            if (!named)
                 return false;
             // The new slide's button.
             return !flipView || ItemAtIndex(flipView, slide + 1)->isAncestorOf(focused);
         };
         QVERIFY2(QTest::qWaitFor(settled, 5000),
                  qPrintable(Describe(window->activeFocusItem()) + QStringLiteral(" has the keyboard")));
+        // A text box handed the keyboard keeps its text unselected: a key would replace it.
+        if (QQuickItem *focused = window->activeFocusItem(); focused->inherits("QQuickTextInput"))
+            QCOMPARE(focused->property("selectedText").toString(), QString());
 
         if (flipView) {
             // The keyboard works at once: Return presses the new slide's button.
@@ -635,7 +818,13 @@ private Q_SLOTS:
         const bool dialog = kind == QLatin1String("servings");
         const bool reopens = dialog || kind == QLatin1String("collections");
         QQuickItem *panel = Find(page, QStringLiteral("categoryPanel"));
-        for (const Qt::Key key : {Qt::Key_Space, reopens ? Qt::Key_Escape : Qt::Key_Return}) {
+        // Space on a grid of recipes Zofs the tile its ring shows: the grid's own key.
+        const bool onGrid = window->activeFocusItem()->parentItem() &&
+                            window->activeFocusItem()->parentItem()->property("zoffViewModel").isValid();
+        QList<Qt::Key> keys{Qt::Key_Space, reopens ? Qt::Key_Escape : Qt::Key_Return};
+        if (onGrid)
+            keys.removeFirst();
+        for (const Qt::Key key : std::as_const(keys)) {
             QTest::keyClick(window, key);
             if (dialog && key == Qt::Key_Space) {
                 QQuickItem *dialogs = window->property("dialogLayer").value<QQuickItem *>();
@@ -688,17 +877,43 @@ private Q_SLOTS:
                      },
                      5000),
                  qPrintable(Describe(window->activeFocusItem()) + QStringLiteral(" has the keyboard")));
+        // Not on the header, whose press un-saves the recipe: Space and Return there write.
+        QQuickItem *header = Find(panel, QStringLiteral("collectionHeader"));
+        QVERIFY(header);
+        QVERIFY2(!header->hasActiveFocus(), "the panel opens on its header");
 
-        const QRectF covered = panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
-        for (int stop = 0; stop < 30; ++stop) {
+        // Tab and Shift+Tab walk the open panel's controls, each shown, and stay in it.
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            for (int stop = 0; stop < 12; ++stop) {
+                QTest::keyClick(window, key);
+                QQuickItem *focused = window->activeFocusItem();
+                QVERIFY2(IsShown(focused), qPrintable(Describe(focused) + QStringLiteral(" is not shown")));
+                QVERIFY2(panel->isAncestorOf(focused),
+                         qPrintable(Describe(focused) + QStringLiteral(" is outside the open panel")));
+            }
+        }
+        CloseRecipePanels(page);
+    }
+
+    // The search filters' shade lies over the results: while the panel is open, Tab stops on
+    // no tile under it, where Return would open a recipe the user cannot see.
+    void anOpenFilterPanelKeepsTheKeyboardOffWhatItsShadeCovers()
+    {
+        QQuickWindow *window = m_app->Window();
+        QQuickItem *page = Open(QStringLiteral("search, filters"));
+        QVERIFY(page);
+        QQuickItem *results = Find(page, QStringLiteral("RecipeList"));
+        QVERIFY(results);
+        Find(Find(page, QStringLiteral("pageHeader")), QStringLiteral("filterPnl"))
+            ->forceActiveFocus(Qt::TabFocusReason);
+        // Round to the search box, whose focus closes the panel.
+        for (int stop = 0; stop < 40 && page->state() == QLatin1String("FilterOpen"); ++stop) {
             QTest::keyClick(window, Qt::Key_Tab);
             QQuickItem *focused = window->activeFocusItem();
             QVERIFY2(IsShown(focused), qPrintable(Describe(focused) + QStringLiteral(" is not shown")));
-            const QPointF middle = focused->mapToScene(QPointF(focused->width() / 2, focused->height() / 2));
-            QVERIFY2(panel->isAncestorOf(focused) || !covered.contains(middle),
-                     qPrintable(Describe(focused) + QStringLiteral(" lies under the panel")));
+            QVERIFY2(focused != results && !results->isAncestorOf(focused),
+                     qPrintable(Describe(focused) + QStringLiteral(" lies under the shade")));
         }
-        CloseRecipePanels(page);
     }
 
 private:

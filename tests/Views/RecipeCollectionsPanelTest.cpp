@@ -147,6 +147,34 @@ private Q_SLOTS:
         QCOMPARE(turned.count(), 1);
     }
 
+    // A second tap on the heart while the first one's call runs is dropped, and the heart shows
+    // the first tap's state: no "Zof!" pops for it.
+    void aDroppedTapOnTheHeartPopsNothing()
+    {
+        m_server->Route("DELETE", api + "collections/", StandInResponse::Json(successAnswer).WithDelay(writeDelay),
+                        StandInServer::PathMatch::Prefix);
+        OpenThePanel();
+        m_screen->CategorizeRecipe();
+        auto *panel = m_page->findChild<QQuickItem *>(QStringLiteral("categoryPanel"));
+        QTRY_VERIFY(!panel->isVisible());
+        auto *heart = m_page->findChild<QQuickItem *>(QStringLiteral("zoffButton"));
+        auto *pop = m_page->findChild<QQuickItem *>(QStringLiteral("ZoffTextAnimation"));
+        QVERIFY(heart && pop);
+        QTRY_VERIFY(heart->isVisible() && heart->isEnabled() && heart->property("checked").toBool());
+        const QPoint middle = heart->mapToScene(QPointF(heart->width() / 2, heart->height() / 2)).toPoint();
+
+        // Taken back: on its way to the service.
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, middle);
+        QTRY_VERIFY(!heart->property("checked").toBool());
+        QTRY_VERIFY(!Targets(m_server->Requests()).isEmpty());
+        QVERIFY(!pop->property("running").toBool());
+        // Zofed again meanwhile: dropped, the heart stays as the first tap left it.
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, middle);
+        QVERIFY(!heart->property("checked").toBool());
+        QVERIFY2(!pop->property("running").toBool(), "a dropped tap pops Zof!");
+        QVERIFY(!m_recipe->Entity().IsZoffed);
+    }
+
 private:
     // A saved recipe in no collection, shown from a list, its collections panel open.
     void OpenThePanel()

@@ -211,6 +211,14 @@ bool Dialog::eventFilter(QObject *watched, QEvent *event)
         if (focused && owns(focused)) {
             return true;
         }
+        // A text field behind the closing alert takes nothing typed: a Space meant for the
+        // alert would land in it, even in another dialog. Back still goes through.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool edits = isPressKey(key) || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete ||
+                           (!key->text().isEmpty() && key->text().at(0).isPrint());
+        if (focused && isTextField(focused) && edits) {
+            return true;
+        }
         const bool onOpener = focused && m_opener && (focused == m_opener || m_opener->isAncestorOf(focused));
         return onOpener && isPressKey(static_cast<QKeyEvent *>(event)) && !insideAnotherDialog(focused);
     }

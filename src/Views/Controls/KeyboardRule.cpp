@@ -65,6 +65,30 @@ KeyboardRule::KeyboardRule(QQuickWindow *window)
     });
 }
 
+bool KeyboardRule::passBackOn(QKeyEvent *key, QQuickItem *focused)
+{
+    // The web engine keeps Escape to its page and hands back nothing: from inside a web view,
+    // back goes to the items around the view, innermost first, as from any other control.
+    if ((key->key() != Qt::Key_Escape && key->key() != Qt::Key_Back) || key->modifiers() != Qt::NoModifier) {
+        return false;
+    }
+    QQuickItem *view = focused;
+    while (view && !view->inherits("QQuickWebEngineView")) {
+        view = view->parentItem();
+    }
+    if (!view) {
+        return false;
+    }
+    for (QQuickItem *up = view->parentItem(); up; up = up->parentItem()) {
+        key->accept();
+        QCoreApplication::sendEvent(up, key);
+        if (key->isAccepted()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool KeyboardRule::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_window) {
@@ -86,6 +110,9 @@ bool KeyboardRule::eventFilter(QObject *watched, QEvent *event)
     QMetaObject::invokeMethod(this, &KeyboardRule::showRing, Qt::QueuedConnection);
     auto *key = static_cast<QKeyEvent *>(event);
     QQuickItem *focused = m_window->activeFocusItem();
+    if (passBackOn(key, focused)) {
+        return true;
+    }
     if (!isPlainReturn(key) || !focused || !focused->inherits("QQuickAbstractButton")) {
         return false;
     }

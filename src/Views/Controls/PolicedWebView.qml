@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import QtWebEngine
+import Orzola.Mvvm
 import Orzola.Views
 
 // A web view for pages of other sites. It loads only what its address policy lets through,
@@ -145,6 +146,8 @@ Item {
 
     Rectangle {
         objectName: "loadFailed"
+        // Tried again, the keyboard goes to the page coming in.
+        Frame.opener: webView
         anchors.fill: parent
         color: Theme.surface
         visible: control.loadFailed

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
+import Orzola.Mvvm
 import Orzola.Views
 
 // The Zof toggle of a recipe: saved (Zoffed) or not (NotZoffed). It can refuse to toggle by
@@ -20,6 +21,9 @@ T.CheckBox {
     property string recipeName: ""
 
     readonly property string checkStateName: checkState === Qt.Checked ? "Zoffed" : "NotZoffed"
+
+    // A press saves or un-saves the recipe.
+    Frame.writes: true
 
     // What a click does, from the keys of a view that holds the button without focus.
     function press() {

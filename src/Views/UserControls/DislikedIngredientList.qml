@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Orzola.ViewModels
+import Orzola.Mvvm
 import Orzola.Views
 
 // The user's disliked ingredients, each with its remove button, or a sentence when there are none.
@@ -73,6 +74,7 @@ ColumnLayout {
 
                 IconButton {
                     objectName: "deleteIngredient"
+                    Frame.writes: true
                     Accessible.name: "Remove " + row.name
                     onClicked: if (row.item)
                         list.deleteRequested(row.item)

@@ -46,6 +46,15 @@ ColumnLayout {
         // Moved by keys since the last confirmation: confirmed once the keys have settled,
         // not at every press, so that a walk of many steps searches once.
         property bool movedByKeys: false
+        // The value before the keys' walk: one that ends where it began searches nothing.
+        property real keysFrom: 0
+
+        function startKeys() {
+            if (!movedByKeys) {
+                keysFrom = value;
+                movedByKeys = true;
+            }
+        }
 
         // A move of `amount` (clamped to the range) as the slider's own step makes it, which
         // leaves the binding of its value in place.
@@ -81,7 +90,7 @@ ColumnLayout {
             case Qt.Key_Up:
             case Qt.Key_Down:
                 // The slider moves itself by one step.
-                movedByKeys = true;
+                startKeys();
                 return;
             case Qt.Key_PageUp:
                 amount = page;
@@ -99,7 +108,7 @@ ColumnLayout {
                 return;
             }
             event.accepted = true;
-            movedByKeys = true;
+            startKeys();
             const before = value;
             if (amount !== 0) {
                 stepBy(amount);
@@ -130,7 +139,8 @@ ColumnLayout {
             interval: 500
             onTriggered: {
                 slider.movedByKeys = false;
-                filterSlider.confirmed();
+                if (slider.value !== slider.keysFrom)
+                    filterSlider.confirmed();
             }
         }
     }

@@ -28,6 +28,13 @@ PageHeaderBase {
         }
     }
 
+    // The keyboard in the search box with the caret after its text, nothing selected (its
+    // focus selects all, the caret at the end).
+    function placeCaretInSearchBox() {
+        controlsSearchBox.field.forceActiveFocus(Qt.OtherFocusReason);
+        controlsSearchBox.field.deselect();
+    }
+
     Rectangle {
         anchors.fill: parent
         color: Theme.surface

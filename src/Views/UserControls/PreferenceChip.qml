@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Orzola.Mvvm
 import Orzola.Views
 
 // One diet or allergy of the catalogue as a chip that shows whether the user chose it. The
@@ -11,6 +12,8 @@ AbstractButton {
     property bool selected
 
     focusPolicy: Qt.StrongFocus
+    // A press changes the user's choices.
+    Frame.writes: true
     padding: Theme.spacing
     leftPadding: Theme.spacingLarge - Theme.spacingSmall
     rightPadding: Theme.spacingLarge

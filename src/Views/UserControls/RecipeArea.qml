@@ -168,9 +168,11 @@ ManipulationInputProcessor {
                             // The recipe holds the state asked for before the action runs.
                             if (area.recipe.IsZoffed !== checked)
                                 area.recipe.IsZoffed = checked;
-                            zoffTextAnimation.tag = checked && canToggle;
-                            zoffTextAnimation.startAnimation();
                             zoff.ZoffRecipe(area.recipe);
+                            // A tap dropped while the last one is still being sent puts the
+                            // recipe back at once: no burst for it.
+                            zoffTextAnimation.tag = checked && canToggle && area.recipe.IsZoffed;
+                            zoffTextAnimation.startAnimation();
                         }
 
                         // The "Zof!" over the button, as on the tiles.

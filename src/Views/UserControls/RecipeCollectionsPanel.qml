@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Orzola.Mvvm
 import Orzola.ViewModels
 import Orzola.Views
 
@@ -22,10 +23,15 @@ Pane {
     visible: open || slideOut.running
     // Closed, it takes no keys while it slides out: the keyboard goes back to its opener.
     enabled: open
-    // Opened, it lies over its opener: the keyboard comes along.
+    // Opened, it lies over its opener: the keyboard comes along, to the list whose rows change
+    // one collection each (or to the close button while there are none), never to the header,
+    // whose press un-saves the recipe.
     onOpenChanged: {
         if (open)
-            collectionHeader.forceActiveFocus();
+            if (categoryList.count > 0)
+                categoryList.forceActiveFocus();
+            else
+                closeButton.forceActiveFocus();
     }
     padding: 0
     z: 2
@@ -59,6 +65,9 @@ Pane {
             objectName: "collectionHeader"
             Layout.fillWidth: true
             focusPolicy: Qt.StrongFocus
+            Frame.writes: true
+            // Tab and Shift+Tab stay within the open panel: what it covers is out of sight.
+            KeyNavigation.backtab: categoryList
             Accessible.name: panel.recipe && panel.recipe.IsZoffed ? "Zofed" : "Zof"
             onClicked: panel.viewModel.CollectionHeaderClick()
 
@@ -82,6 +91,8 @@ Pane {
                 }
 
                 IconButton {
+                    id: closeButton
+
                     Accessible.name: "Close"
                     onClicked: panel.viewModel.CategorizeRecipe()
                     iconName: "close"
@@ -103,6 +114,7 @@ Pane {
             clip: true
             keyNavigationEnabled: true
             activeFocusOnTab: true
+            KeyNavigation.tab: collectionHeader
             boundsBehavior: Flickable.StopAtBounds
             Layout.fillWidth: true
             Layout.fillHeight: true

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import QtWebEngine
+import Orzola.Mvvm
 import Orzola.ViewModels
 import Orzola.Views
 
@@ -65,6 +66,8 @@ Pane {
             id: navigationBar
 
             objectName: "NavigationBar"
+            // Hidden as the tab shrinks, its keyboard goes to the page it serves.
+            Frame.opener: webPage.webView
             color: Theme.surface
             Layout.fillWidth: true
             Layout.preferredHeight: visible ? 48 : 0

@@ -120,6 +120,9 @@ ManipulationInputProcessor {
         itemTemplate: Component {
             Loader {
                 property var modelData
+
+                // Minimized, its keyboard goes back to the headers that open it.
+                Frame.opener: tabControl.headerListView
                 // The directions' web view is costly: it is made only once its tab has been
                 // shown for this recipe, not on every visit to the screen.
                 property bool shown: false

@@ -120,6 +120,8 @@ Item {
         x: parent.width
         color: Theme.surface
         visible: x < parent.width
+        // Closing, it takes no keys while it slides out: the keyboard goes back to its opener.
+        enabled: searchFilters.open
 
         // Clicks on the panel's empty space stay in the panel: only the shade closes it.
         MouseArea {

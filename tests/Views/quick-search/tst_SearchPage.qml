@@ -262,6 +262,66 @@ TestCase {
         closeFilters();
     }
 
+    // A key that leaves the value where it is (Left or Home at the start, Right or End at the
+    // end) searches nothing once the keys have settled.
+    function test_4f_aKeyThatMovesNothingSearchesNothing_data() {
+        return [{
+                "tag": "Left at the start",
+                "end": Qt.Key_Home,
+                "key": Qt.Key_Left
+            }, {
+                "tag": "Home at the start",
+                "end": Qt.Key_Home,
+                "key": Qt.Key_Home
+            }, {
+                "tag": "Right at the end",
+                "end": Qt.Key_End,
+                "key": Qt.Key_Right
+            }, {
+                "tag": "End at the end",
+                "end": Qt.Key_End,
+                "key": Qt.Key_End
+            }];
+    }
+
+    function test_4f_aKeyThatMovesNothingSearchesNothing(data) {
+        openFilters();
+        chooseCategory("nutritionFilterBtn", "nutritionPnl");
+        const slider = named("caloriesSlider").children[1];
+        slider.forceActiveFocus();
+        keyClick(data.end);
+        tryVerify(() => !slider.movedByKeys, 5000, "the end is set");
+        tryVerify(() => !Search.screen.IsPotAnimationVisible, 5000, "its search is done");
+        const before = Search.searches().length;
+        keyClick(data.key);
+        verify(slider.movedByKeys, "the key is taken");
+        tryVerify(() => !slider.movedByKeys, 5000, "the keys settle");
+        wait(200);
+        compare(newSearches(before).length, 0, newSearches(before).join("\n"));
+        closeFilters();
+    }
+
+    // Once the panel starts to close it takes no keys: an arrow on the slider it leaves moves
+    // nothing and searches nothing the user would not see.
+    function test_4g_theClosingPanelTakesNoKeys() {
+        openFilters();
+        chooseCategory("prepTimeFilterBtn", "prepTimePnl");
+        const slider = named("prepTimeSlider").children[1];
+        slider.forceActiveFocus();
+        const value = Search.screen.PrepTimeValue;
+        const before = Search.searches().length;
+        mouseClick(named("recipeShade"), 10, 10);
+        compare(Search.screen.CurrentState, "FilterClosed");
+        verify(named("filterArea").visible, "the panel is still sliding out");
+        keyClick(Qt.Key_Right);
+        keyClick(Qt.Key_Left);
+        keyClick(Qt.Key_Left);
+        compare(Search.screen.PrepTimeValue, value);
+        tryVerify(() => !named("filterArea").visible, 2000, "the filter area slides out");
+        tryVerify(() => !slider.movedByKeys, 5000);
+        compare(restarts(before).length, 0, restarts(before).join("\n"));
+    }
+
     // A value the view model sets (a confirmed reset) moves the slider the user moved before.
     function test_4d_aResetMovesTheSliderBack() {
         openFilters();
