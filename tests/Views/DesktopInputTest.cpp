@@ -620,6 +620,8 @@ private Q_SLOTS:
             grid->forceActiveFocus(Qt::TabFocusReason);
             if (way == QLatin1String("back"))
                 left = window->activeFocusItem();
+            // The first arrow chooses the tile the grid holds.
+            QTest::keyClick(window, Qt::Key_Right);
             QTest::keyClick(window, Qt::Key_Return);
             QVERIFY(Settled(recipePage));
             if (way == QLatin1String("back"))

@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 using namespace Orzola;
 using Orzola::Testing::Await;
@@ -295,6 +296,8 @@ private Q_SLOTS:
 
         if (byKeyboard) {
             grid->forceActiveFocus(Qt::TabFocusReason);
+            // The first arrow chooses the first tile, the next moves on.
+            QTest::keyClick(m_window.get(), Qt::Key_Right);
             QTest::keyClick(m_window.get(), Qt::Key_Down);
             QTest::keyClick(m_window.get(), Qt::Key_Return);
         } else {
@@ -310,6 +313,51 @@ private Q_SLOTS:
         QCOMPARE(m_frame->SourcePageType(), QStringLiteral("Orzola.Views.RecipeDetailPage"));
         QCOMPARE(navigated.at(0).at(1).value<std::shared_ptr<QObject>>().get(),
                  m_screen->RecipeListViewModel()->Recipes().at(1).get());
+    }
+
+    // The keyboard handed to the grid (on arrival, after a part closes) has chosen no tile: the
+    // grid wears the ring, and Space and Return there Zof and open nothing. An arrow chooses the
+    // tile the grid holds, which then wears the ring and is Zofed by Space.
+    void theGridTakesTheKeyboardWithNoTileChosen()
+    {
+        SignIn();
+        App::AddCustomConventions();
+        Mvvm::ViewLocator::SetViewRoot(QUrl::fromLocalFile(QStringLiteral(ORZOLA_TEST_VIEWS_DIR "/")));
+        m_screen->Activate();
+        QQuickItem *grid = Grid();
+        QTRY_COMPARE(grid->property("count").toInt(), 20);
+        QQuickItem *button = ZofButtonOfFirstTile();
+        QVERIFY(button);
+        const auto recipe = m_screen->RecipeListViewModel()->Recipes().at(0);
+        QTRY_VERIFY(recipe->Id() != 0);
+        QSignalSpy navigated(m_frame.get(), &Mvvm::Frame::Navigated);
+
+        grid->forceActiveFocus(Qt::OtherFocusReason);
+        QQuickItem *list = m_window->activeFocusItem();
+        QVERIFY(list && grid->isAncestorOf(list));
+        const QList<QQuickItem *> gridRing = ShownRings(list);
+        QCOMPARE(gridRing.size(), 1);
+        QCOMPARE(gridRing.first()->parentItem(), list);
+        QVERIFY(ShownRings(TileAt(0)).isEmpty());
+        for (const auto &[key, name] : {std::pair{Qt::Key_Space, "Space"}, std::pair{Qt::Key_Return, "Return"},
+                                        std::pair{Qt::Key_Enter, "Enter"}}) {
+            QTest::keyClick(m_window.get(), key);
+            QVERIFY2(!button->property("checked").toBool(), name);
+        }
+        QCOMPARE(m_window->activeFocusItem(), list);
+
+        QTest::keyClick(m_window.get(), Qt::Key_Right);
+        QCOMPARE(grid->property("currentIndex").toInt(), 0);
+        const QList<QQuickItem *> tileRing = ShownRings(list);
+        QCOMPARE(tileRing.size(), 1);
+        QVERIFY(TileAt(0)->isAncestorOf(tileRing.first()));
+        QTest::keyClick(m_window.get(), Qt::Key_Space);
+
+        QVERIFY(button->property("checked").toBool());
+        QTRY_VERIFY(Await(m_repository->GetByIdAsync<Recipe>(recipe->Id())).value_or(Recipe{}).IsZoffed);
+        QCOMPARE(Requests(zofPath), 1);
+        QCOMPARE(navigated.size(), 0);
+        QCOMPARE(m_failures, 0);
     }
 
     void scrollingToTheEndLoadsTheNextPage()
@@ -467,8 +515,22 @@ private:
         }
         QQuickItem *grid = Grid();
         grid->forceActiveFocus(Qt::TabFocusReason);
+        // The arrow chooses the tile the grid holds.
+        QTest::keyClick(m_window.get(), Qt::Key_Right);
         QCOMPARE(grid->property("currentIndex").toInt(), 0);
         QTest::keyClick(m_window.get(), Qt::Key_Space);
+    }
+
+    // The keyboard's rings shown in `item` and under it.
+    static QList<QQuickItem *> ShownRings(QQuickItem *item)
+    {
+        QList<QQuickItem *> rings;
+        if (item->objectName() == QLatin1String("focusRing") && item->isVisible())
+            rings.append(item);
+        const QList<QQuickItem *> children = item->childItems();
+        for (QQuickItem *child : children)
+            rings.append(ShownRings(child));
+        return rings;
     }
 
     // Tiles are the delegates that carry a drag content.

@@ -469,9 +469,7 @@ private Q_SLOTS:
         pages.append({QStringLiteral("my zofs"), QStringLiteral("Orzola.Views.MyZofsPage")});
         for (const auto &[from, page] : std::as_const(pages)) {
             const QString name = page.section(QLatin1Char('.'), -1);
-            // Home has the grid of recipes alone, whose Space Zofs the tile its ring shows.
-            if (page != homePage)
-                QTest::addRow("%s, Space", qPrintable(name)) << from << page << int(Qt::Key_Space);
+            QTest::addRow("%s, Space", qPrintable(name)) << from << page << int(Qt::Key_Space);
             QTest::addRow("%s, Return", qPrintable(name)) << from << page << int(Qt::Key_Return);
         }
     }
@@ -514,6 +512,9 @@ private Q_SLOTS:
                            : nullptr;
             QVERIFY(grid);
             grid->forceActiveFocus(Qt::TabFocusReason);
+            // A grid of recipes takes the keyboard with no tile chosen: the first arrow chooses one.
+            if (from == QLatin1String("home"))
+                QTest::keyClick(window, Qt::Key_Right);
         }
         m_standIn.TakeNewRequests();
         QTest::keyClick(window, Qt::Key_Return);
@@ -818,13 +819,7 @@ private Q_SLOTS:
         const bool dialog = kind == QLatin1String("servings");
         const bool reopens = dialog || kind == QLatin1String("collections");
         QQuickItem *panel = Find(page, QStringLiteral("categoryPanel"));
-        // Space on a grid of recipes Zofs the tile its ring shows: the grid's own key.
-        const bool onGrid = window->activeFocusItem()->parentItem() &&
-                            window->activeFocusItem()->parentItem()->property("zoffViewModel").isValid();
-        QList<Qt::Key> keys{Qt::Key_Space, reopens ? Qt::Key_Escape : Qt::Key_Return};
-        if (onGrid)
-            keys.removeFirst();
-        for (const Qt::Key key : std::as_const(keys)) {
+        for (const Qt::Key key : {Qt::Key_Space, reopens ? Qt::Key_Escape : Qt::Key_Return}) {
             QTest::keyClick(window, key);
             if (dialog && key == Qt::Key_Space) {
                 QQuickItem *dialogs = window->property("dialogLayer").value<QQuickItem *>();

@@ -212,6 +212,11 @@ private:
         QQuickWindow *window = Window();
         QVERIFY(TabTo([this](QQuickItem *item) { return m_results->isAncestorOf(item); }));
         QCOMPARE(m_results->property("currentIndex").toInt(), 0);
+        QVERIFY(!ShowsRing(ItemAtIndex(m_results, 0)));
+        // The first arrow chooses the first tile.
+        QTest::keyClick(window, Qt::Key_Right);
+        QCOMPARE(m_results->property("currentIndex").toInt(), 0);
+        QVERIFY(ShowsRing(ItemAtIndex(m_results, 0)));
         const int target = int(RecipeNames(m_results).indexOf(recipeName));
         QVERIFY(target > 0);
         for (int step = 0; step < target; ++step) {
@@ -363,6 +368,8 @@ private:
         QQuickItem *grid = Find(Shell()->Content(), QStringLiteral("recipeGrid"));
         QVERIFY(grid);
         QVERIFY(TabTo([grid](QQuickItem *item) { return grid->isAncestorOf(item); }));
+        // The first arrow chooses the tile the grid holds.
+        QTest::keyClick(window, Qt::Key_Right);
         const auto zofOf = [grid](int index) {
             QQuickItem *tile = ItemAtIndex(grid, index);
             return tile ? Find(tile, QStringLiteral("zoffButton")) : nullptr;

@@ -29,8 +29,13 @@ FocusScope {
     // Tiles in a row; a page that knows its columns before the grid has its width sets them,
     // so that the rows are cut once, before the first is made.
     property int columns: Math.max(1, Math.floor(width / itemSize + 0.001))
-    // The tile the keys have reached; -1: none.
+    // The tile the keys have reached, kept while the grid is away from the keyboard; -1: none.
     property int currentIndex: 0
+    // Whether the keys have chosen a tile since the grid took the keyboard. The keyboard is
+    // also handed here on arrival or after a close, where a Space on a ringed tile would Zof
+    // it: until an arrow key chooses one, the grid is ringed whole and Space and Return do
+    // nothing.
+    property bool tileChosen: false
     readonly property real cellWidth: itemSize
     readonly property real cellHeight: itemSize
     property alias cacheBuffer: list.cacheBuffer
@@ -60,6 +65,10 @@ FocusScope {
 
     onWidthChanged: sized = sized || (width > 0 && height > 0)
     onHeightChanged: sized = sized || (width > 0 && height > 0)
+    onActiveFocusChanged: {
+        if (!activeFocus)
+            tileChosen = false;
+    }
 
     activeFocusOnTab: true
     Accessible.name: "Recipes"
@@ -81,9 +90,17 @@ FocusScope {
         list.positionViewAtEnd();
     }
 
-    // Moves the keys' tile by `step` recipes, when there is a recipe there; false: the key
-    // is left to the page.
+    // Moves the keys' tile by `step` recipes, when there is a recipe there; the first key
+    // chooses the tile the grid holds, without moving. False: the key is left to the page.
     function moveCurrent(step: int): bool {
+        if (!tileChosen) {
+            if (count === 0)
+                return false;
+            currentIndex = Math.max(0, Math.min(currentIndex, count - 1));
+            tileChosen = true;
+            list.positionViewAtIndex(Math.floor(currentIndex / rows.columns), ListView.Contain);
+            return true;
+        }
         const from = Math.min(currentIndex, count - 1);
         const next = from < 0 ? 0 : from + step;
         if (next < 0 || next >= count)
@@ -93,16 +110,21 @@ FocusScope {
         return true;
     }
 
-    // Enter opens the tile the keys have reached, as a click does.
-    function activateCurrent() {
+    // Enter opens the tile the keys have reached, as a click does; false: none is chosen.
+    function activateCurrent(): bool {
+        if (!tileChosen)
+            return false;
         const tile = itemAtIndex(currentIndex) as RecipeTemplate;
         if (tile)
             grid.itemClicked(tile.item);
+        return true;
     }
 
     // Space presses the Zof button of the tile the keys have reached, as a click does; false:
-    // the tile has none.
+    // the tile has none or none is chosen.
     function zofCurrent(): bool {
+        if (!tileChosen)
+            return false;
         const tile = itemAtIndex(currentIndex) as RecipeTemplate;
         return tile ? tile.pressZof() : false;
     }
@@ -163,8 +185,8 @@ FocusScope {
         Keys.onRightPressed: event => event.accepted = grid.moveCurrent(1)
         Keys.onUpPressed: event => event.accepted = grid.moveCurrent(-rows.columns)
         Keys.onDownPressed: event => event.accepted = grid.moveCurrent(rows.columns)
-        Keys.onReturnPressed: grid.activateCurrent()
-        Keys.onEnterPressed: grid.activateCurrent()
+        Keys.onReturnPressed: event => event.accepted = grid.activateCurrent()
+        Keys.onEnterPressed: event => event.accepted = grid.activateCurrent()
         Keys.onSpacePressed: event => event.accepted = grid.zofCurrent()
 
         delegate: Row {
@@ -206,7 +228,7 @@ FocusScope {
                     visible: item !== null
                     width: grid.cellWidth
                     height: grid.cellHeight
-                    isCurrent: grid.currentIndex === recipeIndex && grid.activeFocus
+                    isCurrent: grid.tileChosen && grid.currentIndex === recipeIndex && grid.activeFocus
                     keepsPicture: grid.keepsPictures
                     zoffViewModel: grid.zoffViewModel
                     dragContent: grid.dragContent
@@ -229,6 +251,13 @@ FocusScope {
             visible: running
             Accessible.name: "Loading more recipes"
         }
+    }
+
+    // The grid's ring while it has the keyboard and no tile is chosen. On the list, which holds
+    // the focus, and outside its content, so that it does not scroll.
+    FocusRing {
+        parent: list
+        shown: list.activeFocus && !grid.tileChosen
     }
 
     // Told after the layout of the frame that made the tiles; the rows ahead wait for the next

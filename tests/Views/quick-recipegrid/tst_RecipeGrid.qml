@@ -133,7 +133,8 @@ TestCase {
         compare(grid.count, 12);
         grid.forceActiveFocus();
         grid.currentIndex = 0;
-        const moves = [[Qt.Key_Right, 1], [Qt.Key_Right, 2], [Qt.Key_Down, 4], [Qt.Key_Left, 3], [Qt.Key_Up, 1], [Qt.Key_Up, 1], [Qt.Key_Down, 3], [Qt.Key_Down, 5], [Qt.Key_Down, 7], [Qt.Key_Down, 9], [Qt.Key_Down, 11], [Qt.Key_Down, 11], [Qt.Key_Right, 11]];
+        // The first key chooses the tile the grid holds; the next ones move.
+        const moves = [[Qt.Key_Right, 0], [Qt.Key_Right, 1], [Qt.Key_Right, 2], [Qt.Key_Down, 4], [Qt.Key_Left, 3], [Qt.Key_Up, 1], [Qt.Key_Up, 1], [Qt.Key_Down, 3], [Qt.Key_Down, 5], [Qt.Key_Down, 7], [Qt.Key_Down, 9], [Qt.Key_Down, 11], [Qt.Key_Down, 11], [Qt.Key_Right, 11]];
         for (const [key, index] of moves) {
             keyClick(key);
             compare(grid.currentIndex, index, "after key " + key);
