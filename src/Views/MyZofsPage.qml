@@ -126,12 +126,6 @@ Item {
             visible: !page.viewModel.IsEmpty
             model: page.recipeList.Recipes
             isBusy: page.recipeList.IsLoadingMoreRecipes
-            currentIndex: -1
-            // The keys start at the first recipe.
-            onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0)
-                currentIndex = 0
-            onCountChanged: if (activeFocus && currentIndex < 0 && count > 0)
-                currentIndex = 0
             // Interpreted: 6.4 compiles no function value (arrow function or closure).
             dragContent: item => page.viewModel.RecipeListDragItemsStarting([item])
             onItemClicked: item => page.viewModel.NavigateToRecipeDetails(item)
