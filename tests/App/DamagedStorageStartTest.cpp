@@ -109,13 +109,7 @@ private Q_SLOTS:
     {
         // What earlier sessions left: the welcome closed, a signed-in user, and then a file that
         // reads as no database any more.
-        Await(App::initPlatformService());
-        PlatformService().SetIsNewApp(false);
-        User user;
-        user.Email = QStringLiteral("cook@example.org");
-        user.AuthenticationProviderName = QStringLiteral("orzola");
-        user.Token = QStringLiteral("stored-token");
-        Await(Repository().InsertAsync(user));
+        SignedInAfterTheWelcome();
         Await(Db::DeleteDbAsync());
         QByteArray noise(16384, Qt::Uninitialized);
         QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(noise.data()),
@@ -153,13 +147,7 @@ private Q_SLOTS:
     // A file written by SQLite whose first page is sound: its tables open, what they hold does not.
     void databaseDamagedInsideIsToldAndMadeAnewAtTheNextStart()
     {
-        Await(App::initPlatformService());
-        PlatformService().SetIsNewApp(false);
-        User user;
-        user.Email = QStringLiteral("cook@example.org");
-        user.AuthenticationProviderName = QStringLiteral("orzola");
-        user.Token = QStringLiteral("stored-token");
-        Await(Repository().InsertAsync(user));
+        SignedInAfterTheWelcome();
         StorageTesting::Raw(Db::FullPath(),
                             QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
                                            "WHERE i < 200) INSERT INTO Recipe (ServerId, Json) SELECT 'r' || "
@@ -235,6 +223,18 @@ private Q_SLOTS:
     }
 
 private:
+    // What earlier sessions leave: the welcome closed and a signed-in user.
+    static void SignedInAfterTheWelcome()
+    {
+        Await(App::initPlatformService());
+        PlatformService().SetIsNewApp(false);
+        User user;
+        user.Email = QStringLiteral("cook@example.org");
+        user.AuthenticationProviderName = QStringLiteral("orzola");
+        user.Token = QStringLiteral("stored-token");
+        Await(Repository().InsertAsync(user));
+    }
+
     Testing::TemporaryHome m_home;
     QTemporaryDir m_runtime;
     // The launch registers the tile task: never with the developer's own systemd.
