@@ -148,21 +148,10 @@ private Q_SLOTS:
     void databaseDamagedInsideIsToldAndMadeAnewAtTheNextStart()
     {
         SignedInAfterTheWelcome();
-        StorageTesting::Raw(Db::FullPath(),
-                            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                                           "WHERE i < 200) INSERT INTO Recipe (ServerId, Json) SELECT 'r' || "
-                                           "i, hex(randomblob(500)) FROM n"));
-        QFile file(Db::FullPath());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QByteArray bytes = file.readAll();
-        file.close();
-        constexpr int pageBytes = 4096;
-        QVERIFY(bytes.size() > 30 * pageBytes);
-        QByteArray noise(17 * pageBytes, Qt::Uninitialized);
-        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(noise.data()),
-                                              noise.size() / int(sizeof(quint32)));
-        bytes.replace(pageBytes, noise.size(), noise);
+        const QByteArray bytes = StorageTesting::DamagedInside(Db::FullPath());
+        QVERIFY(!bytes.isEmpty());
         Await(Db::DeleteDbAsync());
+        QFile file(Db::FullPath());
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(bytes), bytes.size());
         file.close();

@@ -113,6 +113,16 @@ QString storageMessageOf(const StorageException &failure)
     return {};
 }
 
+// A failure met where no caller could show an alert, handled on the next turn of the event loop.
+void handleLater(StorageException failure)
+{
+    if (QCoreApplication *application = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(
+            application, [failure] { ExceptionHandler::HandleException(std::make_exception_ptr(failure)); },
+            Qt::QueuedConnection);
+    }
+}
+
 // The type only: a failure's text may hold what must not reach a log.
 const char *typeOf(std::exception_ptr ex)
 {
@@ -262,27 +272,11 @@ void ExceptionHandler::Install()
     // Known at once, as the writer's own failure may follow; decided later, as the writer holds
     // locks (the settings' one) that an alert may need.
     Platform::LocalSettings::SetNotKeptHook([] {
-        if (QCoreApplication *application = QCoreApplication::instance()) {
-            QMetaObject::invokeMethod(
-                application,
-                [] {
-                    HandleException(std::make_exception_ptr(StorageException::SettingsNotKept(
-                        QStringLiteral("The settings file cannot be read or written."))));
-                },
-                Qt::QueuedConnection);
-        }
+        handleLater(StorageException::SettingsNotKept(QStringLiteral("The settings file cannot be read or written.")));
     });
     Platform::LocalFiles::SetStorageFullHook([] {
         storageFound = true;
-        if (QCoreApplication *application = QCoreApplication::instance()) {
-            QMetaObject::invokeMethod(
-                application,
-                [] {
-                    HandleException(std::make_exception_ptr(
-                        StorageException::StorageFull(QStringLiteral("A file of the application cannot be written."))));
-                },
-                Qt::QueuedConnection);
-        }
+        handleLater(StorageException::StorageFull(QStringLiteral("A file of the application cannot be written.")));
     });
 }
 

@@ -1,9 +1,9 @@
 #include "Views/Helpers/ImageNetworkAccess.h"
 
-#include "Platform/DeploymentSettings.h"
 #include "Platform/LocalFiles.h"
 #include "Platform/NetworkAccess.h"
 #include "Services/Server/GzipDecoder.h"
+#include "Services/Server/HttpClient.h"
 #include "Services/Server/HttpRequestException.h"
 #include "Views/ViewsLogging.h"
 
@@ -43,19 +43,7 @@ bool IsOversized(qint64 bytes)
 
 // What Qt may read of a picture ahead of us.
 constexpr qint64 pictureReadAheadBytes = 256 * 1024;
-constexpr int defaultSilenceMs = 30000;
 const QByteArray acceptEncoding = QByteArrayLiteral("Accept-Encoding");
-
-// How long a picture's host may stay silent: as long as the service may take for a whole
-// answer (the deployment setting REQUEST_TIMEOUT_MS).
-int SilenceTimeoutMs()
-{
-    bool isNumber = false;
-    const qint64 milliseconds =
-        Platform::DeploymentSettings::Value(Platform::DeploymentKey::REQUEST_TIMEOUT_MS).toLongLong(&isNumber);
-    return isNumber && milliseconds > 0 ? int(qMin<qint64>(milliseconds, std::numeric_limits<int>::max()))
-                                        : defaultSilenceMs;
-}
 
 // A request that carries credentials answers for one user only.
 bool CarriesCredentials(const QNetworkRequest &request)
@@ -342,7 +330,9 @@ PictureReply::PictureReply(PictureNetworkAccessManager *manager, const QNetworkR
     // every later picture of that host would wait behind them. Qt's own transfer time-out counts
     // that wait as silence, so it would end the waiting pictures with the stalled ones.
     m_silence.setSingleShot(true);
-    m_silence.setInterval(SilenceTimeoutMs());
+    // A picture's host may stay silent as long as the service may take for a whole answer.
+    m_silence.setInterval(
+        std::min(HttpClient::RequestTimeout(), std::chrono::milliseconds(std::numeric_limits<int>::max())));
     connect(&m_silence, &QTimer::timeout, this, [this] {
         if (!m_source || !m_source->isRunning())
             return;

@@ -321,13 +321,8 @@ private Q_SLOTS:
     void damageMetByAStatementMarksTheFileForItsRenewal()
     {
         Await(Db::CreateDbAsync());
-        Raw(Db::FullPath(), QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
-                                           "200) INSERT INTO Recipe (ServerId, Json) SELECT 'r' || i, "
-                                           "hex(randomblob(500)) FROM n"));
-        QByteArray bytes = FileBytes(Db::FullPath());
-        constexpr int pageBytes = 4096;
-        QVERIFY(bytes.size() > 30 * pageBytes);
-        bytes.replace(pageBytes, 17 * pageBytes, QByteArray(17 * pageBytes, '\x5a'));
+        const QByteArray bytes = StorageTesting::DamagedInside(Db::FullPath());
+        QVERIFY(!bytes.isEmpty());
         Await(Db::DeleteDbAsync());
         QFile file(Db::FullPath());
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -371,11 +366,8 @@ private Q_SLOTS:
     {
         Await(Db::CreateDbAsync());
         QVERIFY(!Await(Db::CheckDamageAsync()));
-        Raw(Db::FullPath(), QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
-                                           "200) INSERT INTO Recipe (ServerId, Json) SELECT 'r' || i, "
-                                           "hex(randomblob(500)) FROM n"));
-        QByteArray bytes = FileBytes(Db::FullPath());
-        bytes.replace(4096, 17 * 4096, QByteArray(17 * 4096, '\x5a'));
+        const QByteArray bytes = StorageTesting::DamagedInside(Db::FullPath());
+        QVERIFY(!bytes.isEmpty());
         Await(Db::DeleteDbAsync());
         QFile file(Db::FullPath());
         QVERIFY(file.open(QIODevice::WriteOnly));

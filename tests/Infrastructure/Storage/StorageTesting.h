@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -50,6 +52,24 @@ inline void RefuseUpdatesOf(const QString &path, const QString &table)
     Raw(path,
         QStringLiteral("CREATE TRIGGER refuse_update BEFORE UPDATE ON \"%1\" BEGIN SELECT RAISE(ABORT, 'refused'); END")
             .arg(table));
+}
+
+// Fills the database at path with recipes and returns its bytes with pages 2 to 18 overwritten:
+// a file whose first page is sound, so its tables open while what they hold does not. Empty
+// where the file cannot be read or stays too small for it.
+inline QByteArray DamagedInside(const QString &path)
+{
+    Raw(path, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                             "INSERT INTO Recipe (ServerId, Json) SELECT 'r' || i, hex(randomblob(500)) FROM n"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = file.readAll();
+    constexpr int pageBytes = 4096;
+    if (bytes.size() <= 30 * pageBytes)
+        return {};
+    bytes.replace(pageBytes, 17 * pageBytes, QByteArray(17 * pageBytes, '\x5a'));
+    return bytes;
 }
 
 } // namespace StorageTesting

@@ -163,19 +163,8 @@ private Q_SLOTS:
         }
         QByteArray damagedBytes;
         if (damage == Damage::PagesOverwritten) {
-            // Enough recipes for the file to reach well past page 18.
-            Raw(Db::FullPath(), QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i "
-                                               "< 200) INSERT INTO Recipe (ServerId, Json) SELECT 'r' || i, "
-                                               "hex(randomblob(500)) FROM n"));
-            QFile file(Db::FullPath());
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            damagedBytes = file.readAll();
-            constexpr int pageBytes = 4096;
-            QVERIFY(damagedBytes.size() > 30 * pageBytes);
-            QByteArray noise(17 * pageBytes, Qt::Uninitialized);
-            QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(noise.data()),
-                                                  noise.size() / int(sizeof(quint32)));
-            damagedBytes.replace(pageBytes, noise.size(), noise);
+            damagedBytes = StorageTesting::DamagedInside(Db::FullPath());
+            QVERIFY(!damagedBytes.isEmpty());
         }
         QByteArray randomBytes(8192, Qt::Uninitialized);
         if (damage == Damage::RecipeTableDropped) {
